@@ -1,0 +1,72 @@
+# Compiler settings shared by every target of the project, and the helpers that declare tests.
+
+add_library(mavo_warnings INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(mavo_warnings INTERFACE -Wall -Wextra)
+    if(MAVO_WERROR)
+        target_compile_options(mavo_warnings INTERFACE -Werror)
+    endif()
+endif()
+
+if(MAVO_SANITIZE)
+    # -O1 keeps the sanitized test run quick enough; UB aborts so that a test run cannot pass over it.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer -O1)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# mavo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# One GoogleTest executable; its tests are listed at test time, so a sanitizer build does not run
+# them during the build. MAVO_SOURCE_DIR lets a test find its fixtures and the shipped data/.
+function(mavo_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT MAVO_BUILD_TESTS)
+        return()
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main mavo_warnings)
+    target_compile_definitions(${T_NAME} PRIVATE
+        MAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+if(MAVO_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+
+# mavo_benchmark(NAME <name> SOURCES <files...> [LIBS <targets...>] [ARGS <arguments...>])
+# A Google Benchmark program, run by `make bench` (ctest label "bench") and never by `make test`.
+if(MAVO_BUILD_BENCHMARKS)
+    find_package(benchmark QUIET)
+endif()
+function(mavo_benchmark)
+    cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
+    if(NOT MAVO_BUILD_BENCHMARKS OR NOT benchmark_FOUND)
+        return()
+    endif()
+    add_executable(${B_NAME} ${B_SOURCES})
+    target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark mavo_warnings)
+    target_compile_definitions(${B_NAME} PRIVATE
+        MAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${B_NAME} COMMAND ${B_NAME} ${B_ARGS} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(${B_NAME} PROPERTIES LABELS bench)
+endfunction()
+
+# Adds every folder below DIR that has a CMakeLists.txt (not descending further into it), so that a
+# module's tests or tools join the build without anyone editing a shared list.
+function(mavo_add_subdirs_below dir)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${dir}/${child}")
+            if(EXISTS "${dir}/${child}/CMakeLists.txt")
+                add_subdirectory("${dir}/${child}")
+            else()
+                mavo_add_subdirs_below("${dir}/${child}")
+            endif()
+        endif()
+    endforeach()
+endfunction()
