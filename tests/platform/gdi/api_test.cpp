@@ -1,0 +1,193 @@
+// The Windows calls of the drawing layer: defaults, object lifetime and refusal of bad input, as Windows
+// documents them. Pixel coverage of figures is checked against Wine's GDI by the replay comparison.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gdi/gdi_ext.h"
+
+namespace {
+
+class Canvas {
+public:
+    Canvas(int w, int h, uint32_t fill = 0x00102030) : w_(w), pixels_(static_cast<size_t>(w) * h, fill) {
+        dc_ = mavo::gdi::CreateBufferDC(pixels_.data(), w, h, w * 4);
+    }
+    ~Canvas() { DeleteDC(dc_); }
+    HDC dc() const { return dc_; }
+    uint32_t at(int x, int y) const { return pixels_[static_cast<size_t>(y) * w_ + x]; }
+    // The rows as text: '#' where the pixel has the given BGRA value, '.' elsewhere.
+    std::string picture(uint32_t value) const {
+        std::string s;
+        for (size_t i = 0; i < pixels_.size(); ++i) {
+            s += pixels_[i] == value ? '#' : '.';
+            if ((i + 1) % w_ == 0) {
+                s += '\n';
+            }
+        }
+        return s;
+    }
+
+private:
+    int w_;
+    std::vector<uint32_t> pixels_;
+    HDC dc_;
+};
+
+constexpr uint32_t black = 0xFF000000;
+constexpr uint32_t white = 0xFFFFFFFF;
+
+TEST(DeviceContext, StartsWithTheDocumentedDefaults) {
+    Canvas c(4, 4);
+    ASSERT_NE(c.dc(), nullptr);
+    EXPECT_EQ(GetBkColor(c.dc()), RGB(255, 255, 255));
+    EXPECT_EQ(GetTextColor(c.dc()), RGB(0, 0, 0));
+    EXPECT_EQ(GetBkMode(c.dc()), OPAQUE);
+    EXPECT_EQ(GetPolyFillMode(c.dc()), ALTERNATE);
+    EXPECT_EQ(GetArcDirection(c.dc()), AD_COUNTERCLOCKWISE);
+    EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_PEN), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    POINT p{7, 7};
+    EXPECT_TRUE(GetCurrentPositionEx(c.dc(), &p));
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    HRGN r = CreateRectRgn(0, 0, 1, 1);
+    EXPECT_EQ(GetClipRgn(c.dc(), r), 0); // no clip region
+    DeleteObject(r);
+}
+
+TEST(DeviceContext, RectangleLeavesOutRightAndBottomEdges) {
+    Canvas c(7, 6);
+    EXPECT_TRUE(Rectangle(c.dc(), 1, 1, 6, 5));
+    EXPECT_EQ(c.picture(black), ".......\n"
+                                ".#####.\n"
+                                ".#...#.\n"
+                                ".#...#.\n"
+                                ".#####.\n"
+                                "......."
+                                "\n");
+    EXPECT_EQ(c.at(2, 2), white);
+    // Without a pen the fill stops one pixel short of the right and bottom edges.
+    Canvas n(7, 6);
+    SelectObject(n.dc(), GetStockObject(NULL_PEN));
+    SelectObject(n.dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Rectangle(n.dc(), 1, 1, 6, 5));
+    EXPECT_EQ(n.picture(black), ".......\n"
+                                ".####..\n"
+                                ".####..\n"
+                                ".####..\n"
+                                ".......\n"
+                                "......."
+                                "\n");
+}
+
+TEST(DeviceContext, LineToLeavesOutTheEndPointAndMovesThere) {
+    Canvas c(6, 3);
+    MoveToEx(c.dc(), 0, 1, nullptr);
+    EXPECT_TRUE(LineTo(c.dc(), 5, 1));
+    EXPECT_EQ(c.picture(black), "......\n"
+                                "#####.\n"
+                                "......\n");
+    POINT p;
+    GetCurrentPositionEx(c.dc(), &p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 1);
+}
+
+TEST(DeviceContext, UntouchedPixelsKeepTheirAlpha) {
+    Canvas c(3, 1, 0x00000000);
+    SetPixel(c.dc(), 1, 0, RGB(1, 2, 3));
+    EXPECT_EQ(c.at(0, 0), 0x00000000u);
+    EXPECT_EQ(c.at(1, 0), 0xFF010203u);
+}
+
+TEST(Objects, SelectedObjectsCannotBeDeletedAndCountsFollowLifetimes) {
+    Canvas c(2, 2);
+    const size_t pens = mavo::gdi::LiveObjects(OBJ_PEN);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(mavo::gdi::LiveObjects(OBJ_PEN), pens + 1);
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    EXPECT_EQ(old, GetStockObject(BLACK_PEN));
+    EXPECT_FALSE(DeleteObject(pen));
+    SelectObject(c.dc(), old);
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(mavo::gdi::LiveObjects(OBJ_PEN), pens);
+    // A deleted handle is refused everywhere, also when its slot has been reused.
+    HPEN other = CreatePen(PS_SOLID, 1, 0);
+    EXPECT_EQ(SelectObject(c.dc(), pen), nullptr);
+    EXPECT_FALSE(DeleteObject(pen));
+    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_EQ(GetObjectType(other), static_cast<DWORD>(OBJ_PEN));
+    EXPECT_TRUE(DeleteObject(other));
+    // Stock objects survive deletion.
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
+    EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
+}
+
+TEST(Objects, BadInputFailsAsDocumented) {
+    Canvas c(2, 2);
+    HDC bogus = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x12345678));
+    EXPECT_FALSE(Rectangle(bogus, 0, 0, 1, 1));
+    EXPECT_FALSE(Rectangle(nullptr, 0, 0, 1, 1));
+    EXPECT_EQ(SetBkColor(bogus, 0), CLR_INVALID);
+    EXPECT_EQ(SetBkMode(c.dc(), 7), 0);
+    EXPECT_EQ(SetPolyFillMode(c.dc(), 0), 0);
+    EXPECT_EQ(SetArcDirection(c.dc(), 3), 0);
+    EXPECT_FALSE(Polygon(c.dc(), nullptr, 3));
+    POINT pts[2] = {{0, 0}, {1, 1}};
+    EXPECT_FALSE(Polyline(c.dc(), pts, 0));
+    EXPECT_FALSE(Polyline(c.dc(), pts, -1));
+    EXPECT_FALSE(PolyBezier(c.dc(), pts, 2));
+    EXPECT_EQ(CreateBitmap(-1, 8, 1, 1, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(100000, 100000, 1, 1, nullptr), nullptr);
+    EXPECT_EQ(CreatePatternBrush(nullptr), nullptr);
+    EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
+    EXPECT_EQ(GetObjectA(nullptr, 0, nullptr), 0);
+    EXPECT_FALSE(RestoreDC(c.dc(), -1)); // nothing saved
+    EXPECT_EQ(mavo::gdi::CreateBufferDC(nullptr, 4, 4, 16), nullptr);
+    uint32_t px[4];
+    EXPECT_EQ(mavo::gdi::CreateBufferDC(px, 4, 1, 8), nullptr); // stride shorter than a row
+    // Huge coordinates are clipped, not walked.
+    EXPECT_TRUE(Ellipse(c.dc(), -2000000000, -2000000000, 2000000000, 2000000000));
+    EXPECT_TRUE(Rectangle(c.dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+}
+
+TEST(Regions, CombineAndClip) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(5, 5, 15, 15);
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(r, &box), NULLREGION);
+    EXPECT_EQ(CombineRgn(r, a, b, RGN_AND), SIMPLEREGION);
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.bottom, 10);
+    EXPECT_EQ(CombineRgn(r, a, b, RGN_OR), COMPLEXREGION);
+    EXPECT_EQ(CombineRgn(r, a, b, RGN_DIFF), COMPLEXREGION);
+    EXPECT_FALSE(PtInRegion(r, 7, 7));
+    EXPECT_TRUE(PtInRegion(r, 7, 2));
+    EXPECT_EQ(CombineRgn(r, a, a, RGN_XOR), NULLREGION);
+    EXPECT_EQ(CombineRgn(r, a, nullptr, RGN_AND), ERROR);
+    EXPECT_EQ(CombineRgn(r, a, nullptr, RGN_COPY), SIMPLEREGION);
+
+    Canvas c(6, 2);
+    EXPECT_EQ(IntersectClipRect(c.dc(), 2, 0, 4, 2), SIMPLEREGION);
+    const int saved = SaveDC(c.dc());
+    EXPECT_EQ(ExtSelectClipRgn(c.dc(), nullptr, RGN_COPY), SIMPLEREGION);
+    RestoreDC(c.dc(), saved); // brings the clip back
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    RECT all{0, 0, 6, 2};
+    FillRect(c.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(c.picture(black), "..##..\n..##..\n");
+    EXPECT_EQ(GetClipRgn(c.dc(), r), 1);
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 4);
+    DeleteObject(a);
+    DeleteObject(b);
+    DeleteObject(r);
+}
+
+} // namespace
