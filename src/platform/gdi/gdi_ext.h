@@ -2,10 +2,10 @@
 // pixel buffer, counters of live objects, for the tests of the code that draws.
 #pragma once
 
+#include "win32/winapi.h"
+
 #include <cstddef>
 #include <string>
-
-#include "win32/winapi.h"
 
 namespace mavo::gdi {
 

@@ -12,7 +12,9 @@ LONG sub_wrapping(LONG a, int b) {
     return static_cast<LONG>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-BOOL WINAPI SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
+BOOL WINAPI SetRectEmpty(LPRECT rect) {
+    return SetRect(rect, 0, 0, 0, 0);
+}
 
 BOOL WINAPI CopyRect(LPRECT dst, const RECT* src) {
     if (dst == nullptr || src == nullptr) {
@@ -36,7 +40,9 @@ BOOL WINAPI CopyRect(LPRECT dst, const RECT* src) {
     return TRUE;
 }
 
-BOOL WINAPI IsRectEmpty(const RECT* rect) { return rect == nullptr || empty(*rect); }
+BOOL WINAPI IsRectEmpty(const RECT* rect) {
+    return rect == nullptr || empty(*rect);
+}
 
 BOOL WINAPI EqualRect(const RECT* a, const RECT* b) {
     if (a == nullptr || b == nullptr) {

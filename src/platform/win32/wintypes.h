@@ -48,8 +48,8 @@ typedef COLORREF* LPCOLORREF;
 
 // Opaque handles: distinct types so that a pen cannot be passed where a brush is expected, as with a
 // strict <windows.h>. The values come from the drawing layer's handle table and are never dereferenced.
-#define MAVO_DECLARE_HANDLE(name)                                                                           \
-    struct name##__;                                                                                       \
+#define MAVO_DECLARE_HANDLE(name)                                                                            \
+    struct name##__;                                                                                         \
     typedef struct name##__* name
 typedef void* HANDLE;
 typedef void* HGDIOBJ;

@@ -1,10 +1,9 @@
 // The Windows calls of the drawing layer: defaults, object lifetime and refusal of bad input, as Windows
 // documents them. Pixel coverage of figures is checked against Wine's GDI by the replay comparison.
-#include <vector>
+#include "gdi/gdi_ext.h"
 
 #include <gtest/gtest.h>
-
-#include "gdi/gdi_ext.h"
+#include <vector>
 
 namespace {
 

@@ -1,15 +1,18 @@
 // The USER32 rectangle helpers, against the results Windows documents for them.
-#include <climits>
-
-#include <gtest/gtest.h>
-
 #include "win32/winapi.h"
+
+#include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 
-RECT R(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
+RECT R(LONG l, LONG t, LONG r, LONG b) {
+    return RECT{l, t, r, b};
+}
 
-bool same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+bool same(const RECT& a, const RECT& b) {
+    return EqualRect(&a, &b) != FALSE;
+}
 
 TEST(RectHelpers, SetAndEmpty) {
     RECT r;

@@ -1,11 +1,11 @@
 // Device contexts and their state.
-#include <cstring>
-#include <new>
-#include <utility>
-
 #include "gdi/api/context.h"
 #include "gdi/gdi_ext.h"
 #include "gdi/objects/stock.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
 
 using namespace mavo::gdi;
 
@@ -112,7 +112,9 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
     return handle;
 }
 
-BOOL WINAPI GdiFlush(void) { return TRUE; }
+BOOL WINAPI GdiFlush(void) {
+    return TRUE;
+}
 
 int WINAPI SetBkMode(HDC dc, int mode) {
     if (mode != OPAQUE && mode != TRANSPARENT) {
@@ -126,7 +128,8 @@ int WINAPI GetBkMode(HDC dc) {
 }
 
 COLORREF WINAPI SetBkColor(HDC dc, COLORREF colour) {
-    return with_dc(dc, COLORREF{CLR_INVALID}, [colour](Dc& d) { return std::exchange(d.state().bk_colour, colour); });
+    return with_dc(dc, COLORREF{CLR_INVALID},
+                   [colour](Dc& d) { return std::exchange(d.state().bk_colour, colour); });
 }
 
 COLORREF WINAPI GetBkColor(HDC dc) {

@@ -1,13 +1,13 @@
 // Figures: lines, curves and closed shapes drawn with the selected pen and brush.
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "gdi/api/context.h"
 #include "gdi/figures/arc.h"
 #include "gdi/figures/polygon.h"
 #include "gdi/figures/shapes.h"
 #include "gdi/figures/stroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace mavo::gdi;
 
@@ -104,7 +104,8 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     }
     paint_with_brush(*d, fill);
     if (pen != nullptr) {
-        const Point corners[4] = {{b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1}, {b.left, b.bottom - 1}};
+        const Point corners[4] = {
+            {b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1}, {b.left, b.bottom - 1}};
         stroke(*d, corners, true);
     }
     return TRUE;
@@ -149,7 +150,8 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return FALSE;
     }
     SpanList fill = spans_for(*d);
-    for (int32_t y = std::max(rect->top, fill.window().top); y < std::min(rect->bottom, fill.window().bottom); ++y) {
+    for (int32_t y = std::max(rect->top, fill.window().top); y < std::min(rect->bottom, fill.window().bottom);
+         ++y) {
         fill.add(y, rect->left, rect->right);
     }
     if (auto bp = brush_paint(d->state(), *b)) {
@@ -163,7 +165,8 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 namespace {
 
 // Draws an arc, a pie or a chord.
-BOOL draw_arc(HDC dc, ArcKind kind, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+BOOL draw_arc(HDC dc, ArcKind kind, int left, int top, int right, int bottom, int xs, int ys, int xe,
+              int ye) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;

@@ -1,10 +1,10 @@
 // Pens, brushes, bitmaps and fonts: creating, selecting, reading and deleting them.
+#include "gdi/api/context.h"
+#include "gdi/objects/stock.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
-
-#include "gdi/api/context.h"
-#include "gdi/objects/stock.h"
 
 using namespace mavo::gdi;
 
@@ -66,7 +66,9 @@ uint32_t dib_pixel(const uint8_t* row, int32_t x, int bpp, const RGBQUAD* table,
 
 extern "C" {
 
-HGDIOBJ WINAPI GetStockObject(int index) { return stock_object(index); }
+HGDIOBJ WINAPI GetStockObject(int index) {
+    return stock_object(index);
+}
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF colour) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {

@@ -1,10 +1,10 @@
 // Regions and the clip region of a device context.
-#include <algorithm>
-#include <vector>
-
 #include "gdi/api/context.h"
 #include "gdi/figures/polygon.h"
 #include "gdi/figures/shapes.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace mavo::gdi;
 
@@ -20,14 +20,18 @@ HRGN add_region(Region r) {
     return static_cast<HRGN>(table().add(std::move(obj)));
 }
 
-std::shared_ptr<RegionObject> region_of(HRGN handle) { return table().get<RegionObject>(handle, Kind::Region); }
+std::shared_ptr<RegionObject> region_of(HRGN handle) {
+    return table().get<RegionObject>(handle, Kind::Region);
+}
 
 Box normalised(int left, int top, int right, int bottom) {
     return Box{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
 }
 
 // The clip region of a device context as the clip calls combine with it: the surface when none is set.
-Region current_clip(const Dc& dc) { return dc.state().clip ? *dc.state().clip : Region(dc.surface().box()); }
+Region current_clip(const Dc& dc) {
+    return dc.state().clip ? *dc.state().clip : Region(dc.surface().box());
+}
 
 int set_clip(Dc& dc, std::optional<Region> clip) {
     dc.state().clip = std::move(clip);
@@ -75,7 +79,8 @@ HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int wid
 }
 
 HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
-    if (points == nullptr || count < 0 || count > max_points || (fill_mode != ALTERNATE && fill_mode != WINDING)) {
+    if (points == nullptr || count < 0 || count > max_points ||
+        (fill_mode != ALTERNATE && fill_mode != WINDING)) {
         return nullptr;
     }
     std::vector<Point> pts(static_cast<size_t>(count));
@@ -191,7 +196,9 @@ int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
     return set_clip(*d, current_clip(*d).combine(r->region, ops[mode - RGN_AND]));
 }
 
-int WINAPI SelectClipRgn(HDC dc, HRGN region) { return ExtSelectClipRgn(dc, region, RGN_COPY); }
+int WINAPI SelectClipRgn(HDC dc, HRGN region) {
+    return ExtSelectClipRgn(dc, region, RGN_COPY);
+}
 
 int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = dc_of(dc);

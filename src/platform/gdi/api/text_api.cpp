@@ -3,10 +3,16 @@
 
 extern "C" {
 
-BOOL WINAPI TextOutA(HDC, int, int, LPCSTR, int) { return FALSE; }
+BOOL WINAPI TextOutA(HDC, int, int, LPCSTR, int) {
+    return FALSE;
+}
 
-BOOL WINAPI GetTextExtentPoint32A(HDC, LPCSTR, int, LPSIZE) { return FALSE; }
+BOOL WINAPI GetTextExtentPoint32A(HDC, LPCSTR, int, LPSIZE) {
+    return FALSE;
+}
 
-int WINAPI DrawTextA(HDC, LPCSTR, int, LPRECT, UINT) { return 0; }
+int WINAPI DrawTextA(HDC, LPCSTR, int, LPRECT, UINT) {
+    return 0;
+}
 
 } // extern "C"

@@ -58,8 +58,10 @@ Point radial_end(const ArcGeometry& g, Point through) {
     // Direction scaled onto the ellipse: the radial meets it where (dx/a)^2 + (dy/b)^2 = 1.
     const double dx = std::cos(t);
     const double dy = -std::sin(t);
-    const double k = 1.0 / std::sqrt((f.a > 0 ? dx * dx / (f.a * f.a) : 0) + (f.b > 0 ? dy * dy / (f.b * f.b) : 0) + 1e-300);
-    return Point{static_cast<int32_t>(std::lround(f.cx + dx * k)), static_cast<int32_t>(std::lround(f.cy + dy * k))};
+    const double k = 1.0 / std::sqrt((f.a > 0 ? dx * dx / (f.a * f.a) : 0) +
+                                     (f.b > 0 ? dy * dy / (f.b * f.b) : 0) + 1e-300);
+    return Point{static_cast<int32_t>(std::lround(f.cx + dx * k)),
+                 static_cast<int32_t>(std::lround(f.cy + dy * k))};
 }
 
 std::vector<Point> arc_path(const ArcGeometry& g) {

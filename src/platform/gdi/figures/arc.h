@@ -2,19 +2,19 @@
 // the chord segment. Radials pass through the given points; only their direction counts.
 #pragma once
 
-#include <vector>
-
 #include "gdi/figures/shapes.h"
+
+#include <vector>
 
 namespace mavo::gdi {
 
 enum class ArcKind { Arc, Pie, Chord };
 
 struct ArcGeometry {
-    Box box;           // normalised, non-empty
-    Point start;       // a point on the start radial
-    Point end;         // a point on the end radial
-    bool clockwise;    // sweep direction as seen on the screen
+    Box box;        // normalised, non-empty
+    Point start;    // a point on the start radial
+    Point end;      // a point on the end radial
+    bool clockwise; // sweep direction as seen on the screen
 };
 
 // Whether the pixel (x, y) lies within the sweep from the start radial to the end radial.

@@ -1,10 +1,10 @@
 // One-pixel lines: the pixels a cosmetic pen sets between two points, the end point left out.
 #pragma once
 
+#include "gdi/raster/span.h"
+
 #include <cstdint>
 #include <span>
-
-#include "gdi/raster/span.h"
 
 namespace mavo::gdi {
 

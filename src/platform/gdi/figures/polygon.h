@@ -1,9 +1,9 @@
 // Filling polygons: the pixels whose sample point lies inside, under the alternate or winding rule.
 #pragma once
 
-#include <span>
-
 #include "gdi/figures/line.h"
+
+#include <span>
 
 namespace mavo::gdi {
 

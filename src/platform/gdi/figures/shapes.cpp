@@ -47,7 +47,8 @@ std::vector<RowExtent> round_rect_rows(int32_t left, int32_t top, int32_t right,
         int32_t inset = 0;
         if (h > 0 && (from_top < h / 2 || from_bottom < h / 2)) {
             const int32_t cy = from_top < h / 2 ? from_top : h - 1 - from_bottom;
-            auto it = std::find_if(corner.begin(), corner.end(), [cy](const RowExtent& r) { return r.y == cy; });
+            auto it =
+                std::find_if(corner.begin(), corner.end(), [cy](const RowExtent& r) { return r.y == cy; });
             inset = it != corner.end() ? it->x0 : w / 2;
         }
         if (left + inset <= right - 1 - inset) {

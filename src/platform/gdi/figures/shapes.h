@@ -1,10 +1,10 @@
 // Closed figures bounded by a box: rectangles and ellipses, as rows of pixels.
 #pragma once
 
+#include "gdi/figures/line.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "gdi/figures/line.h"
 
 namespace mavo::gdi {
 

@@ -1,11 +1,11 @@
 #include "gdi/figures/stroke.h"
 
+#include "gdi/figures/polygon.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
-
-#include "gdi/figures/polygon.h"
 
 namespace mavo::gdi {
 
@@ -78,11 +78,14 @@ void stroke_wide(std::span<const Point> points, bool closed, int32_t width, Span
         if (len > 0) {
             const double nx = -dy / len * half;
             const double ny = dx / len * half;
-            const std::array<Point, 4> quad = {
-                Point{static_cast<int32_t>(std::lround(a.x + nx)), static_cast<int32_t>(std::lround(a.y + ny))},
-                Point{static_cast<int32_t>(std::lround(b.x + nx)), static_cast<int32_t>(std::lround(b.y + ny))},
-                Point{static_cast<int32_t>(std::lround(b.x - nx)), static_cast<int32_t>(std::lround(b.y - ny))},
-                Point{static_cast<int32_t>(std::lround(a.x - nx)), static_cast<int32_t>(std::lround(a.y - ny))}};
+            const std::array<Point, 4> quad = {Point{static_cast<int32_t>(std::lround(a.x + nx)),
+                                                     static_cast<int32_t>(std::lround(a.y + ny))},
+                                               Point{static_cast<int32_t>(std::lround(b.x + nx)),
+                                                     static_cast<int32_t>(std::lround(b.y + ny))},
+                                               Point{static_cast<int32_t>(std::lround(b.x - nx)),
+                                                     static_cast<int32_t>(std::lround(b.y - ny))},
+                                               Point{static_cast<int32_t>(std::lround(a.x - nx)),
+                                                     static_cast<int32_t>(std::lround(a.y - ny))}};
             const int count = 4;
             fill_polygons(quad, std::span<const int>(&count, 1), true, on);
         }

@@ -2,10 +2,10 @@
 // ends and joins for wider ones.
 #pragma once
 
-#include <span>
-
 #include "gdi/figures/line.h"
 #include "win32/wintypes.h"
+
+#include <span>
 
 namespace mavo::gdi {
 

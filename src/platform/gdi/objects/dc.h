@@ -2,12 +2,12 @@
 // stack of states SaveDC keeps. One thread at a time may use a device context, as with Windows.
 #pragma once
 
+#include "gdi/objects/objects.h"
+#include "gdi/raster/surface.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "gdi/objects/objects.h"
-#include "gdi/raster/surface.h"
 
 namespace mavo::gdi {
 

@@ -8,7 +8,8 @@ namespace {
 
 // Handle value: generation in the high 32 bits, slot + 1 in the low ones, so that no handle is 0.
 void* encode(uint32_t slot, uint32_t generation) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>((uint64_t{generation} << 32) | (uint64_t{slot} + 1)));
+    return reinterpret_cast<void*>(
+        static_cast<uintptr_t>((uint64_t{generation} << 32) | (uint64_t{slot} + 1)));
 }
 
 } // namespace
@@ -45,9 +46,13 @@ void* HandleTable::enter(std::shared_ptr<Object> object, bool stock) {
     return encode(index, slot.generation);
 }
 
-void* HandleTable::add(std::shared_ptr<Object> object) { return enter(std::move(object), false); }
+void* HandleTable::add(std::shared_ptr<Object> object) {
+    return enter(std::move(object), false);
+}
 
-void* HandleTable::add_stock(std::shared_ptr<Object> object) { return enter(std::move(object), true); }
+void* HandleTable::add_stock(std::shared_ptr<Object> object) {
+    return enter(std::move(object), true);
+}
 
 const HandleTable::Slot* HandleTable::find(const void* handle) const {
     const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));

@@ -4,12 +4,12 @@
 // thread still draws with it stays alive until that call ends.
 #pragma once
 
+#include "gdi/objects/objects.h"
+
 #include <array>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include "gdi/objects/objects.h"
 
 namespace mavo::gdi {
 

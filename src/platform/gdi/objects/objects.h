@@ -3,12 +3,12 @@
 // regions change only through the region calls.
 #pragma once
 
+#include "gdi/raster/region.h"
+#include "win32/wintypes.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "gdi/raster/region.h"
-#include "win32/wintypes.h"
 
 namespace mavo::gdi {
 
@@ -68,9 +68,9 @@ struct BitmapObject final : Object {
     int32_t width = 0;
     int32_t height = 0;
     uint16_t bits_per_pixel = 1;
-    bool top_down = true;              // bottom-up DIB sections store the last row first
-    std::vector<uint8_t> mono;         // 1 bpp: width * height bytes of 0 or 1
-    std::unique_ptr<uint32_t[]> dib;   // 32 bpp: width * height pixels as stored
+    bool top_down = true;            // bottom-up DIB sections store the last row first
+    std::vector<uint8_t> mono;       // 1 bpp: width * height bytes of 0 or 1
+    std::unique_ptr<uint32_t[]> dib; // 32 bpp: width * height pixels as stored
 };
 
 struct RegionObject final : Object {

@@ -1,9 +1,9 @@
 #include "gdi/objects/stock.h"
 
+#include "gdi/objects/handle_table.h"
+
 #include <array>
 #include <cstring>
-
-#include "gdi/objects/handle_table.h"
 
 namespace mavo::gdi {
 
@@ -25,7 +25,8 @@ std::shared_ptr<Object> pen(UINT style, COLORREF colour) {
 
 // The stock fonts report the metrics of the fonts Windows has in their place; drawing uses the face found
 // for their name (text/font_face.cpp).
-std::shared_ptr<Object> font(LONG height, LONG width, LONG weight, BYTE charset, BYTE pitch, const char* face) {
+std::shared_ptr<Object> font(LONG height, LONG width, LONG weight, BYTE charset, BYTE pitch,
+                             const char* face) {
     auto f = std::make_shared<FontObject>();
     f->logfont.lfHeight = height;
     f->logfont.lfWidth = width;
@@ -51,13 +52,20 @@ struct Stock {
         objects[WHITE_PEN] = table.add_stock(pen(PS_SOLID, RGB(255, 255, 255)));
         objects[BLACK_PEN] = table.add_stock(pen(PS_SOLID, RGB(0, 0, 0)));
         objects[NULL_PEN] = table.add_stock(pen(PS_NULL, 0));
-        objects[OEM_FIXED_FONT] = table.add_stock(font(12, 8, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Terminal"));
-        objects[ANSI_FIXED_FONT] = table.add_stock(font(12, 9, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier"));
-        objects[ANSI_VAR_FONT] = table.add_stock(font(12, 9, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"));
-        objects[SYSTEM_FONT] = table.add_stock(font(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
-        objects[DEVICE_DEFAULT_FONT] = table.add_stock(font(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
-        objects[SYSTEM_FIXED_FONT] = table.add_stock(font(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys"));
-        objects[DEFAULT_GUI_FONT] = table.add_stock(font(-11, 0, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg"));
+        objects[OEM_FIXED_FONT] =
+            table.add_stock(font(12, 8, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Terminal"));
+        objects[ANSI_FIXED_FONT] =
+            table.add_stock(font(12, 9, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier"));
+        objects[ANSI_VAR_FONT] =
+            table.add_stock(font(12, 9, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"));
+        objects[SYSTEM_FONT] =
+            table.add_stock(font(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
+        objects[DEVICE_DEFAULT_FONT] =
+            table.add_stock(font(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
+        objects[SYSTEM_FIXED_FONT] =
+            table.add_stock(font(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys"));
+        objects[DEFAULT_GUI_FONT] =
+            table.add_stock(font(-11, 0, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg"));
         objects[DC_BRUSH] = table.add_stock(solid_brush(RGB(255, 255, 255)));
         objects[DC_PEN] = table.add_stock(pen(PS_SOLID, RGB(0, 0, 0)));
         auto bmp = std::make_shared<BitmapObject>();
@@ -83,6 +91,8 @@ HGDIOBJ stock_object(int index) {
     return stock().objects[static_cast<size_t>(index)];
 }
 
-HBITMAP stock_bitmap() { return stock().bitmap; }
+HBITMAP stock_bitmap() {
+    return stock().bitmap;
+}
 
 } // namespace mavo::gdi

@@ -1,8 +1,8 @@
 #include "gdi/raster/region.h"
 
-#include <algorithm>
-
 #include "win32/wintypes.h"
+
+#include <algorithm>
 
 namespace mavo::gdi {
 
@@ -31,11 +31,13 @@ void push_run(std::vector<Run>& runs, int32_t x0, int32_t x1) {
 
 // Appends the band [y0, y1) with `runs`, extending the last band instead when it ends at y0 and holds
 // the same runs.
-void push_band(std::vector<Box>& boxes, size_t& last_band, int32_t y0, int32_t y1, const std::vector<Run>& runs) {
+void push_band(std::vector<Box>& boxes, size_t& last_band, int32_t y0, int32_t y1,
+               const std::vector<Run>& runs) {
     if (runs.empty()) {
         return;
     }
-    if (last_band < boxes.size() && boxes[last_band].bottom == y0 && boxes.size() - last_band == runs.size()) {
+    if (last_band < boxes.size() && boxes[last_band].bottom == y0 &&
+        boxes.size() - last_band == runs.size()) {
         bool same = true;
         for (size_t i = 0; i < runs.size() && same; ++i) {
             same = boxes[last_band + i].left == runs[i].x0 && boxes[last_band + i].right == runs[i].x1;

@@ -4,10 +4,10 @@
 // pixel sets have equal representations, and a large rectangle costs one box however many rows it spans.
 #pragma once
 
+#include "gdi/raster/span.h"
+
 #include <span>
 #include <vector>
-
-#include "gdi/raster/span.h"
 
 namespace mavo::gdi {
 

@@ -2,11 +2,11 @@
 // a region, with a paint. Nothing else in the layer touches pixel memory.
 #pragma once
 
+#include "gdi/raster/region.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "gdi/raster/region.h"
 
 namespace mavo::gdi {
 

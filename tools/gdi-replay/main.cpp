@@ -1,0 +1,96 @@
+// gdi-replay: runs replay scripts through GDI and writes what they drew.
+//   gdi-replay [--raw] [--log] SCRIPT OUT.png
+//   gdi-replay [--raw] [--log] --out-dir DIR SCRIPT...      (OUT = DIR/<script name>.png)
+// --raw also writes the BGRA words beside the PNG (.bgra); --log prints each call's result. One process
+// for many scripts keeps runs under wine quick.
+#include "png.h"
+#include "replay.h"
+#include "script.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: gdi-replay [--raw] [--log] SCRIPT OUT.png\n"
+                         "       gdi-replay [--raw] [--log] --out-dir DIR SCRIPT...\n");
+    return 2;
+}
+
+bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log) {
+    std::ifstream in(script_file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read\n", script_file.string().c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const gdireplay::ParseResult parsed = gdireplay::parse_script(text.str());
+    if (!parsed.script) {
+        std::fprintf(stderr, "%s: %s\n", script_file.string().c_str(), parsed.error.c_str());
+        return false;
+    }
+    const gdireplay::Script& s = *parsed.script;
+    const gdireplay::Replay r = gdireplay::replay(s, log);
+    if (log) {
+        std::fputs(r.log.c_str(), stdout);
+    }
+    if (!r.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", script_file.string().c_str(), r.error.c_str());
+        return false;
+    }
+    if (r.pixels.empty() || !gdireplay::write_png(png, r.pixels, s.width, s.height)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", script_file.string().c_str(), png.string().c_str());
+        return false;
+    }
+    if (raw && !gdireplay::write_raw(fs::path(png).replace_extension(".bgra"), r.pixels)) {
+        std::fprintf(stderr, "%s: cannot write the raw pixels\n", script_file.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool raw = false;
+    bool log = false;
+    fs::path out_dir;
+    std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--raw") {
+            raw = true;
+        } else if (a == "--log") {
+            log = true;
+        } else if (a == "--out-dir" && i + 1 < argc) {
+            out_dir = argv[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            return usage();
+        } else {
+            files.emplace_back(a);
+        }
+    }
+    bool ok = true;
+    if (out_dir.empty()) {
+        if (files.size() != 2) {
+            return usage();
+        }
+        ok = run(files[0], files[1], raw, log);
+    } else {
+        if (files.empty()) {
+            return usage();
+        }
+        for (const fs::path& f : files) {
+            ok = run(f, out_dir / fs::path(f).filename().replace_extension(".png"), raw, log) && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
