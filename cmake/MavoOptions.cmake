@@ -6,6 +6,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     if(MAVO_WERROR)
         target_compile_options(mavo_warnings INTERFACE -Werror)
     endif()
+    if(MAVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # g++ 12 with the sanitizers reports uninitialised members inside libstdc++ itself
+        # (std::regex, std::function) that are not; the warning stays on in the other builds.
+        target_compile_options(mavo_warnings INTERFACE -Wno-maybe-uninitialized)
+    endif()
 endif()
 
 if(MAVO_SANITIZE)

@@ -1,0 +1,113 @@
+#include "foundation/datadirs.h"
+
+#include "foundation/log.h"
+#include "foundation/pathjoin.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+fs::path ProgramFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+std::mutex g_dataDirMutex;
+std::optional<fs::path> g_dataDir; // set once; an empty path records "none found"
+
+} // namespace
+
+std::optional<fs::path> FindDataDir(const fs::path& commandLineDir) {
+    if (!commandLineDir.empty()) {
+        if (IsFolder(commandLineDir)) {
+            return fs::absolute(commandLineDir).lexically_normal();
+        }
+        MAVO_LOG_ERROR("data folder given on the command line does not exist: " << commandLineDir);
+        return std::nullopt;
+    }
+    if (const char* env = std::getenv("MAVO2QX_DATA_DIR"); env != nullptr && *env != '\0') {
+        if (IsFolder(env)) {
+            return fs::absolute(env).lexically_normal();
+        }
+        MAVO_LOG_ERROR("MAVO2QX_DATA_DIR names no folder: " << env);
+        return std::nullopt;
+    }
+    if (const fs::path program = ProgramFolder(); !program.empty()) {
+        const fs::path installed = (program / ".." / "share" / "mavo2qx").lexically_normal();
+        if (IsFolder(installed)) {
+            return installed;
+        }
+    }
+#ifdef MAVO_SOURCE_DATA_DIR
+    if (IsFolder(MAVO_SOURCE_DATA_DIR)) {
+        return fs::path(MAVO_SOURCE_DATA_DIR);
+    }
+#endif
+    MAVO_LOG_ERROR("no data folder found (--data-dir, MAVO2QX_DATA_DIR, <program>/../share/mavo2qx)");
+    return std::nullopt;
+}
+
+bool SetDataDir(const fs::path& commandLineDir) {
+    std::optional<fs::path> found = FindDataDir(commandLineDir);
+    std::lock_guard lock(g_dataDirMutex);
+    g_dataDir = found.value_or(fs::path());
+    return found.has_value();
+}
+
+fs::path GetDataDir() {
+    std::lock_guard lock(g_dataDirMutex);
+    if (!g_dataDir) {
+        g_dataDir = FindDataDir().value_or(fs::path());
+    }
+    return *g_dataDir;
+}
+
+fs::path GetDataPath(std::string_view relativeName) {
+    const fs::path dir = GetDataDir();
+    if (dir.empty()) {
+        return {};
+    }
+    return JoinChecked(dir, relativeName).value_or(fs::path());
+}
+
+fs::path GetStateDir() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return fs::path(xdg) / "mavo2qx";
+    }
+    fs::path home;
+    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/') {
+        home = env;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        home = pw->pw_dir;
+    } else {
+        return {}; // no home: there is no state folder, rather than one in a shared place
+    }
+    return home / ".local" / "state" / "mavo2qx";
+}
+
+std::optional<fs::path> EnsureStateDir() {
+    const fs::path dir = GetStateDir();
+    std::error_code ec;
+    if (dir.empty()) {
+        MAVO_LOG_ERROR("no state folder: neither XDG_STATE_HOME nor a home folder is known");
+        return std::nullopt;
+    }
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+        MAVO_LOG_ERROR("cannot create the state folder " << dir << ": " << ec.message());
+        return std::nullopt;
+    }
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    return dir;
+}

@@ -1,0 +1,16 @@
+// Reading a file whole and writing one atomically. Every file the program writes goes through
+// WriteFileAtomic: the content goes to a temporary name in the same folder and is renamed into place,
+// so a reader sees the old file or the new one, never a part, and a failure leaves the old file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// Reads the whole file into `bytes` (replacing its content). A folder gives is_a_directory.
+[[nodiscard]] std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes);
+
+// Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
+// gets 0666 less the umask. On failure the temporary file is removed and the target is untouched.
+[[nodiscard]] std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);

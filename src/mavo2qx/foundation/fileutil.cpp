@@ -1,0 +1,114 @@
+#include "foundation/fileutil.h"
+
+#include "foundation/pathjoin.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+fs::path GetFullPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(NormalizeSeparators(path.string()), ec);
+    return ec ? fs::path() : absolute.lexically_normal();
+}
+
+bool IsPathExist(const fs::path& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
+std::string TrimPathSeparator(std::string_view path) {
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+        path.remove_suffix(1);
+    }
+    return std::string(path);
+}
+
+namespace {
+
+// Creates one level; an existing folder is fine, an existing file is not.
+bool MakeLevel(const std::string& level) {
+    if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
+        return false;
+    }
+    std::error_code ec;
+    return fs::is_directory(level, ec);
+}
+
+} // namespace
+
+bool CreateMultiDir(std::string_view path) {
+    const std::string normal = NormalizeSeparators(path);
+    if (normal.empty()) {
+        return false;
+    }
+    if (normal.front() == '/') {
+        // Every level below the root, in order.
+        for (std::size_t slash = normal.find('/', 1); slash != std::string::npos;
+             slash = normal.find('/', slash + 1)) {
+            if (slash > 0 && normal[slash - 1] != '/' && !MakeLevel(normal.substr(0, slash))) {
+                return false;
+            }
+        }
+    }
+    return MakeLevel(normal);
+}
+
+bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite) {
+    const fs::path from = TrimPathSeparator(GetFullPath(source).string());
+    const fs::path to = TrimPathSeparator(GetFullPath(target).string());
+    std::error_code ec;
+    if (from.empty() || !fs::is_directory(from, ec) || to.empty()) {
+        return false;
+    }
+    // Copying a folder into itself would never end.
+    std::error_code ecTo;
+    const fs::path realFrom = fs::weakly_canonical(from, ec);
+    const fs::path realTo = fs::weakly_canonical(to, ecTo);
+    if (ec || ecTo) {
+        return false;
+    }
+    const fs::path rest = realTo.lexically_relative(realFrom);
+    if (!rest.empty() && *rest.begin() != "..") {
+        return false;
+    }
+    if (fs::exists(to, ec)) {
+        if (!overwrite) {
+            return false;
+        }
+    } else if (!CreateMultiDir(to.string())) {
+        return false;
+    }
+    fs::copy(from, to,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing |
+                 fs::copy_options::copy_symlinks,
+             ec);
+    return !ec;
+}
+
+namespace {
+
+bool ToLocal(const struct statx_timestamp& ts, std::tm* out) {
+    if (out == nullptr) {
+        return true;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(ts.tv_sec);
+    return ::localtime_r(&seconds, out) != nullptr;
+}
+
+} // namespace
+
+int GetFileTimes(const fs::path& path, std::tm* creation, std::tm* lastAccess, std::tm* lastWrite) {
+    struct statx st {};
+    if (path.empty() || ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+        return -1;
+    }
+    const statx_timestamp& born = (st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime : st.stx_mtime;
+    if ((st.stx_mask & (STATX_ATIME | STATX_MTIME)) != (STATX_ATIME | STATX_MTIME) ||
+        !ToLocal(born, creation) || !ToLocal(st.stx_atime, lastAccess) || !ToLocal(st.stx_mtime, lastWrite)) {
+        return -2;
+    }
+    return 0;
+}

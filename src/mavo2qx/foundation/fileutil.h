@@ -1,0 +1,34 @@
+// Path and folder helpers of the conversion program. They keep no state and log nothing; every
+// failure is the result value. "\" in a path is taken as a separator, as the Windows program did.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The absolute, lexically normal form of a path against the current working folder ("\" read as "/").
+std::filesystem::path GetFullPath(const std::filesystem::path& path);
+
+// False for an empty path, otherwise whether the file or folder exists.
+bool IsPathExist(const std::filesystem::path& path);
+
+// A copy without any trailing "\" or "/" (a text made only of separators becomes empty).
+std::string TrimPathSeparator(std::string_view path);
+
+// Creates the folder: for an absolute path every missing level above it too; for a relative path only
+// its last level (its parent must exist). True when the whole path is a folder afterwards; false when a
+// level is a file or cannot be created.
+bool CreateMultiDir(std::string_view path);
+
+// Copies the content of the source folder, subfolders included, into the target folder. False for an
+// empty or missing source, for a target that exists while `overwrite` is false (nothing is copied
+// then), for a target inside the source, and when a file cannot be copied. Existing files are
+// replaced when `overwrite` is set; symbolic links are copied as links, never followed.
+bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite);
+
+// The times of a file or folder as local time; each out pointer may be null. The creation time is the
+// birth time where the file system records one, else the last-write time.
+// Returns 0, -1 when the path cannot be opened, -2 when its times cannot be read.
+int GetFileTimes(const std::filesystem::path& path, std::tm* creation, std::tm* lastAccess,
+                 std::tm* lastWrite);

@@ -1,0 +1,67 @@
+#include "foundation/logsetup.h"
+
+#include "foundation/datadirs.h"
+#include "foundation/log.h"
+
+#include <log4cplus/configurator.h>
+#include <log4cplus/helpers/property.h>
+#include <log4cplus/hierarchy.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPattern = "%D{%Y-%m-%d %H:%M:%S.%q} [%t] %-5p %b:%L %M - %m%n";
+
+log4cplus::helpers::Properties DefaultProperties(const fs::path& logDir) {
+    log4cplus::helpers::Properties p;
+    p.setProperty("log4cplus.appender.STDERR", "log4cplus::ConsoleAppender");
+    p.setProperty("log4cplus.appender.STDERR.logToStdErr", "true");
+    p.setProperty("log4cplus.appender.STDERR.Threshold", "WARN");
+    p.setProperty("log4cplus.appender.STDERR.layout", "log4cplus::PatternLayout");
+    p.setProperty("log4cplus.appender.STDERR.layout.ConversionPattern", kPattern);
+    if (logDir.empty()) {
+        p.setProperty("log4cplus.rootLogger", "INFO, STDERR");
+        return p;
+    }
+    p.setProperty("log4cplus.rootLogger", "INFO, LOGFILE, STDERR");
+    p.setProperty("log4cplus.appender.LOGFILE", "log4cplus::RollingFileAppender");
+    p.setProperty("log4cplus.appender.LOGFILE.File", (logDir / "mavo2qx.log").string());
+    p.setProperty("log4cplus.appender.LOGFILE.CreateDirs", "true");
+    p.setProperty("log4cplus.appender.LOGFILE.MaxFileSize", "5MB");
+    p.setProperty("log4cplus.appender.LOGFILE.MaxBackupIndex", "3");
+    p.setProperty("log4cplus.appender.LOGFILE.layout", "log4cplus::PatternLayout");
+    p.setProperty("log4cplus.appender.LOGFILE.layout.ConversionPattern", kPattern);
+    return p;
+}
+
+} // namespace
+
+bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir) {
+    log4cplus::Logger::getDefaultHierarchy().resetConfiguration();
+    std::error_code ec;
+    const bool useFile = !cfgFile.empty() && fs::is_regular_file(cfgFile, ec);
+    log4cplus::helpers::Properties props =
+        useFile ? log4cplus::helpers::Properties(cfgFile.string()) : DefaultProperties(logDir);
+    // Seen by ${...} in the file, ahead of the environment.
+    props.setProperty("MAVO2QX_LOG_DIR", logDir.string());
+    log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),
+                                                 log4cplus::PropertyConfigurator::fShadowEnvironment |
+                                                     log4cplus::PropertyConfigurator::fRecursiveExpansion);
+    configurator.configure();
+    return useFile;
+}
+
+bool ConfigureProgramLogging() {
+    const std::optional<fs::path> state = EnsureStateDir();
+    fs::path cfg;
+    std::error_code ec;
+    if (state && fs::is_regular_file(*state / "log4cplus.cfg", ec)) {
+        cfg = *state / "log4cplus.cfg";
+    } else {
+        cfg = GetDataPath("log4cplus.cfg");
+    }
+    const bool fromFile = ConfigureLogging(cfg, state.value_or(fs::path()));
+    MAVO_LOG_INFO("logging configured from " << (fromFile ? cfg.string() : std::string("built-in defaults")));
+    return fromFile;
+}

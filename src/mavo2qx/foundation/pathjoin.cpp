@@ -1,0 +1,92 @@
+#include "foundation/pathjoin.h"
+
+#include "foundation/log.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The components of a name, "." and empty ones dropped.
+std::vector<std::string_view> Components(std::string_view name) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t stop = name.find_first_of("/\\", start);
+        if (stop == std::string_view::npos) {
+            stop = name.size();
+        }
+        const std::string_view part = name.substr(start, stop - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = stop + 1;
+    }
+    return parts;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string NormalizeSeparators(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool IsSafeRelativeName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\' ||
+        name.find_first_of(std::string_view(":\0", 2)) != std::string_view::npos) {
+        return false;
+    }
+    const std::vector<std::string_view> parts = Components(name);
+    return !parts.empty() && std::find(parts.begin(), parts.end(), "..") == parts.end();
+}
+
+std::optional<std::filesystem::path> JoinChecked(const std::filesystem::path& base, std::string_view name) {
+    if (!IsSafeRelativeName(name)) {
+        MAVO_LOG_WARN("refused file name outside its folder: \"" << name << "\"");
+        return std::nullopt;
+    }
+    std::filesystem::path out = base;
+    for (const std::string_view part : Components(name)) {
+        out /= std::filesystem::path(part);
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& base, std::string_view name) {
+    std::optional<std::filesystem::path> exact = JoinChecked(base, name);
+    std::error_code ec;
+    if (!exact || std::filesystem::exists(*exact, ec)) {
+        return exact;
+    }
+    std::filesystem::path current = base;
+    for (const std::string_view part : Components(name)) {
+        std::filesystem::path next = current / std::filesystem::path(part);
+        if (!std::filesystem::exists(next, ec)) {
+            std::optional<std::string> found;
+            for (std::filesystem::directory_iterator it(current, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                std::string entry = it->path().filename().string();
+                if (EqualsNoCase(entry, part) && (!found || entry < *found)) {
+                    found = std::move(entry);
+                }
+            }
+            if (!found) {
+                return std::nullopt;
+            }
+            next = current / *found;
+        }
+        current = std::move(next);
+    }
+    return current;
+}

@@ -1,0 +1,29 @@
+// File names read from project files. Projects made on Windows write "\" between folders and name
+// files without regard to case; a hostile project may name files outside its folder. Every such name is
+// normalised and joined with JoinChecked; a refused name is reported by the caller and skipped, never
+// followed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The name with every "\" turned into "/".
+std::string NormalizeSeparators(std::string_view name);
+
+// True for a name that stays inside the folder it is joined to: not empty, relative, no ":" (drive
+// letters, alternate streams), no ".." component, no NUL byte. Separators may be "\" or "/".
+bool IsSafeRelativeName(std::string_view name);
+
+// base / name for a safe name ("." components and repeated separators dropped); nullopt, logged at
+// WARN, for any other name.
+std::optional<std::filesystem::path> JoinChecked(const std::filesystem::path& base, std::string_view name);
+
+// The existing file or folder that `name` means below `base`: the exact path when it exists, otherwise
+// the one found component by component ignoring the case of ASCII letters (the first in sorted order
+// when several differ only in case). nullopt for a refused name or when nothing matches.
+std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& base, std::string_view name);
+
+// Compares two names ignoring the case of ASCII letters.
+bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -1,0 +1,241 @@
+#include "foundation/strconv.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <iconv.h>
+
+int DecodeUtf8Char(const char*& cursor, char32_t& codePoint, const char* end) {
+    if (cursor >= end) {
+        return kUtf8Truncated;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(cursor);
+    const auto* e = reinterpret_cast<const unsigned char*>(end);
+    const unsigned lead = p[0];
+    if (lead < 0x80) {
+        codePoint = lead;
+        ++cursor;
+        return kUtf8Ok;
+    }
+    int length = 0;
+    char32_t value = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return kUtf8BadLead;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (p + i >= e) {
+            return kUtf8Truncated;
+        }
+        if ((p[i] & 0xC0) != 0x80) {
+            return kUtf8BadContinuation;
+        }
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return kUtf8OutOfRange;
+    }
+    const int shortest = value < 0x80 ? 1 : value < 0x800 ? 2 : value <= 0xFFFF ? 3 : 4;
+    if (length != shortest) {
+        return kUtf8Overlong;
+    }
+    codePoint = value;
+    cursor += length;
+    return kUtf8Ok;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    char32_t cp = 0;
+    while (p < end) {
+        if (DecodeUtf8Char(p, cp, end) != kUtf8Ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+namespace {
+
+// Length of the UTF-8 sequence at `p`, or 1 for a byte that does not start a valid one.
+std::size_t Utf8SequenceLength(const char* p, const char* end) {
+    const char* q = p;
+    char32_t cp = 0;
+    return DecodeUtf8Char(q, cp, end) == kUtf8Ok ? static_cast<std::size_t>(q - p) : 1;
+}
+
+} // namespace
+
+std::size_t CountCodePoints(std::string_view text) {
+    std::size_t count = 0;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); p < end; p += Utf8SequenceLength(p, end)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePoints) {
+    const char* end = text.data() + text.size();
+    const char* p = text.data();
+    for (std::size_t n = 0; n < maxCodePoints && p < end; ++n) {
+        p += Utf8SequenceLength(p, end);
+    }
+    return text.substr(0, static_cast<std::size_t>(p - text.data()));
+}
+
+namespace {
+
+enum class Encoding { Utf8, Cp936, Utf16Le };
+
+const char* IconvName(Encoding e) {
+    switch (e) {
+    case Encoding::Utf8:
+        return "UTF-8";
+    case Encoding::Cp936:
+        return "CP936";
+    case Encoding::Utf16Le:
+        return "UTF-16LE";
+    }
+    return "UTF-8";
+}
+
+std::string_view Replacement(Encoding target) {
+    switch (target) {
+    case Encoding::Utf8:
+        return "\xEF\xBF\xBD";
+    case Encoding::Cp936:
+        return "?";
+    case Encoding::Utf16Le:
+        return std::string_view("\xFD\xFF", 2);
+    }
+    return "?";
+}
+
+// How many input bytes one undecodable or unmappable character occupies at `p`: iconv stops in front of
+// it, and we step over it and write the replacement.
+std::size_t BadInputLength(Encoding source, const char* p, const char* end) {
+    switch (source) {
+    case Encoding::Utf8:
+        return Utf8SequenceLength(p, end);
+    case Encoding::Cp936:
+        return 1;
+    case Encoding::Utf16Le:
+        return end - p >= 2 ? 2 : 1;
+    }
+    return 1;
+}
+
+class CIconv {
+public:
+    CIconv(Encoding to, Encoding from) : m_cd(iconv_open(IconvName(to), IconvName(from))) {}
+    ~CIconv() {
+        if (Valid()) {
+            iconv_close(m_cd);
+        }
+    }
+    CIconv(const CIconv&) = delete;
+    CIconv& operator=(const CIconv&) = delete;
+    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+std::string Convert(std::string_view input, Encoding from, Encoding to) {
+    std::string out;
+    if (input.empty()) {
+        return out;
+    }
+    CIconv cd(to, from);
+    if (!cd.Valid()) {
+        // glibc always has these converters; without them there is nothing sound to produce.
+        return out;
+    }
+    const std::string_view replacement = Replacement(to);
+    out.resize(input.size() * 2 + 16);
+    std::size_t used = 0;
+    char* in = const_cast<char*>(input.data()); // iconv's interface is not const-correct; it only reads
+    std::size_t inLeft = input.size();
+    const char* inEnd = input.data() + input.size();
+    while (inLeft > 0) {
+        char* outPtr = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t rc = iconv(cd.Get(), &in, &inLeft, &outPtr, &outLeft);
+        used = static_cast<std::size_t>(outPtr - out.data());
+        if (rc != static_cast<std::size_t>(-1)) {
+            break;
+        }
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        // EILSEQ (undecodable or unmappable) or EINVAL (incomplete at the end): replace and step over it.
+        const std::size_t skip = errno == EINVAL ? inLeft : BadInputLength(from, in, inEnd);
+        if (out.size() - used < replacement.size()) {
+            out.resize(out.size() * 2 + replacement.size());
+        }
+        out.replace(used, replacement.size(), replacement);
+        used += replacement.size();
+        in += skip;
+        inLeft -= skip;
+        iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
+    }
+    out.resize(used);
+    return out;
+}
+
+} // namespace
+
+std::string AnsiToUtf8(std::string_view cp936) {
+    return Convert(cp936, Encoding::Cp936, Encoding::Utf8);
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return Convert(utf8, Encoding::Utf8, Encoding::Cp936);
+}
+
+std::string Utf16LeToUtf8(std::string_view bytes) {
+    std::size_t length = 0;
+    while (length + 1 < bytes.size() && (bytes[length] != '\0' || bytes[length + 1] != '\0')) {
+        length += 2;
+    }
+    if (length + 1 >= bytes.size()) {
+        length = bytes.size(); // no zero unit: everything, an odd last byte included
+    }
+    return Convert(bytes.substr(0, length), Encoding::Utf16Le, Encoding::Utf8);
+}
+
+std::string Utf8ToUtf16Le(std::string_view utf8) {
+    return Convert(utf8, Encoding::Utf8, Encoding::Utf16Le);
+}

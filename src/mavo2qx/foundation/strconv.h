@@ -1,0 +1,48 @@
+// Text conversions. The program holds all text as UTF-8 (what the Windows code called "wide" text);
+// the Windows ANSI code page of the source projects is CP936 (GBK), and UTF-16LE appears only in binary
+// records such as the font library. The conversions never fail: bytes that cannot be decoded become
+// U+FFFD, characters that the target cannot hold become '?' (CP936) or U+FFFD (the Unicode forms).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Results of DecodeUtf8Char.
+enum : int {
+    kUtf8Ok = 0,
+    kUtf8Truncated = 1,       // the sequence is cut off by the end of the range (or the range is empty)
+    kUtf8BadLead = 2,         // not a lead byte
+    kUtf8BadContinuation = 3, // a following byte is not 10xxxxxx
+    kUtf8Overlong = 4,        // not the shortest form of its value
+    kUtf8OutOfRange = 5,      // beyond U+10FFFF, or a surrogate
+};
+
+// Decodes one UTF-8 sequence at `cursor` (which must be <= end). On success stores the code point, moves
+// the cursor behind the sequence and returns kUtf8Ok; on any other result the cursor stays where it was.
+int DecodeUtf8Char(const char*& cursor, char32_t& codePoint, const char* end);
+
+// True when every byte sequence of the text decodes (pure ASCII and the empty text included).
+bool IsValidUtf8(std::string_view text);
+
+// Appends the UTF-8 form of a code point; a surrogate or a value beyond U+10FFFF appends U+FFFD.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// Number of code points in a UTF-8 text (an undecodable byte counts as one).
+std::size_t CountCodePoints(std::string_view text);
+
+// Cuts a UTF-8 text to at most `maxCodePoints` code points, never inside a sequence.
+std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePoints);
+
+// CP936 bytes to UTF-8 text (the ANSI-to-wide conversion of the Windows code).
+std::string AnsiToUtf8(std::string_view cp936);
+
+// UTF-8 text to CP936 bytes (the wide-to-ANSI conversion).
+std::string Utf8ToAnsi(std::string_view utf8);
+
+// UTF-16LE bytes to UTF-8, up to the first zero code unit or the end: the fixed-size name fields of
+// binary records end at their first zero unit. An odd last byte becomes U+FFFD.
+std::string Utf16LeToUtf8(std::string_view bytes);
+
+// UTF-8 text to UTF-16LE bytes, without a terminator.
+std::string Utf8ToUtf16Le(std::string_view utf8);

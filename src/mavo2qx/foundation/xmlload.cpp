@@ -1,0 +1,40 @@
+#include "foundation/xmlload.h"
+
+#include "foundation/fileio.h"
+#include "foundation/strconv.h"
+
+#include <string>
+
+namespace {
+
+// Byte-order marks and "<?" in UTF-16 or UTF-32, the forms pugixml recognises on its own. Such a file is
+// not valid UTF-8 as soon as it holds a character beyond ASCII, and must not be taken for CP936.
+bool HasUnicodeSignature(std::string_view b) {
+    auto starts = [&](std::string_view prefix) { return b.substr(0, prefix.size()) == prefix; };
+    using namespace std::string_view_literals;
+    return starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv) || starts("\x00\x00\xFE\xFF"sv) ||
+           starts("<\0?\0"sv) || starts("\0<\0?"sv) || starts("<\0\0\0"sv) || starts("\0\0\0<"sv);
+}
+
+} // namespace
+
+pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes) {
+    if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
+        return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    }
+    // The converted text is UTF-8 whatever its declaration says (a ZEK drawing declares gb2312).
+    const std::string utf8 = AnsiToUtf8(bytes);
+    return doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+}
+
+pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file) {
+    std::string bytes;
+    if (const std::error_code ec = ReadFileBytes(file, bytes)) {
+        doc.reset();
+        pugi::xml_parse_result result;
+        result.status =
+            ec == std::errc::no_such_file_or_directory ? pugi::status_file_not_found : pugi::status_io_error;
+        return result;
+    }
+    return LoadXmlBufferAnyEncoding(doc, bytes);
+}

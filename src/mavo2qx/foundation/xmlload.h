@@ -1,0 +1,19 @@
+// Loading XML files written by the older editors, which wrote UTF-8 or the ANSI code page (CP936)
+// without saying which.
+#pragma once
+
+#include <filesystem>
+#include <pugixml.hpp>
+#include <string_view>
+
+// Loads a file that is UTF-8 (or plain ASCII), Unicode with a byte-order mark, or CP936 text:
+// - valid UTF-8: parsed as it is, with pugixml's automatic encoding detection (a byte-order mark or an
+//   encoding declaration then behaves as pugixml defines);
+// - UTF-16/UTF-32 recognisable by a byte-order mark or by "<?" in that form: parsed by pugixml directly;
+// - anything else: decoded from CP936 in memory (undecodable bytes become U+FFFD) and parsed as UTF-8.
+// A missing file gives status_file_not_found, an unreadable one status_io_error. Callers test the
+// status and treat anything but status_ok as "not loaded".
+pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file);
+
+// The same decision for bytes already in memory.
+pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);

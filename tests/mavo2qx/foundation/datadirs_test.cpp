@@ -1,0 +1,69 @@
+#include "foundation/datadirs.h"
+#include "test_folder.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the life of the object and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class DataDirsTest : public TestFolder {};
+
+TEST_F(DataDirsTest, DataFolderComesFromCommandLineThenEnvironmentThenBesideTheProgram) {
+    fs::create_directories(Root() / "cli");
+    fs::create_directories(Root() / "env");
+    {
+        ScopedEnv env("MAVO2QX_DATA_DIR", (Root() / "env").c_str());
+        EXPECT_EQ(FindDataDir(Root() / "cli"), Root() / "cli");
+        EXPECT_EQ(FindDataDir(), Root() / "env");
+        // A folder named explicitly must exist; the search does not fall back behind the user's back.
+        EXPECT_FALSE(FindDataDir(Root() / "missing"));
+    }
+    {
+        ScopedEnv env("MAVO2QX_DATA_DIR", (Root() / "missing").c_str());
+        EXPECT_FALSE(FindDataDir());
+    }
+    ScopedEnv env("MAVO2QX_DATA_DIR", nullptr);
+    // Test programs live in <build>/bin; the build tree's share/mavo2qx or this source tree's data/.
+    const std::optional<fs::path> found = FindDataDir();
+    ASSERT_TRUE(found);
+    const fs::path besideProgram = fs::path(MAVO_BINARY_DIR) / "share/mavo2qx";
+    EXPECT_EQ(*found, fs::is_directory(besideProgram) ? besideProgram : fs::path(MAVO_SOURCE_DIR) / "data");
+}
+
+TEST_F(DataDirsTest, StateFolderFollowsXdgStateHome) {
+    {
+        ScopedEnv xdg("XDG_STATE_HOME", Root().c_str());
+        EXPECT_EQ(GetStateDir(), Root() / "mavo2qx");
+        const std::optional<fs::path> made = EnsureStateDir();
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(fs::is_directory(*made));
+        EXPECT_EQ(fs::status(*made).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    ScopedEnv home("HOME", (Root() / "home").c_str());
+    {
+        ScopedEnv xdg("XDG_STATE_HOME", nullptr);
+        EXPECT_EQ(GetStateDir(), Root() / "home/.local/state/mavo2qx");
+    }
+    ScopedEnv xdg("XDG_STATE_HOME", "relative/dir"); // not absolute: ignored, as the XDG rules say
+    EXPECT_EQ(GetStateDir(), Root() / "home/.local/state/mavo2qx");
+}
+
+} // namespace

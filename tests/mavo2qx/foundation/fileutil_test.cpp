@@ -1,0 +1,102 @@
+#include "foundation/fileutil.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FileUtilTest, TrimPathSeparator) {
+    EXPECT_EQ(TrimPathSeparator("C:\\a\\b\\/"), "C:\\a\\b");
+    EXPECT_EQ(TrimPathSeparator("/\\//"), "");
+    EXPECT_EQ(TrimPathSeparator("a/b"), "a/b");
+}
+
+class FileHelpersTest : public TestFolder {};
+
+TEST_F(FileHelpersTest, GetFullPathAndIsPathExist) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(Root());
+    EXPECT_EQ(GetFullPath(".\\Language\\..\\SoftLang.INI"), Root() / "SoftLang.INI");
+    EXPECT_EQ(GetFullPath("/x/./y"), "/x/y");
+    fs::current_path(saved);
+    EXPECT_FALSE(IsPathExist(""));
+    EXPECT_TRUE(IsPathExist(Root()));
+    EXPECT_FALSE(IsPathExist(Root() / "none"));
+}
+
+TEST_F(FileHelpersTest, CreateMultiDirCreatesEveryLevelOfAnAbsolutePath) {
+    const std::string target = (Root() / "x").string() + "\\y/z";
+    fs::create_directory(Root() / "x");
+    EXPECT_TRUE(CreateMultiDir(target));
+    EXPECT_TRUE(fs::is_directory(Root() / "x/y/z"));
+    EXPECT_TRUE(CreateMultiDir(target)); // everything exists already
+    Put("f/y", "a file where a folder should be");
+    EXPECT_FALSE(CreateMultiDir((Root() / "f/y/z").string()));
+    EXPECT_FALSE(CreateMultiDir(""));
+}
+
+TEST_F(FileHelpersTest, CreateMultiDirOfARelativePathMakesOnlyTheLastLevel) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(Root());
+    EXPECT_FALSE(CreateMultiDir("p/q"));
+    EXPECT_FALSE(fs::exists("p"));
+    fs::create_directory("p");
+    EXPECT_TRUE(CreateMultiDir("p\\q"));
+    EXPECT_TRUE(fs::is_directory("p/q"));
+    fs::current_path(saved);
+}
+
+TEST_F(FileHelpersTest, CopyFolderCopiesTheContent) {
+    Put("tpl/HMIProject.qx", "project");
+    Put("tpl/screens/1.hsc", "screen");
+    const fs::path target = Root() / "new/prj";
+    ASSERT_TRUE(CopyFolder(Root() / "tpl/", target, false));
+    EXPECT_EQ(Read(target / "HMIProject.qx"), "project");
+    EXPECT_EQ(Read(target / "screens/1.hsc"), "screen");
+
+    // Onto an existing target: refused without the flag (nothing copied), replacing with it.
+    Put("tpl/HMIProject.qx", "changed");
+    Put("tpl/extra.txt", "extra");
+    EXPECT_FALSE(CopyFolder(Root() / "tpl", target, false));
+    EXPECT_FALSE(fs::exists(target / "extra.txt"));
+    EXPECT_TRUE(CopyFolder(Root() / "tpl", target, true));
+    EXPECT_EQ(Read(target / "HMIProject.qx"), "changed");
+}
+
+TEST_F(FileHelpersTest, CopyFolderRefusesMissingSourcesAndItsOwnInside) {
+    Put("tpl/a.txt", "a");
+    EXPECT_FALSE(CopyFolder(Root() / "none", Root() / "t", true));
+    EXPECT_FALSE(CopyFolder("", Root() / "t", true));
+    EXPECT_FALSE(CopyFolder(Root() / "tpl", Root() / "tpl/sub", true));
+    EXPECT_FALSE(CopyFolder(Root() / "tpl", Root() / "tpl", true));
+    EXPECT_FALSE(fs::exists(Root() / "tpl/sub"));
+}
+
+TEST_F(FileHelpersTest, CopyFolderCopiesLinksAsLinks) {
+    Put("outside/secret.txt", "secret");
+    Put("tpl/a.txt", "a");
+    fs::create_symlink(Root() / "outside/secret.txt", Root() / "tpl/link");
+    ASSERT_TRUE(CopyFolder(Root() / "tpl", Root() / "t", false));
+    EXPECT_TRUE(fs::is_symlink(Root() / "t/link"));
+}
+
+TEST_F(FileHelpersTest, GetFileTimes) {
+    const fs::path file = Put("f.txt", "x");
+    const fs::file_time_type when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(file, when);
+    std::tm created{}, accessed{}, written{};
+    ASSERT_EQ(GetFileTimes(file, &created, &accessed, &written), 0);
+    const std::time_t expected = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(when));
+    std::tm local{};
+    localtime_r(&expected, &local);
+    EXPECT_EQ(written.tm_year, local.tm_year);
+    EXPECT_EQ(written.tm_yday, local.tm_yday);
+    EXPECT_EQ(written.tm_hour, local.tm_hour);
+    EXPECT_EQ(GetFileTimes(Root(), &created, nullptr, nullptr), 0);
+    EXPECT_EQ(GetFileTimes(Root() / "none", &created, &accessed, &written), -1);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "foundation/log.h"
+#include "foundation/logsetup.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+#include <log4cplus/hierarchy.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LogSetupTest : public TestFolder {
+protected:
+    void TearDown() override { log4cplus::Logger::getDefaultHierarchy().resetConfiguration(); }
+};
+
+TEST_F(LogSetupTest, DefaultWritesErrorsWithTheirSiteIntoTheLogFolder) {
+    EXPECT_FALSE(ConfigureLogging(Root() / "missing.cfg", Root() / "logs"));
+    MAVO_LOG_ERROR("加载Mavo工程文件失败");
+    MAVO_LOG_DEBUG("not at the default level");
+    log4cplus::Logger::getDefaultHierarchy().shutdown();
+    const std::string log = Read(Root() / "logs/mavo2qx.log");
+    EXPECT_NE(log.find("ERROR"), std::string::npos);
+    EXPECT_NE(log.find("加载Mavo工程文件失败"), std::string::npos);
+    EXPECT_NE(log.find("logsetup_test.cpp:"), std::string::npos);
+    EXPECT_NE(log.find("TestBody"), std::string::npos); // the function's signature
+    EXPECT_EQ(log.find("not at the default level"), std::string::npos);
+}
+
+TEST_F(LogSetupTest, ConfigurationFileWithTheLogFolderVariable) {
+    const fs::path cfg = Put("log4cplus.cfg", "log4cplus.rootLogger=WARN, F\n"
+                                              "log4cplus.appender.F=log4cplus::FileAppender\n"
+                                              "log4cplus.appender.F.File=${MAVO2QX_LOG_DIR}/own.log\n"
+                                              "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
+                                              "log4cplus.appender.F.layout.ConversionPattern=%p %m%n\n");
+    EXPECT_TRUE(ConfigureLogging(cfg, Root()));
+    MAVO_LOG_WARN("警告 " << 42);
+    MAVO_LOG_INFO("below the threshold");
+    log4cplus::Logger::getDefaultHierarchy().shutdown();
+    EXPECT_EQ(Read(Root() / "own.log"), "WARN 警告 42\n");
+}
+
+TEST_F(LogSetupTest, GarbageConfigurationDoesNotCrash) {
+    const fs::path cfg = Put("log4cplus.cfg", std::string("\x00\xFF=\n log4cplus.rootLogger=\n==\n", 30));
+    EXPECT_TRUE(ConfigureLogging(cfg, Root()));
+    MAVO_LOG_ERROR("goes nowhere");
+}
+
+} // namespace

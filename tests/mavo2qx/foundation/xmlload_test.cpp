@@ -1,0 +1,86 @@
+#include "foundation/xmlload.h"
+#include "foundation/xmlsave.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::filesystem::path kFixtures =
+    std::filesystem::path(MAVO_SOURCE_DIR) / "tests/mavo2qx/foundation/fixtures";
+
+class XmlLoadTest : public TestFolder {
+protected:
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        return Put(name, bytes);
+    }
+};
+
+TEST_F(XmlLoadTest, Cp936ProjectWithoutDeclarationKeepsItsChineseText) {
+    pugi::xml_document utf8, gbk;
+    ASSERT_TRUE(LoadXmlAnyEncoding(utf8, kFixtures / "project_utf8.hmp"));
+    const pugi::xml_parse_result r = LoadXmlAnyEncoding(gbk, kFixtures / "project_gbk_nodecl.hmp");
+    ASSERT_TRUE(r) << r.description();
+    EXPECT_STREQ(gbk.select_node("/project/ScreenSet/ScreenInfo[@ScrnNo='1']/@ScrnName").attribute().value(),
+                 "报警记录");
+    EXPECT_STREQ(gbk.child("project").child_value("Comment"), "温度控制系统（测试工程）");
+    // The same tree as the UTF-8 file.
+    EXPECT_EQ(XmlToString(gbk), XmlToString(utf8));
+}
+
+TEST_F(XmlLoadTest, DecidesTheEncodingFromTheBytes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* text; // the text of <a> after loading
+    };
+    const Case cases[] = {
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF<a>\xE4\xB8\xAD</a>", "中"},
+        {"plain ASCII", "<a>x</a>", "x"},
+        {"overlong C0 AF is not UTF-8 but a CP936 pair", "<a>\xC0\xAF</a>", "蜡"},
+        {"cut-off sequence at the end is not UTF-8", "<a>\xD6\xD0</a>\xE4", "中"},
+        {"gb2312 declaration of a ZEK drawing", "<?xml version=\"1.0\" encoding=\"gb2312\"?><a>\xCE\xC4</a>",
+         "文"},
+        {"UTF-16LE with byte-order mark", "\xFF\xFE<\0a\0>\0\x2D\x4E<\0/\0a\0>\0"s, "中"},
+        {"UTF-16BE with byte-order mark", "\xFE\xFF\0<\0a\0>\x4E\x2D\0<\0/\0a\0>"s, "中"},
+        {"neither UTF-8 nor CP936", "<a>\xFF\x80</a>", "\uFFFD€"},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result r = LoadXmlAnyEncoding(doc, Write("case.xml", c.bytes));
+        ASSERT_TRUE(r) << c.what << ": " << r.description();
+        EXPECT_STREQ(doc.child_value("a"), c.text) << c.what;
+    }
+}
+
+TEST_F(XmlLoadTest, FailuresAreParseResults) {
+    pugi::xml_document doc;
+    EXPECT_EQ(LoadXmlAnyEncoding(doc, Root() / "missing.xml").status, pugi::status_file_not_found);
+    EXPECT_EQ(LoadXmlAnyEncoding(doc, Root()).status, pugi::status_io_error);
+    EXPECT_EQ(LoadXmlAnyEncoding(doc, Write("empty.xml", "")).status, pugi::status_no_document_element);
+    EXPECT_EQ(LoadXmlAnyEncoding(doc, Write("cut.xml", "<project><ScreenSet><Scree")).status,
+              pugi::status_bad_start_element);
+    // Truncated inside CP936 text: decoded, then refused by the parser like any truncated file.
+    EXPECT_FALSE(LoadXmlAnyEncoding(doc, Write("cutgbk.xml", "<a>\xD6\xD0\xCE")));
+    // A failed load leaves an empty document, not the previous one.
+    ASSERT_TRUE(LoadXmlAnyEncoding(doc, Write("ok.xml", "<a/>")));
+    EXPECT_FALSE(LoadXmlAnyEncoding(doc, Root() / "missing.xml"));
+    EXPECT_FALSE(doc.first_child());
+}
+
+TEST_F(XmlLoadTest, SaveWritesUtf8WithDeclarationAndIndent) {
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    doc.append_child("Root").append_child("Item").append_attribute("Name") = "中文";
+    const auto path = Root() / "out.xml";
+    ASSERT_FALSE(SaveXmlFile(doc, path));
+    EXPECT_EQ(Read(path),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root>\n\t<Item Name=\"中文\" />\n</Root>\n");
+}
+
+} // namespace
