@@ -50,7 +50,7 @@ enum : int {
     kAddrBadPrefix = 6,   // converted, but its station or link number is not a number
 };
 
-// Relative names of the tables in the data folder.
+// Names of the tables in the data folder.
 inline constexpr std::string_view kAddrAttribFile = "AddrAttrib/AddrAttrib.xml";
 inline constexpr std::string_view kAddrAttribFileEn = "AddrAttrib/AddrAttrib_EN.xml";
 inline constexpr std::string_view kPlcConverTableFile = "PLCConverTable.xml";
@@ -72,15 +72,16 @@ public:
 
     // ---- Tables loaded once per run -------------------------------------------------------------
 
-    // InitMapAddrByFile, then InitPlcProtocolList; returns the second result.
-    int InitConverTables();
+    // InitMapAddrByFile, then InitPlcProtocolList, both from the data folder `dataDir`; returns the
+    // second result.
+    int InitConverTables(const std::filesystem::path& dataDir);
     // The address attributes of the language in use (AddrAttrib_EN.xml for every language but 0).
     // 0, or -1 (logged) when the file does not load.
-    int InitMapAddrByFile();
+    int InitMapAddrByFile(const std::filesystem::path& dataDir);
     int LoadAddrAttribFile(const std::filesystem::path& file);
     // The protocol rows of PLCConverTable.xml. 0, or -1 (logged) when the file does not load; the
     // document stays loaded for the register rows of every later project.
-    int InitPlcProtocolList();
+    int InitPlcProtocolList(const std::filesystem::path& dataDir);
     int LoadPlcConverTable(const std::filesystem::path& file);
     // Stores one protocol row; a later row for the same type and driver replaces an earlier one.
     void AddPlcProtocol(int row, std::string_view SrcPlctype, std::string_view SrcDriver,

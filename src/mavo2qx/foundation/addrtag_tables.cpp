@@ -1,7 +1,6 @@
 // Loading the tables of the address converter: the address attributes of parts, the PLC protocol
 // conversion table, and per project the address-library names and the register map.
 #include "foundation/addrtag.h"
-#include "foundation/datadirs.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/xmlload.h"
@@ -40,14 +39,14 @@ CAddrConver::CAddrConver() : m_registerTypes{"HDW", "HSW", "HPW", "RPW", "HDX", 
 
 CAddrConver::~CAddrConver() = default;
 
-int CAddrConver::InitConverTables() {
-    InitMapAddrByFile();
-    return InitPlcProtocolList();
+int CAddrConver::InitConverTables(const std::filesystem::path& dataDir) {
+    InitMapAddrByFile(dataDir);
+    return InitPlcProtocolList(dataDir);
 }
 
-int CAddrConver::InitMapAddrByFile() {
+int CAddrConver::InitMapAddrByFile(const std::filesystem::path& dataDir) {
     const bool chinese = GetLanguageTable().GetLanguageId() == 0;
-    return LoadAddrAttribFile(GetDataPath(chinese ? kAddrAttribFile : kAddrAttribFileEn));
+    return LoadAddrAttribFile(dataDir / (chinese ? kAddrAttribFile : kAddrAttribFileEn));
 }
 
 int CAddrConver::LoadAddrAttribFile(const std::filesystem::path& file) {
@@ -67,8 +66,8 @@ int CAddrConver::LoadAddrAttribFile(const std::filesystem::path& file) {
     return 0;
 }
 
-int CAddrConver::InitPlcProtocolList() {
-    return LoadPlcConverTable(GetDataPath(kPlcConverTableFile));
+int CAddrConver::InitPlcProtocolList(const std::filesystem::path& dataDir) {
+    return LoadPlcConverTable(dataDir / kPlcConverTableFile);
 }
 
 int CAddrConver::LoadPlcConverTable(const std::filesystem::path& file) {

@@ -110,6 +110,15 @@ TEST(AddrTagShipped, AddressAttributesLoadInBothLanguagesWithTheSameNames) {
     }
 }
 
+TEST(AddrTagShipped, InitConverTablesReadsTheDataFolder) {
+    CAddrConver conver;
+    EXPECT_EQ(conver.InitConverTables(kData), 0);
+    EXPECT_FALSE(conver.GetWordTagNames().empty());
+    std::string type = std::string(kSimulatorPlcType), driver = std::string(kSimulatorPlcDriver);
+    EXPECT_EQ(conver.FindPlcProtocol(type, driver), 0);
+    EXPECT_EQ(CAddrConver().InitConverTables(kData / "missing"), -1);
+}
+
 TEST(AddrTagShipped, EveryAddressAttributeOfThePartsMappingIsListed) {
     pugi::xml_document mapping;
     ASSERT_TRUE(mapping.load_file((kData / "PartsMapping.xml").c_str()));
