@@ -43,9 +43,20 @@ SUBSTITUTES = {
 }
 
 
+FONTCONFIG = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="font"><edit name="antialias" mode="assign"><bool>false</bool></edit></match>
+</fontconfig>
+"""
+
+
 def wine_env(prefix):
     env = dict(os.environ)
-    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # Wine takes glyph smoothing from fontconfig: aliased, as our layer draws glyphs.
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+               FONTCONFIG_FILE=str(prefix / "mavo-fonts.conf"))
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     return env
@@ -59,6 +70,7 @@ def prepare_prefix(prefix):
     if prefix.exists():
         shutil.rmtree(prefix)
     prefix.mkdir(parents=True)
+    (prefix / "mavo-fonts.conf").write_text(FONTCONFIG)
     env = wine_env(prefix)
     subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     fonts = prefix / "drive_c" / "windows" / "Fonts"

@@ -2,33 +2,88 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace mavo::gdi {
+
+namespace {
+
+// Ellipses up to this size are traced exactly; larger ones (only ever partly visible) are computed row
+// by row from the closed form, which differs from the trace by at most a pixel at some rows.
+constexpr int64_t max_traced = 1 << 16;
+
+// Half extents of the ellipse through the centres of the box's outer pixels, traced with the midpoint
+// method in doubled coordinates (so that half-pixel centres stay integers): ext[d] is the largest
+// doubled x offset from the centre on the row whose doubled y offset is d (-1 for none).
+std::vector<int64_t> trace_ellipse(int64_t w, int64_t h) {
+    const int64_t a = w - 1;
+    const int64_t b = h - 1;
+    std::vector<int64_t> ext(static_cast<size_t>(b + 1), -1);
+    auto f = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
+    int64_t x = a % 2;
+    int64_t y = b;
+    auto put = [&](int64_t px, int64_t py) {
+        auto& e = ext[static_cast<size_t>(py)];
+        e = std::max(e, px);
+    };
+    put(x, y);
+    // Upper part, where the curve is flatter than 45 degrees: step along x.
+    while (b * b * x < a * a * y && x + 2 <= a) {
+        if (f(x + 2, y - 1) >= 0) {
+            y -= 2;
+        }
+        x += 2;
+        put(x, y);
+    }
+    // Steeper part: step along y.
+    while (y - 2 >= b % 2) {
+        if (f(x + 1, y - 2) < 0) {
+            x += 2;
+        }
+        y -= 2;
+        x = std::min(x, a);
+        put(x, y);
+    }
+    return ext;
+}
+
+} // namespace
 
 std::vector<RowExtent> ellipse_rows(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t y_from,
                                     int32_t y_to) {
     std::vector<RowExtent> rows;
-    const double cx = (double(left) + right - 1) / 2.0;
-    const double cy = (double(top) + bottom - 1) / 2.0;
-    const double a = (double(right) - left - 1) / 2.0;
-    const double b = (double(bottom) - top - 1) / 2.0;
+    const int64_t w = int64_t{right} - left;
+    const int64_t h = int64_t{bottom} - top;
     const int32_t first = std::max(top, y_from);
     const int32_t last = std::min(bottom, y_to);
+    if (w < 1 || h < 1 || first >= last) {
+        return rows;
+    }
+    if (w <= max_traced && h <= max_traced) {
+        const auto ext = trace_ellipse(w, h);
+        for (int32_t y = first; y < last; ++y) {
+            const int64_t d = std::llabs(2 * (int64_t{y} - top) - (h - 1));
+            const int64_t half = ext[static_cast<size_t>(d)];
+            if (half >= 0) {
+                rows.push_back(RowExtent{y, static_cast<int32_t>(left + (w - 1 - half) / 2),
+                                         static_cast<int32_t>(left + (w - 1 + half) / 2)});
+            }
+        }
+        return rows;
+    }
+    const double cx = (double(left) + right - 1) / 2.0;
+    const double cy = (double(top) + bottom - 1) / 2.0;
+    const double a = (double(w) - 1) / 2.0;
+    const double b = (double(h) - 1) / 2.0;
     for (int32_t y = first; y < last; ++y) {
-        const double dy = y - cy;
-        double half = a;
-        if (b > 0) {
-            const double t = 1.0 - (dy * dy) / ((b + 0.5) * (b + 0.5));
-            half = t > 0 ? (a + 0.5) * std::sqrt(t) - 0.5 : -1;
+        const double dy = std::max(std::abs(y - cy) - 0.5, 0.0) / b;
+        const double t = 1.0 - dy * dy;
+        if (t <= 0) {
+            continue;
         }
-        if (half < 0 && a >= 0) {
-            half = 0;
-        }
-        const int32_t x0 = static_cast<int32_t>(std::ceil(cx - half - 1e-9));
-        const int32_t x1 = static_cast<int32_t>(std::floor(cx + half + 1e-9));
-        if (x0 <= x1) {
-            rows.push_back(RowExtent{y, x0, x1});
-        }
+        const double half = a * std::sqrt(t);
+        rows.push_back(RowExtent{y, static_cast<int32_t>(std::ceil(cx - half)),
+                                 static_cast<int32_t>(std::floor(cx + half))});
     }
     return rows;
 }

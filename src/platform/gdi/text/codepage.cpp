@@ -1,0 +1,68 @@
+#include "gdi/text/codepage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace mavo::gdi {
+
+namespace {
+
+// One converter per thread: iconv descriptors keep state and are not shared between threads.
+class Converter {
+public:
+    Converter() : cd_(iconv_open("UTF-32LE", "CP936")) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd_);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    std::u32string decode(std::string_view bytes) {
+        std::u32string out;
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            // No converter: keep ASCII, mark the rest.
+            for (unsigned char c : bytes) {
+                out += c < 0x80 ? char32_t{c} : char32_t{0xFFFD};
+            }
+            return out;
+        }
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.data());
+        size_t in_left = bytes.size();
+        while (in_left > 0) {
+            char32_t buffer[256];
+            char* dst = reinterpret_cast<char*>(buffer);
+            size_t dst_left = sizeof buffer;
+            const size_t r = iconv(cd_, &in, &in_left, &dst, &dst_left);
+            const size_t produced = (sizeof buffer - dst_left) / sizeof(char32_t);
+            for (size_t i = 0; i < produced; ++i) {
+                char32_t c;
+                std::memcpy(&c, reinterpret_cast<char*>(buffer) + i * 4, 4);
+                out += c;
+            }
+            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                // EILSEQ or EINVAL (a cut sequence at the end): one replacement, skip one byte.
+                out += char32_t{0xFFFD};
+                ++in;
+                --in_left;
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+} // namespace
+
+std::u32string decode_cp936(std::string_view bytes) {
+    thread_local Converter converter;
+    return converter.decode(bytes);
+}
+
+} // namespace mavo::gdi

@@ -1,0 +1,259 @@
+#include "gdi/text/font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <map>
+#include <string>
+#include <tuple>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace mavo::gdi {
+
+namespace {
+
+// FreeType objects are not thread-safe: every use of the library and its faces holds this lock.
+std::mutex& freetype_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+// The FreeType library and the faces opened from it live until the process ends: fonts cached by callers
+// may draw until then, and static destruction order could otherwise close the library first.
+struct FreeType {
+    FT_Library library = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> faces;
+};
+
+FreeType& freetype() {
+    static FreeType* state = [] {
+        auto* s = new FreeType;
+        if (FT_Init_FreeType(&s->library) != 0) {
+            s->library = nullptr;
+        }
+        return s;
+    }();
+    return *state;
+}
+
+// Windows names of faces that have no file here, drawn with the default face.
+bool is_default_name(const std::string& name) {
+    static const char* const names[] = {
+        "",         "System",   "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+        "Terminal", "Fixedsys", "Courier",       "Small Fonts"};
+    for (const char* n : names) {
+        if (name == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The face file fontconfig finds for a family, weight and slant.
+std::pair<std::string, int> find_file(const std::string& family, bool bold, bool italic, bool cjk) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (cjk) {
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::pair<std::string, int> found{"", 0};
+    if (match != nullptr) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            found = {reinterpret_cast<const char*>(file), index};
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+FT_Face open_face(const std::pair<std::string, int>& file) {
+    FreeType& ft = freetype();
+    auto it = ft.faces.find(file);
+    if (it != ft.faces.end()) {
+        return it->second;
+    }
+    FT_Face face = nullptr;
+    if (file.first.empty() || ft.library == nullptr ||
+        FT_New_Face(ft.library, file.first.c_str(), file.second, &face) != 0) {
+        face = nullptr;
+    }
+    ft.faces.emplace(file, face);
+    return face;
+}
+
+struct Metrics {
+    double units = 2048;
+    double ascent = 0;
+    double descent = 0;
+    double average_width = 0;
+    double underline_position = 0;
+    double underline_thickness = 0;
+    double strikeout_position = 0;
+};
+
+Metrics metrics_of(FT_Face face) {
+    Metrics m;
+    m.units = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+        m.ascent = os2->usWinAscent;
+        m.descent = os2->usWinDescent;
+        m.average_width = os2->xAvgCharWidth;
+        m.strikeout_position = os2->yStrikeoutPosition;
+    } else {
+        m.ascent = face->ascender;
+        m.descent = -face->descender;
+    }
+    if (m.average_width <= 0) {
+        m.average_width = m.units / 2;
+    }
+    if (m.strikeout_position <= 0) {
+        m.strikeout_position = m.ascent / 3;
+    }
+    m.underline_position = -face->underline_position;
+    m.underline_thickness = face->underline_thickness;
+    return m;
+}
+
+// Decoded glyph bitmap rows as runs.
+void bitmap_runs(const FT_GlyphSlot slot, std::vector<Span>& runs) {
+    const FT_Bitmap& bm = slot->bitmap;
+    for (unsigned row = 0; row < bm.rows; ++row) {
+        const unsigned char* bits = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+        const int32_t y = static_cast<int32_t>(row) - slot->bitmap_top;
+        int32_t start = -1;
+        for (unsigned col = 0; col <= bm.width; ++col) {
+            bool on = false;
+            if (col < bm.width) {
+                on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((bits[col / 8] >> (7 - col % 8)) & 1) != 0
+                                                         : bits[col] >= 128;
+            }
+            if (on && start < 0) {
+                start = static_cast<int32_t>(col);
+            } else if (!on && start >= 0) {
+                runs.push_back(
+                    Span{y, slot->bitmap_left + start, slot->bitmap_left + static_cast<int32_t>(col)});
+                start = -1;
+            }
+        }
+    }
+}
+
+} // namespace
+
+struct Font::Faces {
+    FT_Face main = nullptr;
+    FT_Face fallback = nullptr;
+};
+
+namespace {
+
+using Key = std::tuple<std::string, LONG, LONG, bool, bool, bool, bool>;
+
+} // namespace
+
+std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
+    char face_name[LF_FACESIZE + 1] = {};
+    std::memcpy(face_name, lf.lfFaceName, LF_FACESIZE);
+    const std::string name = face_name;
+    const bool bold = lf.lfWeight >= 600;
+    const bool italic = lf.lfItalic != 0;
+    const Key key{name, lf.lfHeight, lf.lfWidth, bold, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
+
+    static std::mutex cache_mutex;
+    static std::map<Key, std::shared_ptr<const Font>> cache;
+    std::lock_guard cache_lock(cache_mutex);
+    if (auto it = cache.find(key); it != cache.end()) {
+        return it->second;
+    }
+    auto faces = std::make_shared<Faces>();
+    {
+        std::lock_guard lock(freetype_mutex());
+        static const bool fc_ready = FcInit() != FcFalse;
+        (void)fc_ready;
+        faces->main = open_face(find_file(is_default_name(name) ? "sans-serif" : name, bold, italic, false));
+        faces->fallback = open_face(find_file("WenQuanYi Zen Hei", bold, italic, true));
+        if (faces->main == nullptr) {
+            faces->main = faces->fallback;
+        }
+        if (faces->main == nullptr) {
+            return nullptr;
+        }
+    }
+    auto font = std::make_shared<const Font>(lf, std::move(faces));
+    // Fonts are few in practice; a runaway caller making endless sizes only empties the cache.
+    if (cache.size() >= 512) {
+        cache.clear();
+    }
+    cache.emplace(key, font);
+    return font;
+}
+
+Font::Font(const LOGFONTA& lf, std::shared_ptr<Faces> faces) : faces_(std::move(faces)) {
+    std::lock_guard lock(freetype_mutex());
+    const Metrics m = metrics_of(faces_->main);
+    // Heights beyond any screen are clamped: the glyph cache and the rendering stay bounded.
+    const double height =
+        std::clamp<double>(lf.lfHeight == 0 ? 16.0 : std::abs(double(lf.lfHeight)), 1.0, 2048.0);
+    ppem_y_ = lf.lfHeight < 0 ? height : height * m.units / (m.ascent + m.descent);
+    ppem_x_ = lf.lfWidth != 0
+                  ? std::clamp(std::abs(double(lf.lfWidth)), 1.0, 2048.0) * m.units / m.average_width
+                  : ppem_y_;
+    ascent_ = static_cast<int32_t>(std::lround(m.ascent * ppem_y_ / m.units));
+    descent_ = static_cast<int32_t>(std::lround(m.descent * ppem_y_ / m.units));
+    underline_position_ =
+        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_position * ppem_y_ / m.units)));
+    line_thickness_ =
+        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * ppem_y_ / m.units)));
+    strikeout_position_ = static_cast<int32_t>(std::lround(m.strikeout_position * ppem_y_ / m.units));
+    underline_ = lf.lfUnderline != 0;
+    strikeout_ = lf.lfStrikeOut != 0;
+}
+
+std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
+    std::lock_guard lock(mutex_);
+    if (auto it = glyphs_.find(c); it != glyphs_.end()) {
+        return it->second;
+    }
+    auto g = std::make_shared<Glyph>();
+    {
+        std::lock_guard ft_lock(freetype_mutex());
+        FT_Face face = faces_->main;
+        FT_UInt index = FT_Get_Char_Index(face, c);
+        if (index == 0 && faces_->fallback != nullptr && faces_->fallback != face) {
+            const FT_UInt other = FT_Get_Char_Index(faces_->fallback, c);
+            if (other != 0) {
+                face = faces_->fallback;
+                index = other;
+            }
+        }
+        const auto to26 = [](double v) { return static_cast<FT_F26Dot6>(std::lround(v * 64)); };
+        if (FT_Set_Char_Size(face, to26(ppem_x_), to26(ppem_y_), 72, 72) == 0 &&
+            FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            g->advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
+            bitmap_runs(face->glyph, g->runs);
+        }
+    }
+    // The cache of one font is bounded by the characters it meets; CJK text can meet many.
+    if (glyphs_.size() >= 8192) {
+        glyphs_.clear();
+    }
+    glyphs_.emplace(c, g);
+    return g;
+}
+
+} // namespace mavo::gdi

@@ -1,0 +1,59 @@
+// Fonts as the text calls use them: a LOGFONTA resolved through fontconfig to a face file, sized as
+// Windows sizes fonts (a positive height is the cell height, a negative one the character height, the
+// width the average character width), with glyphs rendered aliased by FreeType. Characters the face lacks
+// come from a CJK fallback face.
+#pragma once
+
+#include "gdi/raster/span.h"
+#include "win32/wintypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace mavo::gdi {
+
+struct Glyph {
+    int32_t advance = 0;
+    // Pixel runs relative to the pen position on the baseline: y is the row offset (negative = above).
+    std::vector<Span> runs;
+};
+
+class Font {
+public:
+    // The font for a LOGFONTA, shared and cached; null when no face at all can be loaded.
+    static std::shared_ptr<const Font> get(const LOGFONTA& logfont);
+
+    int32_t ascent() const { return ascent_; }
+    int32_t descent() const { return descent_; }
+    int32_t height() const { return ascent_ + descent_; }
+    int32_t underline_position() const { return underline_position_; } // below the baseline, >= 1
+    int32_t line_thickness() const { return line_thickness_; }
+    int32_t strikeout_position() const { return strikeout_position_; } // above the baseline
+    bool underline() const { return underline_; }
+    bool strikeout() const { return strikeout_; }
+
+    // The glyph of a character (a replacement box's worth of nothing when no face has it).
+    std::shared_ptr<const Glyph> glyph(char32_t c) const;
+
+    struct Faces;
+    Font(const LOGFONTA& logfont, std::shared_ptr<Faces> faces);
+
+private:
+    std::shared_ptr<Faces> faces_;
+    double ppem_x_ = 0;
+    double ppem_y_ = 0;
+    int32_t ascent_ = 0;
+    int32_t descent_ = 0;
+    int32_t underline_position_ = 1;
+    int32_t line_thickness_ = 1;
+    int32_t strikeout_position_ = 0;
+    bool underline_ = false;
+    bool strikeout_ = false;
+    mutable std::mutex mutex_;
+    mutable std::unordered_map<char32_t, std::shared_ptr<const Glyph>> glyphs_;
+};
+
+} // namespace mavo::gdi
