@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 #include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 namespace mavo::gdi {
@@ -221,6 +222,7 @@ Font::Font(const LOGFONTA& lf, std::shared_ptr<Faces> faces) : faces_(std::move(
         std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * ppem_y_ / m.units)));
     strikeout_position_ = static_cast<int32_t>(std::lround(m.strikeout_position * ppem_y_ / m.units));
     underline_ = lf.lfUnderline != 0;
+    bold_ = lf.lfWeight >= 600;
     strikeout_ = lf.lfStrikeOut != 0;
 }
 
@@ -242,10 +244,18 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
             }
         }
         const auto to26 = [](double v) { return static_cast<FT_F26Dot6>(std::lround(v * 64)); };
+        // A bold weight from a face without a bold style is made bold by widening the outlines, as
+        // Windows does for such faces.
+        const bool embolden = bold_ && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
         if (FT_Set_Char_Size(face, to26(ppem_x_), to26(ppem_y_), 72, 72) == 0 &&
-            FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-            g->advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
-            bitmap_runs(face->glyph, g->runs);
+            FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+            if (embolden) {
+                FT_GlyphSlot_Embolden(face->glyph);
+            }
+            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+                g->advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
+                bitmap_runs(face->glyph, g->runs);
+            }
         }
     }
     // The cache of one font is bounded by the characters it meets; CJK text can meet many.

@@ -50,6 +50,7 @@ private:
     int32_t underline_position_ = 1;
     int32_t line_thickness_ = 1;
     int32_t strikeout_position_ = 0;
+    bool bold_ = false;
     bool underline_ = false;
     bool strikeout_ = false;
     mutable std::mutex mutex_;
