@@ -57,6 +57,9 @@ bool CreateMultiDir(std::string_view path) {
 }
 
 bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite) {
+    if (source.empty() || target.empty()) {
+        return false; // never the working folder by accident
+    }
     const fs::path from = TrimPathSeparator(GetFullPath(source).string());
     const fs::path to = TrimPathSeparator(GetFullPath(target).string());
     std::error_code ec;
