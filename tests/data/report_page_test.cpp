@@ -1,0 +1,195 @@
+// The report viewer as a browser shows it: the shipped page is loaded by headless Chromium over data files
+// written the way the converter exports the report, and the resulting document is checked. Skipped when no
+// Chromium is installed.
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kViewer = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx" / "HMI_Report";
+
+std::string FindBrowser() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (const char* name : {"chromium-headless-shell", "chromium", "chromium-browser"}) {
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = dirs.find(':', start);
+            const fs::path candidate =
+                fs::path(dirs.substr(start, end == std::string::npos ? std::string::npos : end - start)) / name;
+            if (!candidate.parent_path().empty() && access(candidate.c_str(), X_OK) == 0) {
+                return candidate.string();
+            }
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    return {};
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
+class ReportPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        browser_ = FindBrowser();
+        if (browser_.empty()) {
+            GTEST_SKIP() << "no Chromium installed";
+        }
+        char pattern[] = "/tmp/mavo2qx-report-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        for (const char* file : {"index.html", "report.css", "report.js"}) {
+            fs::copy_file(kViewer / file, dir_ / file);
+        }
+    }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        }
+    }
+
+    void WriteData(const std::string& text) { std::ofstream(dir_ / "data.js", std::ios::binary) << text; }
+
+    // The document after the page's scripts ran; "#expand" opens the whole tree.
+    std::string Render(const std::string& fragment) {
+        // The folder name comes from mkdtemp and has no characters the shell would interpret.
+        const std::string command = "timeout 120 '" + browser_ +
+                                    "' --headless --no-sandbox --disable-gpu --lang=en-US --dump-dom 'file://" +
+                                    (dir_ / "index.html").string() + fragment + "' 2>/dev/null";
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            std::array<char, 4096> buffer;
+            std::size_t n;
+            while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+                out.append(buffer.data(), n);
+            }
+            pclose(pipe);
+        }
+        return out;
+    }
+
+    std::string browser_;
+    fs::path dir_;
+};
+
+// A report in the export's form whose captions hold markup and whose styles hold more than a colour.
+const char* const kHostileReport = R"js(var data = [
+   {
+      "a_attr" : {
+         "style" : "color:red"
+      },
+      "children" : [
+         {
+            "a_attr" : {
+               "style" : "color:blue"
+            },
+            "children" : [
+               {
+                  "a_attr" : {
+                     "style" : "color:red"
+                  },
+                  "text" : "<img src=x onerror=\"document.title='pwned'\">"
+               },
+               {
+                  "a_attr" : {
+                     "style" : "color:blue"
+                  },
+                  "text" : "画面 1：报警灯 未转换"
+               }
+            ],
+            "text" : "部件 Lamp_1"
+         }
+      ],
+      "text" : "Level one & <b>bold</b>"
+   },
+   {
+      "a_attr" : {
+         "style" : "color:black; background:url(http://example.invalid/)"
+      },
+      "children" : null,
+      "text" : "plain"
+   }
+]
+)js";
+
+TEST_F(ReportPage, ShowsCaptionsAsTextAndOnlyKnownColours) {
+    WriteData(kHostileReport);
+    const std::string dom = Render("#expand");
+    ASSERT_NE(dom.find("id=\"tree\""), std::string::npos) << dom;
+    EXPECT_NE(dom.find("&lt;img src=x onerror=\"document.title='pwned'\"&gt;"), std::string::npos);
+    EXPECT_EQ(dom.find("<img"), std::string::npos);
+    EXPECT_EQ(dom.find("pwned</title>"), std::string::npos);
+    EXPECT_NE(dom.find("Level one &amp; &lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(dom.find("<b>bold"), std::string::npos);
+    EXPECT_NE(dom.find("画面 1：报警灯 未转换"), std::string::npos);
+    EXPECT_NE(dom.find("部件 Lamp_1"), std::string::npos);
+    EXPECT_EQ(Count(dom, "<li class=\"error\""), 2);
+    EXPECT_EQ(Count(dom, "<li class=\"warning\""), 2);
+    EXPECT_EQ(Count(dom, "<li class=\"info\""), 1);
+    EXPECT_EQ(dom.find("example.invalid"), std::string::npos);
+    // Findings are the items without children.
+    EXPECT_NE(dom.find("id=\"count-error\">1<"), std::string::npos);
+    EXPECT_NE(dom.find("id=\"count-warning\">1<"), std::string::npos);
+    EXPECT_NE(dom.find("id=\"count-info\">1<"), std::string::npos);
+}
+
+TEST_F(ReportPage, StartsWithTheTopLevelClosed) {
+    WriteData(kHostileReport);
+    const std::string dom = Render("");
+    EXPECT_NE(dom.find("Level one"), std::string::npos);
+    EXPECT_NE(dom.find("aria-expanded=\"false\""), std::string::npos);
+    EXPECT_EQ(dom.find("部件 Lamp_1"), std::string::npos);
+}
+
+TEST_F(ReportPage, PlaceholderAndMissingDataSayThatThereIsNoReport) {
+    fs::copy_file(kViewer / "data.js", dir_ / "data.js");
+    for (bool present : {true, false}) {
+        if (!present) {
+            fs::remove(dir_ / "data.js");
+        }
+        const std::string dom = Render("");
+        SCOPED_TRACE(present ? "placeholder data.js" : "no data.js");
+        ASSERT_NE(dom.find("id=\"empty\""), std::string::npos) << dom;
+        EXPECT_NE(dom.find("no report data"), std::string::npos);
+        EXPECT_EQ(dom.find("<p class=\"empty\" id=\"empty\" hidden"), std::string::npos);
+        EXPECT_EQ(dom.find("treeitem"), std::string::npos);
+    }
+}
+
+// The viewer folder brings a report into every new project: it must be a report document in its own format.
+TEST(ReportViewer, PlaceholderReportAndDataFileHaveTheExportForms) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((kViewer / "Report.xml").c_str()));
+    pugi::xml_node report = doc.child("Report");
+    ASSERT_TRUE(report);
+    EXPECT_STREQ(report.attribute("filever").value(), "1.0");
+    EXPECT_TRUE(report.attribute("caption"));
+    EXPECT_TRUE(report.child("Summary").attribute("Alarm"));
+    EXPECT_TRUE(report.child("Summary").attribute("Error"));
+    EXPECT_TRUE(report.child("Register"));
+    std::ifstream in(kViewer / "data.js");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("var data = ", 0), 0u);
+}
+
+} // namespace
