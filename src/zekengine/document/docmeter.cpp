@@ -7,8 +7,10 @@
 
 namespace {
 
-// "%d" and "%u" conversions of crd by family: the radius is unsigned.
-constexpr char kCircleFormats[] = "ddudddddd";
+// "%d" and "%u" conversions of crd by family: the radius of the dial families is unsigned.
+const char* CrdFormats(MeterFamily family) {
+    return family == MeterFamily::Rect ? "dddd" : "ddudddddd";
+}
 
 int CrdWords(MeterFamily family) {
     switch (family) {
@@ -236,7 +238,7 @@ BOOL CZEKDocMeter::Load() {
     if (const char* v = ReadAttr(ATTR_CRD); v != nullptr && family != MeterFamily::None) {
         int32_t crd[kMeterCrdWords];
         const int words = CrdWords(family);
-        const int read = ScanNumbers(v, crd, words, kCircleFormats);
+        const int read = ScanNumbers(v, crd, words, CrdFormats(family));
         if (read == words) {
             std::memcpy(m_nCrd, crd, sizeof(int32_t) * static_cast<size_t>(words));
         } else if (family == MeterFamily::Arc && read >= 7) {
@@ -280,8 +282,8 @@ BOOL CZEKDocMeter::Save() {
         std::string crd;
         for (int i = 0; i < CrdWords(family); ++i) {
             crd += i != 0 ? " " : "";
-            crd += kCircleFormats[i] == 'u' ? FormatUInt(static_cast<uint32_t>(m_nCrd[i]))
-                                            : FormatInt(m_nCrd[i]);
+            crd += CrdFormats(family)[i] == 'u' ? FormatUInt(static_cast<uint32_t>(m_nCrd[i]))
+                                                : FormatInt(m_nCrd[i]);
         }
         WriteAttr(ATTR_CRD, crd);
     }

@@ -17,8 +17,23 @@ bool IsDecodableHexReference(std::string_view s) {
     return s.size() > 5 && IsHexDigit(s[3]) && IsHexDigit(s[4]) && s[5] == ';';
 }
 
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 void AppendEscaped(std::string& out, std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
+    // The reader drops white space at the start of a value or text: a leading one is written as a
+    // reference, so that it survives being read back.
+    size_t i = 0;
+    if (!s.empty() && IsSpace(s[0])) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "&#x";
+        out.push_back(kHex[(s[0] >> 4) & 15]);
+        out.push_back(kHex[s[0] & 15]);
+        out.push_back(';');
+        i = 1;
+    }
+    for (; i < s.size(); ++i) {
         const char c = s[i];
         switch (c) {
         case '&':

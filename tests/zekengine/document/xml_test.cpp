@@ -228,6 +228,17 @@ TEST(XmlWriter, OutputForm) {
     EXPECT_EQ(XmlWriteString(back.get()), expected);
 }
 
+TEST(XmlWriter, LeadingWhiteSpaceSurvivesBeingReadBack) {
+    Handle h = Parsed("<a v=\"&#x20; x\">&#x9;y</a>");
+    EXPECT_EQ(Attr(h.get(), "v"), "  x");
+    EXPECT_EQ(Text(h.get()), "\ty");
+    const std::string out = XmlWriteString(h.get());
+    EXPECT_EQ(out, "<?xml ?>\r\n<a v=\"&#x20; x\">&#x09;y</a>\r\n");
+    Handle back = Parsed(out);
+    EXPECT_EQ(Attr(back.get(), "v"), "  x");
+    EXPECT_EQ(Text(back.get()), "\ty");
+}
+
 TEST(XmlWriter, NamelessTopNodeIsWrittenAsNothing) {
     Handle h(XmlCreate());
     EXPECT_EQ(XmlWriteString(h.get()), "<?xml ?>\r\n");
