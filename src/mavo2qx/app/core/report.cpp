@@ -1,0 +1,157 @@
+#include "app/core/report.h"
+
+#include "foundation/language.h"
+#include "foundation/log.h"
+#include "foundation/xmlsave.h"
+
+namespace fs = std::filesystem;
+
+int ReportLevel(int id) { return (id % 1000000) / 100000; }
+
+void WriteReportAttr(const _ReportItemInfo& item, pugi::xml_node element) {
+    element.append_attribute("parentTypeID") = item.parentTypeID;
+    element.append_attribute("id") = item.id;
+    element.append_attribute("caption") = item.caption.c_str();
+    element.append_attribute("CapType") = item.CapType;
+    element.append_attribute("IsModify") = item.IsModify;
+    element.append_attribute("ErrorType") = item.ErrorType;
+    element.append_attribute("ScreenID") = item.ScreenID;
+    element.append_attribute("PartName") = item.PartName.c_str();
+}
+
+_ReportItemInfo ReadReportAttr(pugi::xml_node element) {
+    _ReportItemInfo item;
+    item.parentTypeID = element.attribute("parentTypeID").as_int(0);
+    item.id = element.attribute("id").as_int(0);
+    item.caption = element.attribute("caption").value();
+    item.CapType = element.attribute("CapType").as_int(0);
+    item.IsModify = element.attribute("IsModify").as_bool(false);
+    item.ErrorType = element.attribute("ErrorType").as_int(0);
+    item.ScreenID = element.attribute("ScreenID").as_int(0);
+    item.PartName = element.attribute("PartName").value();
+    return item;
+}
+
+void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& newProjectDir) {
+    m_doc.reset();
+    m_reportPath = newProjectDir / "ReportFile" / "Report.xml";
+    pugi::xml_node decl = m_doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    m_report = m_doc.append_child("Report");
+    m_report.append_attribute("filever") = "1.0";
+    m_report.append_attribute("caption") = LangText("STR_1023").c_str();
+    m_summary = m_report.append_child("Summary");
+    m_register = m_report.append_child("Register");
+    m_lastLevel2 = pugi::xml_node();
+    m_lastLevel3 = pugi::xml_node();
+
+    const std::string headers[2] = {FormatLangText("STR_1024", sourcePrjFile.string()),
+                                     FormatLangText("STR_1025", (newProjectDir / "HMIProject.qx").string())};
+    for (const std::string& caption : headers) {
+        m_lastLevel1 = m_report.append_child("pLevel");
+        m_lastLevel1.append_attribute("parentTypeID") = "-1";
+        m_lastLevel1.append_attribute("id") = "true";
+        m_lastLevel1.append_attribute("caption") = caption.c_str();
+    }
+}
+
+void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
+    pugi::xml_node element;
+    switch (item.id) {
+    case kReportLevel1:
+        element = m_lastLevel1 = m_report.append_child("pLevel");
+        break;
+    case kReportLevel2:
+        element = m_lastLevel2 = m_lastLevel1.append_child("nLevel1");
+        break;
+    case kReportLevel3:
+        element = m_lastLevel3 = m_lastLevel2.append_child("nLevel2");
+        break;
+    default:
+        return;
+    }
+    if (!element) {
+        // A second- or third-level item before any item of the level above has nowhere to go.
+        MAVO_LOG_WARN("report item without a parent item: " << item.caption);
+        return;
+    }
+    WriteReportAttr(item, element);
+}
+
+void CReportDocument::AddSummaryInfo(std::string_view line) {
+    m_summary.append_child("Info").text().set(std::string(line).c_str());
+}
+
+void CReportDocument::AddRegister(std::string_view address) {
+    m_register.append_child("Reg").text().set(std::string(address).c_str());
+}
+
+bool CReportDocument::MarkRegisterModified(std::string_view address, std::string_view newAddress) {
+    for (pugi::xml_node reg : m_register.children("Reg")) {
+        if (address == reg.text().get()) {
+            pugi::xml_attribute modify = reg.attribute("modify");
+            (modify ? modify : reg.append_attribute("modify")) = 1;
+            pugi::xml_attribute dst = reg.attribute("dstAddr");
+            (dst ? dst : reg.append_attribute("dstAddr")) = std::string(newAddress).c_str();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CReportDocument::MoveSummaryToEnd() {
+    if (!m_report || !m_summary || !m_register) {
+        return;
+    }
+    pugi::xml_node lastItem;
+    for (pugi::xml_node level : m_report.children("pLevel")) {
+        lastItem = level;
+    }
+    if (lastItem) {
+        m_report.insert_move_after(m_summary, lastItem);
+    }
+    m_report.insert_move_after(m_register, m_summary);
+}
+
+void CReportDocument::FillResultList(const ConvertStatistics& statistics) {
+    MoveSummaryToEnd();
+    const RateTexts rates = FormatRateText(statistics);
+    m_summary.remove_attribute("Alarm");
+    m_summary.remove_attribute("Error");
+    m_summary.append_attribute("Alarm") = static_cast<int>(statistics.warningCount);
+    m_summary.append_attribute("Error") = static_cast<int>(statistics.errorCount);
+    AddSummaryInfo(rates.warning);
+    AddSummaryInfo(rates.error);
+    AddSummaryInfo(rates.flagged);
+}
+
+std::error_code CReportDocument::Save() { return SaveAs(m_reportPath); }
+
+std::error_code CReportDocument::SaveAs(const fs::path& file) {
+    MoveSummaryToEnd();
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path(), ec);
+        if (ec) {
+            return ec;
+        }
+    }
+    return SaveXmlFile(m_doc, file, "\t", pugi::format_default);
+}
+
+bool CReportDocument::Load(const fs::path& file) {
+    m_doc.reset();
+    m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
+    if (!m_doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto)) {
+        return false;
+    }
+    m_reportPath = file;
+    m_report = m_doc.child("Report");
+    m_summary = m_report.child("Summary");
+    m_register = m_report.child("Register");
+    for (pugi::xml_node level : m_report.children("pLevel")) {
+        m_lastLevel1 = level;
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+// The report document of a conversion, ReportFile/Report.xml in the new project folder:
+//
+//   <Report filever="1.0" caption="...">
+//     <pLevel parentTypeID="-1" id="true" caption="source project:..."/>     two header elements
+//     <pLevel parentTypeID="-1" id="true" caption="QX project:..."/>
+//     <pLevel parentTypeID=".." id="1100001" caption=".." CapType=".." IsModify="false" ErrorType=".."
+//             ScreenID=".." PartName="..">                                  one per top-level item
+//       <nLevel1 ...> <nLevel2 .../> </nLevel1>                              second and third level
+//     </pLevel>
+//     <Summary Alarm="3" Error="0"><Info>line</Info>...</Summary>
+//     <Register><Reg>HSW12</Reg><Reg modify="1" dstAddr="LW100">HSW13</Reg></Register>
+//   </Report>
+//
+// The job that runs a conversion owns one and stores every report item in it as it arrives; the result
+// views of the dialog are separate (reportviews.h), so the document never waits for a widget.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "foundation/reportitem.h"
+
+class CReportDocument {
+public:
+    CReportDocument() = default;
+    CReportDocument(const CReportDocument&) = delete;
+    CReportDocument& operator=(const CReportDocument&) = delete;
+
+    // A new document for a conversion of `sourcePrjFile` into `newProjectDir`: declaration, `Report`, its
+    // `Summary` and `Register`, and the two header elements that name both projects.
+    void InitReport(const std::filesystem::path& sourcePrjFile, const std::filesystem::path& newProjectDir);
+
+    // Stores an item under the last stored item of the level above: `pLevel` for 1100001, `nLevel1` for
+    // 1200002, `nLevel2` for 1300003. Items with another id, and an item whose level above has no element
+    // yet, are not stored.
+    void AddReportNode(const _ReportItemInfo& item);
+
+    // A summary line (`Info`) and an address without an automatic mapping (`Reg`).
+    void AddSummaryInfo(std::string_view line);
+    void AddRegister(std::string_view address);
+    // Marks a register the user gave a new address (`modify` 1, `dstAddr`); false when it is not listed.
+    bool MarkRegisterModified(std::string_view address, std::string_view newAddress);
+
+    // The end of a conversion: `Summary` and `Register` move behind the last item, `Summary` gets the
+    // warning and error counts (truncated) and the three rate lines.
+    void FillResultList(const ConvertStatistics& statistics);
+
+    // Writes the document to the report file path (indented with "\t", UTF-8, atomically), creating the
+    // ReportFile folder when it is missing. `Summary` and `Register` are written behind the items.
+    [[nodiscard]] std::error_code Save();
+    [[nodiscard]] std::error_code SaveAs(const std::filesystem::path& file);
+
+    // Replaces the document with a stored report; false when it does not load.
+    bool Load(const std::filesystem::path& file);
+
+    const std::filesystem::path& ReportPath() const { return m_reportPath; }
+    const pugi::xml_document& Document() const { return m_doc; }
+    pugi::xml_node ReportNode() const { return m_report; }
+    pugi::xml_node SummaryNode() const { return m_summary; }
+    pugi::xml_node RegisterNode() const { return m_register; }
+
+private:
+    void MoveSummaryToEnd();
+
+    pugi::xml_document m_doc;
+    std::filesystem::path m_reportPath;
+    pugi::xml_node m_report;
+    pugi::xml_node m_lastLevel1;
+    pugi::xml_node m_lastLevel2;
+    pugi::xml_node m_lastLevel3;
+    pugi::xml_node m_summary;
+    pugi::xml_node m_register;
+};
+
+// Writes the item's attributes on an item element, in the file's order: parentTypeID, id, caption, CapType,
+// IsModify, ErrorType, ScreenID, PartName.
+void WriteReportAttr(const _ReportItemInfo& item, pugi::xml_node element);
+
+// Reads an item back from an item element: integers default to 0, IsModify is a boolean.
+_ReportItemInfo ReadReportAttr(pugi::xml_node element);
+
+// The level of an item id: 1 for 1100001, 2 for 1200002, 3 for 1300003 ((id mod 1000000) div 100000).
+int ReportLevel(int id);

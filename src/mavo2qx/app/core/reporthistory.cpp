@@ -1,0 +1,100 @@
+#include "app/core/reporthistory.h"
+
+#include <vector>
+
+#include "app/core/report.h"
+#include "app/core/reportviews.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The text after the first ":" of a header caption ("源工程:/home/u/a.hmp"); false without one.
+bool AfterColon(std::string_view caption, std::string& out) {
+    const std::size_t colon = caption.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    out = caption.substr(colon + 1);
+    return true;
+}
+
+// The text before the last separator ("/", or "\" of a report written on Windows); false without one.
+bool FolderOf(std::string_view path, std::string& out) {
+    const std::size_t sep = path.find_last_of("/\\");
+    if (sep == std::string_view::npos) {
+        return false;
+    }
+    out = path.substr(0, sep);
+    return true;
+}
+
+} // namespace
+
+int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportViews& views,
+                      HistoryReportPaths& paths, StatusPaneTexts& panes) {
+    views.Reset();
+    if (!doc.Load(reportFile)) {
+        return -1;
+    }
+    std::vector<pugi::xml_node> levels;
+    for (pugi::xml_node level : doc.ReportNode().children("pLevel")) {
+        levels.push_back(level);
+    }
+    const auto headerCaption = [&](std::size_t i) {
+        return i < levels.size() ? std::string_view(levels[i].attribute("caption").value()) : std::string_view();
+    };
+    if (!AfterColon(headerCaption(0), paths.sourcePrjFile)) {
+        return -2;
+    }
+    if (!AfterColon(headerCaption(1), paths.targetPrjFile)) {
+        return -3;
+    }
+    std::error_code ec;
+    if (!fs::exists(paths.sourcePrjFile, ec) || !fs::exists(paths.targetPrjFile, ec)) {
+        return -4;
+    }
+    if (paths.sourcePrjFile.find(".ump") == std::string::npos &&
+        paths.sourcePrjFile.find(".hmp") == std::string::npos) {
+        return -5;
+    }
+    if (!FolderOf(paths.sourcePrjFile, paths.sourceDir)) {
+        return -6;
+    }
+    if (!FolderOf(paths.targetPrjFile, paths.newProjectDir)) {
+        return -7;
+    }
+    const std::size_t qx = paths.newProjectDir.find("_QX_");
+    if (qx == std::string::npos) {
+        return -8;
+    }
+    if (!FolderOf(std::string_view(paths.newProjectDir).substr(0, qx), paths.targetParentDir)) {
+        return -9;
+    }
+
+    views.FillSummary(doc);
+    views.FillRegisters(doc);
+    const pugi::xml_node summary = doc.SummaryNode();
+    const int errors = summary.attribute("Error").as_int(0);
+    if (errors > 1) {
+        panes.errors = FormatWString("%s：%d", LangText("STR_1004"), errors);
+        panes.warnings = FormatWString("%s：%d", LangText("STR_1003"), summary.attribute("Alarm").as_int(0));
+    } else {
+        panes.warnings = LangText("STR_1003");
+        panes.errors = LangText("STR_1004");
+    }
+
+    views.SetItemCounter(CReportViews::kFirstShownItem);
+    for (std::size_t i = 2; i < levels.size(); ++i) {
+        views.AddReportNode(ReadReportAttr(levels[i]), std::nullopt);
+        for (pugi::xml_node level2 : levels[i].children("nLevel1")) {
+            views.AddReportNode(ReadReportAttr(level2), std::nullopt);
+            for (pugi::xml_node level3 : level2.children("nLevel2")) {
+                views.AddReportNode(ReadReportAttr(level3), std::nullopt);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+// Showing a stored report again (the history view): the report is loaded, the projects it names are found
+// from its two header captions, and its items are replayed into the result views.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class CReportDocument;
+class CReportViews;
+struct StatusPaneTexts;
+
+// The folders a stored report names, as the dialog takes them over.
+struct HistoryReportPaths {
+    std::string sourcePrjFile;   // after the first ":" of the first header caption
+    std::string targetPrjFile;   // after the first ":" of the second header caption (…/HMIProject.qx)
+    std::string sourceDir;       // the source project file's folder
+    std::string newProjectDir;   // the target project file's folder
+    std::string targetParentDir; // the folder the new project was created in (before "_QX_")
+};
+
+// Loads `reportFile` into `doc` and rebuilds `views` from it. Returns 0, or the first failing step:
+// -1 the file does not load; -2 / -3 a header caption without ":"; -4 the source or the target project
+// file does not exist; -5 the source is no ".hmp" or ".ump" project; -6 / -7 / -8 / -9 a folder cannot be
+// taken from a path. `panes` gets the status texts (warning and error counts of the report).
+int LoadHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc, CReportViews& views,
+                      HistoryReportPaths& paths, StatusPaneTexts& panes);

@@ -1,0 +1,101 @@
+// The source project reader: a Mavo project folder loaded once, then only read by the conversion.
+//
+// Calling order: construct on the source folder; only when the panel size changes, set the two factors and
+// the scaling flag and call ModifyFontLib(); then LoadPrjFile(); then hand the object to the driver, which
+// reads the fields below directly. The factors must be set before LoadPrjFile(), which rescales the
+// geometry of every part while it reads the screen files.
+//
+// Nothing in the source folder is ever written. Every file name a project file gives is joined with the
+// checked join: a name that would leave the project folder (absolute, a drive letter, "..", a link that
+// points out) is refused, logged and noted, never followed. Names are matched without regard to case when
+// the exact name is missing, as the projects come from Windows.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/partinfo.h"
+#include "foundation/tempdir.h"
+
+class CMavo {
+public:
+    // Screen files larger than this are refused: a screen of real projects is far smaller, and the reader
+    // holds every part of every screen in memory.
+    static constexpr std::uintmax_t kMaxScreenFileBytes = 64u << 20;
+
+    explicit CMavo(const std::filesystem::path& sourceFolder);
+    ~CMavo();
+    CMavo(const CMavo&) = delete;
+    CMavo& operator=(const CMavo&) = delete;
+
+    // Copies the font library into a private temporary folder and scales the height of every font record
+    // by the vertical factor; the font library path then names the copy. Does nothing unless scaling is on.
+    void ModifyFontLib();
+
+    // Reads the project file and every screen file it lists. 0; -1 when the reader is not usable, already
+    // loaded, or its font library is missing; -2 when the project file does not load; -3 when it lists no
+    // screen; -5 when a listed screen file fails to load.
+    int LoadPrjFile(const std::filesystem::path& prjFile);
+
+    // The notes about what the reader left out: system screens whose file is not named after their number,
+    // screens whose file name was refused, font records the font library claims but does not hold. The
+    // worker posts each as an error item.
+    std::vector<std::string> GetSkippedScreenMsgs() const { return m_skippedScreenMsgs; }
+
+    // One screen file into part records, its groups and its scripts. 0, or -1 when the file does not load
+    // or a top-level part lacks its type or name (the parts before it stay in the list).
+    int LoadHscFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script, GroupList& groups);
+    void ReadScreenScript(pugi::xml_node scriptNode, _ScriptInfo& script);
+    // 0, or -1 (nothing appended) when the part's type or name is empty.
+    int ReadPartInfo(pugi::xml_node partNode, PartList& parts);
+    // The members of a group part, nested groups flattened into it in document order. 0, or -1 when a
+    // member has no type: that ends the group it belongs to, the members before it stay.
+    int ReadGroupParts(pugi::xml_node groupNode, PartList& parts);
+    // "Label001", "Channel002", ... numbered per part; any other node under its own name.
+    std::string GetPartNodeKey(pugi::xml_node node);
+    // Rewrites one geometry value of a `General` node with the factors.
+    void RescaleGeometry(std::string_view name, std::string& value) const;
+
+    // Read directly by the driver and the part lists.
+    int m_nStatus = 0;       // -1 when the font library or the gallery file is missing
+    int m_nLabelIndex = 1;   // next number of a `Label` node of the part being read
+    int m_nChannelIndex = 1; // next number of a `Channel` node of the part being read
+    int m_nLoaded = 0;       // 1 once LoadPrjFile() has read the project file
+    float m_fScaleY = 0.0f;  // vertical factor, meaningful while m_bScale is set
+    float m_fScaleX = 0.0f;  // horizontal factor, meaningful while m_bScale is set
+    bool m_bScale = false;
+    std::filesystem::path m_srcDir;
+    std::filesystem::path m_prjFilePath;
+    std::filesystem::path m_galleryPath;  // G_Picture/G_Picture.xml
+    std::filesystem::path m_fontLibPath;  // Font.hft, or the rescaled copy
+    std::filesystem::path m_recipePath;   // Recipe/Rep0000.rcp
+    std::filesystem::path m_addrMapPath;  // SourAddrToDestAddrInfo_UnBuild.xml
+    std::string m_groupPartName;          // name of the last top-level group part read in the project
+    std::vector<_ScreenEntry> m_screens;  // the screens kept, in project file order
+    std::set<std::string, std::less<>> m_geometryNames;
+    std::vector<std::string> m_skippedScreenMsgs;
+    pugi::xml_document m_prjDoc;
+    ScriptsByScreen m_scripts;
+    PartsByScreen m_parts;
+    GroupsByScreen m_groups;
+
+private:
+    void InitGeometryNames();
+    void JudgeFontAndBmp();
+    // The file a project names below the source folder: the existing one (any case) or, when there is none,
+    // the plain join. nullopt for a refused name.
+    std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName) const;
+    void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
+    void NoteRefusedScreen(int screenNo, std::string_view screenFile);
+
+    std::optional<CTempDir> m_tempDir;                // holds the rescaled font library while the reader lives
+    std::vector<pugi::xml_attribute> m_attrScratch;    // reused while the attributes of a node are sorted
+    std::filesystem::path m_canonicalSrcDir;           // the source folder with its links resolved, once
+};

@@ -1,0 +1,263 @@
+// Report.xml as it is written, read back and replayed into the views.
+#include "app/core/report.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/reporthistory.h"
+#include "app/core/reportviews.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
+#include "test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+_ReportItemInfo Item(int id, int errorType, const std::string& caption, int screen = -1,
+                     const std::string& part = "") {
+    _ReportItemInfo item;
+    item.id = id;
+    item.parentTypeID = id == kReportLevel1 ? kReportRootLevel : id == kReportLevel2 ? kReportLevel1 : kReportLevel2;
+    item.ErrorType = errorType;
+    item.CapType = errorType == 0 ? 0 : errorType == 1 ? 2 : 1;
+    item.ScreenID = screen;
+    item.caption = caption;
+    item.PartName = part;
+    return item;
+}
+
+std::vector<std::string> AttributeNames(pugi::xml_node node) {
+    std::vector<std::string> names;
+    for (pugi::xml_attribute a : node.attributes()) {
+        names.push_back(a.name());
+    }
+    return names;
+}
+
+std::vector<std::string> ChildNames(pugi::xml_node node) {
+    std::vector<std::string> names;
+    for (pugi::xml_node c : node.children()) {
+        names.push_back(c.name());
+    }
+    return names;
+}
+
+class ReportFile : public TestFolder {};
+
+} // namespace
+
+TEST_F(ReportFile, WrittenWithItsLevelsSummaryAndRegisterList) {
+    const fs::path source = Root() / "src" / "Demo.hmp";
+    const fs::path target = Root() / "out" / "Demo_QX_1";
+    CReportDocument report;
+    report.InitReport(source, target);
+    EXPECT_EQ(report.ReportPath(), target / "ReportFile" / "Report.xml");
+    report.AddSummaryInfo("panel line");
+    report.AddReportNode(Item(kReportLevel1, 0, "screen 1", 1));
+    report.AddReportNode(Item(kReportLevel2, 1, "part", 1, "Bit_1"));
+    report.AddReportNode(Item(kReportLevel3, 2, "finding", 1, "Bit_1"));
+    report.AddReportNode(Item(1400004, 2, "not a level"));
+    report.AddReportNode(Item(kReportLevel1, 0, "screen 2", 2));
+    report.AddRegister("HSW12");
+    report.AddRegister("HSX3.1");
+    ConvertStatistics stats;
+    stats.warningCount = 3.9f;
+    stats.errorCount = 2.0f;
+    stats.itemCount = 10.0f;
+    report.FillResultList(stats);
+    ASSERT_FALSE(report.Save());
+
+    const std::string bytes = TestFolder::Read(report.ReportPath());
+    EXPECT_EQ(bytes.substr(0, 39), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(bytes.c_str()));
+    const pugi::xml_node root = doc.document_element();
+    EXPECT_STREQ(root.name(), "Report");
+    EXPECT_EQ(AttributeNames(root), (std::vector<std::string>{"filever", "caption"}));
+    EXPECT_STREQ(root.attribute("filever").value(), "1.0");
+    EXPECT_EQ(root.attribute("caption").value(), LangText("STR_1023"));
+    EXPECT_EQ(ChildNames(root),
+              (std::vector<std::string>{"pLevel", "pLevel", "pLevel", "pLevel", "Summary", "Register"}));
+
+    const pugi::xml_node header = root.first_child();
+    EXPECT_EQ(AttributeNames(header), (std::vector<std::string>{"parentTypeID", "id", "caption"}));
+    EXPECT_STREQ(header.attribute("parentTypeID").value(), "-1");
+    EXPECT_STREQ(header.attribute("id").value(), "true");
+    EXPECT_EQ(header.attribute("caption").value(), FormatLangText("STR_1024", source.string()));
+    EXPECT_EQ(header.next_sibling().attribute("caption").value(),
+              FormatLangText("STR_1025", (target / "HMIProject.qx").string()));
+
+    const pugi::xml_node screen1 = header.next_sibling().next_sibling();
+    EXPECT_EQ(AttributeNames(screen1), (std::vector<std::string>{"parentTypeID", "id", "caption", "CapType",
+                                                                 "IsModify", "ErrorType", "ScreenID", "PartName"}));
+    EXPECT_STREQ(screen1.attribute("parentTypeID").value(), "1000000");
+    EXPECT_STREQ(screen1.attribute("id").value(), "1100001");
+    EXPECT_STREQ(screen1.attribute("IsModify").value(), "false");
+    const pugi::xml_node part = screen1.child("nLevel1");
+    EXPECT_STREQ(part.attribute("caption").value(), "part");
+    EXPECT_STREQ(part.attribute("CapType").value(), "2");
+    EXPECT_STREQ(part.attribute("ErrorType").value(), "1");
+    EXPECT_STREQ(part.attribute("PartName").value(), "Bit_1");
+    EXPECT_STREQ(part.child("nLevel2").attribute("caption").value(), "finding");
+    EXPECT_EQ(ChildNames(part), std::vector<std::string>{"nLevel2"}); // the unknown id is not stored
+    EXPECT_STREQ(screen1.next_sibling().attribute("caption").value(), "screen 2");
+
+    const pugi::xml_node summary = root.child("Summary");
+    EXPECT_EQ(AttributeNames(summary), (std::vector<std::string>{"Alarm", "Error"}));
+    EXPECT_STREQ(summary.attribute("Alarm").value(), "3");
+    EXPECT_STREQ(summary.attribute("Error").value(), "2");
+    std::vector<std::string> lines;
+    for (pugi::xml_node info : summary.children("Info")) {
+        lines.push_back(info.text().get());
+    }
+    const RateTexts rates = FormatRateText(stats);
+    EXPECT_EQ(lines, (std::vector<std::string>{"panel line", rates.warning, rates.error, rates.flagged}));
+    EXPECT_EQ(rates.warning, LangText("STR_1060") + "4 / 10 = 39.0000%");
+    std::vector<std::string> regs;
+    for (pugi::xml_node reg : root.child("Register").children("Reg")) {
+        regs.push_back(reg.text().get());
+    }
+    EXPECT_EQ(regs, (std::vector<std::string>{"HSW12", "HSX3.1"}));
+    EXPECT_NE(bytes.find("\n\t<pLevel"), std::string::npos); // indented with tabs
+}
+
+TEST_F(ReportFile, ItemsWithoutAParentItemAreNotStored) {
+    CReportDocument report;
+    report.InitReport(Root() / "a.hmp", Root() / "b");
+    report.AddReportNode(Item(kReportLevel3, 2, "no second level yet"));
+    report.AddReportNode(Item(kReportLevel2, 0, "under the second header"));
+    ASSERT_FALSE(report.SaveAs(Root() / "r.xml"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((Root() / "r.xml").c_str()));
+    EXPECT_EQ(doc.select_nodes("//nLevel2").size(), 0u);
+    const pugi::xml_node level2 = doc.select_node("/Report/pLevel[2]/nLevel1").node();
+    EXPECT_STREQ(level2.attribute("caption").value(), "under the second header");
+    // Summary and Register follow the items even without FillResultList.
+    EXPECT_STREQ(doc.document_element().last_child().name(), "Register");
+}
+
+TEST_F(ReportFile, RegisterMarkedAsModified) {
+    CReportDocument report;
+    report.InitReport(Root() / "a.hmp", Root() / "b");
+    report.AddRegister("HSW12");
+    EXPECT_TRUE(report.MarkRegisterModified("HSW12", "LW100"));
+    EXPECT_TRUE(report.MarkRegisterModified("HSW12", "LW101"));
+    EXPECT_FALSE(report.MarkRegisterModified("HSW13", "LW1"));
+    const pugi::xml_node reg = report.RegisterNode().child("Reg");
+    EXPECT_EQ(AttributeNames(reg), (std::vector<std::string>{"modify", "dstAddr"}));
+    EXPECT_STREQ(reg.attribute("dstAddr").value(), "LW101");
+}
+
+// A finished conversion: source project, new project folder named like the converter names it, report.
+class HistoryReport : public TestFolder {
+protected:
+    fs::path MakeReport(const fs::path& source, const fs::path& newDir, int errors) {
+        Put(source.lexically_relative(Root()), "<project/>");
+        Put((newDir / "HMIProject.qx").lexically_relative(Root()), "<project/>");
+        CReportDocument report;
+        report.InitReport(source, newDir);
+        for (int i = 0; i < 12; ++i) { // the preamble
+            report.AddReportNode(Item(i == 10 ? kReportLevel2 : kReportLevel1, i == 10 ? 2 : 0, "pre"));
+        }
+        report.AddReportNode(Item(kReportLevel1, 0, "screen 1", 1));
+        report.AddReportNode(Item(kReportLevel2, 1, "warned part", 1, "P"));
+        report.AddReportNode(Item(kReportLevel3, 2, "error", 1, "P"));
+        report.AddReportNode(Item(kReportLevel1, 0, "screen 2", 2));
+        report.AddRegister("HSW12");
+        report.AddRegister("HSW13");
+        EXPECT_TRUE(report.MarkRegisterModified("HSW13", "LW7"));
+        ConvertStatistics stats;
+        stats.errorCount = static_cast<float>(errors);
+        report.FillResultList(stats);
+        EXPECT_FALSE(report.Save());
+        return report.ReportPath();
+    }
+};
+
+TEST_F(HistoryReport, StoredReportIsShownAgain) {
+    const fs::path file = MakeReport(Root() / "src" / "Demo.hmp", Root() / "out" / "Demo_QX_20240101", 2);
+    CReportDocument doc;
+    CReportViews views;
+    HistoryReportPaths paths;
+    StatusPaneTexts panes;
+    ASSERT_EQ(LoadHistoryReport(file, doc, views, paths, panes), 0);
+    EXPECT_EQ(paths.sourcePrjFile, (Root() / "src" / "Demo.hmp").string());
+    EXPECT_EQ(paths.sourceDir, (Root() / "src").string());
+    EXPECT_EQ(paths.newProjectDir, (Root() / "out" / "Demo_QX_20240101").string());
+    EXPECT_EQ(paths.targetParentDir, (Root() / "out").string());
+    EXPECT_EQ(panes.errors, FormatWString("%s：%d", LangText("STR_1004"), 2));
+    EXPECT_EQ(panes.warnings, FormatWString("%s：%d", LangText("STR_1003"), 1));
+
+    // The items after the headers are replayed; the preamble is the first part of them now.
+    const auto& full = views.fullTree.Rows();
+    ASSERT_EQ(full.size(), 16u);
+    EXPECT_EQ(full[12].Record.Caption, "screen 1");
+    // The warnings tree keeps the path to the warning, the errors tree the path to the error.
+    std::vector<std::string> warnings;
+    for (const auto& row : views.warningsTree.Rows()) {
+        warnings.push_back(row.Record.Caption);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"screen 1", "warned part", "screen 2"}));
+    std::vector<std::string> errors;
+    for (const auto& row : views.errorsTree.Rows()) {
+        errors.push_back(row.Record.Caption);
+    }
+    // The preamble's error item (level 2) keeps itself and its parent.
+    EXPECT_EQ(errors, (std::vector<std::string>{"pre", "pre", "screen 1", "warned part", "error", "screen 2"}));
+
+    ASSERT_EQ(views.registerRows.size(), 2u);
+    EXPECT_EQ(views.registerRows[0].Address, "HSW12");
+    EXPECT_EQ(views.registerRows[0].State, "");
+    EXPECT_EQ(views.registerRows[1].NewAddress, "LW7");
+    EXPECT_EQ(views.registerRows[1].State, LangText("STR_1071"));
+    const auto& summary = views.summaryTree.Rows();
+    ASSERT_EQ(summary.size(), 4u);
+    EXPECT_EQ(summary[0].Record.Caption, LangText("STR_1068"));
+    EXPECT_EQ(summary[1].Depth, 2);
+    // The stored document is not changed by the replay.
+    EXPECT_EQ(doc.Document().select_nodes("/Report/pLevel").size(), 2u + 11u + 2u);
+}
+
+TEST_F(HistoryReport, OneErrorShowsTheBarePaneTexts) {
+    const fs::path file = MakeReport(Root() / "src" / "Demo.ump", Root() / "out" / "Demo_QX_1", 1);
+    CReportDocument doc;
+    CReportViews views;
+    HistoryReportPaths paths;
+    StatusPaneTexts panes;
+    ASSERT_EQ(LoadHistoryReport(file, doc, views, paths, panes), 0);
+    EXPECT_EQ(panes.warnings, LangText("STR_1003"));
+    EXPECT_EQ(panes.errors, LangText("STR_1004"));
+}
+
+TEST_F(HistoryReport, FailureCodes) {
+    int reports = 0;
+    const auto withCaptions = [&](const std::string& first, const std::string& second) {
+        return Put("r" + std::to_string(++reports) + ".xml", "<Report><pLevel caption=\"" + first + "\"/><pLevel caption=\"" + second +
+                                "\"/></Report>");
+    };
+    Put("src/a.hmp", "<project/>");
+    Put("src/a.txt", "x");
+    Put("out/A_QX_1/HMIProject.qx", "<project/>");
+    Put("out/plain/HMIProject.qx", "<project/>");
+    const std::string src = (Root() / "src/a.hmp").string();
+    const std::string dst = (Root() / "out/A_QX_1/HMIProject.qx").string();
+    struct Case {
+        fs::path file;
+        int result;
+    };
+    const Case cases[] = {
+        {Root() / "missing.xml", -1},
+        {withCaptions("no colon", "x:" + dst), -2},
+        {withCaptions("x:" + src, "no colon"), -3},
+        {withCaptions("x:" + src + ".gone", "x:" + dst), -4},
+        {withCaptions("x:" + (Root() / "src/a.txt").string(), "x:" + dst), -5},
+        {withCaptions("x:" + src, "x:" + (Root() / "out/plain/HMIProject.qx").string()), -8},
+    };
+    for (const Case& c : cases) {
+        CReportDocument doc;
+        CReportViews views;
+        HistoryReportPaths paths;
+        StatusPaneTexts panes;
+        EXPECT_EQ(LoadHistoryReport(c.file, doc, views, paths, panes), c.result) << c.file;
+    }
+}

@@ -1,0 +1,76 @@
+// prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]
+// Writes a Mavo source project of N screens with N parts each into DIR.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "prjgen.h"
+
+namespace {
+
+void Usage(std::FILE* to) {
+    std::fputs("usage: prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]\n"
+               "  Writes a Mavo source project of N screens with N parts each (group members included)\n"
+               "  into DIR: DIR/NAME.hmp, DIR/screens/*.hsc, DIR/Font.hft, DIR/G_Picture/G_Picture.xml.\n",
+               to);
+}
+
+bool ParseInt(const char* text, int& value) {
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PrjGenOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            Usage(stderr);
+            return 2;
+        }
+        const char* value = argv[++i];
+        bool ok = true;
+        if (arg == "--screens") {
+            ok = ParseInt(value, options.screens);
+        } else if (arg == "--parts") {
+            ok = ParseInt(value, options.partsPerScreen);
+        } else if (arg == "--groups") {
+            ok = ParseInt(value, options.groupsPerScreen);
+        } else if (arg == "--script-every") {
+            ok = ParseInt(value, options.scriptEvery);
+        } else if (arg == "--out") {
+            options.outDir = value;
+        } else if (arg == "--name") {
+            options.projectName = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "prjgen: bad argument %s %s\n", argv[i - 1], value);
+            Usage(stderr);
+            return 2;
+        }
+    }
+    if (options.outDir.empty()) {
+        Usage(stderr);
+        return 2;
+    }
+    PrjGenResult result;
+    std::string error;
+    if (!GenerateMavoProject(options, result, error)) {
+        std::fprintf(stderr, "prjgen: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n%lld parts, %lld bytes of screen files\n", result.projectFile.c_str(), result.parts,
+                result.bytes);
+    return 0;
+}
