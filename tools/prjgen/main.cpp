@@ -1,12 +1,12 @@
 // prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]
 // Writes a Mavo source project of N screens with N parts each into DIR.
+#include "prjgen.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "prjgen.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "prjgen.h"
 
-#include <array>
+#include <iterator>
 #include <cstdint>
 #include <fstream>
 #include <string_view>
@@ -46,27 +46,32 @@ bool WriteFile(const fs::path& file, std::string_view bytes, std::string& error)
 
 // The part kinds of a generated screen, in the order they repeat. Each has the nodes a real part of that
 // kind carries, so that the reader and the converters meet realistic attribute counts.
-enum class Kind { BitSwitch, Lamp, Numeric, WordSwitch, Text, Rect, Circle, Line, Polygon, Trend, Bar, Alarm };
-constexpr std::array<Kind, 12> kKinds = {Kind::BitSwitch, Kind::Lamp, Kind::Numeric, Kind::WordSwitch,
-                                         Kind::Text,      Kind::Rect, Kind::Circle,  Kind::Line,
-                                         Kind::Polygon,   Kind::Trend, Kind::Bar,    Kind::Alarm};
+enum class Kind {
+    BitSwitch,
+    Lamp,
+    Numeric,
+    WordSwitch,
+    Text,
+    Rect,
+    Circle,
+    Line,
+    Polygon,
+    Trend,
+    Bar,
+    Alarm
+};
+struct KindName {
+    Kind kind;
+    std::string_view type;
+};
+constexpr KindName kKinds[] = {
+    {Kind::BitSwitch, "BitSwitch"},   {Kind::Lamp, "IndicatorLamp"}, {Kind::Numeric, "Numeric"},
+    {Kind::WordSwitch, "WordSwitch"}, {Kind::Text, "Text"},          {Kind::Rect, "Rect"},
+    {Kind::Circle, "Circle"},         {Kind::Line, "Line"},          {Kind::Polygon, "Polygon"},
+    {Kind::Trend, "TrendGraph"},      {Kind::Bar, "BarGraph"},       {Kind::Alarm, "AlarmTable"}};
 
 std::string_view TypeName(Kind kind) {
-    switch (kind) {
-    case Kind::BitSwitch: return "BitSwitch";
-    case Kind::Lamp: return "IndicatorLamp";
-    case Kind::Numeric: return "Numeric";
-    case Kind::WordSwitch: return "WordSwitch";
-    case Kind::Text: return "Text";
-    case Kind::Rect: return "Rect";
-    case Kind::Circle: return "Circle";
-    case Kind::Line: return "Line";
-    case Kind::Polygon: return "Polygon";
-    case Kind::Trend: return "TrendGraph";
-    case Kind::Bar: return "BarGraph";
-    case Kind::Alarm: return "AlarmTable";
-    }
-    return "Text";
+    return kKinds[static_cast<int>(kind)].type;
 }
 
 void Area(Out& o, int n) {
@@ -93,7 +98,8 @@ void Part(Out& o, const char* indent, Kind kind, int n) {
         Area(o, n);
         o << " BitAddr=\"M" << n % 4096 << "\" SwitchType=\"1\" BmpIndex=\"-1\" FigureFile=\"\" Desc=\"\""
           << " Flicker=\"0\" ShowBorder=\"1\" BorderColor=\"0\" Transparent=\"0\"/>\n";
-        o << in2 << "<Extension Buzzer=\"1\" TouchState=\"0\" Password=\"0\" Notify=\"0\" NotifyAddr=\"\"/>\n";
+        o << in2
+          << "<Extension Buzzer=\"1\" TouchState=\"0\" Password=\"0\" Notify=\"0\" NotifyAddr=\"\"/>\n";
         Label(o, in2.c_str(), 0, "OFF");
         Label(o, in2.c_str(), 1, "ON");
         break;
@@ -102,7 +108,8 @@ void Part(Out& o, const char* indent, Kind kind, int n) {
         Area(o, n);
         o << " WordAddr=\"D" << n % 8192 << "\" DataFormat=\"0\" IntDigits=\"5\" DecDigits=\"0\""
           << " DataLimit=\"0 32767\" KbdScreen=\"1000\" Align=\"1\" FrnColor=\"0\" BgColor=\"16777215\"/>\n";
-        o << in2 << "<Extension Buzzer=\"1\" TouchState=\"1\" Password=\"0\" Notify=\"0\" NotifyAddr=\"\"/>\n";
+        o << in2
+          << "<Extension Buzzer=\"1\" TouchState=\"1\" Password=\"0\" Notify=\"0\" NotifyAddr=\"\"/>\n";
         Label(o, in2.c_str(), 0, "Value");
         break;
     case Kind::Text:
@@ -128,9 +135,11 @@ void Part(Out& o, const char* indent, Kind kind, int n) {
         break;
     case Kind::Trend:
         Area(o, n);
-        o << " SampleCycle=\"1\" PointCount=\"100\" XLimit=\"0 100\" YLimit=\"0 1120403456\" GridColor=\"0\"/>\n";
+        o << " SampleCycle=\"1\" PointCount=\"100\" XLimit=\"0 100\" YLimit=\"0 1120403456\" "
+             "GridColor=\"0\"/>\n";
         for (int c = 0; c < 3; ++c) {
-            o << in2 << "<Channel Use=\"1\" Status=\"0\" LineColor=\"" << (255 << (8 * c)) << "\" LineType=\"0\""
+            o << in2 << "<Channel Use=\"1\" Status=\"0\" LineColor=\"" << (255 << (8 * c))
+              << "\" LineType=\"0\""
               << " LineWidth=\"1\" WordAddr=\"D" << 1000 + c << "\"/>\n";
         }
         break;
@@ -242,7 +251,7 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
         }
         int n = 0;
         for (; n < options.partsPerScreen - groupParts; ++n) {
-            Part(o, "\t", kKinds[static_cast<std::size_t>(n) % kKinds.size()], n);
+            Part(o, "\t", kKinds[static_cast<std::size_t>(n) % std::size(kKinds)].kind, n);
         }
         for (int g = 0; g < options.groupsPerScreen; ++g) {
             Group(o, no, g, n);

@@ -7,13 +7,13 @@
 #include <string>
 
 struct PrjGenOptions {
-    int screens = 50;                 // screens listed and written
-    int partsPerScreen = 100;         // parts per screen, group members included
-    int groupsPerScreen = 1;          // group parts per screen (each holds 4 members, one in a nested group)
-    int scriptEvery = 10;             // every n-th screen has a screen script; 0 for none
-    std::filesystem::path outDir;     // created when missing; must not hold a project already
+    int screens = 50;             // screens listed and written
+    int partsPerScreen = 100;     // parts per screen, group members included
+    int groupsPerScreen = 1;      // group parts per screen (each holds 4 members, one in a nested group)
+    int scriptEvery = 10;         // every n-th screen has a screen script; 0 for none
+    std::filesystem::path outDir; // created when missing; must not hold a project already
     std::string projectName = "Generated";
-    int width = 800;                  // panel size written into HmiSet
+    int width = 800; // panel size written into HmiSet
     int height = 480;
 };
 

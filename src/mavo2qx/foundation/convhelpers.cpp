@@ -1,13 +1,13 @@
 #include "foundation/convhelpers.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "foundation/datadirs.h"
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
 #include "foundation/xmlload.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace fs = std::filesystem;
 
@@ -15,7 +15,9 @@ namespace {
 
 constexpr char kLangSep = '\x02'; // U+0002 between the texts of a multi-value attribute
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t CountDigits(std::string_view text, std::size_t from) {
     std::size_t i = from;
@@ -79,7 +81,9 @@ std::string& ParseCharSizeList(std::string& text) {
     return text;
 }
 
-std::string LoadGalleryNameMap(std::string& text) { return LoadGalleryNameMap(text, GetDataPath("ZEKPath.xml")); }
+std::string LoadGalleryNameMap(std::string& text) {
+    return LoadGalleryNameMap(text, GetDataPath("ZEKPath.xml"));
+}
 
 std::string LoadGalleryNameMap(std::string& text, const fs::path& mapFile) {
     pugi::xml_document doc;

@@ -3,12 +3,11 @@
 // rectangle of a point list. None keeps state except the font size list.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <string_view>

@@ -158,7 +158,9 @@ private:
         bool operator()(const value_type& a, const K& b) const {
             return Compare()(a.first, b);
         }
-        bool operator()(const value_type& a, const value_type& b) const { return Compare()(a.first, b.first); }
+        bool operator()(const value_type& a, const value_type& b) const {
+            return Compare()(a.first, b.first);
+        }
     };
 
     container_type m_items;

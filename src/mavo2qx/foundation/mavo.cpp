@@ -1,8 +1,6 @@
 // The source project reader: paths, presence checks and the project file with its screen list.
 #include "foundation/mavo.h"
 
-#include <system_error>
-
 #include "foundation/fileutil.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
@@ -11,14 +9,20 @@
 #include "foundation/pathjoin.h"
 #include "foundation/xmlload.h"
 
+#include <system_error>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // Screens numbered 1000 to 1013 are the system's own (keyboards and the like), except 1002; 5000 to 5999
 // are windows. Neither becomes a screen of the target.
-bool IsSystemScreen(int no) { return no >= 1000 && no <= 1013 && no != 1002; }
-bool IsWindowScreen(int no) { return no >= 5000 && no <= 5999; }
+bool IsSystemScreen(int no) {
+    return no >= 1000 && no <= 1013 && no != 1002;
+}
+bool IsWindowScreen(int no) {
+    return no >= 5000 && no <= 5999;
+}
 
 // True when `file` (which exists and was found below `folder`) stays inside `canonicalFolder` once links are
 // followed: a link in a hostile project must not lead the reader out of it. Only a path with a link below
@@ -68,7 +72,8 @@ CMavo::CMavo(const fs::path& sourceFolder) {
 CMavo::~CMavo() = default;
 
 void CMavo::InitGeometryNames() {
-    m_geometryNames = {"Area", "StartPt", "PtArray", "Point", "EndPt", "Rx", "Ry", "Center", "Width", "Height"};
+    m_geometryNames = {"Area", "StartPt", "PtArray", "Point", "EndPt",
+                       "Rx",   "Ry",      "Center",  "Width", "Height"};
 }
 
 void CMavo::JudgeFontAndBmp() {
@@ -100,8 +105,7 @@ std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) const 
 
 void CMavo::NoteRefusedScreen(int screenNo, std::string_view screenFile) {
     MAVO_LOG_ERROR("画面文件名不在工程文件夹内，已跳过: " << screenNo << " " << screenFile);
-    m_skippedScreenMsgs.push_back(
-        FormatLangText("STR_1091", screenNo, std::string(screenFile)));
+    m_skippedScreenMsgs.push_back(FormatLangText("STR_1091", screenNo, std::string(screenFile)));
 }
 
 int CMavo::LoadPrjFile(const fs::path& prjFile) {
@@ -119,7 +123,8 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     m_nLoaded = 1;
     m_prjFilePath = prjFile;
 
-    // "/project/ScreenSet/ScreenInfo", walked directly: every ScreenInfo of every ScreenSet in document order.
+    // "/project/ScreenSet/ScreenInfo", walked directly: every ScreenInfo of every ScreenSet in document
+    // order.
     std::vector<pugi::xml_node> screenInfos;
     for (pugi::xml_node set : m_prjDoc.child("project").children("ScreenSet")) {
         for (pugi::xml_node info : set.children("ScreenInfo")) {

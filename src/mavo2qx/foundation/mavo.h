@@ -11,18 +11,17 @@
 // the exact name is missing, as the projects come from Windows.
 #pragma once
 
-#include <pugixml.hpp>
+#include "foundation/partinfo.h"
+#include "foundation/tempdir.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "foundation/partinfo.h"
-#include "foundation/tempdir.h"
 
 class CMavo {
 public:
@@ -51,7 +50,8 @@ public:
 
     // One screen file into part records, its groups and its scripts. 0, or -1 when the file does not load
     // or a top-level part lacks its type or name (the parts before it stay in the list).
-    int LoadHscFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script, GroupList& groups);
+    int LoadHscFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script,
+                    GroupList& groups);
     void ReadScreenScript(pugi::xml_node scriptNode, _ScriptInfo& script);
     // 0, or -1 (nothing appended) when the part's type or name is empty.
     int ReadPartInfo(pugi::xml_node partNode, PartList& parts);
@@ -73,12 +73,12 @@ public:
     bool m_bScale = false;
     std::filesystem::path m_srcDir;
     std::filesystem::path m_prjFilePath;
-    std::filesystem::path m_galleryPath;  // G_Picture/G_Picture.xml
-    std::filesystem::path m_fontLibPath;  // Font.hft, or the rescaled copy
-    std::filesystem::path m_recipePath;   // Recipe/Rep0000.rcp
-    std::filesystem::path m_addrMapPath;  // SourAddrToDestAddrInfo_UnBuild.xml
-    std::string m_groupPartName;          // name of the last top-level group part read in the project
-    std::vector<_ScreenEntry> m_screens;  // the screens kept, in project file order
+    std::filesystem::path m_galleryPath; // G_Picture/G_Picture.xml
+    std::filesystem::path m_fontLibPath; // Font.hft, or the rescaled copy
+    std::filesystem::path m_recipePath;  // Recipe/Rep0000.rcp
+    std::filesystem::path m_addrMapPath; // SourAddrToDestAddrInfo_UnBuild.xml
+    std::string m_groupPartName;         // name of the last top-level group part read in the project
+    std::vector<_ScreenEntry> m_screens; // the screens kept, in project file order
     std::set<std::string, std::less<>> m_geometryNames;
     std::vector<std::string> m_skippedScreenMsgs;
     pugi::xml_document m_prjDoc;
@@ -95,7 +95,7 @@ private:
     void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
     void NoteRefusedScreen(int screenNo, std::string_view screenFile);
 
-    std::optional<CTempDir> m_tempDir;                // holds the rescaled font library while the reader lives
-    std::vector<pugi::xml_attribute> m_attrScratch;    // reused while the attributes of a node are sorted
-    std::filesystem::path m_canonicalSrcDir;           // the source folder with its links resolved, once
+    std::optional<CTempDir> m_tempDir;              // holds the rescaled font library while the reader lives
+    std::vector<pugi::xml_attribute> m_attrScratch; // reused while the attributes of a node are sorted
+    std::filesystem::path m_canonicalSrcDir;        // the source folder with its links resolved, once
 };

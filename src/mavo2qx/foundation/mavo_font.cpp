@@ -3,15 +3,15 @@
 // Font.hft is a 32-bit little-endian record count followed by records of 96 bytes; the record's font
 // height (LOGFONT lfHeight) is the 32-bit little-endian integer at byte 36. The source file is never opened
 // for writing: it is copied into the reader's private temporary folder and the copy is changed.
-#include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <system_error>
-
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/mavo.h"
 #include "foundation/numtext.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -69,8 +69,8 @@ void CMavo::ModifyFontLib() {
     std::uintmax_t count = claimed < 0 ? 0 : static_cast<std::uintmax_t>(claimed);
     if (claimed < 0 || count > present) {
         count = std::min(count, present);
-        MAVO_LOG_ERROR("字体文件记录数 " << claimed << " 与文件长度不符, 只处理 " << count << " 条: "
-                                         << copy.string());
+        MAVO_LOG_ERROR("字体文件记录数 " << claimed << " 与文件长度不符, 只处理 " << count
+                                         << " 条: " << copy.string());
         m_skippedScreenMsgs.push_back(FormatLangText("STR_1092", claimed, static_cast<long long>(count)));
     }
     for (std::uintmax_t i = 0; i < count; ++i) {

@@ -1,13 +1,14 @@
 // The source project reader: one screen file into part records, group parts and scripts.
-#include <array>
-#include <cstring>
-#include <system_error>
-#include <utility>
-
 #include "foundation/log.h"
 #include "foundation/mavo.h"
 #include "foundation/numtext.h"
 #include "foundation/xmlload.h"
+
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::string_view kGroupPart = "GroupPart";
 
-void AppendInt(std::string& out, int value) { out += std::to_string(value); }
+void AppendInt(std::string& out, int value) {
+    out += std::to_string(value);
+}
 
 } // namespace
 
@@ -39,15 +42,9 @@ int CMavo::LoadHscFile(const fs::path& file, PartList& parts, _ScriptInfo& scrip
     if (std::string_view(root.name()) != "ScrInfo") {
         return 0;
     }
-    std::size_t count = 0;
-    for (pugi::xml_node partNode : root.children("PartInfo")) {
-        (void)partNode;
-        ++count;
-    }
-    parts.reserve(parts.size() + count);
-    for (pugi::xml_node partNode : root.children("PartInfo")) {
-        m_nLabelIndex = 1;
-        m_nChannelIndex = 1;
+    const auto partNodes = root.children("PartInfo");
+    parts.reserve(parts.size() + static_cast<std::size_t>(std::distance(partNodes.begin(), partNodes.end())));
+    for (pugi::xml_node partNode : partNodes) {
         const std::string_view type = partNode.attribute("PartType").value();
         const std::string_view name = partNode.attribute("PartName").value();
         if (type.empty() || name.empty()) {
@@ -59,10 +56,7 @@ int CMavo::LoadHscFile(const fs::path& file, PartList& parts, _ScriptInfo& scrip
             m_groupPartName = name;
             groups.push_back(std::move(members));
         } else {
-            _mavoPartInfo& part = parts.emplace_back();
-            part.PartType = type;
-            part.PartName = name;
-            ReadPartNodes(partNode, part);
+            ReadPartInfo(partNode, parts);
         }
     }
     return 0;

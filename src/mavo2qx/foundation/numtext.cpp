@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Reads one integer at `pos`; false (pos unchanged) when there is none.
 bool ReadInt(std::string_view text, std::size_t& pos, int& value) {
@@ -43,7 +45,9 @@ bool ReadInt(std::string_view text, std::size_t& pos, int& value) {
 
 } // namespace
 
-bool IntScanner::Next(int& value) { return ReadInt(m_text, m_pos, value); }
+bool IntScanner::Next(int& value) {
+    return ReadInt(m_text, m_pos, value);
+}
 
 int TextToInt(std::string_view text) {
     std::size_t pos = 0;

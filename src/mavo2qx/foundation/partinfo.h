@@ -2,12 +2,12 @@
 // screens, scripts and parts. Everything here owns its strings; all text is UTF-8.
 #pragma once
 
+#include "foundation/flatmap.h"
+
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "foundation/flatmap.h"
 
 // The attributes of one node of a part (`General`, `Label001`, ...): attribute name to value text, ordered by
 // name, and the nodes of one part: node key to its attributes, ordered by key. The transparent comparators

@@ -8,14 +8,13 @@
 // (without it pugixml writes its plain <?xml version="1.0"?>).
 #pragma once
 
-#include <pugixml.hpp>
+#include "foundation/partinfo.h"
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include "foundation/partinfo.h"
 
 class CQxProject {
 public:

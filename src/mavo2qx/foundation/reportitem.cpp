@@ -1,9 +1,9 @@
 #include "foundation/reportitem.h"
 
-#include <cstdio>
-
 #include "foundation/language.h"
 #include "foundation/strconv.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -55,25 +55,29 @@ ReportScope::~ReportScope() {
     t_statistics = m_prevStatistics;
 }
 
-IReportSink* CurrentReportSink() { return t_sink; }
+IReportSink* CurrentReportSink() {
+    return t_sink;
+}
 
-ConvertStatistics& CurrentStatistics() { return t_statistics ? *t_statistics : t_ownStatistics; }
+ConvertStatistics& CurrentStatistics() {
+    return t_statistics ? *t_statistics : t_ownStatistics;
+}
 
-void AddReportInfo(int parentTypeID, int id, int screenId, std::string_view partName, std::string_view caption,
-                   std::optional<int> option) {
+void AddReportInfo(int parentTypeID, int id, int screenId, std::string_view partName,
+                   std::string_view caption, std::optional<int> option) {
     Deliver(MakeItem(kCapInfo, kErrorTypeInfo, parentTypeID, id, screenId, partName, caption), option);
 }
 
-void AddReportAlarm(int parentTypeID, int id, int screenId, std::string_view partName, std::string_view caption,
-                    std::optional<int> option) {
+void AddReportAlarm(int parentTypeID, int id, int screenId, std::string_view partName,
+                    std::string_view caption, std::optional<int> option) {
     Deliver(MakeItem(kCapWarning, kErrorTypeWarning, parentTypeID, id, screenId, partName, caption), option);
     ConvertStatistics& stats = CurrentStatistics();
     stats.warningFlag = 1;
     stats.findingFlag = 1;
 }
 
-void AddReportError(int parentTypeID, int id, int screenId, std::optional<int> option, std::string_view partName,
-                    std::string_view caption) {
+void AddReportError(int parentTypeID, int id, int screenId, std::optional<int> option,
+                    std::string_view partName, std::string_view caption) {
     Deliver(MakeItem(kCapError, kErrorTypeError, parentTypeID, id, screenId, partName, caption), option);
     ConvertStatistics& stats = CurrentStatistics();
     stats.errorFlag = 1;

@@ -93,12 +93,12 @@ ConvertStatistics& CurrentStatistics();
 
 // The adders. The level pair comes first: (kReportRootLevel, kReportLevel1), (kReportLevel1, kReportLevel2)
 // or (kReportLevel2, kReportLevel3). The error adder takes its option before the texts.
-void AddReportInfo(int parentTypeID, int id, int screenId, std::string_view partName, std::string_view caption,
-                   std::optional<int> option = std::nullopt);
-void AddReportAlarm(int parentTypeID, int id, int screenId, std::string_view partName, std::string_view caption,
-                    std::optional<int> option = std::nullopt);
-void AddReportError(int parentTypeID, int id, int screenId, std::optional<int> option, std::string_view partName,
-                    std::string_view caption);
+void AddReportInfo(int parentTypeID, int id, int screenId, std::string_view partName,
+                   std::string_view caption, std::optional<int> option = std::nullopt);
+void AddReportAlarm(int parentTypeID, int id, int screenId, std::string_view partName,
+                    std::string_view caption, std::optional<int> option = std::nullopt);
+void AddReportError(int parentTypeID, int id, int screenId, std::optional<int> option,
+                    std::string_view partName, std::string_view caption);
 
 // One statistics step: counts one converted item and the finding flags set since the previous step (an
 // item with a warning and an error counts as an error only), then clears the flags.

@@ -1,14 +1,12 @@
 // The shared conversion helpers, the number texts and the target project model.
 #include "foundation/convhelpers.h"
-
-#include <gtest/gtest.h>
-
-#include <climits>
-#include <cmath>
-
 #include "foundation/numtext.h"
 #include "foundation/qxproject.h"
 #include "test_folder.h"
+
+#include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -36,10 +34,19 @@ TEST(NumberTexts, TextToIntReadsLikeStreamExtraction) {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"12", 12},       {"  -7x", -7},   {"+3", 3},          {"abc", 0},
-                          {"", 0},          {"-", 0},        {"0x10", 0},        {"-0x", 0},
-                          {"\t42 43", 42},  {"2147483647", INT_MAX},             {"-2147483648", INT_MIN},
-                          {"99999999999", INT_MAX},          {"-99999999999", INT_MIN},
+    const Case cases[] = {{"12", 12},
+                          {"  -7x", -7},
+                          {"+3", 3},
+                          {"abc", 0},
+                          {"", 0},
+                          {"-", 0},
+                          {"0x10", 0},
+                          {"-0x", 0},
+                          {"\t42 43", 42},
+                          {"2147483647", INT_MAX},
+                          {"-2147483648", INT_MIN},
+                          {"99999999999", INT_MAX},
+                          {"-99999999999", INT_MIN},
                           {"000000000000000000000000012", 12}};
     for (const Case& c : cases) {
         EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
@@ -67,14 +74,27 @@ TEST(ConversionHelpers, ParseCharSizeList) {
         std::string expected;
     };
     const Case cases[] = {
-        {"8 16\x02" "24 32", Join8({"21", "24", "14", "14", "14", "14", "14", "14"})},
+        {"8 16\x02"
+         "24 32",
+         Join8({"21", "24", "14", "14", "14", "14", "14", "14"})},
         {"16 16", Join8({"23", "23", "23", "23", "23", "23", "23", "23"})},
-        {"24\x02" "9", Join8({"24", "9", "14", "14", "14", "14", "14", "14"})},
-        {"", Join8({"20", "20", "20", "20", "20", "20", "20", "20"})}, // the empty token is a prefix of "6 12"
+        {"24\x02"
+         "9",
+         Join8({"24", "9", "14", "14", "14", "14", "14", "14"})},
+        {"",
+         Join8({"20", "20", "20", "20", "20", "20", "20", "20"})}, // the empty token is a prefix of "6 12"
         {"12 2", Join8({"22", "22", "22", "22", "22", "22", "22", "22"})}, // a prefix of "12 24"
         {"7 7", Join8({"14", "14", "14", "14", "14", "14", "14", "14"})},
         {"X", Join8({"14", "14", "14", "14", "14", "14", "14", "14"})},
-        {"1\x02" "2\x02" "3\x02" "4\x02" "5\x02" "6\x02" "7\x02" "8\x02" "9",
+        {"1\x02"
+         "2\x02"
+         "3\x02"
+         "4\x02"
+         "5\x02"
+         "6\x02"
+         "7\x02"
+         "8\x02"
+         "9",
          Join8({"1", "2", "3", "4", "5", "6", "7", "8"})},
     };
     for (const Case& c : cases) {
@@ -107,11 +127,13 @@ TEST_F(HelperFiles, ValuesOfAnEditorInstallationAndASourceProject) {
     EXPECT_EQ(ReadCodeOem("Desk.exe"), "");
 
     int width = -1, height = -1;
-    const fs::path small = Put("small.hmp", R"(<project><HmiSet Type="S" Width="320" Height="200"/></project>)");
+    const fs::path small =
+        Put("small.hmp", R"(<project><HmiSet Type="S" Width="320" Height="200"/></project>)");
     EXPECT_EQ(ReadPrjHmiSet(small, width, height), "");
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 200);
-    const fs::path big = Put("big.hmp", R"(<project><HmiSet Type="MV-570" Width="640" Height="480"/></project>)");
+    const fs::path big =
+        Put("big.hmp", R"(<project><HmiSet Type="MV-570" Width="640" Height="480"/></project>)");
     EXPECT_EQ(ReadPrjHmiSet(big, width, height), "MV-570");
     EXPECT_EQ(width, 640);
     width = height = -1;
@@ -143,7 +165,8 @@ TEST(ConversionHelpers, WareSoftPathAndNodeTexts) {
     EXPECT_EQ(MakeWareSoftPath("/HMI/QXAppName/", ""), "");
 
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string("<HMI><A><WareSoft>Desk</WareSoft><WareSoft/><WareSoft>Sim</WareSoft></A></HMI>"));
+    ASSERT_TRUE(
+        doc.load_string("<HMI><A><WareSoft>Desk</WareSoft><WareSoft/><WareSoft>Sim</WareSoft></A></HMI>"));
     std::set<std::string> texts = {"old"};
     CollectNodeTexts(doc, "", texts);
     EXPECT_EQ(texts, std::set<std::string>{"old"});
@@ -199,9 +222,10 @@ TEST_F(HelperFiles, TargetProjectModel) {
     EXPECT_TRUE(missing.m_screens.empty());
     EXPECT_TRUE(missing.m_parts.empty());
 
-    Put("HMIProject.qx", "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<!-- template -->\n"
-                         "<project><HmiSet Width=\"800\"/><!-- screens --><ScreenSet><ScreenInfo ScrnNo=\"1\"/>"
-                         "</ScreenSet></project>");
+    Put("HMIProject.qx",
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<!-- template -->\n"
+        "<project><HmiSet Width=\"800\"/><!-- screens --><ScreenSet><ScreenInfo ScrnNo=\"1\"/>"
+        "</ScreenSet></project>");
     CQxProject model(Root());
     ASSERT_EQ(model.m_nStatus, 0);
     pugi::xml_document doc;

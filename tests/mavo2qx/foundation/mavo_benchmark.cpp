@@ -2,23 +2,26 @@
 // against a bare pugixml parse of the same files, at three sizes to show how it grows.
 //
 //   BM_LoadProject/<screens>   CMavo on the project, LoadPrjFile
-//   BM_BareParse/<screens>     pugi::xml_document::load_file of the project file and every screen file
+//   BM_BareParse/<screens>     pugi::xml_document::load_file of the project file and every screen file, each
+//                              document dropped before the next is parsed
+//   BM_BareParseKept/<screens> the same, every document kept until all are parsed, as a loaded project is
 //
-// After the runs the program prints, per size, the ratio of the two times (the goal is at most 2) and the
-// time per part (flat when loading grows linearly).
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <pugixml.hpp>
-#include <sys/resource.h>
-
-#include <cstdio>
-#include <map>
-#include <optional>
-#include <string>
-
+// After the runs the program prints, per size, the ratios of the CPU times (the goal is at most 2 against
+// the bare parse) and the time per part, which stays flat when loading grows linearly. Where touching new
+// memory is slow (virtual machines), the first two differ by that cost; the kept parse pays it as loading
+// does.
 #include "foundation/mavo.h"
 #include "foundation/tempdir.h"
 #include "prjgen.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -104,8 +107,24 @@ void BM_BareParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * project.result.bytes);
 }
 
+void BM_BareParseKept(benchmark::State& state) {
+    const Generated& project = Project(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<pugi::xml_document> docs(project.files.size());
+        for (std::size_t i = 0; i < project.files.size(); ++i) {
+            if (!docs[i].load_file(project.files[i].c_str())) {
+                state.SkipWithError("a generated file does not parse");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(docs);
+    }
+    state.SetItemsProcessed(state.iterations() * project.result.parts);
+}
+
 BENCHMARK(BM_LoadProject)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParseKept)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // Keeps the mean time of every run, so that main can compare the two benchmarks.
 class Collector : public benchmark::ConsoleReporter {
@@ -114,7 +133,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (!run.error_occurred && run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -127,17 +147,21 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    std::printf("\nscreens  parts    load ms  parse ms  load/parse (goal <= 2)  load us/part\n");
+    std::printf("\nCPU time   screens  parts  load ms  parse ms  kept ms  load/parse (goal <= 2)  load/kept  "
+                "load us/part\n");
     for (int screens : {125, 250, 500}) {
         const std::string suffix = "/" + std::to_string(screens);
         const auto load = collector.seconds.find("BM_LoadProject" + suffix);
         const auto parse = collector.seconds.find("BM_BareParse" + suffix);
-        if (load == collector.seconds.end() || parse == collector.seconds.end()) {
+        const auto kept = collector.seconds.find("BM_BareParseKept" + suffix);
+        if (load == collector.seconds.end() || parse == collector.seconds.end() ||
+            kept == collector.seconds.end()) {
             continue;
         }
         const double parts = static_cast<double>(screens) * kPartsPerScreen;
-        std::printf("%7d  %6.0f  %8.1f  %8.1f  %22.2f  %12.3f\n", screens, parts, load->second * 1e3,
-                    parse->second * 1e3, load->second / parse->second, load->second / parts * 1e6);
+        std::printf("%19d  %5.0f  %7.1f  %8.1f  %7.1f  %22.2f  %9.2f  %12.3f\n", screens, parts,
+                    load->second * 1e3, parse->second * 1e3, kept->second * 1e3, load->second / parse->second,
+                    load->second / kept->second, load->second / parts * 1e6);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,15 +1,13 @@
 // The source project reader on the hand-written projects of tests/fixtures/projects and on hostile ones
 // made in a temporary folder.
+#include "foundation/format.h"
+#include "foundation/language.h"
 #include "foundation/mavo.h"
-
-#include <gtest/gtest.h>
+#include "test_folder.h"
 
 #include <climits>
 #include <fstream>
-
-#include "foundation/format.h"
-#include "foundation/language.h"
-#include "test_folder.h"
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -142,7 +140,8 @@ TEST(MavoReader, ScreenRulesDecideWhichScreensAreListedAndRead) {
     EXPECT_EQ(Keys(mavo.m_parts),
               (std::vector<std::string>{"1.hsc", "1002.hsc", "1014.hsc", "4999.hsc", "6000.hsc", "999.hsc"}));
     // Only the system screen whose file is not named after its number leaves a note.
-    EXPECT_EQ(mavo.GetSkippedScreenMsgs(), std::vector<std::string>{FormatWString(LangText("STR_1058"), 1006)});
+    EXPECT_EQ(mavo.GetSkippedScreenMsgs(),
+              std::vector<std::string>{FormatWString(LangText("STR_1058"), 1006)});
 }
 
 TEST(MavoReader, Screen1002WithoutItsFileStaysListedAndTheLoadGoesOn) {
@@ -203,12 +202,12 @@ TEST(MavoReader, PartNodesLabelsChannelsRepeatedNodesScriptsAndGroups) {
     ASSERT_EQ(mavo.LoadPrjFile(dir / "Nodes.hmp"), 0);
     const PartList& parts = mavo.m_parts.at("1.hsc");
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(NodeKeys(parts[0]), (std::vector<std::string>{"Channel001", "Channel002", "Extension", "General",
-                                                            "Label001", "Label002", "Label003"}));
+    EXPECT_EQ(NodeKeys(parts[0]), (std::vector<std::string>{"Channel001", "Channel002", "Extension",
+                                                            "General", "Label001", "Label002", "Label003"}));
     EXPECT_EQ(Attr(parts[0], "Label003", "Text"), "c");
     EXPECT_EQ(Attr(parts[0], "Channel002", "WordAddr"), "D2");
     EXPECT_EQ(NodeKeys(parts[1]), (std::vector<std::string>{"General", "Label001"})); // counters start again
-    EXPECT_EQ(parts[2].Nodes.at("General"), (MavoAttrMap{{"Area", "5 5 6 6"}}));          // the second General
+    EXPECT_EQ(parts[2].Nodes.at("General"), (MavoAttrMap{{"Area", "5 5 6 6"}}));      // the second General
 
     // An empty InitialAction still makes a script record.
     ASSERT_EQ(mavo.m_scripts.count("2.hsc"), 1u);
@@ -233,12 +232,13 @@ TEST(MavoReader, ScalingRewritesGeometryOfGeneralNodesOnly) {
     mavo.m_fScaleY = 2.0f;
     ASSERT_EQ(mavo.LoadPrjFile(dir / "Nodes.hmp"), 0);
     const PartList& parts = mavo.m_parts.at("1.hsc");
-    const MavoAttrMap trend = {{"Area", "5 40 15 82"}, {"Width", "3"}, {"Height", "14"}, {"Desc", "not geometry"}};
+    const MavoAttrMap trend = {
+        {"Area", "5 40 15 82"}, {"Width", "3"}, {"Height", "14"}, {"Desc", "not geometry"}};
     EXPECT_EQ(parts[0].Nodes.at("General"), trend);
     EXPECT_EQ(parts[0].Nodes.at("Extension"), (MavoAttrMap{{"Area", "10 20 31 41"}, {"Width", "7"}}));
-    const MavoAttrMap polygon = {{"PtArray", "2 5 20 10 60"}, {"Point", "5 40"}, {"StartPt", "0 2"},
-                             {"EndPt", "1 6"},           {"Center", "2 12"}, {"Rx", "4"},
-                             {"Ry", "18"}};
+    const MavoAttrMap polygon = {
+        {"PtArray", "2 5 20 10 60"}, {"Point", "5 40"}, {"StartPt", "0 2"}, {"EndPt", "1 6"},
+        {"Center", "2 12"},          {"Rx", "4"},       {"Ry", "18"}};
     EXPECT_EQ(parts[1].Nodes.at("General"), polygon);
     // Group members are scaled like any part.
     EXPECT_EQ(Attr(mavo.m_groups.at("3.hsc")[0][0], "General", "Area"), "0 0 5 20");
@@ -255,7 +255,7 @@ TEST(MavoReader, RescaleGeometryValues) {
     };
     const Case cases[] = {
         {"Area", "10 20 31 41", "5 40 15 82"},
-        {"Area", "10 20", "5 40 0 0"},        // missing numbers count as 0
+        {"Area", "10 20", "5 40 0 0"},       // missing numbers count as 0
         {"Area", "-15 -0x 7 7", "-7 0 0 0"}, // reading stops at the first unreadable number
         {"Area", "99999999999 -99999999999 0 0", "1073741824 -2147483648 0 0"},
         {"Width", "7", "3"},
@@ -265,9 +265,9 @@ TEST(MavoReader, RescaleGeometryValues) {
         {"Ry", "abc", "0"},
         {"Center", "4 6", "2 12"},
         {"PtArray", "2 10 10 20 30", "2 5 20 10 60"},
-        {"PtArray", "7", "7"},                  // no blank: unchanged
-        {"PtArray", "0 1 2", "0"},              // a count below 1 keeps only the count
-        {"PtArray", "3 1 2 3", "3 0 4"},        // only complete points
+        {"PtArray", "7", "7"},           // no blank: unchanged
+        {"PtArray", "0 1 2", "0"},       // a count below 1 keeps only the count
+        {"PtArray", "3 1 2 3", "3 0 4"}, // only complete points
         {"PtArray", "2000000000 1 1", "2000000000 0 2"},
         {"PtArray", "x 1 1", "0"},
     };
@@ -320,9 +320,8 @@ TEST_F(ReaderTest, FontLibraryRecordCountThatLies) {
     };
     const std::string two = record(20) + record(40);
     const Case cases[] = {
-        {"count above the records", std::string("\x05\0\0\0", 4) + two, std::string("\x05\0\0\0", 4) +
-                                                                               record(10) + record(20),
-         true},
+        {"count above the records", std::string("\x05\0\0\0", 4) + two,
+         std::string("\x05\0\0\0", 4) + record(10) + record(20), true},
         {"negative count", std::string("\xff\xff\xff\xff", 4) + two, std::string("\xff\xff\xff\xff", 4) + two,
          true},
         {"last record cut off", std::string("\x02\0\0\0", 4) + record(20) + std::string(40, '\x28'),

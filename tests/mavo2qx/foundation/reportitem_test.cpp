@@ -1,19 +1,19 @@
 // Report items reach the sink of the job on their thread; the statistics count findings per converted item.
+#include "foundation/language.h"
 #include "foundation/reportitem.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
-
-#include "foundation/language.h"
 
 namespace {
 
 struct RecordingSink : IReportSink {
     std::vector<std::pair<_ReportItemInfo, std::optional<int>>> items;
     std::vector<int> progress;
-    void Item(const _ReportItemInfo& item, std::optional<int> option) override { items.emplace_back(item, option); }
+    void Item(const _ReportItemInfo& item, std::optional<int> option) override {
+        items.emplace_back(item, option);
+    }
     void Progress(int percent) override { progress.push_back(percent); }
     void Finished(bool, std::string_view) override {}
 };

@@ -6,7 +6,9 @@
 
 namespace fs = std::filesystem;
 
-int ReportLevel(int id) { return (id % 1000000) / 100000; }
+int ReportLevel(int id) {
+    return (id % 1000000) / 100000;
+}
 
 void WriteReportAttr(const _ReportItemInfo& item, pugi::xml_node element) {
     element.append_attribute("parentTypeID") = item.parentTypeID;
@@ -47,7 +49,7 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
     m_lastLevel3 = pugi::xml_node();
 
     const std::string headers[2] = {FormatLangText("STR_1024", sourcePrjFile.string()),
-                                     FormatLangText("STR_1025", (newProjectDir / "HMIProject.qx").string())};
+                                    FormatLangText("STR_1025", (newProjectDir / "HMIProject.qx").string())};
     for (const std::string& caption : headers) {
         m_lastLevel1 = m_report.append_child("pLevel");
         m_lastLevel1.append_attribute("parentTypeID") = "-1";
@@ -126,7 +128,9 @@ void CReportDocument::FillResultList(const ConvertStatistics& statistics) {
     AddSummaryInfo(rates.flagged);
 }
 
-std::error_code CReportDocument::Save() { return SaveAs(m_reportPath); }
+std::error_code CReportDocument::Save() {
+    return SaveAs(m_reportPath);
+}
 
 std::error_code CReportDocument::SaveAs(const fs::path& file) {
     MoveSummaryToEnd();

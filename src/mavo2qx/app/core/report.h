@@ -15,16 +15,15 @@
 // views of the dialog are separate (reportviews.h), so the document never waits for a widget.
 #pragma once
 
-#include <pugixml.hpp>
+#include "foundation/reportitem.h"
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include "foundation/reportitem.h"
 
 class CReportDocument {
 public:

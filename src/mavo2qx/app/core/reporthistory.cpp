@@ -1,11 +1,11 @@
 #include "app/core/reporthistory.h"
 
-#include <vector>
-
 #include "app/core/report.h"
 #include "app/core/reportviews.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
+
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -44,7 +44,8 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
         levels.push_back(level);
     }
     const auto headerCaption = [&](std::size_t i) {
-        return i < levels.size() ? std::string_view(levels[i].attribute("caption").value()) : std::string_view();
+        return i < levels.size() ? std::string_view(levels[i].attribute("caption").value())
+                                 : std::string_view();
     };
     if (!AfterColon(headerCaption(0), paths.sourcePrjFile)) {
         return -2;

@@ -4,12 +4,12 @@
 // parents take the colour of their children) is decided here.
 #pragma once
 
+#include "foundation/reportitem.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "foundation/reportitem.h"
 
 class CReportDocument;
 

@@ -1,13 +1,12 @@
 // Report.xml as it is written, read back and replayed into the views.
 #include "app/core/report.h"
-
-#include <gtest/gtest.h>
-
 #include "app/core/reporthistory.h"
 #include "app/core/reportviews.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "test_folder.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -17,7 +16,9 @@ _ReportItemInfo Item(int id, int errorType, const std::string& caption, int scre
                      const std::string& part = "") {
     _ReportItemInfo item;
     item.id = id;
-    item.parentTypeID = id == kReportLevel1 ? kReportRootLevel : id == kReportLevel2 ? kReportLevel1 : kReportLevel2;
+    item.parentTypeID = id == kReportLevel1   ? kReportRootLevel
+                        : id == kReportLevel2 ? kReportLevel1
+                                              : kReportLevel2;
     item.ErrorType = errorType;
     item.CapType = errorType == 0 ? 0 : errorType == 1 ? 2 : 1;
     item.ScreenID = screen;
@@ -88,8 +89,9 @@ TEST_F(ReportFile, WrittenWithItsLevelsSummaryAndRegisterList) {
               FormatLangText("STR_1025", (target / "HMIProject.qx").string()));
 
     const pugi::xml_node screen1 = header.next_sibling().next_sibling();
-    EXPECT_EQ(AttributeNames(screen1), (std::vector<std::string>{"parentTypeID", "id", "caption", "CapType",
-                                                                 "IsModify", "ErrorType", "ScreenID", "PartName"}));
+    EXPECT_EQ(AttributeNames(screen1),
+              (std::vector<std::string>{"parentTypeID", "id", "caption", "CapType", "IsModify", "ErrorType",
+                                        "ScreenID", "PartName"}));
     EXPECT_STREQ(screen1.attribute("parentTypeID").value(), "1000000");
     EXPECT_STREQ(screen1.attribute("id").value(), "1100001");
     EXPECT_STREQ(screen1.attribute("IsModify").value(), "false");
@@ -203,7 +205,8 @@ TEST_F(HistoryReport, StoredReportIsShownAgain) {
         errors.push_back(row.Record.Caption);
     }
     // The preamble's error item (level 2) keeps itself and its parent.
-    EXPECT_EQ(errors, (std::vector<std::string>{"pre", "pre", "screen 1", "warned part", "error", "screen 2"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"pre", "pre", "screen 1", "warned part", "error", "screen 2"}));
 
     ASSERT_EQ(views.registerRows.size(), 2u);
     EXPECT_EQ(views.registerRows[0].Address, "HSW12");
@@ -232,8 +235,9 @@ TEST_F(HistoryReport, OneErrorShowsTheBarePaneTexts) {
 TEST_F(HistoryReport, FailureCodes) {
     int reports = 0;
     const auto withCaptions = [&](const std::string& first, const std::string& second) {
-        return Put("r" + std::to_string(++reports) + ".xml", "<Report><pLevel caption=\"" + first + "\"/><pLevel caption=\"" + second +
-                                "\"/></Report>");
+        return Put("r" + std::to_string(++reports) + ".xml", "<Report><pLevel caption=\"" + first +
+                                                                 "\"/><pLevel caption=\"" + second +
+                                                                 "\"/></Report>");
     };
     Put("src/a.hmp", "<project/>");
     Put("src/a.txt", "x");

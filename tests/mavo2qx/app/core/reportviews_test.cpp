@@ -45,7 +45,7 @@ protected:
 } // namespace
 
 TEST(ReportColours, ByErrorType) {
-    const ReportColour expected[] = {kReportBlack, kReportBlue, kReportRed, kReportBlue,
+    const ReportColour expected[] = {kReportBlack, kReportBlue, kReportRed,  kReportBlue,
                                      kReportRed,   kReportRed,  kReportBlack};
     for (int type = 0; type < 7; ++type) {
         EXPECT_EQ(ReportItemColour(type), expected[type]) << type;
@@ -95,8 +95,8 @@ TEST_F(AfterPreamble, OptionsOtherThan100KeepAnItemToTheFullTree) {
 }
 
 TEST_F(AfterPreamble, AnItemOfNoLevelReachesTheFullTreeAtItsComputedLevel) {
-    views.AddReportNode(Item(0, 0, "level 0"), std::nullopt);           // id 0: level 0, a top-level row
-    views.AddReportNode(Item(1400004, 0, "level 4"), std::nullopt);     // not inserted anywhere
+    views.AddReportNode(Item(0, 0, "level 0"), std::nullopt);       // id 0: level 0, a top-level row
+    views.AddReportNode(Item(1400004, 0, "level 4"), std::nullopt); // not inserted anywhere
     EXPECT_EQ(Captions(views.fullTree), (std::vector<std::string>{"pre12", "level 0"}));
 }
 
@@ -110,8 +110,8 @@ TEST(ResultTree, ParentChoice) {
     tree.AddReportItem(3, Record("a.1.2"), kReportRed);
     tree.AddReportItem(2, Record("a.2"), kReportRed);
     EXPECT_EQ(tree.AddReportItem(4, Record("level 4"), kReportRed), -1);
-    EXPECT_EQ(Captions(tree), (std::vector<std::string>{"empty tree: top level", "-under the top-level row", "a",
-                                                        "-a.1", "--a.1.1", "--a.1.2", "-a.2"}));
+    EXPECT_EQ(Captions(tree), (std::vector<std::string>{"empty tree: top level", "-under the top-level row",
+                                                        "a", "-a.1", "--a.1.1", "--a.1.2", "-a.2"}));
     const auto& rows = tree.Rows();
     EXPECT_EQ(rows[6].Parent, 2);
     EXPECT_EQ(rows[2].Children, (std::vector<int>{3, 6}));
