@@ -1,5 +1,6 @@
 // What the drawing layer offers beyond the Windows calls, on Linux only: a device context over a caller's
-// pixel buffer, counters of live objects, for the tests of the code that draws.
+// pixel buffer, counters of live objects and a recording of the calls made, for the tests of the code that
+// draws.
 #pragma once
 
 #include "win32/winapi.h"
@@ -18,5 +19,12 @@ MAVOGDI_API HDC CreateBufferDC(void* bgra, int width, int height, int stride);
 // How many objects of a kind are alive (OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_MEMDC
 // for device contexts); stock objects are not counted.
 MAVOGDI_API size_t LiveObjects(UINT type);
+
+// Starts recording the GDI calls this thread makes, one line per call in the replay script format of
+// gdi-replay (without the canvas line): objects made while recording get numbers from 1 in the order they
+// are made (GetStockObject takes a number too), 0 stands for NULL and -1 for an object made before the
+// recording started. StopRecording ends the recording and returns its text.
+MAVOGDI_API void StartRecording();
+MAVOGDI_API std::string StopRecording();
 
 } // namespace mavo::gdi

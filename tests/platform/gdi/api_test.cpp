@@ -190,3 +190,37 @@ TEST(Regions, CombineAndClip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Recording, WritesEachCallAsAScriptLine) {
+    Canvas c(8, 8);
+    HPEN before = CreatePen(PS_SOLID, 1, 0);
+    mavo::gdi::StartRecording();
+    HPEN pen = CreatePen(PS_DASH, 1, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    Rectangle(c.dc(), 1, 2, 7, 6);
+    const POINT pts[3] = {{0, 0}, {5, 1}, {2, 4}};
+    Polygon(c.dc(), pts, 3);
+    SelectObject(c.dc(), GetStockObject(NULL_BRUSH));
+    TextOutA(c.dc(), 1, 1, "a\"b", 3);
+    SelectObject(c.dc(), before);
+    SelectObject(c.dc(), old);
+    DeleteObject(pen);
+    EXPECT_EQ(mavo::gdi::StopRecording(), "CreatePen 1 1 0x0000FF\n"
+                                          "SelectObject 1\n"
+                                          "Rectangle 1 2 7 6\n"
+                                          "Polygon 3 0 0 5 1 2 4\n"
+                                          "GetStockObject 5\n"
+                                          "SelectObject 2\n"
+                                          "TextOutA 1 1 \"a\\\"b\"\n"
+                                          "SelectObject -1\n"
+                                          "SelectObject -1\n"
+                                          "DeleteObject 1\n");
+    // Nothing is recorded once the recording has stopped.
+    Rectangle(c.dc(), 0, 0, 1, 1);
+    EXPECT_EQ(mavo::gdi::StopRecording(), "");
+    DeleteObject(before);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Device contexts and their state.
 #include "gdi/api/context.h"
+#include "gdi/api/impl.h"
 #include "gdi/gdi_ext.h"
 #include "gdi/objects/stock.h"
 
@@ -66,11 +67,11 @@ BOOL WINAPI DeleteDC(HDC dc) {
     return table().remove(dc) ? TRUE : FALSE;
 }
 
-int WINAPI SaveDC(HDC dc) {
+int WINAPI impl_SaveDC(HDC dc) {
     return with_dc(dc, 0, [](Dc& d) { return d.save(); });
 }
 
-BOOL WINAPI RestoreDC(HDC dc, int saved) {
+BOOL WINAPI impl_RestoreDC(HDC dc, int saved) {
     return with_dc(dc, FALSE, [saved](Dc& d) { return d.restore(saved) ? TRUE : FALSE; });
 }
 
@@ -116,7 +117,7 @@ BOOL WINAPI GdiFlush(void) {
     return TRUE;
 }
 
-int WINAPI SetBkMode(HDC dc, int mode) {
+int WINAPI impl_SetBkMode(HDC dc, int mode) {
     if (mode != OPAQUE && mode != TRANSPARENT) {
         return 0;
     }
@@ -127,7 +128,7 @@ int WINAPI GetBkMode(HDC dc) {
     return with_dc(dc, 0, [](Dc& d) { return d.state().bk_mode; });
 }
 
-COLORREF WINAPI SetBkColor(HDC dc, COLORREF colour) {
+COLORREF WINAPI impl_SetBkColor(HDC dc, COLORREF colour) {
     return with_dc(dc, COLORREF{CLR_INVALID},
                    [colour](Dc& d) { return std::exchange(d.state().bk_colour, colour); });
 }
@@ -136,7 +137,7 @@ COLORREF WINAPI GetBkColor(HDC dc) {
     return with_dc(dc, COLORREF{CLR_INVALID}, [](Dc& d) { return d.state().bk_colour; });
 }
 
-COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
+COLORREF WINAPI impl_SetTextColor(HDC dc, COLORREF colour) {
     return with_dc(dc, COLORREF{CLR_INVALID},
                    [colour](Dc& d) { return std::exchange(d.state().text_colour, colour); });
 }
@@ -145,7 +146,7 @@ COLORREF WINAPI GetTextColor(HDC dc) {
     return with_dc(dc, COLORREF{CLR_INVALID}, [](Dc& d) { return d.state().text_colour; });
 }
 
-int WINAPI SetPolyFillMode(HDC dc, int mode) {
+int WINAPI impl_SetPolyFillMode(HDC dc, int mode) {
     if (mode != ALTERNATE && mode != WINDING) {
         return 0;
     }
@@ -156,7 +157,7 @@ int WINAPI GetPolyFillMode(HDC dc) {
     return with_dc(dc, 0, [](Dc& d) { return d.state().fill_mode; });
 }
 
-int WINAPI SetArcDirection(HDC dc, int direction) {
+int WINAPI impl_SetArcDirection(HDC dc, int direction) {
     if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) {
         return 0;
     }

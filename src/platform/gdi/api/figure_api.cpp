@@ -1,5 +1,6 @@
 // Figures: lines, curves and closed shapes drawn with the selected pen and brush.
 #include "gdi/api/context.h"
+#include "gdi/api/impl.h"
 #include "gdi/figures/arc.h"
 #include "gdi/figures/polygon.h"
 #include "gdi/figures/shapes.h"
@@ -39,7 +40,7 @@ const PenObject* pen_of(const Dc& dc) {
 
 extern "C" {
 
-BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
+BOOL WINAPI impl_MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;
@@ -51,7 +52,7 @@ BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
     return TRUE;
 }
 
-BOOL WINAPI LineTo(HDC dc, int x, int y) {
+BOOL WINAPI impl_LineTo(HDC dc, int x, int y) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;
@@ -63,7 +64,7 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
     return TRUE;
 }
 
-BOOL WINAPI Polyline(HDC dc, const POINT* points, int count) {
+BOOL WINAPI impl_Polyline(HDC dc, const POINT* points, int count) {
     auto d = dc_of(dc);
     if (d == nullptr || points == nullptr || count < 2 || count > max_points) {
         return FALSE;
@@ -72,7 +73,7 @@ BOOL WINAPI Polyline(HDC dc, const POINT* points, int count) {
     return TRUE;
 }
 
-BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
+BOOL WINAPI impl_Polygon(HDC dc, const POINT* points, int count) {
     auto d = dc_of(dc);
     if (d == nullptr || points == nullptr || count < 2 || count > max_points) {
         return FALSE;
@@ -85,7 +86,7 @@ BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
     return TRUE;
 }
 
-BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
+BOOL WINAPI impl_Rectangle(HDC dc, int left, int top, int right, int bottom) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;
@@ -111,7 +112,7 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
+BOOL WINAPI impl_Ellipse(HDC dc, int left, int top, int right, int bottom) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;
@@ -140,7 +141,7 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+int WINAPI impl_FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     auto d = dc_of(dc);
     if (d == nullptr || rect == nullptr) {
         return FALSE;
@@ -250,19 +251,19 @@ void flatten_bezier(Point p0, Point p1, Point p2, Point p3, std::vector<Point>& 
 
 extern "C" {
 
-BOOL WINAPI Arc(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+BOOL WINAPI impl_Arc(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     return draw_arc(dc, ArcKind::Arc, left, top, right, bottom, xs, ys, xe, ye);
 }
 
-BOOL WINAPI Pie(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+BOOL WINAPI impl_Pie(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     return draw_arc(dc, ArcKind::Pie, left, top, right, bottom, xs, ys, xe, ye);
 }
 
-BOOL WINAPI Chord(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+BOOL WINAPI impl_Chord(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     return draw_arc(dc, ArcKind::Chord, left, top, right, bottom, xs, ys, xe, ye);
 }
 
-BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+BOOL WINAPI impl_RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;
@@ -292,7 +293,7 @@ BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int widt
     return TRUE;
 }
 
-BOOL WINAPI PolyBezier(HDC dc, const POINT* points, DWORD count) {
+BOOL WINAPI impl_PolyBezier(HDC dc, const POINT* points, DWORD count) {
     auto d = dc_of(dc);
     if (d == nullptr || points == nullptr || count < 4 || count % 3 != 1 || count > max_points) {
         return FALSE;

@@ -1,5 +1,6 @@
 // Pens, brushes, bitmaps and fonts: creating, selecting, reading and deleting them.
 #include "gdi/api/context.h"
+#include "gdi/api/impl.h"
 #include "gdi/objects/stock.h"
 
 #include <algorithm>
@@ -66,11 +67,11 @@ uint32_t dib_pixel(const uint8_t* row, int32_t x, int bpp, const RGBQUAD* table,
 
 extern "C" {
 
-HGDIOBJ WINAPI GetStockObject(int index) {
+HGDIOBJ WINAPI impl_GetStockObject(int index) {
     return stock_object(index);
 }
 
-HPEN WINAPI CreatePen(int style, int width, COLORREF colour) {
+HPEN WINAPI impl_CreatePen(int style, int width, COLORREF colour) {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
         return nullptr;
     }
@@ -88,14 +89,14 @@ HPEN WINAPI CreatePenIndirect(const LOGPEN* pen) {
     return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
 }
 
-HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
+HBRUSH WINAPI impl_CreateSolidBrush(COLORREF colour) {
     auto brush = std::make_shared<BrushObject>();
     brush->style = BS_SOLID;
     brush->colour = colour & 0xFFFFFF;
     return static_cast<HBRUSH>(table().add(std::move(brush)));
 }
 
-HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
+HBITMAP WINAPI impl_CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
     if (width < 0 || height < 0 || planes != 1 || (bits_per_pixel != 1 && bits_per_pixel != 32)) {
         return nullptr;
     }
@@ -128,7 +129,7 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bits_per_pi
     return static_cast<HBITMAP>(table().add(std::move(bmp)));
 }
 
-HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap) {
+HBRUSH WINAPI impl_CreatePatternBrush(HBITMAP bitmap) {
     auto bmp = table().get<BitmapObject>(bitmap, Kind::Bitmap);
     if (bmp == nullptr) {
         return nullptr;
@@ -153,7 +154,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP bitmap) {
     return static_cast<HBRUSH>(table().add(std::move(brush)));
 }
 
-HBRUSH WINAPI CreateDIBPatternBrushPt(const void* packed_dib, UINT usage) {
+HBRUSH WINAPI impl_CreateDIBPatternBrushPt(const void* packed_dib, UINT usage) {
     if (packed_dib == nullptr || usage != DIB_RGB_COLORS) {
         return nullptr;
     }
@@ -197,7 +198,7 @@ HBRUSH WINAPI CreateDIBPatternBrushPt(const void* packed_dib, UINT usage) {
     return static_cast<HBRUSH>(table().add(std::move(brush)));
 }
 
-HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
+HFONT WINAPI impl_CreateFontIndirectA(const LOGFONTA* font) {
     if (font == nullptr) {
         return nullptr;
     }
@@ -207,7 +208,7 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
     return static_cast<HFONT>(table().add(std::move(f)));
 }
 
-HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+HGDIOBJ WINAPI impl_SelectObject(HDC dc, HGDIOBJ object) {
     auto d = dc_of(dc);
     auto obj = table().get(object);
     if (d == nullptr || obj == nullptr) {
@@ -244,7 +245,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         return old;
     }
     case Kind::Region: {
-        const int result = SelectClipRgn(dc, static_cast<HRGN>(object));
+        const int result = impl_SelectClipRgn(dc, static_cast<HRGN>(object));
         return result == ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(result));
     }
     case Kind::Dc:
@@ -253,7 +254,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     return nullptr;
 }
 
-BOOL WINAPI DeleteObject(HGDIOBJ object) {
+BOOL WINAPI impl_DeleteObject(HGDIOBJ object) {
     auto obj = table().get(object);
     if (obj == nullptr || obj->kind == Kind::Dc) {
         return FALSE;

@@ -1,5 +1,6 @@
 // Regions and the clip region of a device context.
 #include "gdi/api/context.h"
+#include "gdi/api/impl.h"
 #include "gdi/figures/polygon.h"
 #include "gdi/figures/shapes.h"
 
@@ -43,7 +44,7 @@ int set_clip(Dc& dc, std::optional<Region> clip) {
 
 extern "C" {
 
-HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
+HRGN WINAPI impl_CreateRectRgn(int left, int top, int right, int bottom) {
     return add_region(Region(normalised(left, top, right, bottom)));
 }
 
@@ -51,7 +52,7 @@ HRGN WINAPI CreateRectRgnIndirect(const RECT* rect) {
     return rect == nullptr ? nullptr : CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
-HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
+HRGN WINAPI impl_CreateEllipticRgn(int left, int top, int right, int bottom) {
     const Box b = normalised(left, top, right, bottom);
     if (int64_t{b.bottom} - b.top > max_region_rows) {
         return nullptr;
@@ -65,7 +66,7 @@ HRGN WINAPI CreateEllipticRgn(int left, int top, int right, int bottom) {
     return add_region(Region::from_spans(std::move(spans.spans())));
 }
 
-HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+HRGN WINAPI impl_CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
     const Box b = normalised(left, top, right, bottom);
     if (int64_t{b.bottom} - b.top > max_region_rows) {
         return nullptr;
@@ -78,7 +79,7 @@ HRGN WINAPI CreateRoundRectRgn(int left, int top, int right, int bottom, int wid
     return add_region(Region::from_spans(std::move(spans.spans())));
 }
 
-HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
+HRGN WINAPI impl_CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
     if (points == nullptr || count < 0 || count > max_points ||
         (fill_mode != ALTERNATE && fill_mode != WINDING)) {
         return nullptr;
@@ -101,7 +102,7 @@ HRGN WINAPI CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
     return add_region(Region::from_spans(std::move(spans.spans())));
 }
 
-int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
+int WINAPI impl_CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
     auto d = region_of(dst);
     auto a = region_of(src1);
     if (d == nullptr || a == nullptr || mode < RGN_AND || mode > RGN_COPY) {
@@ -153,7 +154,7 @@ BOOL WINAPI EqualRgn(HRGN a, HRGN b) {
     return ra->region == rb->region ? TRUE : FALSE;
 }
 
-int WINAPI GetClipRgn(HDC dc, HRGN region) {
+int WINAPI impl_GetClipRgn(HDC dc, HRGN region) {
     auto d = dc_of(dc);
     auto r = region_of(region);
     if (d == nullptr || r == nullptr) {
@@ -176,7 +177,7 @@ int WINAPI GetClipBox(HDC dc, LPRECT box) {
     return std::max(d->visible().complexity(), int{NULLREGION});
 }
 
-int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
+int WINAPI impl_ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
     auto d = dc_of(dc);
     if (d == nullptr || mode < RGN_AND || mode > RGN_COPY) {
         return ERROR;
@@ -196,11 +197,11 @@ int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
     return set_clip(*d, current_clip(*d).combine(r->region, ops[mode - RGN_AND]));
 }
 
-int WINAPI SelectClipRgn(HDC dc, HRGN region) {
-    return ExtSelectClipRgn(dc, region, RGN_COPY);
+int WINAPI impl_SelectClipRgn(HDC dc, HRGN region) {
+    return impl_ExtSelectClipRgn(dc, region, RGN_COPY);
 }
 
-int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+int WINAPI impl_IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return ERROR;
@@ -208,7 +209,7 @@ int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     return set_clip(*d, current_clip(*d).intersect(Region(normalised(left, top, right, bottom))));
 }
 
-BOOL WINAPI FillRgn(HDC dc, HRGN region, HBRUSH brush) {
+BOOL WINAPI impl_FillRgn(HDC dc, HRGN region, HBRUSH brush) {
     auto d = dc_of(dc);
     auto r = region_of(region);
     auto b = table().get<BrushObject>(brush, Kind::Brush);

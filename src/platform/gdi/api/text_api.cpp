@@ -1,5 +1,6 @@
 // Text output: TextOutA, GetTextExtentPoint32A and DrawTextA over the fonts of text/font.h.
 #include "gdi/api/context.h"
+#include "gdi/api/impl.h"
 #include "gdi/text/codepage.h"
 #include "gdi/text/font.h"
 
@@ -107,7 +108,7 @@ std::vector<Line> split_lines(std::u32string_view text, UINT format) {
 
 extern "C" {
 
-BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+BOOL WINAPI impl_TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     auto d = dc_of(dc);
     if (d == nullptr || length < 0 || length > max_text || (text == nullptr && length > 0)) {
         return FALSE;
@@ -139,7 +140,7 @@ BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) 
     return TRUE;
 }
 
-int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
+int WINAPI impl_DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     auto d = dc_of(dc);
     if (d == nullptr || rect == nullptr || text == nullptr || length > max_text) {
         return 0;

@@ -1,0 +1,186 @@
+#include "gdi/api/record.h"
+
+#include "gdi/gdi_ext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace mavo::gdi {
+
+namespace {
+
+struct Recording {
+    std::string text;
+    std::unordered_map<const void*, int64_t> numbers;
+    int64_t next = 1;
+};
+
+thread_local std::unique_ptr<Recording> active;
+
+Recording* current_recording() {
+    return active.get();
+}
+
+} // namespace
+
+bool recording() {
+    return current_recording() != nullptr;
+}
+
+RecordLine::RecordLine(std::string_view name) : line_(name) {}
+
+RecordLine::~RecordLine() {
+    if (current_recording() != nullptr) {
+        current_recording()->text += line_;
+        current_recording()->text += '\n';
+    }
+}
+
+RecordLine& RecordLine::n(int64_t value) {
+    line_ += ' ';
+    line_ += std::to_string(value);
+    return *this;
+}
+
+RecordLine& RecordLine::hex(uint32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " 0x%06X", value);
+    line_ += buf;
+    return *this;
+}
+
+RecordLine& RecordLine::object(const void* handle) {
+    if (handle == nullptr) {
+        return n(0);
+    }
+    if (current_recording() != nullptr) {
+        if (auto it = current_recording()->numbers.find(handle); it != current_recording()->numbers.end()) {
+            return n(it->second);
+        }
+    }
+    return n(-1);
+}
+
+RecordLine& RecordLine::text(std::string_view bytes) {
+    line_ += " \"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            line_ += '\\';
+            line_ += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            line_ += buf;
+        } else {
+            line_ += static_cast<char>(c);
+        }
+    }
+    line_ += '"';
+    return *this;
+}
+
+RecordLine& RecordLine::points(const POINT* pts, int64_t count) {
+    n(count);
+    for (int64_t i = 0; pts != nullptr && i < count; ++i) {
+        n(pts[i].x);
+        n(pts[i].y);
+    }
+    return *this;
+}
+
+RecordLine& RecordLine::rect(const RECT* r) {
+    return r != nullptr ? n(r->left).n(r->top).n(r->right).n(r->bottom) : n(0).n(0).n(0).n(0);
+}
+
+RecordLine& RecordLine::text(const char* bytes, int64_t length) {
+    if (bytes == nullptr) {
+        return text(std::string_view());
+    }
+    const size_t count = length < 0 ? std::strlen(bytes) : static_cast<size_t>(length);
+    return text(std::string_view(bytes, std::min<size_t>(count, 1u << 20)));
+}
+
+RecordLine& RecordLine::logfont(const LOGFONTA* lf) {
+    if (lf == nullptr) {
+        return n(0);
+    }
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, lf->lfFaceName, LF_FACESIZE);
+    return n(lf->lfHeight)
+        .n(lf->lfWidth)
+        .n(lf->lfEscapement)
+        .n(lf->lfOrientation)
+        .n(lf->lfWeight)
+        .n(lf->lfItalic)
+        .n(lf->lfUnderline)
+        .n(lf->lfStrikeOut)
+        .n(lf->lfCharSet)
+        .text(std::string_view(face));
+}
+
+RecordLine& RecordLine::bits(const void* data, int width, int height, UINT planes, UINT bits_per_pixel) {
+    line_ += " \"";
+    if (data != nullptr && width > 0 && height > 0 && planes == 1 && bits_per_pixel <= 32 &&
+        int64_t{width} * height <= (1 << 20)) {
+        // Rows of device-dependent bitmaps are padded to 16 bits.
+        const size_t size = static_cast<size_t>((int64_t{width} * bits_per_pixel + 15) / 16 * 2 * height);
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%02x", p[i]);
+            line_ += buf;
+        }
+    }
+    line_ += '"';
+    return *this;
+}
+
+RecordLine& RecordLine::dib(const void* packed, UINT usage) {
+    BITMAPINFOHEADER h{};
+    if (packed != nullptr) {
+        std::memcpy(&h, packed, sizeof h);
+    }
+    const int64_t rows = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
+    if (packed == nullptr || h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth < 1 ||
+        int64_t{h.biWidth} * rows > (1 << 20)) {
+        // Only the 32-bit form has a script spelling; others are noted with their size.
+        return n(h.biWidth).n(h.biHeight).n(usage);
+    }
+    n(h.biWidth).n(h.biHeight);
+    const auto* words = static_cast<const unsigned char*>(packed) + h.biSize;
+    for (int64_t i = 0; i < int64_t{h.biWidth} * rows; ++i) {
+        uint32_t v;
+        std::memcpy(&v, words + i * 4, 4);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " 0x%08X", v);
+        line_ += buf;
+    }
+    return usage != DIB_RGB_COLORS ? n(usage) : *this;
+}
+
+void record_made(const void* handle) {
+    if (current_recording() != nullptr) {
+        const int64_t number = current_recording()->next++;
+        if (handle != nullptr) {
+            current_recording()->numbers[handle] = number;
+        }
+    }
+}
+
+void StartRecording() {
+    active = std::make_unique<Recording>();
+}
+
+std::string StopRecording() {
+    if (active == nullptr) {
+        return {};
+    }
+    std::string text = std::move(active->text);
+    active.reset();
+    return text;
+}
+
+} // namespace mavo::gdi
