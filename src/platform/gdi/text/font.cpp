@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -184,7 +185,13 @@ std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
     auto faces = std::make_shared<Faces>();
     {
         std::lock_guard lock(freetype_mutex());
-        static const bool fc_ready = FcInit() != FcFalse;
+        // Fontconfig's state is released at exit (no fontconfig object outlives a lookup), which keeps
+        // leak checkers quiet about its caches.
+        static const bool fc_ready = [] {
+            const bool ok = FcInit() != FcFalse;
+            std::atexit(FcFini);
+            return ok;
+        }();
         (void)fc_ready;
         faces->main = open_face(find_file(is_default_name(name) ? "sans-serif" : name, bold, italic, false));
         faces->fallback = open_face(find_file("WenQuanYi Zen Hei", bold, italic, true));
