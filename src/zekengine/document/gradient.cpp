@@ -1,0 +1,196 @@
+#include "document/gradient.h"
+
+#include "document/geometry.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The formulas of one channel along one axis: x is the box's edge, w its size, i the pattern position.
+struct Axis {
+    int64_t x;
+    int64_t w;
+    int64_t d; // channel of colour2 minus channel of colour1
+    int64_t a;
+    int64_t b;
+
+    int64_t Forward(int64_t i) const { return (i - x) % w; }      // i >= x
+    int64_t Backward(int64_t i) const { return (x - i - 1) % w; } // i < x
+    int64_t R(int64_t i) const { return (x + w - i - 1) % w; }    // i < x + w
+    int64_t S(int64_t i) const { return (i - x - w) % w; }        // i >= x + w
+
+    int64_t Ramp(int64_t i) const { return i >= x ? a + Forward(i) * d / w : b - Backward(i) * d / w; }
+    int64_t ReversedRamp(int64_t i) const { return i < x + w ? a + R(i) * d / w : b - S(i) * d / w; }
+    int64_t Offset(int64_t i) const { return i >= x ? Forward(i) * d / w : (w - Backward(i)) * d / w; }
+    int64_t ReversedOffset(int64_t i) const { return i < x + w ? R(i) * d / w : d - S(i) * d / w; }
+    int64_t MirroredRamp(int64_t i) const {
+        if (w < 2) {
+            return a;
+        }
+        const int64_t half = w / 2;
+        const int64_t k = i >= x ? Forward(i) : Backward(i);
+        return k < half ? a + k * d / half : b - (k - half) * d / half;
+    }
+    // A one-pixel axis has no half-size: it is all centre line.
+    int64_t CentreOffset(int64_t i) const {
+        const int64_t half = w / 2;
+        if (half == 0) {
+            return 0;
+        }
+        const int64_t k = (i >= x ? i - x : x - i) % w;
+        return (k >= half ? k - half : half - k) * d / half;
+    }
+};
+
+uint8_t Channel(COLORREF c, int shift) {
+    return static_cast<uint8_t>((c >> shift) & 0xFF);
+}
+
+// One channel of the pixel at pattern column i, row j.
+int64_t ChannelValue(int32_t type, const Axis& h, const Axis& v, int64_t i, int64_t j) {
+    const int64_t a = h.a;
+    const int64_t b = h.b;
+    const auto farther = [a, b](int64_t p, int64_t q) { return a <= b ? (p > q ? p : q) : (p < q ? p : q); };
+    const auto nearer = [a, b](int64_t p, int64_t q) { return a <= b ? (p < q ? p : q) : (p > q ? p : q); };
+    const auto reflect = [a, b](int64_t c) { return (a <= b && c > b) || (a > b && c < b) ? 2 * b - c : c; };
+    switch (type) {
+    case 0:
+        return h.Ramp(i);
+    case 1:
+        return v.Ramp(j);
+    case 2:
+        return (h.Ramp(i) + v.Ramp(j)) >> 1;
+    case 3:
+        return (h.ReversedRamp(i) + v.Ramp(j)) >> 1;
+    case 4:
+        return h.MirroredRamp(i);
+    case 5:
+        return v.MirroredRamp(j);
+    case 6:
+        return reflect(a + h.Offset(i) + v.Offset(j));
+    case 7:
+        return reflect(a + h.ReversedOffset(i) + v.Offset(j));
+    case 8:
+        return a + farther(h.Offset(i), v.Offset(j));
+    case 9:
+        return b - nearer(h.Offset(i), v.Offset(j));
+    case 10:
+        return a + farther(h.ReversedOffset(i), v.Offset(j));
+    case 11:
+        return b - nearer(h.ReversedOffset(i), v.Offset(j));
+    case 12:
+        return (h.MirroredRamp(i) + v.MirroredRamp(j)) >> 1;
+    default:
+        return b - farther(h.CentreOffset(i), v.CentreOffset(j));
+    }
+}
+
+} // namespace
+
+std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
+    std::vector<uint32_t> pixels;
+    if (g.width < 1 || g.height < 1 ||
+        static_cast<uint64_t>(g.width) * static_cast<uint64_t>(g.height) > kMaxGradientPixels) {
+        return pixels;
+    }
+    pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+    // Channels of a COLORREF: red bits 0..7, green 8..15, blue 16..23; of a pixel: blue 0..7, green 8..15,
+    // red 16..23.
+    const int colourShift[3] = {0, 8, 16};
+    const int pixelShift[3] = {16, 8, 0};
+    for (int c = 0; c < 3; ++c) {
+        const int64_t a = Channel(g.colour1, colourShift[c]);
+        const int64_t b = Channel(g.colour2, colourShift[c]);
+        const Axis h = {g.left, g.width, b - a, a, b};
+        const Axis v = {g.top, g.height, b - a, a, b};
+        uint32_t* p = pixels.data();
+        for (int64_t j = 0; j < g.height; ++j) {
+            for (int64_t i = 0; i < g.width; ++i, ++p) {
+                *p |= static_cast<uint32_t>(ChannelValue(g.type, h, v, i, j) & 0xFF) << pixelShift[c];
+            }
+        }
+    }
+    return pixels;
+}
+
+GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t type, COLORREF colour1,
+                                             COLORREF colour2) {
+    auto* g = new (std::nothrow)
+        GradientDescriptor{box.left, box.top, box.width, box.height, type, colour1, colour2, nullptr};
+    if (g == nullptr) {
+        return nullptr;
+    }
+    // These run along one axis only: one row or column, repeated by the pattern brush.
+    if (type == 0 || type == 4) {
+        g->height = 1;
+    } else if (type == 1 || type == 5) {
+        g->width = 1;
+    }
+    const std::vector<uint32_t> pixels = GradientPixels(*g);
+    if (!pixels.empty()) {
+        // A packed DIB: the header, then the pixels top-down.
+        std::vector<uint32_t> dib(sizeof(BITMAPINFOHEADER) / 4 + pixels.size());
+        BITMAPINFOHEADER header = {};
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = g->width;
+        header.biHeight = -g->height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        std::memcpy(dib.data(), &header, sizeof header);
+        std::memcpy(dib.data() + sizeof(BITMAPINFOHEADER) / 4, pixels.data(), pixels.size() * 4);
+        g->brush = CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS);
+    }
+    return g;
+}
+
+GradientDescriptor* CreateGradientDescriptorFromRect(const RECT* rect, int32_t type, COLORREF colour1,
+                                                     COLORREF colour2) {
+    if (rect == nullptr || type < 0 || type >= kGradientTypes || IsRectEmpty(rect)) {
+        return nullptr;
+    }
+    // A rectangle wider than 32 bits can hold has no pattern either.
+    const int64_t width = int64_t{rect->right} - rect->left;
+    const int64_t height = int64_t{rect->bottom} - rect->top;
+    if (width > INT32_MAX || height > INT32_MAX) {
+        return nullptr;
+    }
+    const GradientBox box = {rect->left, rect->top, static_cast<int32_t>(width),
+                             static_cast<int32_t>(height)};
+    return CreateGradientDescriptor(box, type, colour1, colour2);
+}
+
+int FreeGradientDescriptor(GradientDescriptor* descriptor) {
+    if (descriptor == nullptr) {
+        return 0;
+    }
+    if (descriptor->brush != nullptr) {
+        DeleteObject(descriptor->brush);
+    }
+    delete descriptor;
+    return 1;
+}
+
+HBRUSH GetGradientBrush(const GradientDescriptor* descriptor) {
+    return descriptor != nullptr ? descriptor->brush : nullptr;
+}
+
+int FillRectWithGradient(HDC dc, const GradientDescriptor* descriptor, const GradientBox& box) {
+    if (dc == nullptr || descriptor == nullptr) {
+        return 0;
+    }
+    if (box.width < 1 || box.height < 1) {
+        return 1;
+    }
+    if (descriptor->brush == nullptr) {
+        return 0;
+    }
+    HGDIOBJ oldBrush = SelectObject(dc, descriptor->brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, box.left, box.top, Wrap32(int64_t{box.left} + box.width),
+              Wrap32(int64_t{box.top} + box.height));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    return 1;
+}

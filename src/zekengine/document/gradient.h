@@ -1,0 +1,51 @@
+// Gradient descriptors: a gradient of one of fourteen types between two colours, computed into a 32-bit
+// pixel pattern and wrapped in a DIB pattern brush. The brush repeats the pattern from the device
+// context's brush origin, so the gradient starts at the box's left and top edges in device space.
+#pragma once
+
+#include "win32/winapi.h"
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr int32_t kGradientTypes = 14;
+// Pixels a gradient pattern may hold (64 MiB of pixels): a larger box gets no brush rather than an
+// allocation the size of a hostile rectangle. One-dimensional types need one row or column only.
+inline constexpr uint64_t kMaxGradientPixels = 16u * 1024u * 1024u;
+
+struct GradientBox {
+    int32_t left;
+    int32_t top;
+    int32_t width;
+    int32_t height;
+};
+
+struct GradientDescriptor {
+    int32_t left; // the box's origin in device coordinates: the phase of the pattern
+    int32_t top;
+    int32_t width; // size of the pattern in pixels
+    int32_t height;
+    int32_t type;     // 0..13
+    COLORREF colour1; // only the low three bytes count
+    COLORREF colour2;
+    HBRUSH brush; // owned; null when it could not be made
+};
+
+// The descriptor and its brush (also when the brush could not be made), or null without memory.
+GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t type, COLORREF colour1,
+                                             COLORREF colour2);
+// The checks of the library's gradient export: null for a null or empty rectangle or a type outside
+// 0..13; otherwise the descriptor for the box (left, top, right - left, bottom - top).
+GradientDescriptor* CreateGradientDescriptorFromRect(const RECT* rect, int32_t type, COLORREF colour1,
+                                                     COLORREF colour2);
+// Deletes the brush and frees the descriptor; 0 for null.
+int FreeGradientDescriptor(GradientDescriptor* descriptor);
+// The descriptor's brush (owned by it), null for a null descriptor.
+HBRUSH GetGradientBrush(const GradientDescriptor* descriptor);
+// Fills the box with the descriptor's brush and no outline. 1 for an empty box (nothing drawn), 0 for a
+// null argument or a descriptor without brush.
+int FillRectWithGradient(HDC dc, const GradientDescriptor* descriptor, const GradientBox& box);
+
+// The pattern's pixels, rows top to bottom, each blue | green << 8 | red << 16; empty when the
+// descriptor's size is below 1 or beyond kMaxGradientPixels.
+std::vector<uint32_t> GradientPixels(const GradientDescriptor& descriptor);
