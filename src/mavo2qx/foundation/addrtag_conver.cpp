@@ -3,10 +3,11 @@
 #include "foundation/addrtag.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
+#include "foundation/numtext.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -43,28 +44,11 @@ bool IsAllDigits(std::string_view text, bool allowEmpty) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The number a text begins with, read as a stream reads an int: leading blanks, an optional sign,
-// decimal digits; 0 when the text does not begin with a number. nullopt when the digits do not fit an
-// int (forty digits of a hostile address must not wrap around into some register number).
-std::optional<int> LeadingInt(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string_view::npos) {
-        return 0;
-    }
-    text.remove_prefix(start);
-    const bool negative = text.starts_with('-');
-    if (negative || text.starts_with('+')) {
-        text.remove_prefix(1);
-    }
-    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
-    if (digits == 0) {
-        return 0;
-    }
-    std::string number = negative ? "-" : "";
-    number.append(text.substr(0, digits));
-    int value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size()) {
+// The register or type number a text begins with; nullopt for a number beyond the int range, which no
+// register has (forty digits of a hostile address must not stand for some real register number).
+std::optional<int> RegisterNumber(std::string_view text) {
+    const int value = TextToInt(text);
+    if (value == std::numeric_limits<int>::max() || value == std::numeric_limits<int>::min()) {
         return std::nullopt;
     }
     return value;
@@ -212,7 +196,7 @@ std::string CAddrConver::ConverLibAddr(std::string_view typeLetter, std::string_
     if (number.empty() || m_registerMap.empty()) {
         return std::string(number);
     }
-    const std::optional<int> value = LeadingInt(number);
+    const std::optional<int> value = RegisterNumber(number);
     const int kind = typeLetter == "W" || typeLetter == "w" ? 1 : 0;
     if (value) {
         for (const _RegisterMapInfo& row : m_registerMap) {
@@ -246,7 +230,8 @@ bool CAddrConver::SplitStationAddr(std::string& address, std::string& prefix, st
 int CAddrConver::GetRegisterNumber(std::string& address) const {
     for (const _RegisterMapInfo& row : m_registerMap) {
         if (address.starts_with(row.SrcRid)) {
-            const std::optional<int> number = LeadingInt(std::string_view(address).substr(row.SrcRid.size()));
+            const std::optional<int> number =
+                RegisterNumber(std::string_view(address).substr(row.SrcRid.size()));
             if (!number) {
                 return -1; // a number no register can have; the caller reports the address as it is
             }
