@@ -1,7 +1,5 @@
 #include "keyboards.h"
 
-#include "font_library.h"
-
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -56,29 +54,6 @@ std::vector<std::vector<Key>> ReadRows(pugi::xml_node keyboard, const std::map<s
     return rows;
 }
 
-// The largest default font (numbered 1 to 6 in the template's font library) whose cell fits 60% of a one-cell
-// key; a character is about half as wide as the cell is high.
-int FontFor(int keyWidth, int keyHeight) {
-    const int room = std::min(keyHeight, 2 * keyWidth) * 6;
-    int number = 1;
-    for (std::size_t i = 0; i < kDefaultFontHeights.size(); ++i) {
-        if (kDefaultFontHeights[i] * 10 <= room) {
-            number = static_cast<int>(i) + 1;
-        }
-    }
-    return number;
-}
-
-// A text per display language: the same eight times, separated by U+0002, as the converted parts hold it.
-std::string PerLanguage(const std::string& text) {
-    std::string out = text;
-    for (int i = 1; i < 8; ++i) {
-        out += '\x02';
-        out += text;
-    }
-    return out;
-}
-
 void SetSorted(pugi::xml_node node, std::map<std::string, std::string> attrs) {
     // Node attributes in ascending name order, as the screen file writer writes them.
     for (const auto& [name, value] : attrs) {
@@ -122,7 +97,6 @@ std::vector<KeyboardScreen> BuildKeyboards(const pugi::xml_document& keyboards, 
         if (cellW <= kGap || cellH <= kGap) {
             throw std::runtime_error("keyboard " + std::to_string(screen.number) + " does not fit its screen");
         }
-        const std::string charSize = PerLanguage(std::to_string(FontFor(cellW - kGap, cellH - kGap)));
 
         pugi::xml_document doc;
         pugi::xml_node scr = doc.append_child("ScrInfo");
@@ -143,11 +117,12 @@ std::vector<KeyboardScreen> BuildKeyboards(const pugi::xml_document& keyboards, 
                 SetSorted(part.append_child("Extension"), {{"Buzzer", "1"}});
                 std::ostringstream area;
                 area << left << ' ' << top << ' ' << right << ' ' << bottom;
+                // No CharSize: a project's font numbers are only known once the conversion has rewritten its
+                // font library, so the panel's default font draws the captions.
                 SetSorted(part.append_child("General"), {{"Area", area.str()},
                                                          {"BgColor", "0xe8e8e8 0"},
                                                          {"BmpIndex", "-1"},
                                                          {"BorderColor", "0x808080 0"},
-                                                         {"CharSize", charSize},
                                                          {"Desc", key.caption},
                                                          {"FrnColor", "0x0 0"},
                                                          {"KeyCode", std::to_string(key.code)},
