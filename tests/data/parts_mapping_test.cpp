@@ -147,6 +147,9 @@ TEST_F(PartsMapping, LabelAndChannelRulesCoverTheirTemplates) {
     for (const auto& [type, rules] : types_) {
         auto it = rules.find("Label");
         if (it == rules.end()) {
+            // Any source part may carry several labels: only the combined-function part, which builds its
+            // step nodes itself, goes without a label rule.
+            EXPECT_EQ(type, "CmpFuncFunc") << type << " has no label rule";
             continue;
         }
         for (const std::string& attr : label) {
