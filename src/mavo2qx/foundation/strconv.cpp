@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 int DecodeUtf8Char(const char*& cursor, char32_t& codePoint, const char* end) {
@@ -56,6 +57,15 @@ bool IsValidUtf8(std::string_view text) {
     const char* end = p + text.size();
     char32_t cp = 0;
     while (p < end) {
+        // Project files are mostly ASCII: eight bytes without a high bit are passed at once.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         if (DecodeUtf8Char(p, cp, end) != kUtf8Ok) {
             return false;
         }

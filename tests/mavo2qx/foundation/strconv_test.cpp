@@ -7,6 +7,26 @@ using namespace std::string_literals;
 
 namespace {
 
+TEST(IsValidUtf8Test, FindsABadSequenceWhereverItStandsInLongAsciiRuns) {
+    const std::string ascii(16, 'a');
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {ascii, true},
+        {ascii + "\xE4\xB8\xAD" + ascii, true},
+        {"abcdefg\xE4\xB8\xAD" + ascii, true}, // a character across an eight-byte boundary
+        {ascii + "\xC0\xAF" + ascii, false},
+        {"abcdefgh\x80", false},
+        {ascii + "\xE4\xB8", false}, // cut off at the end
+        {"abcdefg\xFF" + ascii, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << ::testing::PrintToString(c.text);
+    }
+}
+
 TEST(DecodeUtf8CharTest, DecodesOneSequenceOrLeavesTheCursor) {
     struct Case {
         std::string bytes;
