@@ -82,6 +82,7 @@ public:
     std::set<std::string, std::less<>> m_geometryNames;
     std::vector<std::string> m_skippedScreenMsgs;
     pugi::xml_document m_prjDoc;
+    CTextArena m_texts; // the attribute names and values of every source part
     ScriptsByScreen m_scripts;
     PartsByScreen m_parts;
     GroupsByScreen m_groups;
@@ -95,7 +96,12 @@ private:
     void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
     void NoteRefusedScreen(int screenNo, std::string_view screenFile);
 
-    std::optional<CTempDir> m_tempDir;              // holds the rescaled font library while the reader lives
-    std::vector<pugi::xml_attribute> m_attrScratch; // reused while the attributes of a node are sorted
-    std::filesystem::path m_canonicalSrcDir;        // the source folder with its links resolved, once
+    std::optional<CTempDir> m_tempDir; // holds the rescaled font library while the reader lives
+    struct AttrRef {
+        std::uint64_t prefix; // the name's first bytes, for sorting
+        const char* name;
+        const char* value;
+    };
+    std::vector<AttrRef> m_attrScratch;      // reused while the attributes of a node are sorted
+    std::filesystem::path m_canonicalSrcDir; // the source folder with its links resolved, once
 };

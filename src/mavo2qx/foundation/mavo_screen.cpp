@@ -97,6 +97,21 @@ int CMavo::ReadPartInfo(pugi::xml_node partNode, PartList& parts) {
     return 0;
 }
 
+namespace {
+
+// The first eight bytes of a name as a big-endian number, zero after its end: comparing two of them orders
+// the names as strcmp does as far as they reach, without a call per comparison.
+std::uint64_t NamePrefix(const char* name) {
+    std::uint64_t prefix = 0;
+    int i = 0;
+    for (; i < 8 && name[i] != '\0'; ++i) {
+        prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
+    }
+    return i == 0 ? 0 : prefix << (8 * (8 - i));
+}
+
+} // namespace
+
 void CMavo::ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part) {
     MavoNodeMap::container_type nodes;
     for (pugi::xml_node node = partNode.first_child(); node; node = node.next_sibling()) {
@@ -109,22 +124,34 @@ void CMavo::ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part) {
         // The attributes are put in name order first and then copied once, straight into their place.
         m_attrScratch.clear();
         for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
-            m_attrScratch.push_back(attr);
+            const char* name = attr.name();
+            m_attrScratch.push_back({NamePrefix(name), name, attr.value()});
         }
         MavoAttrMap::StableSort(m_attrScratch.begin(), m_attrScratch.end(),
-                                [](const pugi::xml_attribute& a, const pugi::xml_attribute& b) {
-                                    return std::strcmp(a.name(), b.name()) < 0;
+                                [](const AttrRef& a, const AttrRef& b) {
+                                    // Equal prefixes mean equal names, or names that go on beyond eight
+                                    // bytes.
+                                    return a.prefix != b.prefix ? a.prefix < b.prefix
+                                                                : (a.prefix & 0xFF) != 0 &&
+                                                                      std::strcmp(a.name + 8, b.name + 8) < 0;
                                 });
         MavoAttrMap::container_type attrs;
         attrs.reserve(m_attrScratch.size());
-        for (const pugi::xml_attribute& attr : m_attrScratch) {
+        const AttrRef* previous = nullptr;
+        for (const AttrRef& attr : m_attrScratch) {
             // A repeated attribute is not well-formed XML; should one come, the first counts, as for pugixml.
-            if (!attrs.empty() && attrs.back().first == attr.name()) {
+            if (previous != nullptr && previous->prefix == attr.prefix &&
+                ((attr.prefix & 0xFF) == 0 || std::strcmp(previous->name + 8, attr.name + 8) == 0)) {
                 continue;
             }
-            std::string& value = attrs.emplace_back(attr.name(), attr.value()).second;
-            if (rescale && m_geometryNames.find(std::string_view(attr.name())) != m_geometryNames.end()) {
-                RescaleGeometry(attr.name(), value);
+            previous = &attr;
+            const AttrText name = m_texts.Add(attr.name);
+            if (rescale && m_geometryNames.find(name.view()) != m_geometryNames.end()) {
+                std::string value = attr.value;
+                RescaleGeometry(name.view(), value);
+                attrs.emplace_back(name, m_texts.Add(value));
+            } else {
+                attrs.emplace_back(name, m_texts.Add(attr.value));
             }
         }
         nodes.emplace_back(std::move(key), MavoAttrMap::FromSorted(std::move(attrs)));

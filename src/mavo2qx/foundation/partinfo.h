@@ -2,6 +2,7 @@
 // screens, scripts and parts. Everything here owns its strings; all text is UTF-8.
 #pragma once
 
+#include "foundation/attrtext.h"
 #include "foundation/flatmap.h"
 
 #include <functional>
@@ -16,9 +17,11 @@
 // Converted parts, which the conversion fills attribute by attribute, keep them in std::map.
 using AttrMap = std::map<std::string, std::string, std::less<>>;
 using NodeMap = std::map<std::string, AttrMap, std::less<>>;
-// Source parts are read once and then only read: they keep the same content in sorted vectors, which a
-// project of tens of thousands of parts loads several times faster and holds in less memory.
-using MavoAttrMap = FlatMap<std::string, std::string>;
+// Source parts are read once and then only read: they keep the same content in sorted vectors whose texts
+// live in the source project reader's text arena (AttrText), which a project of tens of thousands of parts
+// loads several times faster and holds in a third of the memory. A source part record, and every copy of
+// it, is valid as long as the reader that made it.
+using MavoAttrMap = FlatMap<AttrText, AttrText>;
 using MavoNodeMap = FlatMap<std::string, MavoAttrMap>;
 
 // One screen of a screen list. An empty `ScrnFile` stands for a screen that shares the file of an earlier

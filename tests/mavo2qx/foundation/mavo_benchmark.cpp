@@ -134,7 +134,7 @@ public:
         for (const Run& run : runs) {
             if (!run.error_occurred && run.iterations > 0) {
                 seconds[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);

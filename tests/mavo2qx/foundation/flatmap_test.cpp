@@ -1,0 +1,69 @@
+// The sorted-vector map and the text arena behind source part records.
+#include "foundation/attrtext.h"
+#include "foundation/flatmap.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+TEST(FlatMap, BehavesLikeAnOrderedMap) {
+    FlatMap<std::string, int> map = {{"b", 2}, {"a", 1}, {"b", 3}};
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at("b"), 2); // of equal keys in a list the first counts, as in std::map
+    EXPECT_TRUE(map.emplace("c", 4).second);
+    EXPECT_FALSE(map.emplace("c", 5).second);
+    EXPECT_EQ(map.insert_or_assign("c", 6).first->second, 6);
+    map["0"] = 9;
+    std::string order;
+    for (const auto& [key, value] : map) {
+        order += key;
+    }
+    EXPECT_EQ(order, "0abc");
+    EXPECT_EQ(map.count(std::string_view("a")), 1u);
+    EXPECT_EQ(map.find("z"), map.end());
+    EXPECT_THROW(map.at("z"), std::out_of_range);
+    EXPECT_EQ(map.erase("a"), 1u);
+    EXPECT_EQ(map.erase("a"), 0u);
+    EXPECT_FALSE(map.contains("a"));
+}
+
+TEST(FlatMap, UnsortedEntriesKeepTheFirstOrTheLastOfEqualKeys) {
+    // Long enough for the library sort, with equal keys far apart.
+    FlatMap<std::string, int>::container_type items;
+    for (int i = 0; i < 100; ++i) {
+        items.emplace_back(std::to_string(99 - i % 50), i);
+    }
+    FlatMap<std::string, int> last;
+    last.AssignUnsorted(items, true);
+    FlatMap<std::string, int> first;
+    first.AssignUnsorted(items, false);
+    ASSERT_EQ(last.size(), 50u);
+    EXPECT_EQ(last.at("99"), 50);
+    EXPECT_EQ(first.at("99"), 0);
+    EXPECT_EQ(last.begin()->first, "50");
+    EXPECT_TRUE(std::is_sorted(last.begin(), last.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+}
+
+TEST(TextArena, TextsStayWhereTheyWereCopied) {
+    CTextArena arena;
+    std::vector<AttrText> texts;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i) { // several blocks
+        expected.push_back("value " + std::to_string(i));
+        texts.push_back(arena.Add(expected.back()));
+    }
+    const std::string big(600000, 'x'); // a block of its own
+    const AttrText bigText = arena.Add(big);
+    texts.push_back(arena.Add("after the big one"));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(texts[i], expected[i]);
+    }
+    EXPECT_EQ(bigText.size(), big.size());
+    EXPECT_EQ(texts.back().str(), "after the big one");
+    EXPECT_EQ(arena.Add("").size(), 0u);
+    EXPECT_TRUE(AttrText("a") < AttrText("b"));
+    EXPECT_TRUE(AttrText("Area") == std::string_view("Area"));
+    EXPECT_TRUE(AttrText().empty());
+}
