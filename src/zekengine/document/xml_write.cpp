@@ -71,7 +71,7 @@ void AppendDecl(const XmlHandle& h, std::string& out) {
         if (value->has_value()) {
             out += name;
             out += "=\"";
-            out += **value;
+            AppendEscaped(out, **value);
             out += "\" ";
         }
     }

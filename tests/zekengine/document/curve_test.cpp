@@ -3,7 +3,6 @@
 #include "gdi/gdi_ext.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -52,9 +51,9 @@ TEST_F(Recorded, CollinearPointsStayOnTheirLine) {
     // t = 0.3 those of the two end points add up to 0.99999998, so y = 7 * that truncates to 6.
     const POINT points[] = {{0, 7}, {10, 7}, {20, 7}};
     const std::string calls = Calls([&] { EXPECT_EQ(DrawCurve(m_dc, points, 3, 2.5f), 1); });
-    EXPECT_EQ(calls, "MoveToEx 0 7\n" + LinesTo({0, 1}, 7) + LinesTo({2}, 6) + LinesTo({3, 4, 5, 6, 7, 8, 10}, 7) +
-                         LinesTo({11, 12}, 7) + LinesTo({13}, 6) + LinesTo({14, 15, 16, 17, 18, 19, 20}, 7) +
-                         "MoveToEx 0 0\n");
+    EXPECT_EQ(calls, "MoveToEx 0 7\n" + LinesTo({0, 1}, 7) + LinesTo({2}, 6) +
+                         LinesTo({3, 4, 5, 6, 7, 8, 10}, 7) + LinesTo({11, 12}, 7) + LinesTo({13}, 6) +
+                         LinesTo({14, 15, 16, 17, 18, 19, 20}, 7) + "MoveToEx 0 0\n");
 }
 
 TEST_F(Recorded, CurveArgumentsThatDrawNothing) {

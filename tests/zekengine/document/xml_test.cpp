@@ -239,6 +239,11 @@ TEST(XmlWriter, LeadingWhiteSpaceSurvivesBeingReadBack) {
     EXPECT_EQ(Text(back.get()), "\ty");
 }
 
+TEST(XmlWriter, DeclarationValuesAreEscaped) {
+    Handle h = Parsed("<?xml version='a\"b' encoding=\"&lt;x&gt;\"?><z/>");
+    EXPECT_EQ(XmlWriteString(h.get()), "<?xml version=\"a&quot;b\" encoding=\"&lt;x&gt;\" ?>\r\n<z/>\r\n");
+}
+
 TEST(XmlWriter, NamelessTopNodeIsWrittenAsNothing) {
     Handle h(XmlCreate());
     EXPECT_EQ(XmlWriteString(h.get()), "<?xml ?>\r\n");
