@@ -1,0 +1,140 @@
+#include "views/handle.h"
+
+#include <cctype>
+#include <new>
+
+namespace {
+
+// The show-only switch and the list of handles whose engines others may share. The library takes no locks:
+// both are used from one thread at a time.
+bool g_showOnly = false;
+EngineHandle* g_sharedHead = nullptr;
+
+// Case-insensitive comparison of file names in the "C" locale: ASCII letters only.
+bool SameFileName(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        const int la = ca < 0x80 ? std::tolower(ca) : ca;
+        const int lb = cb < 0x80 ? std::tolower(cb) : cb;
+        if (la != lb) {
+            return false;
+        }
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+} // namespace
+
+void EngineHandle::SetShowOnly(bool on) {
+    g_showOnly = on;
+}
+bool EngineHandle::ShowOnly() {
+    return g_showOnly;
+}
+
+EngineHandle* EngineHandle::Create() {
+    auto* handle = new (std::nothrow) EngineHandle(g_showOnly ? Kind::Shared : Kind::Normal);
+    if (handle && handle->m_kind == Kind::Normal) {
+        handle->m_engine = new (std::nothrow) CZEKEngine;
+        if (!handle->m_engine) {
+            delete handle;
+            return nullptr;
+        }
+    }
+    return handle;
+}
+
+void EngineHandle::Destroy(EngineHandle* handle) {
+    handle->Close();
+    if (handle->m_kind == Kind::Normal) {
+        delete handle->m_engine;
+    }
+    delete handle;
+}
+
+int EngineHandle::Open(const char* path) {
+    if (m_kind == Kind::Normal) {
+        return m_engine->Open(path);
+    }
+    return OpenShared(path);
+}
+
+int EngineHandle::Close() {
+    if (m_kind == Kind::Normal) {
+        return m_engine->Close();
+    }
+    ReleaseShared();
+    return 1;
+}
+
+CZEKEngine* EngineHandle::FindSharedEngine(const char* name) {
+    if (!name) {
+        return nullptr;
+    }
+    for (EngineHandle* h = g_sharedHead; h; h = h->m_next) {
+        if (h->m_fileName && SameFileName(*h->m_fileName, name)) {
+            return h->m_engine;
+        }
+    }
+    return nullptr;
+}
+
+int EngineHandle::OpenShared(const char* path) {
+    // A handle opened again first gives up what it held, so that it never holds two references or is listed
+    // twice.
+    ReleaseShared();
+    if (CZEKEngine* shared = FindSharedEngine(path)) {
+        m_engine = shared;
+        shared->AddRef();
+        return 1;
+    }
+    auto* engine = new (std::nothrow) CZEKEngine;
+    if (!engine) {
+        return 0;
+    }
+    if (!engine->Open(path, true)) {
+        delete engine;
+        return 0;
+    }
+    m_engine = engine;
+    AddSharedHandle(path);
+    return 1;
+}
+
+void EngineHandle::AddSharedHandle(const char* name) {
+    // Without a name nothing can find the engine: it is not listed and goes with this handle's close.
+    if (!name) {
+        return;
+    }
+    m_fileName.emplace(name);
+    m_prev = nullptr;
+    m_next = g_sharedHead;
+    if (g_sharedHead) {
+        g_sharedHead->m_prev = this;
+    }
+    g_sharedHead = this;
+    m_engine->AddRef();
+}
+
+void EngineHandle::ReleaseShared() {
+    if (g_sharedHead == this) {
+        g_sharedHead = m_next;
+    }
+    if (m_prev) {
+        m_prev->m_next = m_next;
+    }
+    if (m_next) {
+        m_next->m_prev = m_prev;
+    }
+    m_next = m_prev = nullptr;
+    if (m_engine) {
+        if (m_engine->Release() == 0) {
+            m_engine->Close();
+            delete m_engine;
+        }
+        m_engine = nullptr;
+    }
+    m_fileName.reset();
+}
