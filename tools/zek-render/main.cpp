@@ -1,0 +1,367 @@
+// zek-render: renders ZEK drawings into pictures through the drawing library's exported interface only, the
+// way the converter does (create, open, target rectangle, params, turn, status, draw, close, destroy).
+//
+//   zek-render [OPTIONS] DRAWING OUT.png
+//   zek-render --jobs FILE             one "[OPTIONS] DRAWING OUT" per line; one process for many pictures
+//   zek-render --bench SECONDS DRAWING...
+//
+// Options:
+//   --size WxH          target rectangle in pixels (default: the drawing's reference size, as turned)
+//   --param I=V         param 0 frame colour, 1 draft style, 2 foreground, 3 background (V decimal or 0x..)
+//   --status N          the status to show; "all" shows every state
+//   --rotate DEGREES    absolute turn, rounded to quarter turns
+//   --blink 0|1         blink state
+//   --flags N           draw flags (default 1: full redraw; 3 adds the pressed shift)
+//   --canvas 0xAARRGGBB the picture's pixels before drawing (default 0: transparent)
+//   --raw               also write the BGRA words beside the PNG (.bgra)
+//
+// --bench renders every drawing at 64x64 and 256x256 in every state, again and again for the given time, and
+// prints the drawings drawn per second.
+#include "png.h"
+#include "zekengine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Job {
+    fs::path drawing;
+    fs::path out;
+    std::optional<SIZE> size;
+    std::vector<std::pair<int, DWORD>> params;
+    std::optional<DWORD> status;
+    int rotate = 0;
+    DWORD blink = 0;
+    DWORD flags = 1;
+    uint32_t canvas = 0;
+    bool raw = false;
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: zek-render [OPTIONS] DRAWING OUT.png\n"
+                         "       zek-render --jobs FILE\n"
+                         "       zek-render --bench SECONDS DRAWING...\n");
+    return 2;
+}
+
+std::optional<uint32_t> Number(const std::string& s) {
+    if (s.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (*end != '\0' || v > 0xFFFFFFFFull) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(v);
+}
+
+// Parses one job's arguments; false with a message on stderr for a bad one.
+bool ParseJob(const std::vector<std::string>& args, Job& job) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--raw") {
+            job.raw = true;
+        } else if (a == "--size" && hasValue) {
+            const std::string v = args[++i];
+            const size_t x = v.find('x');
+            const auto w = Number(v.substr(0, x));
+            const auto h = x == std::string::npos ? std::nullopt : Number(v.substr(x + 1));
+            if (!w || !h || *w < 1 || *h < 1 || *w > 32767 || *h > 32767) {
+                std::fprintf(stderr, "zek-render: bad size %s\n", v.c_str());
+                return false;
+            }
+            job.size = SIZE{static_cast<LONG>(*w), static_cast<LONG>(*h)};
+        } else if (a == "--param" && hasValue) {
+            const std::string v = args[++i];
+            const size_t eq = v.find('=');
+            const auto index = Number(v.substr(0, eq));
+            const auto value = eq == std::string::npos ? std::nullopt : Number(v.substr(eq + 1));
+            if (!index || !value || *index > 3) {
+                std::fprintf(stderr, "zek-render: bad param %s\n", v.c_str());
+                return false;
+            }
+            job.params.emplace_back(static_cast<int>(*index), *value);
+        } else if (a == "--status" && hasValue) {
+            const std::string v = args[++i];
+            const auto n = v == "all" ? std::optional<uint32_t>(0xFFFFFFFF) : Number(v);
+            if (!n) {
+                std::fprintf(stderr, "zek-render: bad status %s\n", v.c_str());
+                return false;
+            }
+            job.status = *n;
+        } else if (a == "--rotate" && hasValue) {
+            job.rotate = std::atoi(args[++i].c_str());
+        } else if (a == "--blink" && hasValue) {
+            job.blink = Number(args[++i]).value_or(0);
+        } else if (a == "--flags" && hasValue) {
+            job.flags = Number(args[++i]).value_or(1);
+        } else if (a == "--canvas" && hasValue) {
+            job.canvas = Number(args[++i]).value_or(0);
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "zek-render: unknown option %s\n", a.c_str());
+            return false;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) {
+        return false;
+    }
+    job.drawing = files[0];
+    job.out = files[1];
+    return true;
+}
+
+// A 32-bit top-down picture and a device context drawing into it.
+class Picture {
+public:
+    Picture(int width, int height) : m_width(width), m_height(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = CreateCompatibleDC(nullptr);
+        m_bitmap = m_dc ? CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0) : nullptr;
+        if (m_bitmap) {
+            m_old = SelectObject(m_dc, m_bitmap);
+        }
+    }
+    ~Picture() {
+        if (m_old) {
+            SelectObject(m_dc, m_old);
+        }
+        if (m_bitmap) {
+            DeleteObject(m_bitmap);
+        }
+        if (m_dc) {
+            DeleteDC(m_dc);
+        }
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    bool ok() const { return m_bits != nullptr; }
+    HDC dc() const { return m_dc; }
+    uint32_t* pixels() const { return static_cast<uint32_t*>(m_bits); }
+    size_t count() const { return static_cast<size_t>(m_width) * static_cast<size_t>(m_height); }
+    void fill(uint32_t value) {
+        GdiFlush();
+        std::fill(pixels(), pixels() + count(), value);
+    }
+
+private:
+    int m_width;
+    int m_height;
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    void* m_bits = nullptr;
+};
+
+// An engine with one drawing open, closed and destroyed at scope end.
+class Engine {
+public:
+    explicit Engine(const fs::path& drawing) : m_h(CreateZEKEngine()) {
+        // Through the wide-path open, as the converter does.
+        m_open = m_h && ZEKOpenFileU(m_h, drawing.wstring().c_str());
+    }
+    ~Engine() {
+        if (m_h) {
+            ZEKCloseFile(m_h);
+            DestroyZEKEngine(m_h);
+        }
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bool ok() const { return m_open; }
+    HZEKENGINE get() const { return m_h; }
+
+private:
+    HZEKENGINE m_h;
+    bool m_open = false;
+};
+
+bool Render(const Job& job) {
+    Engine engine(job.drawing);
+    if (!engine.ok()) {
+        std::fprintf(stderr, "%s: cannot open\n", job.drawing.string().c_str());
+        return false;
+    }
+    HZEKENGINE h = engine.get();
+    ZEKRotate(h, job.rotate);
+    SIZE size{};
+    ZEKGetRefSize(h, &size);
+    if (job.size) {
+        size = *job.size;
+    }
+    if (size.cx < 1 || size.cy < 1) {
+        std::fprintf(stderr, "%s: no size\n", job.drawing.string().c_str());
+        return false;
+    }
+    const RECT target{0, 0, size.cx, size.cy};
+    ZEKSetZEKRect(h, &target);
+    for (const auto& [index, value] : job.params) {
+        ZEKSetParam(h, index, value);
+    }
+    if (job.status) {
+        ZEKSetStatus(h, *job.status);
+    }
+    ZEKSetBlinkState(h, job.blink);
+    Picture picture(size.cx, size.cy);
+    if (!picture.ok()) {
+        std::fprintf(stderr, "%s: cannot make a %ldx%ld picture\n", job.drawing.string().c_str(),
+                     static_cast<long>(size.cx), static_cast<long>(size.cy));
+        return false;
+    }
+    picture.fill(job.canvas);
+    if (!ZEKDraw(h, picture.dc(), &target, job.flags)) {
+        std::fprintf(stderr, "%s: nothing drawn\n", job.drawing.string().c_str());
+    }
+    GdiFlush();
+    const std::span<const uint32_t> px(picture.pixels(), picture.count());
+    if (!gdireplay::write_png(job.out, px, size.cx, size.cy)) {
+        std::fprintf(stderr, "%s: cannot write\n", job.out.string().c_str());
+        return false;
+    }
+    if (job.raw && !gdireplay::write_raw(fs::path(job.out).replace_extension(".bgra"), px)) {
+        std::fprintf(stderr, "%s: cannot write the raw pixels\n", job.out.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    return words;
+}
+
+int RunJobs(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read\n", file.string().c_str());
+        return 1;
+    }
+    int failed = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> words = Split(line);
+        if (words.empty() || words[0][0] == '#') {
+            continue;
+        }
+        Job job;
+        if (!ParseJob(words, job) || !Render(job)) {
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+// The status values a drawing shows, read from its status elements through the element tree.
+std::set<DWORD> StatusValues(HZEKENGINE h) {
+    std::set<DWORD> values;
+    std::vector<HZEKELEM> pending{ZEKGetRootElem(h)};
+    while (!pending.empty()) {
+        HZEKELEM e = pending.back();
+        pending.pop_back();
+        if (!e) {
+            continue;
+        }
+        if (ZEKGetElemType(h, e) == 16) {
+            DWORD value = 0;
+            DWORD size = sizeof value;
+            if (ZEKGetElemAttr(h, e, &value, &size)) {
+                values.insert(value);
+            }
+        }
+        for (HZEKELEM c = ZEKGetFirstChild(h, e); c; c = ZEKGetNextElem(h, c)) {
+            pending.push_back(c);
+        }
+    }
+    return values;
+}
+
+int Bench(double seconds, const std::vector<fs::path>& drawings) {
+    struct Work {
+        std::unique_ptr<Engine> engine;
+        std::vector<DWORD> statuses;
+    };
+    std::vector<Work> work;
+    for (const fs::path& d : drawings) {
+        auto engine = std::make_unique<Engine>(d);
+        if (!engine->ok()) {
+            std::fprintf(stderr, "%s: cannot open\n", d.string().c_str());
+            return 1;
+        }
+        std::set<DWORD> values = StatusValues(engine->get());
+        std::vector<DWORD> statuses(values.begin(), values.end());
+        if (statuses.empty()) {
+            statuses.push_back(0);
+        }
+        work.push_back(Work{std::move(engine), std::move(statuses)});
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    long long drawn = 0;
+    double elapsed = 0;
+    Picture small(64, 64), large(256, 256);
+    do {
+        for (Picture* p : {&small, &large}) {
+            const LONG side = p == &small ? 64 : 256;
+            const RECT target{0, 0, side, side};
+            for (Work& w : work) {
+                ZEKSetZEKRect(w.engine->get(), &target);
+                for (DWORD s : w.statuses) {
+                    p->fill(0);
+                    ZEKSetStatus(w.engine->get(), s);
+                    drawn += ZEKDraw(w.engine->get(), p->dc(), &target, 1) ? 1 : 0;
+                }
+            }
+        }
+        GdiFlush();
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds);
+    std::printf("drawings %lld seconds %.3f per-second %.1f\n", drawn, elapsed, drawn / elapsed);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--jobs") {
+        return RunJobs(args[1]);
+    }
+    if (args.size() >= 3 && args[0] == "--bench") {
+        const double seconds = std::atof(args[1].c_str());
+        return Bench(seconds, std::vector<fs::path>(args.begin() + 2, args.end()));
+    }
+    Job job;
+    if (!ParseJob(args, job)) {
+        return Usage();
+    }
+    return Render(job) ? 0 : 1;
+}
