@@ -23,6 +23,10 @@ std::vector<int64_t> trace_ellipse(int64_t w, int64_t h) {
     int64_t x = a % 2;
     int64_t y = b;
     auto put = [&](int64_t px, int64_t py) {
+        // A flat ellipse's last step along x can pass the middle row: there is no row beyond it.
+        if (py < 0) {
+            return;
+        }
         auto& e = ext[static_cast<size_t>(py)];
         e = std::max(e, px);
     };
