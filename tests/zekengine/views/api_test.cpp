@@ -535,8 +535,8 @@ TEST(Leaks, EveryDrawOfTheDrawingSetFreesWhatItMade) {
         ZEKSetParam(h, 1, 14);
         for (int rotate : {0, 90, 180, 270}) {
             ZEKRotate(h, rotate);
-            for (int side : {64, 256}) {
-                Canvas c(side, side);
+            for (SIZE size : {SIZE{64, 64}, SIZE{256, 256}, SIZE{150, 90}}) {
+                Canvas c(size.cx, size.cy);
                 const RECT t = c.rect();
                 ZEKSetZEKRect(h, &t);
                 for (DWORD status : {0u, 1u, 2u}) {
