@@ -9,6 +9,9 @@
 // checked join: a name that would leave the project folder (absolute, a drive letter, "..", a link that
 // points out) is refused, logged and noted, never followed. Names are matched without regard to case when
 // the exact name is missing, as the projects come from Windows.
+//
+// The attribute texts of the source part records live in the reader's text arena: a part record, and every
+// copy of it, is valid as long as the reader that made it.
 #pragma once
 
 #include "foundation/partinfo.h"
