@@ -1,37 +1,18 @@
 #include "document/attr_text.h"
 
+#include "document/chars.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int HexDigit(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Sign and digits at `p`; the magnitude saturates at 2^32 so that any value beyond 32 bits is
 // recognisable. False when there is no digit.
 bool ReadSignedMagnitude(const char*& p, bool& negative, uint64_t& magnitude) {
     const char* s = p;
-    while (IsCSpace(*s)) {
+    while (IsSpaceByte(*s)) {
         ++s;
     }
     negative = false;
@@ -39,12 +20,12 @@ bool ReadSignedMagnitude(const char*& p, bool& negative, uint64_t& magnitude) {
         negative = *s == '-';
         ++s;
     }
-    if (!IsDigit(*s)) {
+    if (!IsDigitByte(*s)) {
         return false;
     }
     magnitude = 0;
     constexpr uint64_t kCap = uint64_t{1} << 32;
-    while (IsDigit(*s)) {
+    while (IsDigitByte(*s)) {
         magnitude = magnitude * 10 + static_cast<uint64_t>(*s - '0');
         if (magnitude > kCap) {
             magnitude = kCap;
@@ -109,12 +90,12 @@ bool ScanUInt(const char*& p, uint32_t& value) {
 }
 
 bool ScanHex(const char* text, uint32_t& value) {
-    if (text == nullptr || text[0] != '0' || text[1] != 'x' || HexDigit(text[2]) < 0) {
+    if (text == nullptr || text[0] != '0' || text[1] != 'x' || HexDigitValue(text[2]) < 0) {
         return false;
     }
     uint64_t v = 0;
-    for (const char* p = text + 2; HexDigit(*p) >= 0; ++p) {
-        v = v * 16 + static_cast<uint64_t>(HexDigit(*p));
+    for (const char* p = text + 2; HexDigitValue(*p) >= 0; ++p) {
+        v = v * 16 + static_cast<uint64_t>(HexDigitValue(*p));
         if (v > 0xFFFFFFFFu) {
             v = 0xFFFFFFFFu;
         }
@@ -166,14 +147,14 @@ bool ParseColorText(const char* text, uint32_t& color) {
         return false;
     }
     const char* p = text + 2;
-    while (HexDigit(*p) >= 0) {
+    while (HexDigitValue(*p) >= 0) {
         ++p;
     }
-    while (IsCSpace(*p)) {
+    while (IsSpaceByte(*p)) {
         ++p;
     }
     // Only the first word after the number counts, and only as a whole word: "glt" and nothing more.
-    if (std::strncmp(p, "glt", 3) == 0 && (p[3] == '\0' || IsCSpace(p[3]))) {
+    if (std::strncmp(p, "glt", 3) == 0 && (p[3] == '\0' || IsSpaceByte(p[3]))) {
         value |= kBlinkBit;
     }
     color = value;

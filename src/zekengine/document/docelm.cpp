@@ -1,6 +1,7 @@
 #include "document/docelm.h"
 
 #include "document/dbcs.h"
+#include "document/geometry.h"
 #include "document/xml.h"
 
 #include <cstring>
@@ -142,8 +143,7 @@ BOOL CZEKDocElm::Save() {
         XmlSetText(h, nullptr);
     } else {
         const char* keyword = FindKeywordById(g_ElemKeywords, m_nType);
-        if (keyword == nullptr || XmlAddChild(h, keyword, nullptr) != 0 || XmlFindChild(h, keyword) != 0 ||
-            XmlLastSibling(h) != 0) {
+        if (keyword == nullptr || XmlAddChild(h, keyword, nullptr) != 0 || XmlLastChild(h) != 0) {
             return FALSE;
         }
     }
@@ -170,10 +170,10 @@ BOOL CZEKDocElm::AppendChild(CZEKDocElm* pChild) {
     if (m_pFirstChild == nullptr) {
         m_pFirstChild = pChild;
     } else {
-        CZEKDocElm* last = GetLastChild();
-        last->m_pNext = pChild;
-        pChild->m_pPrev = last;
+        m_pLastChild->m_pNext = pChild;
+        pChild->m_pPrev = m_pLastChild;
     }
+    m_pLastChild = pChild;
     return TRUE;
 }
 
@@ -183,12 +183,7 @@ BOOL CZEKDocElm::InsertAfter(CZEKDocElm* pSibling) {
     }
     Unlink();
     m_pParent = pSibling->m_pParent;
-    m_pPrev = pSibling;
-    m_pNext = pSibling->m_pNext;
-    if (m_pNext != nullptr) {
-        m_pNext->m_pPrev = this;
-    }
-    pSibling->m_pNext = this;
+    LinkAfter(pSibling);
     return TRUE;
 }
 
@@ -238,14 +233,9 @@ BOOL CZEKDocElm::MoveTo(CZEKDocElm* pNewParent, CZEKDocElm* pSibling) {
     }
     m_pParent = pNewParent;
     if (pNewParent->m_pFirstChild == nullptr) {
-        pNewParent->m_pFirstChild = this;
+        pNewParent->m_pFirstChild = pNewParent->m_pLastChild = this;
     } else if (pSibling != nullptr) {
-        m_pPrev = pSibling;
-        m_pNext = pSibling->m_pNext;
-        if (m_pNext != nullptr) {
-            m_pNext->m_pPrev = this;
-        }
-        pSibling->m_pNext = this;
+        LinkAfter(pSibling);
     } else {
         m_pNext = pNewParent->m_pFirstChild;
         m_pNext->m_pPrev = this;
@@ -283,14 +273,6 @@ BOOL CZEKDocElm::SetName(const char* pszName) {
     return TRUE;
 }
 
-CZEKDocElm* CZEKDocElm::GetLastChild() const {
-    CZEKDocElm* last = m_pFirstChild;
-    while (last != nullptr && last->m_pNext != nullptr) {
-        last = last->m_pNext;
-    }
-    return last;
-}
-
 int CZEKDocElm::Depth() const {
     int depth = 0;
     for (const CZEKDocElm* e = this; e != nullptr; e = e->m_pParent) {
@@ -321,6 +303,29 @@ int CZEKDocElm::SubtreeHeight() const {
     }
 }
 
+BOOL CZEKDocElm::FitIntoRect(RECT* pRect) {
+    if (pRect == nullptr) {
+        return FALSE;
+    }
+    RECT old = {0, 0, 10, 10};
+    if (!GetRect(&old)) {
+        return FALSE;
+    }
+    NormalizeRect(old);
+    NormalizeRect(*pRect);
+    return MapRect(&old, pRect);
+}
+
+void CZEKDocElm::UniteChildRects(RECT& rc) const {
+    for (CZEKDocElm* child = m_pFirstChild; child != nullptr; child = child->m_pNext) {
+        RECT childRect;
+        if (!child->GetRect(&childRect)) {
+            break;
+        }
+        UnionRect(&rc, &rc, &childRect);
+    }
+}
+
 XmlHandle* CZEKDocElm::Xml() const {
     return m_ppXml != nullptr ? m_ppXml->get() : nullptr;
 }
@@ -336,9 +341,23 @@ void CZEKDocElm::WriteAttr(AttrKeywordId id, const std::string& value) const {
     }
 }
 
+void CZEKDocElm::LinkAfter(CZEKDocElm* pSibling) {
+    m_pPrev = pSibling;
+    m_pNext = pSibling->m_pNext;
+    if (m_pNext != nullptr) {
+        m_pNext->m_pPrev = this;
+    } else if (m_pParent != nullptr) {
+        m_pParent->m_pLastChild = this;
+    }
+    pSibling->m_pNext = this;
+}
+
 void CZEKDocElm::Unlink() {
     if (m_pParent != nullptr && m_pParent->m_pFirstChild == this) {
         m_pParent->m_pFirstChild = m_pNext;
+    }
+    if (m_pParent != nullptr && m_pParent->m_pLastChild == this) {
+        m_pParent->m_pLastChild = m_pPrev;
     }
     if (m_pPrev != nullptr) {
         m_pPrev->m_pNext = m_pNext;

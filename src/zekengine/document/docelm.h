@@ -78,7 +78,7 @@ public:
 
     CZEKDocElm* GetParent() const { return m_pParent; }
     CZEKDocElm* GetFirstChild() const { return m_pFirstChild; }
-    CZEKDocElm* GetLastChild() const;
+    CZEKDocElm* GetLastChild() const { return m_pLastChild; }
     CZEKDocElm* GetPrev() const { return m_pPrev; }
     CZEKDocElm* GetNext() const { return m_pNext; }
     // Levels from the root down to this element (1 for an element without parent).
@@ -88,6 +88,20 @@ public:
 
 protected:
     XmlHandlePtr* HandleRef() const { return m_ppXml; }
+    // SetRect of the elements with geometry of their own: the bounding rectangle (starting as
+    // (0, 0, 10, 10); failure when GetRect fails) mapped onto `pRect`, both first put in order (left <=
+    // right, top <= bottom), the caller's rectangle in place.
+    BOOL FitIntoRect(RECT* pRect);
+    // Unites `rc` with the children's rectangles, in order, up to the first child that has none.
+    void UniteChildRects(RECT& rc) const;
+    template <typename Record>
+    static BOOL RecordSize(DWORD* pSize) {
+        if (pSize == nullptr) {
+            return FALSE;
+        }
+        *pSize = sizeof(Record);
+        return TRUE;
+    }
     // The document's handle while it loads or saves; null otherwise.
     XmlHandle* Xml() const;
     // The value of an attribute of the handle's cursor node, or null when it is absent.
@@ -96,10 +110,13 @@ protected:
     void WriteAttr(AttrKeywordId id, const std::string& value) const;
 
 private:
+    // Links this element into the sibling chain right after `pSibling`; the parent is already set.
+    void LinkAfter(CZEKDocElm* pSibling);
     void Unlink();
 
     CZEKDocElm* m_pParent = nullptr;
     CZEKDocElm* m_pFirstChild = nullptr;
+    CZEKDocElm* m_pLastChild = nullptr; // kept so that appending to a long sibling chain costs no walk
     CZEKDocElm* m_pPrev = nullptr;
     CZEKDocElm* m_pNext = nullptr;
     XmlHandlePtr* m_ppXml = nullptr;

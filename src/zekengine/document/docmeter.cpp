@@ -76,11 +76,7 @@ BOOL CZEKDocMeter::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
 }
 
 BOOL CZEKDocMeter::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(MeterAttr);
-    return TRUE;
+    return RecordSize<MeterAttr>(pSize);
 }
 
 BOOL CZEKDocMeter::GetAttr(void* pAttr) {
@@ -133,28 +129,13 @@ BOOL CZEKDocMeter::GetRect(RECT* pRect) {
         rc = RECT{Wrap32(x - r), Wrap32(y - r), Wrap32(x + r), Wrap32(y + r)};
     }
     NormalizeRect(rc);
-    for (CZEKDocElm* child = GetFirstChild(); child != nullptr; child = child->GetNext()) {
-        RECT childRect;
-        if (!child->GetRect(&childRect)) {
-            break;
-        }
-        UnionRect(&rc, &rc, &childRect);
-    }
+    UniteChildRects(rc);
     *pRect = rc;
     return TRUE;
 }
 
 BOOL CZEKDocMeter::SetRect(RECT* pRect) {
-    if (pRect == nullptr) {
-        return FALSE;
-    }
-    RECT old = {0, 0, 10, 10};
-    if (!GetRect(&old)) {
-        return FALSE;
-    }
-    NormalizeRect(old);
-    NormalizeRect(*pRect);
-    return MapRect(&old, pRect);
+    return FitIntoRect(pRect);
 }
 
 // A meter's geometry follows its own formulas: the edge shift (new - old) * new / old does not depend on

@@ -24,11 +24,7 @@ BOOL CZEKDocZEK::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
 }
 
 BOOL CZEKDocZEK::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(RootAttr);
-    return TRUE;
+    return RecordSize<RootAttr>(pSize);
 }
 
 BOOL CZEKDocZEK::GetAttr(void* pAttr) {
@@ -104,11 +100,7 @@ BOOL CZEKDocZEK::Save() {
 // Containers.
 
 BOOL CZEKDocContainer::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(ContainerAttr);
-    return TRUE;
+    return RecordSize<ContainerAttr>(pSize);
 }
 
 BOOL CZEKDocContainer::GetAttr(void* pAttr) {
@@ -150,11 +142,7 @@ BOOL CZEKDocStatus::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
 }
 
 BOOL CZEKDocStatus::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(StatusAttr);
-    return TRUE;
+    return RecordSize<StatusAttr>(pSize);
 }
 
 BOOL CZEKDocStatus::GetAttr(void* pAttr) {
@@ -216,11 +204,7 @@ BOOL CZEKDocDrawRgn::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
 }
 
 BOOL CZEKDocDrawRgn::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(DrawRgnAttr);
-    return TRUE;
+    return RecordSize<DrawRgnAttr>(pSize);
 }
 
 BOOL CZEKDocDrawRgn::GetAttr(void* pAttr) {

@@ -39,11 +39,7 @@ BOOL CZEKDocScale::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
 }
 
 BOOL CZEKDocScale::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(ScaleAttr);
-    return TRUE;
+    return RecordSize<ScaleAttr>(pSize);
 }
 
 BOOL CZEKDocScale::GetAttr(void* pAttr) {
@@ -107,28 +103,13 @@ BOOL CZEKDocScale::GetRect(RECT* pRect) {
         rc = RECT{Wrap32(cx - r), Wrap32(cy - r), Wrap32(cx + r), Wrap32(cy + r)};
     }
     NormalizeRect(rc);
-    for (CZEKDocElm* child = GetFirstChild(); child != nullptr; child = child->GetNext()) {
-        RECT childRect;
-        if (!child->GetRect(&childRect)) {
-            break;
-        }
-        UnionRect(&rc, &rc, &childRect);
-    }
+    UniteChildRects(rc);
     *pRect = rc;
     return TRUE;
 }
 
 BOOL CZEKDocScale::SetRect(RECT* pRect) {
-    if (pRect == nullptr) {
-        return FALSE;
-    }
-    RECT old = {0, 0, 10, 10};
-    if (!GetRect(&old)) {
-        return FALSE;
-    }
-    NormalizeRect(old);
-    NormalizeRect(*pRect);
-    return MapRect(&old, pRect);
+    return FitIntoRect(pRect);
 }
 
 BOOL CZEKDocScale::MapRect(const RECT* pFrom, const RECT* pTo) {

@@ -43,11 +43,7 @@ BOOL CZEKDocShape::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
 }
 
 BOOL CZEKDocShape::GetAttrSize(DWORD* pSize) {
-    if (pSize == nullptr) {
-        return FALSE;
-    }
-    *pSize = sizeof(ShapeAttr);
-    return TRUE;
+    return RecordSize<ShapeAttr>(pSize);
 }
 
 BOOL CZEKDocShape::GetAttr(void* pAttr) {
@@ -94,16 +90,7 @@ BOOL CZEKDocShape::SetAttr(const void* pAttr) {
 }
 
 BOOL CZEKDocShape::SetRect(RECT* pRect) {
-    if (pRect == nullptr) {
-        return FALSE;
-    }
-    RECT old = {0, 0, 10, 10};
-    if (!GetRect(&old)) {
-        return FALSE;
-    }
-    NormalizeRect(old);
-    NormalizeRect(*pRect);
-    return MapRect(&old, pRect);
+    return FitIntoRect(pRect);
 }
 
 BOOL CZEKDocShape::Load() {

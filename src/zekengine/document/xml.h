@@ -45,7 +45,7 @@ enum XmlError : uint32_t {
 
 // Files larger than this are refused by XmlLoadFile: a drawing is a few kilobytes, and every byte of
 // input can become a node, so the limit bounds what a hostile file can make the reader allocate.
-inline constexpr uint64_t kXmlMaxFileSize = 8u * 1024u * 1024u;
+inline constexpr uint64_t kXmlMaxFileSize = 2u * 1024u * 1024u;
 
 struct XmlAttr {
     std::string name;  // never empty
@@ -61,6 +61,7 @@ struct XmlNode {
     XmlNode* prev = nullptr;
     XmlNode* next = nullptr;
     XmlNode* firstChild = nullptr;
+    XmlNode* lastChild = nullptr; // kept so that appending to a long sibling chain costs no walk
 };
 
 struct XmlHandle {
@@ -100,6 +101,7 @@ std::string XmlWriteString(XmlHandle* h);
 uint32_t XmlRewind(XmlHandle* h);
 uint32_t XmlIsTop(XmlHandle* h);
 uint32_t XmlFirstChild(XmlHandle* h);
+uint32_t XmlLastChild(XmlHandle* h); // cursor to the last child; error 9 when there is none
 uint32_t XmlFindChild(XmlHandle* h, const char* name);
 uint32_t XmlNextSibling(XmlHandle* h);
 uint32_t XmlPrevSibling(XmlHandle* h);

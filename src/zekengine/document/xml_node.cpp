@@ -22,6 +22,8 @@ void FreeSubtree(XmlNode* node) {
             parent->firstChild = next;
             if (next != nullptr) {
                 next->prev = nullptr;
+            } else {
+                parent->lastChild = nullptr;
             }
         }
         delete cur;
@@ -35,6 +37,9 @@ void FreeSubtree(XmlNode* node) {
 void Unlink(XmlNode* node) {
     if (node->parent != nullptr && node->parent->firstChild == node) {
         node->parent->firstChild = node->next;
+    }
+    if (node->parent != nullptr && node->parent->lastChild == node) {
+        node->parent->lastChild = node->prev;
     }
     if (node->prev != nullptr) {
         node->prev->next = node->next;
@@ -147,6 +152,22 @@ uint32_t XmlFirstChild(XmlHandle* h) {
     return 0;
 }
 
+uint32_t XmlLastChild(XmlHandle* h) {
+    if (h == nullptr) {
+        return 1;
+    }
+    XmlNode* cur = Cursor(h);
+    if (cur == nullptr) {
+        return 1;
+    }
+    if (cur->lastChild == nullptr) {
+        h->lastError = XML_E_NO_NODE;
+        return 1;
+    }
+    h->cursor = cur->lastChild;
+    return 0;
+}
+
 uint32_t XmlFindChild(XmlHandle* h, const char* name) {
     if (h == nullptr) {
         return 1;
@@ -236,10 +257,8 @@ uint32_t XmlLastSibling(XmlHandle* h) {
     if (cur == nullptr) {
         return 1;
     }
-    while (cur->next != nullptr) {
-        cur = cur->next;
-    }
-    h->cursor = cur;
+    // Only the top node has no parent, and it has no siblings.
+    h->cursor = cur->parent != nullptr ? cur->parent->lastChild : cur;
     return 0;
 }
 
@@ -291,13 +310,10 @@ uint32_t XmlAddChildN(XmlHandle* h, const char* name, size_t nameLen, const char
     if (cur->firstChild == nullptr) {
         cur->firstChild = node;
     } else {
-        XmlNode* last = cur->firstChild;
-        while (last->next != nullptr) {
-            last = last->next;
-        }
-        last->next = node;
-        node->prev = last;
+        cur->lastChild->next = node;
+        node->prev = cur->lastChild;
     }
+    cur->lastChild = node;
     return 0;
 }
 

@@ -1,14 +1,11 @@
 // The lenient reader. It walks the text once, without recursion: nesting is followed by the cursor, so a
 // text nested ten thousand levels deep costs no stack.
+#include "document/chars.h"
 #include "document/xml.h"
 
 #include <cstring>
 
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -20,19 +17,6 @@ bool IsNameStart(char c) {
 
 bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 struct NamedEntity {
@@ -53,7 +37,7 @@ private:
     char Peek(size_t k = 0) const { return m_p + k < m_s.size() ? m_s[m_p + k] : '\0'; }
     bool StartsWith(std::string_view prefix) const { return m_s.substr(m_p).starts_with(prefix); }
     void SkipSpace() {
-        while (!AtEnd() && IsSpace(m_s[m_p])) {
+        while (!AtEnd() && IsSpaceByte(m_s[m_p])) {
             ++m_p;
         }
     }
@@ -108,8 +92,8 @@ std::string Decode(std::string_view raw) {
             }
         }
         if (!decoded && rest.starts_with("&#x")) {
-            const int d1 = rest.size() > 3 ? HexValue(rest[3]) : -1;
-            const int d2 = rest.size() > 4 ? HexValue(rest[4]) : -1;
+            const int d1 = rest.size() > 3 ? HexDigitValue(rest[3]) : -1;
+            const int d2 = rest.size() > 4 ? HexDigitValue(rest[4]) : -1;
             if (d1 >= 0 && rest.size() > 4 && rest[4] == ';') {
                 out.push_back(static_cast<char>(d1));
                 i += 5;
@@ -147,7 +131,7 @@ Parser::AttrResult Parser::ReadAttribute(std::string_view& name, std::string& va
     }
     const char quote = Peek();
     if (quote != '"' && quote != '\'') {
-        while (!AtEnd() && !IsSpace(Peek()) && Peek() != '/' && Peek() != '>') {
+        while (!AtEnd() && !IsSpaceByte(Peek()) && Peek() != '/' && Peek() != '>') {
             ++m_p;
         }
         return AttrResult::NoValue;
@@ -183,7 +167,7 @@ bool Parser::Declaration() {
             slot = &m_h.standalone;
         }
         if (slot == nullptr) {
-            while (!AtEnd() && !IsSpace(Peek()) && Peek() != '>') {
+            while (!AtEnd() && !IsSpaceByte(Peek()) && Peek() != '>') {
                 ++m_p;
             }
             continue;
@@ -220,11 +204,7 @@ bool Parser::Element() {
             Fail(m_h.lastError == XML_E_MEMORY ? XML_E_MEMORY : XML_E_MARKUP, m_depth);
             return false;
         }
-        XmlNode* child = m_h.cursor->firstChild;
-        while (child->next != nullptr) {
-            child = child->next;
-        }
-        m_h.cursor = child;
+        m_h.cursor = m_h.cursor->lastChild;
     }
     if (AtEnd()) {
         Fail(XML_E_NAME_END, m_depth);

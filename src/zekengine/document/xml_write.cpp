@@ -1,31 +1,24 @@
 // The writer: the declaration, CR LF, then the top node's subtree, with no indentation.
+#include "document/chars.h"
 #include "document/xml.h"
 
 #include <cstring>
 
 namespace {
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // True when the reader would turn the "&#x" at the start of `s` into a byte (one or two digits and ";").
 bool IsDecodableHexReference(std::string_view s) {
-    if (s.size() > 4 && IsHexDigit(s[3]) && s[4] == ';') {
+    if (s.size() > 4 && HexDigitValue(s[3]) >= 0 && s[4] == ';') {
         return true;
     }
-    return s.size() > 5 && IsHexDigit(s[3]) && IsHexDigit(s[4]) && s[5] == ';';
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return s.size() > 5 && HexDigitValue(s[3]) >= 0 && HexDigitValue(s[4]) >= 0 && s[5] == ';';
 }
 
 void AppendEscaped(std::string& out, std::string_view s) {
     // The reader drops white space at the start of a value or text: a leading one is written as a
     // reference, so that it survives being read back.
     size_t i = 0;
-    if (!s.empty() && IsSpace(s[0])) {
+    if (!s.empty() && IsSpaceByte(s[0])) {
         static constexpr char kHex[] = "0123456789abcdef";
         out += "&#x";
         out.push_back(kHex[(s[0] >> 4) & 15]);

@@ -33,6 +33,19 @@ std::string ChildNames(CZEKDocElm* parent) {
     return names;
 }
 
+// Every sibling chain below `elm` runs from the first to the last child with matching back links and
+// parents.
+void ExpectLinksConsistent(CZEKDocElm* elm) {
+    CZEKDocElm* prev = nullptr;
+    for (CZEKDocElm* c = elm->GetFirstChild(); c != nullptr; c = c->GetNext()) {
+        EXPECT_EQ(c->GetParent(), elm);
+        EXPECT_EQ(c->GetPrev(), prev);
+        ExpectLinksConsistent(c);
+        prev = c;
+    }
+    EXPECT_EQ(elm->GetLastChild(), prev);
+}
+
 TEST(Document, DefaultDrawing) {
     CZEKDocument doc;
     ASSERT_TRUE(doc.LoadDefault());
@@ -138,6 +151,25 @@ TEST(Document, NestingDepthIsBounded) {
     EXPECT_TRUE(doc.MoveElem(child, deepest->GetParent(), nullptr));
 }
 
+TEST(Document, LongSiblingChainsLoadAndSaveInLinearTime) {
+    // Appending to a sibling chain must not walk it: this drawing would take hours otherwise.
+    const int count = 100000;
+    std::string text = "<zek>";
+    for (int i = 0; i < count; ++i) {
+        text += "<g/>";
+    }
+    text += "</zek>";
+    CZEKDocument doc;
+    ASSERT_TRUE(doc.LoadText(text));
+    std::string saved;
+    ASSERT_TRUE(doc.SaveText(saved));
+    EXPECT_EQ(saved.size(), kDeclaration.size() + 7 + count * 6u + 8);
+    CZEKDocElm* last = nullptr;
+    ASSERT_TRUE(doc.GetLastChild(Root(doc), &last));
+    EXPECT_EQ(last->GetNext(), nullptr);
+    EXPECT_EQ(last->GetPrev()->GetNext(), last);
+}
+
 TEST(Document, SaveKeepsOrderAndIds) {
     CZEKDocument doc;
     ASSERT_TRUE(doc.LoadText("<zek id=\"d\"><g id=\"z\"/><rect id=\"y\"/><g/><g id=\"x\"/></zek>"));
@@ -156,8 +188,11 @@ TEST(Document, DuplicateStandsDirectlyAfterTheOriginal) {
     ASSERT_TRUE(doc.LoadText("<zek><g id=\"a\"><rect id=\"b\"/></g><g id=\"c\"/></zek>"));
     CZEKDocElm* a = Root(doc)->GetFirstChild();
     CZEKDocElm* copy = nullptr;
+    ASSERT_TRUE(doc.DuplicateElem(Root(doc)->GetLastChild(), &copy));
+    EXPECT_EQ(ChildNames(Root(doc)), "a c c_1");
     ASSERT_TRUE(doc.DuplicateElem(a, &copy));
-    EXPECT_EQ(ChildNames(Root(doc)), "a a_1 c");
+    EXPECT_EQ(ChildNames(Root(doc)), "a a_1 c c_1");
+    ExpectLinksConsistent(Root(doc));
     EXPECT_EQ(copy, a->GetNext());
     EXPECT_EQ(ChildNames(copy), "b_1");
     EXPECT_EQ(ChildNames(a), "b");
@@ -184,6 +219,12 @@ TEST(Document, CreateAppendsWhileMovePutsFirst) {
     ASSERT_TRUE(doc.MoveElem(b, p, p->GetLastChild()));
     EXPECT_EQ(ChildNames(p), "a c f d e b");
     EXPECT_EQ(ChildNames(root), "p");
+    ExpectLinksConsistent(root);
+    ASSERT_TRUE(doc.MoveElem(p->GetFirstChild()->GetNext(), root, p)); // c after p
+    ASSERT_TRUE(doc.DeleteElem(p->GetLastChild()));
+    EXPECT_EQ(ChildNames(p), "a f d e");
+    EXPECT_EQ(ChildNames(root), "p c");
+    ExpectLinksConsistent(root);
 }
 
 TEST(Document, EditsThatWouldBreakTheTreeAreRefused) {

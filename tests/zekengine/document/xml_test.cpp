@@ -327,6 +327,20 @@ TEST(XmlNodes, AddSetAndDelete) {
     EXPECT_EQ(XmlWriteString(h.get()), "<?xml ?>\r\n<a/>\r\n");
 }
 
+TEST(XmlNodes, AppendAfterDeletingTheLastChild) {
+    Handle h = Parsed("<r><a/><b/></r>");
+    ASSERT_EQ(XmlLastChild(h.get()), 0u);
+    EXPECT_STREQ(XmlGetName(h.get()), "b");
+    ASSERT_EQ(XmlDeleteNode(h.get()), 0u);
+    ASSERT_EQ(XmlAddChild(h.get(), "c", nullptr), 0u);
+    ASSERT_EQ(XmlLastChild(h.get()), 0u);
+    EXPECT_STREQ(XmlGetName(h.get()), "c");
+    ASSERT_EQ(XmlPrevSibling(h.get()), 0u);
+    EXPECT_EQ(XmlLastSibling(h.get()), 0u);
+    EXPECT_STREQ(XmlGetName(h.get()), "c");
+    EXPECT_EQ(XmlWriteString(h.get()), "<?xml ?>\r\n<r>\r\n<a/>\r\n<c/>\r\n</r>\r\n");
+}
+
 TEST(XmlFiles, SavedFileEndsWithOneNulAndLoadsTheSame) {
     TempDir dir;
     const std::string path = dir.File("t.zek");
