@@ -3,7 +3,9 @@
 #include "canvas.h"
 #include "views/viewgeom.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -37,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AnchorCase{0x10000, {10, 10, 170, 30}},             // keep top
                     AnchorCase{0x10000 | 0x200000, {40, 10, 80, 30}},   // keep top, lengths as drawn
                     AnchorCase{0x80000, {10, 50, 170, 70}},             // keep bottom
-                    AnchorCase{0x80000 | 0x20000, {10, 0, 170, 70}}));  // keep bottom, aspect ratio, clipped
+                    AnchorCase{0x80000 | 0x20000, {10, 0, 170, 70}}),   // keep bottom, aspect ratio, clipped
+    [](const testing::TestParamInfo<AnchorCase>& info) {
+        char name[24];
+        std::snprintf(name, sizeof name, "flag_0x%x", static_cast<unsigned>(info.param.flag));
+        return std::string(name);
+    });
 
 TEST(MapElemRect, ClipsToTheTarget) {
     const RECT target{0, 0, 100, 100};
