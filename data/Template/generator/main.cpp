@@ -5,7 +5,7 @@
 //
 // Each variant DIR/<language>/<orientation>/<width>_<height> holds HMIProject.qx, the keyboard screens in
 // screens/, Font.hft, the picture library G_Picture/ and the empty record and address-mapping files.
-// Variants of sizes that are no longer listed are removed.
+// Variants of sizes that are no longer listed, and files a variant no longer has, are removed.
 #include "built_in_pictures.h"
 #include "font_library.h"
 #include "keyboards.h"
@@ -47,6 +47,41 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 // Files of the template source that every variant holds as they are.
 const char* const kVerbatimFiles[] = {"ReportRecord.xml", "SourAddrToDestAddrInfo_UnBuild.xml"};
 
+// Writes one variant and removes whatever else its folder holds from an earlier template source.
+void WriteVariant(const fs::path& dir, const PanelSize& panel, bool rotated, const std::string& language,
+                  const pugi::xml_document& project, const pugi::xml_document& keyboards,
+                  const PictureLibrary& pictures, const Bytes& fonts, const fs::path& source) {
+    std::set<fs::path> written;
+    auto put = [&](const fs::path& path, const Bytes& bytes) {
+        WriteFileIfChanged(path, bytes);
+        written.insert(path);
+    };
+    const int screenW = rotated ? panel.height : panel.width;
+    const int screenH = rotated ? panel.width : panel.height;
+    const std::vector<KeyboardScreen> screens = BuildKeyboards(keyboards, language, screenW, screenH);
+    put(dir / "HMIProject.qx", BuildProjectFile(project, panel, rotated, screens));
+    for (const KeyboardScreen& screen : screens) {
+        put(dir / "screens" / screen.file, screen.content);
+    }
+    put(dir / "Font.hft", fonts);
+    put(dir / "G_Picture" / "G_Picture.xml", pictures.index);
+    for (const PictureFile& file : pictures.files) {
+        put(dir / "G_Picture" / "G_bmplib" / file.name, file.bytes);
+    }
+    for (const char* file : kVerbatimFiles) {
+        put(dir / file, ReadFile(source / file));
+    }
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_directory() && !written.count(entry.path())) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : stale) {
+        fs::remove(path);
+    }
+}
+
 void Generate(const Options& options) {
     pugi::xml_document project;
     LoadXml(project, options.source / "HMIProject.qx");
@@ -62,23 +97,9 @@ void Generate(const Options& options) {
             std::set<std::string> made;
             for (const PanelSize& panel : sizes) {
                 const std::string name = std::to_string(panel.width) + "_" + std::to_string(panel.height);
-                const fs::path dir = orientation / name;
                 made.insert(name);
-                const int screenW = rotated ? panel.height : panel.width;
-                const int screenH = rotated ? panel.width : panel.height;
-                const std::vector<KeyboardScreen> screens = BuildKeyboards(keyboards, language, screenW, screenH);
-                WriteFileIfChanged(dir / "HMIProject.qx", BuildProjectFile(project, panel, rotated, screens));
-                for (const KeyboardScreen& screen : screens) {
-                    WriteFileIfChanged(dir / "screens" / screen.file, screen.content);
-                }
-                WriteFileIfChanged(dir / "Font.hft", fonts);
-                WriteFileIfChanged(dir / "G_Picture" / "G_Picture.xml", pictures.index);
-                for (const PictureFile& file : pictures.files) {
-                    WriteFileIfChanged(dir / "G_Picture" / "G_bmplib" / file.name, file.bytes);
-                }
-                for (const char* file : kVerbatimFiles) {
-                    WriteFileIfChanged(dir / file, ReadFile(options.source / file));
-                }
+                WriteVariant(orientation / name, panel, rotated, language, project, keyboards, pictures, fonts,
+                             options.source);
             }
             for (const fs::directory_entry& entry : fs::directory_iterator(orientation)) {
                 if (!made.count(entry.path().filename().string())) {
