@@ -47,6 +47,10 @@ enum XmlError : uint32_t {
 // input can become a node, so the limit bounds what a hostile file can make the reader allocate.
 inline constexpr uint64_t kXmlMaxFileSize = 2u * 1024u * 1024u;
 
+// Attributes a node may hold. Names are looked up one by one, so a start tag with hundreds of thousands of
+// attributes would take quadratic time; no drawing element has more than a dozen.
+inline constexpr size_t kXmlMaxAttributes = 1024;
+
 struct XmlAttr {
     std::string name;  // never empty
     std::string value; // never empty
@@ -124,6 +128,7 @@ uint32_t XmlDeleteNode(XmlHandle* h);
 
 // Attributes of the cursor node.
 uint32_t XmlSetAttr(XmlHandle* h, const char* name, const char* value);
+// A new attribute beyond kXmlMaxAttributes is refused (error 1); an existing one still takes a new value.
 uint32_t XmlSetAttrN(XmlHandle* h, const char* name, size_t nameLen, const char* value, size_t valueLen);
 const char* XmlGetAttr(XmlHandle* h, const char* name);
 int32_t XmlGetAttrCount(XmlHandle* h);

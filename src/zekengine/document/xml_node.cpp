@@ -447,6 +447,10 @@ uint32_t XmlSetAttrN(XmlHandle* h, const char* name, size_t nameLen, const char*
         existing->value.assign(safeValue);
         return 0;
     }
+    if (cur->attrs.size() >= kXmlMaxAttributes) {
+        h->lastError = XML_E_ARGUMENT;
+        return 1;
+    }
     cur->attrs.push_back(XmlAttr{std::string(safeName), std::string(safeValue)});
     cur->hasAttrList = true;
     return 0;

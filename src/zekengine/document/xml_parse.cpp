@@ -16,7 +16,7 @@ bool IsNameStart(char c) {
 }
 
 bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    return IsNameStart(c) || IsDigitByte(c) || c == '-' || c == '.' || c == ':';
 }
 
 struct NamedEntity {

@@ -306,6 +306,18 @@ TEST(XmlNodes, AttributeOperations) {
     EXPECT_EQ(h->lastError, XML_E_NO_ATTR);
 }
 
+TEST(XmlNodes, AttributesPerNodeAreBounded) {
+    std::string text = "<a";
+    for (size_t i = 0; i < kXmlMaxAttributes + 5; ++i) {
+        text += " x" + std::to_string(i) + "='v'";
+    }
+    text += " x0='last'/>";
+    Handle h = Parsed(text);
+    EXPECT_EQ(XmlGetAttrCount(h.get()), static_cast<int32_t>(kXmlMaxAttributes));
+    EXPECT_EQ(Attr(h.get(), "x0"), "last"); // an existing name still takes its new value
+    EXPECT_EQ(Attr(h.get(), ("x" + std::to_string(kXmlMaxAttributes)).c_str()), "<none>");
+}
+
 TEST(XmlNodes, AddSetAndDelete) {
     Handle h = Parsed("<a/>");
     EXPECT_EQ(XmlAddChild(h.get(), nullptr, nullptr), 1u);
