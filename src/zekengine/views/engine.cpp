@@ -25,6 +25,19 @@ bool ReadDocRecord(CZEKDocElm* elem, RecordBuffer& buffer) {
     return elem->GetAttr(buffer.bytes.data()) != 0;
 }
 
+// Pre-order walk of top's subtree: the element after e, or null when the subtree is done.
+CZEKDocElm* NextDocElem(const CZEKDocElm* top, const CZEKDocElm* e) {
+    if (e->GetFirstChild()) {
+        return e->GetFirstChild();
+    }
+    for (; e && e != top; e = e->GetParent()) {
+        if (e->GetNext()) {
+            return e->GetNext();
+        }
+    }
+    return nullptr;
+}
+
 bool HasViewClass(int32_t type) {
     return (type >= ELEM_TEXT && type <= ELEM_POLYGON) || (type >= ELEM_G && type <= ELEM_METER);
 }
@@ -189,24 +202,12 @@ int CZEKEngine::SaveFile(const char* path) {
 }
 
 void CZEKEngine::CollectLive(CZEKDocElm* top, bool add) {
-    if (!top) {
-        return;
-    }
-    for (CZEKDocElm* e = top; e;) {
+    for (CZEKDocElm* e = top; e; e = NextDocElem(top, e)) {
         if (add) {
             m_live.insert(e);
         } else {
             m_live.erase(e);
         }
-        // Pre-order walk of top's subtree.
-        if (e->GetFirstChild()) {
-            e = e->GetFirstChild();
-            continue;
-        }
-        while (e && e != top && !e->GetNext()) {
-            e = e->GetParent();
-        }
-        e = (e && e != top) ? e->GetNext() : nullptr;
     }
 }
 
@@ -243,18 +244,10 @@ int CZEKEngine::BuildViewTree(CZEKDocElm* elem) {
         return 0;
     }
     // Pre-order, so that every parent has its view before its children and siblings keep their order.
-    for (CZEKDocElm* e = top->GetFirstChild(); e;) {
+    for (CZEKDocElm* e = top->GetFirstChild(); e; e = NextDocElem(top, e)) {
         if (!BuildViewElem(e->GetParent(), e)) {
             return 0;
         }
-        if (e->GetFirstChild()) {
-            e = e->GetFirstChild();
-            continue;
-        }
-        while (e != top && !e->GetNext()) {
-            e = e->GetParent();
-        }
-        e = e != top ? e->GetNext() : nullptr;
     }
     return 1;
 }
@@ -306,16 +299,8 @@ void CZEKEngine::RefreshView(CZEKDocElm* elem) {
 }
 
 void CZEKEngine::RefreshViews(CZEKDocElm* top) {
-    for (CZEKDocElm* e = top; e;) {
+    for (CZEKDocElm* e = top; e; e = NextDocElem(top, e)) {
         RefreshView(e);
-        if (e->GetFirstChild()) {
-            e = e->GetFirstChild();
-            continue;
-        }
-        while (e != top && !e->GetNext()) {
-            e = e->GetParent();
-        }
-        e = e != top ? e->GetNext() : nullptr;
     }
 }
 
