@@ -247,13 +247,7 @@ BOOL CZEKDocDrawRgn::GetRect(RECT* pRect) {
 }
 
 BOOL CZEKDocDrawRgn::SetRect(RECT* pRect) {
-    if (pRect == nullptr) {
-        return FALSE;
-    }
-    RECT old;
-    GetRect(&old);
-    NormalizeRect(*pRect);
-    return MapRect(&old, pRect);
+    return FitIntoRect(pRect);
 }
 
 BOOL CZEKDocDrawRgn::MapRect(const RECT* pFrom, const RECT* pTo) {

@@ -2,7 +2,6 @@
 
 #include "document/attr_text.h"
 #include "document/dbcs.h"
-#include "document/geometry.h"
 #include "document/xml.h"
 
 #include <cstring>
