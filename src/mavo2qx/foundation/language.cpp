@@ -26,7 +26,7 @@ bool CLanguageTable::LoadLanguage() {
     if (m_loaded) {
         return false;
     }
-    m_languageId = ReadLanguageIdFromIni();
+    m_languageId = m_languageOverride >= 0 ? m_languageOverride : ReadLanguageIdFromIni();
     pugi::xml_document index;
     const fs::path indexFile = m_languageDir / "Language.xml";
     if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(index, indexFile); !r) {
@@ -102,6 +102,8 @@ bool CLanguageTable::SetDlgAllStr(CDlgTextTarget& dlg, int dlgId, std::string_vi
 
 namespace {
 
+int g_processLanguage = -1;
+
 std::unique_ptr<CLanguageTable> LoadProcessTable() {
     // A user's own SoftLang.INI in the state folder chooses the language; else the shipped one.
     fs::path ini = GetDataPath("SoftLang.INI");
@@ -111,6 +113,9 @@ std::unique_ptr<CLanguageTable> LoadProcessTable() {
         ini = state / "SoftLang.INI";
     }
     auto table = std::make_unique<CLanguageTable>(GetDataPath("Language"), ini);
+    if (g_processLanguage >= 0) {
+        table->SetLanguageOverride(g_processLanguage);
+    }
     if (table->LoadLanguage()) {
         table->LoadStringIds();
     }
@@ -118,6 +123,10 @@ std::unique_ptr<CLanguageTable> LoadProcessTable() {
 }
 
 } // namespace
+
+void SetProcessLanguage(int languageId) {
+    g_processLanguage = languageId;
+}
 
 const CLanguageTable& GetLanguageTable() {
     // Never destroyed: workers may still read it while the process ends.

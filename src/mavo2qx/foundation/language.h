@@ -39,6 +39,9 @@ public:
     // The language id from the INI file: 0 when the file or key is missing, and for values above 1.
     int ReadLanguageIdFromIni() const;
 
+    // Makes LoadLanguage use this language id instead of the INI file's.
+    void SetLanguageOverride(int languageId) { m_languageOverride = languageId; }
+
     // Reads the language id, then Language.xml, and loads the file of the first Type whose ID equals
     // it (later Types are not tried). False when already loaded or when any step fails.
     bool LoadLanguage();
@@ -69,12 +72,17 @@ private:
     std::filesystem::path m_iniFile;
     bool m_loaded = false;
     int m_languageId = 0;
+    int m_languageOverride = -1; // -1: the INI file decides
     pugi::xml_document m_doc;
     std::map<std::string, std::string, std::less<>> m_strings;
 };
 
 // The process's table, created and loaded on first use from the data and state folders.
 const CLanguageTable& GetLanguageTable();
+
+// Chooses the language of the process's table instead of SoftLang.INI (the command line's --lang): 0
+// Chinese, 1 English. Only a call before the table's first use has an effect.
+void SetProcessLanguage(int languageId);
 
 // The text of an id in the process's table.
 std::string LangText(std::string_view id);
