@@ -1,0 +1,126 @@
+#include "app/core/conversionstart.h"
+
+#include "driver/converprj.h"
+#include "foundation/fileutil.h"
+#include "foundation/log.h"
+#include "foundation/xmlload.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The target model of a source model that the panel model map does not know.
+void ChooseUnknownModel(_HmiPrepInfo& info) {
+    const std::string& model = info.SrcModel;
+    if (Contains(model, "MAVO ")) {
+        info.DstModel = info.SrcModelIndex < 30 ? "QX4090" : "QX4090i";
+        info.DstModelIndex = info.SrcModelIndex < 30 ? 40 : 70;
+    } else if (Contains(model, "RB07")) {
+        info.DstModel = "55Q-N";
+        info.DstModelIndex = 40;
+    } else if (Contains(model, "TU40")) {
+        const bool small = info.SrcModelIndex == 11 || info.SrcModelIndex == 14;
+        info.DstModel = small ? "TU40-205M-J3" : "TU40-085M-J6";
+        info.DstModelIndex = small ? 21 : 40;
+    } else if (!Contains(model, "QX")) {
+        info.DstModel = "4090";
+        info.DstModelIndex = 40;
+    }
+}
+
+} // namespace
+
+PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, _HmiPrepInfo& info) {
+    info.NonFamily = false;
+    info.Resize = false;
+    info.ModelFound = false;
+    pugi::xml_document doc;
+    if (LoadXmlAnyEncoding(doc, srcPrjFile).status != pugi::status_ok)
+        return PrepareResult::SourceUnreadable;
+    if (converter.InitAddrLibTag(srcPrjFile) != 0)
+        return PrepareResult::TablesMissing;
+    const pugi::xml_node hmiSet = doc.select_node("/project/HmiSet").node();
+    if (!hmiSet)
+        return PrepareResult::SourceUnreadable;
+
+    info.SrcWidth = hmiSet.attribute("Width").as_int(0);
+    info.SrcHeight = hmiSet.attribute("Height").as_int(0);
+    info.SrcModel = hmiSet.attribute("Type").value();
+    info.SrcModelIndex = hmiSet.attribute("HmiTypeIndex").as_int(0);
+    info.Portrait = info.SrcHeight > info.SrcWidth;
+
+    _ConHmiTypeInfo row;
+    if (converter.GetConHmiType(info.SrcModel, row)) {
+        info.ModelFound = true;
+        info.DstModelIndex = row.HmiIndex;
+        info.DstModel = row.QX;
+        info.DstWidth = row.Width;
+        info.DstHeight = row.Height;
+    } else {
+        info.NonFamily = !Contains(info.SrcModel, "MAVO ");
+        ChooseUnknownModel(info);
+        info.DstWidth = 800;
+        info.DstHeight = 480;
+    }
+    info.Resize = info.DstWidth != info.SrcWidth || info.DstHeight != info.SrcHeight;
+    return PrepareResult::Ok;
+}
+
+int LoadBrandEdition(const fs::path& dataDir) {
+    pugi::xml_document doc;
+    if (!doc.load_file((dataDir / "SoftWareName.xml").c_str()))
+        return 0;
+    const unsigned edition = doc.document_element().attribute("HmiType").as_uint(0);
+    return edition > 2 ? 0 : static_cast<int>(edition);
+}
+
+std::optional<fs::path> CreateTargetDir(const fs::path& srcPrjFile, const fs::path& parent, int edition) {
+    std::string project = GetFullPath(srcPrjFile).parent_path().filename().string();
+    const fs::path parentDir = TrimPathSeparator(parent.string());
+    if (parentDir.string() == project)
+        project = "HMIProject";
+    std::error_code ec;
+    if (!fs::is_directory(parentDir, ec))
+        return std::nullopt;
+
+    static const char* const kEditionTags[] = {"_QX_", "_TU40_", "_RZ_"};
+    const char* tag = kEditionTags[edition >= 0 && edition <= 2 ? edition : 0];
+    // Taking the name by creating the folder means two conversions started at once never share one.
+    for (int n = 1; n < 100000; ++n) {
+        const fs::path candidate = parentDir / (project + tag + std::to_string(n));
+        if (fs::create_directory(candidate, ec))
+            return candidate;
+        if (ec && !fs::exists(candidate)) {
+            MAVO_LOG_ERROR("创建" << candidate.string() << "失败: " << ec.message());
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+fs::path TemplateDir(const fs::path& dataDir, int languageId, bool portrait, int width, int height) {
+    return dataDir / "Template" / (languageId == 0 ? "CH" : "EN") / (portrait ? "Rotate" : "Nomal") /
+           (std::to_string(width) + "_" + std::to_string(height));
+}
+
+bool CopyTemplate(const fs::path& dataDir, int languageId, const _HmiPrepInfo& info,
+                  const fs::path& targetDir) {
+    const fs::path templateDir =
+        TemplateDir(dataDir, languageId, info.Portrait, info.DstWidth, info.DstHeight);
+    if (!CopyFolder(templateDir, targetDir, true)) {
+        MAVO_LOG_ERROR("拷贝" << templateDir.string() << "失败");
+        return false;
+    }
+    const fs::path viewer = dataDir / "HMI_Report";
+    if (!CopyFolder(viewer, targetDir / "ReportFile", true)) {
+        MAVO_LOG_ERROR("拷贝" << viewer.string() << "失败");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+// The start of a conversion, before the worker runs: which target panel replaces the source panel, the new
+// project folder and what it is filled with (the project template and the report viewer).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class CConverPrj;
+
+// The source panel and the target panel chosen for it.
+struct _HmiPrepInfo {
+    int SrcWidth = 0;
+    int SrcHeight = 0;
+    std::string SrcModel;
+    int SrcModelIndex = 0;
+    bool Portrait = false; // the source panel is higher than wide
+    bool ModelFound = false;
+    bool NonFamily = false; // the source model is no model of the Mavo family
+    bool Resize = false;    // the target size differs from the source size
+    std::string DstModel;
+    int DstModelIndex = 0;
+    int DstWidth = 0;
+    int DstHeight = 0;
+};
+
+enum class PrepareResult {
+    Ok,
+    SourceUnreadable, // the project file does not load or has no HmiSet
+    TablesMissing,    // the parts mapping table has not loaded: nothing can be converted
+};
+
+// Reads the source panel of a project file and chooses the target model and size: from the converter's
+// panel model map, else by the family rules (800 x 480). `info` keeps its target model when the rules
+// leave it unchanged (a source model of the QX family that the map does not know).
+PrepareResult PrepareHmiInfo(CConverPrj& converter, const std::filesystem::path& srcPrjFile,
+                             _HmiPrepInfo& info);
+
+// The brand edition of SoftWareName.xml in the data folder (0, 1 or 2; 0 when the file is missing), which
+// names the new project folders.
+int LoadBrandEdition(const std::filesystem::path& dataDir);
+
+// Creates the new project folder under `parent`: <project>_QX_<n> (edition 0), <project>_TU40_<n> (1) or
+// <project>_RZ_<n> (2) with the first n from 1 that is free, <project> being the name of the folder that
+// holds the source project file. nullopt when the parent is no folder or nothing can be created there.
+std::optional<std::filesystem::path> CreateTargetDir(const std::filesystem::path& srcPrjFile,
+                                                     const std::filesystem::path& parent, int edition);
+
+// The project template of the target panel: Template/CH or Template/EN (by the language id), then Rotate
+// or Nomal, then <width>_<height>.
+std::filesystem::path TemplateDir(const std::filesystem::path& dataDir, int languageId, bool portrait,
+                                  int width, int height);
+
+// Copies the template into the new project folder and the report viewer HMI_Report into its ReportFile.
+// False when either copy fails (the viewer is not copied when the template failed).
+bool CopyTemplate(const std::filesystem::path& dataDir, int languageId, const _HmiPrepInfo& info,
+                  const std::filesystem::path& targetDir);

@@ -1,0 +1,280 @@
+// The project converter: one object that holds every conversion table, the documents of the conversion
+// in progress and the queues that the conversion fills. Its methods are the part conversion (defined under
+// parts/) and the project conversion (defined here under driver/).
+//
+// One converter serves a whole run of the program: the tables are loaded once, by the constructor and by
+// LoadPartsMappingTable, and are only read afterwards. A conversion (ConverMavo) resets the per-conversion
+// members itself, so two conversions in one run see the same tables and nothing else of each other.
+// The converter takes no lock: one thread at a time converts with it.
+#pragma once
+
+#include "foundation/addrtag.h"
+#include "foundation/convhelpers.h"
+#include "foundation/mavo.h"
+#include "foundation/partinfo.h"
+#include "foundation/qxproject.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A row of the panel model map: which target panel replaces a source model.
+struct _ConHmiTypeInfo {
+    int HmiIndex = 0;
+    int PortDeal = 0;
+    int Width = 0;
+    int Height = 0;
+    std::string QX; // the target model name
+};
+
+// The target panel size handed from the conversion start to the driver.
+struct _HMIINFO {
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// One state of a rendered part picture.
+struct _ZekStatusInfo {
+    int32_t Pattern = 0;
+    uint32_t FrnColor = 0;
+    uint32_t BgColor = 0;
+};
+
+// One use of a drawing by a part: the picture it becomes and the look of each of its states.
+struct _PartZekInfo {
+    int32_t StatusCount = 1;
+    int32_t PictureId = 0;
+    int32_t QuarterTurns = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint32_t FrameColor = 0;
+    uint32_t FillColor = 0xFFFFFF; // 0xFFFFFF: no fill
+    std::vector<_ZekStatusInfo> States;
+};
+
+// What the parts mapping table says about one target node of one part type.
+struct _MappingNodeRule {
+    bool HasMavoNode = false;
+    std::string MavoNode;                           // the source node that feeds the node
+    std::map<std::string, std::string> SourceAttrs; // target attribute to the source attribute feeding it
+    std::set<std::string> Defaults;                 // target attributes that have a default value
+};
+
+class CConverPrj {
+public:
+    // Loads the start-up tables from the data folder (the tables, templates and language files that ship
+    // with the program). A table that does not load stays empty; its loader has logged why.
+    explicit CConverPrj(std::filesystem::path dataDir);
+    ~CConverPrj();
+    CConverPrj(const CConverPrj&) = delete;
+    CConverPrj& operator=(const CConverPrj&) = delete;
+
+    const std::filesystem::path& DataDir() const { return m_dataDir; }
+
+    // ---- Start-up tables -------------------------------------------------------------------------------
+    int InitDataByXml();
+    void InitShapeTypes();
+    void InitTrigHideTypes();
+    int InitConHmiTypeMap();
+    bool GetConHmiType(const std::string& mavoModel, _ConHmiTypeInfo& info) const;
+    // Prepares the address converter for a source project before its conversion starts: the names of its
+    // address library and the register map. -1 when the parts mapping table has not loaded.
+    int InitAddrLibTag(const std::filesystem::path& srcPrjFile);
+
+    // ---- System registers ------------------------------------------------------------------------------
+    int LoadRegisterTable();
+    // 0 when the address named a system register and was converted; otherwise the address is left for
+    // the address converter.
+    int ConverSysRegAddr(std::string& addr);
+    int ConverHdAddr(std::string& addr);
+    int RenameHdRegister(std::string& addr, int kind, std::size_t pos);
+
+    // ---- Parts mapping table ---------------------------------------------------------------------------
+    int LoadPartsMappingTable();
+    int ReadPartsMapping();
+    int ReadAttrDefaults(const std::string& partType, NodeMap& rules);
+    void ForceTemplateDefaults(const std::string& partType, const std::string& nodeName, AttrMap& attrs);
+
+    // ---- Part classification, part lists and the screen files --------------------------------------------
+    int ClassifyPartType(std::string srcPartType, _qxPartInfo& part);
+    void ConverPartList(QxPartList& out, const PartList& src);
+    void ConverGroupParts(const CMavo& mavo, CQxProject& qx);
+    // 0 when every screen file was written, -4 when one could not be (the screens before it stay).
+    int WriteScrernFile(CQxProject& qx);
+    void WriteScreenScript(pugi::xml_node scrInfo, const _ScriptInfo& script);
+    int WritePartNodes(pugi::xml_node partInfo, const NodeMap& nodes);
+    // Gives the root of a screen file without content an end tag of its own, in the saved text.
+    static void FixScrInfoEndTag(std::string& text);
+
+    // ---- Part conversion -------------------------------------------------------------------------------
+    // 0 converted; 1 the part type is not converted (reported, the record left as built); -1 the parts
+    // mapping gives a target attribute no source (the conversion cannot go on).
+    int ConverPart(_mavoPartInfo src, _qxPartInfo& part);
+    int ApplyPartsMapping(std::string partType, std::string& node, std::string& attr);
+    std::string GetSourceAttrValue(const _mavoPartInfo& src, const std::string& node,
+                                   const std::string& attr);
+    void FixSourceAttrValue(const MavoAttrMap& srcNode, const std::string& srcPartType,
+                            const std::string& attr, std::string& value);
+    int ConverAttrValueByType(std::string partType, const std::string& attr, std::string& value);
+
+    // ---- Labels, channels and part addresses -----------------------------------------------------------
+    void ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& part);
+    void ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part);
+    void ConverAttrValue(const std::string& attr, std::string& value);
+    std::string GetAddrShowName(std::string attr);
+    std::string ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText);
+    std::string ConverAddrByName(int& errCode, std::string& errText, std::string attr, std::string addr);
+
+    // ---- Per-type part converters ----------------------------------------------------------------------
+    void SetPartTypeName(std::string srcPartType);
+    void CheckPartAttrs(std::string srcPartType, MavoNodeMap& srcNodes);
+    int ConverNumericFormat(MavoNodeMap& srcNodes);
+    void ConverNumericDataLimit(NodeMap& nodes);
+    int ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo& zek);
+    bool ConverStartTimeType(std::string& startTime, const _mavoPartInfo& src);
+    bool HasTextMoveZoom(const MavoNodeMap& srcNodes);
+    void SetShapePatternValue(const MavoNodeMap& srcNodes);
+    int GetShapePatternValue(const std::string& srcPartType, const std::string& attr, std::string& value,
+                             const MavoAttrMap& general);
+    int GetMeterDecimalPoint(const MavoNodeMap& srcNodes);
+    int ConverWordShowStates(const MavoNodeMap& srcNodes, std::vector<std::string>& states);
+    void ConverPartDataFormat(int wordCount, std::string& value, bool channelFormat);
+    int ConverMarkRange(int formatCode, std::string& value, int decimals);
+    void ConverTimeSpan(std::string& value);
+    void GetGridDefaultValue(const std::string& attr, std::string& value);
+    void ConverTrendAttrValue(const std::string& attr, std::string& value);
+    void ConverXYAttrValue(const std::string& attr, std::string& value);
+    void ConverDownListAttrValue(const std::string& attr, std::string& value);
+    void ConverFunctionSwitch(const MavoNodeMap& srcNodes, NodeMap& nodes);
+    void ConverLogDispTable(_mavoPartInfo src, NodeMap& nodes);
+    void ConverWindowScreen(std::string srcPartType, NodeMap& nodes);
+    void ConverTrendChannels(NodeMap& nodes);
+    void ConverRotatePic(int formatCode, NodeMap& nodes);
+    void ConverGrid(NodeMap& nodes);
+    void ConverArc(NodeMap& nodes);
+    void ConverBar(NodeMap& nodes);
+    void ConverPolygon(NodeMap& nodes);
+    void ConverCircle(NodeMap& nodes);
+    void ConverArcScale(NodeMap& nodes);
+    void ConverRect(NodeMap& nodes);
+    void ConverRecipeTrans(const MavoNodeMap& srcNodes, NodeMap& nodes);
+    void ConverDiscRecord(NodeMap& nodes, int history);
+    void ConverBitSwitchGlint(NodeMap& nodes);
+    void ConverWordShowBuzzer(NodeMap& nodes);
+    void ConverShapeLineType(NodeMap& nodes);
+    void ConverTrigHide(NodeMap& nodes);
+    void ConverXYSampling(NodeMap& nodes, bool xyChannelFlag);
+    int ConverCmpFuncFunc(const MavoNodeMap& srcNodes, NodeMap& nodes);
+
+    // ---- Project conversion ----------------------------------------------------------------------------
+    // 0; -1 the source project file does not load; -2 the target project file does not load; -4 a part
+    // of a screen failed; -5 a member of a part group failed, or the target project file was not saved.
+    int ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo, bool portrait);
+
+    // Project sections, fonts, pictures, recipes, address mapping and record sets, in the driver's order.
+    void AddReportPreamble();
+    void ConverScreenScript(ScriptsByScreen& scripts);
+    int ConverScreenSet();
+    int ConverHmiSet(_HMIINFO& hmiInfo);
+    int ConverPlcSet();
+    int ConvertUserDefindedProtocol();
+    int ConverPrnSet();
+    int ConverPlcDebug();
+    int ConverSysSet();
+    int ConverFunctionSet();
+    int ConverAddressLib();
+    int ConverStringLib();
+    int ConverFont(std::string srcFontLib);
+    int ConverBmp(std::string srcGalleryFile);
+    int ConverRecipe(std::string srcRecipeFile);
+    int ConverAddrMap(std::string srcAddrMapFile);
+    int ConverRecordSets(std::string srcProjectFile);
+    int DealZek(const std::string& drawingPath, std::vector<_PartZekInfo>& uses);
+    int ApendZekInfo();
+
+    // ---- Report items about the part being converted (third level, current screen and part) --------------
+    void AddPartWarning(std::string_view strId);
+    void AddPartError(std::string_view strId);
+
+    // ---- Members ---------------------------------------------------------------------------------------
+    // Per part: set by the part conversion and the checks it runs.
+    bool IsTransparent = false;
+    uint8_t ShapePatternValue = 0;
+    bool FillFlag = false;
+    uint32_t FillColor = 0xFFFFFF;
+    int32_t CurGalleryIndex = 0;
+    std::map<int32_t, std::pair<int32_t, int32_t>> PictureSizeMap;
+    // The look of display parts without a drawing, copied into such a part as its SVGColor node.
+    bool DrawAttrFlag = false;
+    int32_t DrawAttrInt = 1;
+    AttrMap DrawAttrMap;
+    bool ScalingFlag = false;
+    // -1 until the parts mapping table has loaded, then 0: a conversion cannot start before.
+    int32_t TablesStatus = -1;
+    int32_t CurScreenNo = -1;
+    // 1 when the current source part type is converted, else 0; the part's caption format goes with it.
+    int32_t SupportFlag = 0;
+    float YScale = 1.0F;
+    float XScale = 1.0F;
+    int32_t PanelWidth = 0;
+    int32_t PanelHeight = 0;
+    std::string CurPartName;
+    std::string CurPartType;
+    std::string TargetDir;
+    std::string PartCaptionFormat;
+    std::string SourceDir;
+    std::string SourcePrjFile;
+    std::string TargetDir2;
+    std::string TargetPrjFile;
+    pugi::xml_document SrcPrjDoc;
+    pugi::xml_document DstPrjDoc;
+    pugi::xml_document PartsMappingDoc;
+    pugi::xml_document RecordSetDoc;
+    CAddrConver AddrConver;
+    std::set<std::string, std::less<>> ShapeTypes;
+    // System-register addresses that had no automatic mapping; the report lists them for the user.
+    std::set<std::string> UnmappedRegisters;
+    std::set<std::string, std::less<>> TrigHideTypes;
+    // Messages of the PLC settings, posted as errors once the parts are converted.
+    std::vector<std::string> QueuedMessages;
+    std::vector<std::string> ScriptRegisters;
+    AttrMap CmpFuncLabels;
+    RegisterMap RegisterTable;
+    // Templates of the label node and, per part type, of the channel node.
+    AttrMap LabelTemplate;
+    std::map<std::string, AttrMap, std::less<>> ChannelTemplates;
+    std::map<int32_t, int32_t> DiscRecordMap;
+    // Per target part type: every node and attribute of a converted part with its template value.
+    std::map<std::string, NodeMap, std::less<>> PartRules;
+    // Per target part type and node: where the mapping takes the node's values from.
+    std::map<std::string, std::map<std::string, _MappingNodeRule, std::less<>>, std::less<>> MappingIndex;
+    std::set<int32_t> SimulatorConnections;
+    std::set<std::string, std::less<>> SourceModels;
+    std::map<std::string, _ConHmiTypeInfo, std::less<>> ConHmiTypeMap;
+    int32_t LiveTrendCount = 0;
+    int32_t HighestPictureId = 0;
+    pugi::xml_document GalleryDoc;
+    std::vector<_PartZekInfo> RenderedPictures;
+    // Part types whose pictures are rendered, with the group of drawings they come from.
+    std::map<std::string, int32_t, std::less<>> PictureGroups;
+    // Drawings to render: drawing path to its distinct uses.
+    std::map<std::string, std::vector<_PartZekInfo>> PictureQueue;
+
+private:
+    void IndexPartsMapping();
+    int ConverScreens(CMavo& mavo, CQxProject& qx);
+    void ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode);
+    // Notes that a piece of the conversion is not built yet: once per part, or once per conversion.
+    void NoteNotConverted(std::string_view strId);
+    void NoteProjectNotConverted(std::string_view strId);
+    void PostProjectNotes();
+
+    std::filesystem::path m_dataDir;
+    std::set<std::string_view> m_partNotes;
+    std::set<std::string_view> m_projectNotes;
+};

@@ -1,0 +1,212 @@
+// The project conversion driver: the fixed order in which one loaded source project becomes the target
+// project, with the progress from 10 to 98 and the per-part statistics.
+#include "driver/converprj.h"
+#include "foundation/convhelpers.h"
+#include "foundation/language.h"
+#include "foundation/log.h"
+#include "foundation/reportitem.h"
+#include "foundation/xmlload.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// The font library ends with six records of 160 bytes; the first field of each is the size of that font.
+constexpr std::streamoff kFontSizeRecords = 6;
+constexpr std::streamoff kFontSizeRecordBytes = 160;
+
+// The six font sizes of a target font library, or nothing when the file is missing or too short: a size
+// that was not read never enters the list.
+std::optional<std::vector<std::string>> ReadTargetFontSizes(const std::filesystem::path& fontLib) {
+    std::ifstream in(fontLib, std::ios::binary);
+    if (!in.seekg(-kFontSizeRecords * kFontSizeRecordBytes, std::ios::end))
+        return std::nullopt;
+    std::vector<std::string> sizes;
+    std::array<unsigned char, kFontSizeRecordBytes> record{};
+    for (int i = 0; i < kFontSizeRecords; ++i) {
+        if (!in.read(reinterpret_cast<char*>(record.data()), record.size()))
+            return std::nullopt;
+        const uint32_t bits = static_cast<uint32_t>(record[0]) | static_cast<uint32_t>(record[1]) << 8 |
+                              static_cast<uint32_t>(record[2]) << 16 | static_cast<uint32_t>(record[3]) << 24;
+        sizes.push_back(std::to_string(static_cast<int32_t>(bits)));
+    }
+    return sizes;
+}
+
+} // namespace
+
+int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo,
+                           bool portrait) {
+    TargetDir = std::move(targetDir);
+    TargetDir2 = qx.m_targetDir.string();
+    TargetPrjFile = qx.m_prjFilePath.string();
+    SourceDir = mavo.m_srcDir.string();
+    SourcePrjFile = mavo.m_prjFilePath.string();
+    qx.m_groupPartName = mavo.m_groupPartName;
+    PictureQueue.clear();
+    PanelWidth = portrait ? hmiInfo.Height : hmiInfo.Width;
+    PanelHeight = portrait ? hmiInfo.Width : hmiInfo.Height;
+    ScalingFlag = mavo.m_bScale;
+    XScale = ScalingFlag ? mavo.m_fScaleX : 1.0F;
+    YScale = ScalingFlag ? mavo.m_fScaleY : 1.0F;
+    // What one conversion collects never carries over into the next.
+    QueuedMessages.clear();
+    ScriptRegisters.clear();
+    DiscRecordMap.clear();
+    LiveTrendCount = 0;
+    HighestPictureId = 0;
+    m_projectNotes.clear();
+    PostProgress(10);
+
+    if (LoadXmlAnyEncoding(SrcPrjDoc, mavo.m_prjFilePath).status != pugi::status_ok) {
+        MAVO_LOG_ERROR("Failed to load Mavo project file");
+        return -1;
+    }
+    PostProgress(11);
+    if (!LoadQxProjectFile(DstPrjDoc, qx.m_prjFilePath)) {
+        MAVO_LOG_ERROR("Failed to load QX project file");
+        return -2;
+    }
+    PostProgress(12);
+
+    std::error_code ec;
+    AddrConver.RpwFlag = std::filesystem::exists(mavo.m_recipePath, ec) ? 1 : -1;
+    // Connections after the first that talk the simulator protocol: the scripts address them by number.
+    SimulatorConnections.clear();
+    int ordinal = 0;
+    for (const pugi::xpath_node& type : SrcPrjDoc.select_nodes("/project/PlcSet/Connection/PLC/@Type")) {
+        ++ordinal;
+        const std::string_view value = type.attribute().value();
+        if (ordinal >= 2 && (value == "KORVANET" || value == "ZAMOR KORVANET"))
+            SimulatorConnections.insert(ordinal);
+    }
+    AddReportPreamble();
+    PostProgress(13);
+
+    UnmappedRegisters.clear();
+    qx.m_scripts = mavo.m_scripts;
+    ConverScreenScript(qx.m_scripts);
+    PostProgress(14);
+
+    qx.m_screens = mavo.m_screens;
+    for (const auto& [screenFile, parts] : mavo.m_parts) {
+        QxPartList converted;
+        ConverPartList(converted, parts);
+        qx.m_parts[screenFile] = std::move(converted);
+    }
+    ConverGroupParts(mavo, qx);
+    PostProgress(15);
+
+    ConverScreenSet();
+    PostProgress(16);
+
+    ConverHmiSet(hmiInfo);
+    ConverPlcSet();
+    ConvertUserDefindedProtocol();
+    ConverPrnSet();
+    ConverPlcDebug();
+    ConverSysSet();
+    ConverFunctionSet();
+    ConverAddressLib();
+    ConverStringLib();
+
+    ConverFont(mavo.m_fontLibPath.string());
+    FontSizeList() = ReadTargetFontSizes(std::filesystem::path(TargetDir) / "Font.hft")
+                         .value_or(std::vector<std::string>{});
+    PostProgress(17);
+
+    GalleryDoc.reset();
+    RenderedPictures.clear();
+    ConverBmp(mavo.m_galleryPath.string());
+    PostProgress(22);
+    ConverRecipe(mavo.m_recipePath.string());
+    ConverAddrMap(mavo.m_addrMapPath.string());
+    PostProgress(23);
+    ConverRecordSets(mavo.m_prjFilePath.string());
+    PostProgress(28);
+
+    const int result = ConverScreens(mavo, qx);
+    if (result != 0)
+        return result;
+
+    if (!PictureQueue.empty()) {
+        for (auto& [drawing, uses] : PictureQueue)
+            DealZek(drawing, uses);
+        ApendZekInfo();
+    }
+    for (const std::string& message : QueuedMessages)
+        AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "", message);
+    PostProjectNotes();
+
+    if (const std::error_code ec = SaveQxProjectFile(DstPrjDoc, TargetPrjFile, true)) {
+        MAVO_LOG_ERROR(FormatWString("保存文件%s失败", TargetPrjFile) << ": " << ec.message());
+        return -5;
+    }
+    return 0;
+}
+
+int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
+    const std::size_t screens = qx.m_screens.size();
+    const float step = screens == 0 ? 0.0F : 70.0F / static_cast<float>(screens);
+    float share = 0.0F;
+    for (const _ScreenEntry& screen : qx.m_screens) {
+        CurScreenNo = screen.ScrnNo;
+        AddReportInfo(kReportRootLevel, kReportLevel1, CurScreenNo, "",
+                      LangText("STR_4661") + screen.ScrnName);
+        if (screen.ScrnFile.empty()) {
+            AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, "", LangText("STR_4666"));
+            continue;
+        }
+        if (qx.m_scripts.count(screen.ScrnFile) != 0)
+            AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, "Script", LangText("STR_4500"));
+
+        const auto srcParts = mavo.m_parts.find(screen.ScrnFile);
+        const auto dstParts = qx.m_parts.find(screen.ScrnFile);
+        if (srcParts != mavo.m_parts.end() && dstParts != qx.m_parts.end()) {
+            auto src = srcParts->second.begin();
+            for (auto dst = dstParts->second.begin();
+                 src != srcParts->second.end() && dst != dstParts->second.end(); ++src, ++dst) {
+                CountConvertedItem();
+                CurPartType = dst->PartType;
+                if (ConverPart(*src, *dst) < 0) {
+                    MAVO_LOG_ERROR("Conversion of parts failed");
+                    return -4;
+                }
+            }
+        }
+
+        const auto srcGroups = mavo.m_groups.find(screen.ScrnFile);
+        const auto dstGroups = qx.m_groups.find(screen.ScrnFile);
+        if (srcGroups != mavo.m_groups.end() && dstGroups != qx.m_groups.end()) {
+            // The converted groups leave out the empty source groups; so does the pairing.
+            std::vector<const PartList*> sourceGroups;
+            for (const PartList& group : srcGroups->second)
+                if (!group.empty())
+                    sourceGroups.push_back(&group);
+            auto srcGroup = sourceGroups.begin();
+            for (auto dstGroup = dstGroups->second.begin();
+                 srcGroup != sourceGroups.end() && dstGroup != dstGroups->second.end();
+                 ++srcGroup, ++dstGroup) {
+                const PartList& members = **srcGroup;
+                auto src = members.begin();
+                auto dst = dstGroup->begin();
+                while (src != members.end() && dst != dstGroup->end()) {
+                    CurPartType = dst->PartType;
+                    const int converted = ConverPart(*src, *dst);
+                    if (converted < 0) {
+                        MAVO_LOG_ERROR("Failed to transform the assembly part");
+                        return -5;
+                    }
+                    // A group member of a type that is not converted leaves its group.
+                    dst = converted == 1 ? dstGroup->erase(dst) : dst + 1;
+                    ++src;
+                }
+            }
+        }
+        share += step;
+        PostProgress(28 + static_cast<int>(share));
+    }
+    return 0;
+}

@@ -1,0 +1,178 @@
+// Generic attribute mapping: which source node and attribute feed a target attribute, the value read from
+// the source part with its fix-ups, and the rewrite of the value by target part type.
+#include "driver/converprj.h"
+#include "foundation/format.h"
+#include "foundation/reportitem.h"
+#include "parts/partvalue.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
+    for (std::string_view candidate : candidates)
+        if (text == candidate)
+            return true;
+    return false;
+}
+
+// The sizes of the three trend fonts, separated as multi-language texts are.
+const std::string kTrendCharSizes = std::string("14") + '\x02' + "14" + '\x02' + "14";
+
+} // namespace
+
+int CConverPrj::ApplyPartsMapping(std::string partType, std::string& node, std::string& attr) {
+    const std::string targetNode = node;
+    const std::string targetAttr = attr;
+    const _MappingNodeRule* rule = nullptr;
+    if (const auto type = MappingIndex.find(partType); type != MappingIndex.end())
+        if (const auto found = type->second.find(targetNode); found != type->second.end())
+            rule = &found->second;
+
+    node = rule != nullptr ? rule->MavoNode : std::string();
+    if (node.empty())
+        return -1;
+
+    const std::string_view a = targetAttr;
+    const std::string_view t = partType;
+    if (a == "KbdPos" && (t == "FunctionSwitch" || t == "Numeric")) {
+        node = "General";
+    } else if ((a == "CharSize" || a == "Align") && t == "Numeric") {
+        node = "DispFormat";
+    } else if (t == "MeterGraph" && IsOneOf(a, {"Desc", "Area", "WordAddr"})) {
+        node = "General";
+    } else if (t == "Bar" &&
+               IsOneOf(a, {"LongIntvalColor", "Scale", "ShowScale", "ScaleColor", "LongIntval"})) {
+        node = "Graphics";
+    } else if (a == "CharSize" && t == "DownList") {
+        node = "General";
+    } else if (a == "CharSize" && IsOneOf(t, {"HisTrend", "LiveTrend", "XYGraph", "HistoryXYPart"})) {
+        return 0;
+    } else if (ShapePatternValue != 0 && IsOneOf(a, {"BgColor", "BgColorNew", "FrnColor"})) {
+        attr = "FrnColor";
+        return 0;
+    }
+
+    const auto source = rule->SourceAttrs.find(targetAttr);
+    attr = source == rule->SourceAttrs.end() ? std::string() : source->second;
+    if (!attr.empty() || t == "DownList")
+        return 0;
+    return rule->Defaults.count(targetAttr) != 0 ? 1 : -2;
+}
+
+std::string CConverPrj::GetSourceAttrValue(const _mavoPartInfo& src, const std::string& node,
+                                           const std::string& attr) {
+    const std::string_view a = attr;
+    const std::string_view s = src.PartType;
+    if (a == "UseClickTime")
+        return "0";
+    if ((a == "Buzzer" || a == "TouchState") && s == "Numeric")
+        return {};
+    if (a.empty())
+        return {};
+    if (a == "BarType" && s == "AlarmBar")
+        return "1";
+    if (a == "ShowFeild")
+        return {};
+    if (a == "AlLogType" && s == "AlarmTable")
+        return {};
+    if (a == "CharSize" && IsOneOf(s, {"HisTrend", "TrendGraph", "XYGraph"}))
+        return kTrendCharSizes;
+    if (s == "Arc" && (a == "StAngle" || a == "EdAngle"))
+        return {};
+    const MavoAttrMap* attrs = FindNode(src.Nodes, node);
+    if (attrs == nullptr)
+        return {};
+    std::string value;
+    if (node == "General" && GetShapePatternValue(src.PartType, attr, value, *attrs) == 0)
+        return value;
+
+    if (const auto found = attrs->find(attr); found != attrs->end()) {
+        value = found->second;
+    } else if (a == "IsManyTypeShow") {
+        value = "1";
+    } else if (a == "Transparent" || a == "Freq" || a == "LogID" || a == "SubID" || a == "DiscID") {
+        value = "0";
+    } else if (a == "LineType" && node.starts_with("Channel")) {
+        const auto use = attrs->find("Use");
+        return use != attrs->end() && TextToInt(use->second) != 0 ? "0" : "";
+    } else if (a == "BorderColor") {
+        value = "0x0 0";
+    } else if (s == "Grid") {
+        GetGridDefaultValue(attr, value);
+    } else if (a == "DispType" && s == "Numeric") {
+        return "0";
+    }
+    FixSourceAttrValue(*attrs, src.PartType, attr, value);
+    return value;
+}
+
+void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::string& srcPartType,
+                                    const std::string& attr, std::string& value) {
+    const std::string_view a = attr;
+    const std::string_view s = srcPartType;
+    if (a == "DateType") {
+        if (s != "AlarmBar")
+            return;
+        const auto showDate = srcNode.find("ShowDate");
+        if (showDate == srcNode.end())
+            value = "0";
+        else if (TextToInt(showDate->second) != 0)
+            value = std::to_string(static_cast<long long>(TextToInt(value)) + 1);
+    } else if (a == "Transparent") {
+        if ((s == "BroadcastBar" || s == "AlarmBar") && TextToInt(value) > 0)
+            value = "4";
+    } else if (a == "MeterCirc") {
+        value = value.empty() ? "15" : "0";
+    } else if (a == "Freq") {
+        static const char* const kFreq[] = {"1", "5", "8"};
+        const int freq = TextToInt(value);
+        if (freq >= 0 && freq <= 2)
+            value = kFreq[freq];
+    } else if (a == "LogID" || a == "SubID" || a == "DiscID") {
+        value = std::to_string(static_cast<long long>(TextToInt(value)) + 1);
+    } else if (a == "Scale" || a == "LongIntval") {
+        const long long v = TextToInt(value);
+        const long long magnitude = std::llabs(v);
+        if ((s == "BarGraph" || s == "MeterGraph") && v > 20)
+            value = "20";
+        else if (s == "LineScale" && a == "Scale" && magnitude > 50)
+            value = "50";
+        else if (s == "LineScale" && a == "LongIntval" && magnitude > 10)
+            value = "10";
+        else if (s == "ArcScale" && magnitude > 50)
+            value = "50";
+        else if ((s == "LineScale" || s == "ArcScale") && v == 0)
+            value = "1";
+        else if ((s == "LineScale" || s == "ArcScale") && v < 0)
+            value = std::to_string(magnitude);
+    } else if (a == "LineType") {
+        if (!value.empty() && (s == "LineScale" || s == "ArcScale"))
+            AddPartWarning("STR_4687");
+    }
+}
+
+int CConverPrj::ConverAttrValueByType(std::string partType, const std::string& attr, std::string& value) {
+    if (partType == "RotatePic") {
+        if (attr != "Desc") {
+            ConverAttrValue(attr, value);
+        } else if (const std::size_t last = value.rfind('_'); last != std::string::npos) {
+            value = "RPic_" + value.substr(last + 1);
+        }
+    } else if (partType == "DownList") {
+        ConverDownListAttrValue(attr, value);
+    } else if (partType == "HistoryXYPart" || partType == "XYGraph") {
+        ConverXYAttrValue(attr, value);
+    } else if (partType == "HisTrend" || partType == "LiveTrend") {
+        ConverTrendAttrValue(attr, value);
+    } else if (partType == "Bar") {
+        if (attr == "Desc")
+            if (const std::size_t bg = value.find("BG"); bg != std::string::npos)
+                value.replace(bg, 2, "BAR");
+        ConverAttrValue(attr, value);
+    } else {
+        ConverAttrValue(attr, value);
+    }
+    return 0;
+}

@@ -1,0 +1,292 @@
+// Conversion of one part: every target attribute of the converted record is filled from the source part
+// through the parts mapping rules, then the converter of the part's type finishes the record.
+#include "driver/converprj.h"
+#include "foundation/format.h"
+#include "foundation/reportitem.h"
+#include "parts/partvalue.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Target format code of the source data format, handed to the range and rotating-picture converters.
+int FormatCodeOf(const MavoNodeMap& srcNodes) {
+    const std::string* format = FindAttr(srcNodes, "General", "DataFormat");
+    if (format == nullptr)
+        return 205;
+    switch (const int value = TextToInt(*format)) {
+    case 2:
+        return 105;
+    case 4:
+        return 103;
+    case 6:
+        return 104;
+    case 5:
+        return 206;
+    case 8:
+        return 205;
+    case 9:
+        return 204;
+    default:
+        return value;
+    }
+}
+
+// Attributes that keep their template value whatever the source holds.
+bool KeepsTemplate(const std::string& type, const std::string& srcType, const std::string& node,
+                   const std::string& attr, bool labelOrChannel, bool shape) {
+    if (attr == "Area" && (type == "Polygon" || type == "PolyLine" || type == "Circle" || type == "ArcScale"))
+        return true;
+    if (attr == "PointNum" || attr == "MedianEndPoint")
+        return true;
+    if (type == "CmpFuncFunc" && labelOrChannel)
+        return true;
+    if (type == "Bar" && StartsWith(node, "AlarmArea"))
+        return true;
+    if (attr == "MeterPinType" && (type == "MeterGraph" || type == "Clock"))
+        return true;
+    if (attr == "AlLogType" && srcType == "AlLogDisp")
+        return true;
+    if (type == "Rect" && (attr == "ColorAddrG" || attr == "ColorAddrB"))
+        return true;
+    if (attr == "UseFuncAddr" && srcType != "AlLogDisp")
+        return true;
+    if (type == "Bar" && attr == "AreaCount")
+        return true;
+    return shape && attr == "LineWidth";
+}
+
+// A single-precision value given by the decimal text of its bit pattern, truncated to an unsigned
+// integer; a negative value or NaN gives 0, a value beyond the 32-bit range its largest value.
+unsigned FloatPatternToUnsigned(unsigned long long pattern) {
+    const float value = std::bit_cast<float>(static_cast<uint32_t>(pattern));
+    if (!(value > 0.0F))
+        return 0;
+    if (value >= 4294967296.0F)
+        return 4294967295U;
+    return static_cast<unsigned>(value);
+}
+
+// A disc record graph range ("low high", both bit patterns of floats) as the target range text.
+std::string DiscRecordRange(const std::string& value) {
+    unsigned long long low = 0;
+    unsigned long long high = 0;
+    std::sscanf(value.c_str(), "%llu %llu", &low, &high);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d %02d %02d %u %u", 204, 10, 0, FloatPatternToUnsigned(low),
+                  FloatPatternToUnsigned(high));
+    return text;
+}
+
+} // namespace
+
+int CConverPrj::ConverPart(_mavoPartInfo src, _qxPartInfo& part) {
+    const std::string& srcType = src.PartType;
+    CurPartName = part.PartName;
+    SetPartTypeName(srcType);
+    const std::string caption = FormatWString(PartCaptionFormat, part.PartName);
+    if (SupportFlag != 1) {
+        AddReportAlarm(kReportLevel1, kReportLevel2, CurScreenNo, part.PartName, caption);
+        return 1;
+    }
+    AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, part.PartName, caption);
+    m_partNotes.clear();
+
+    IsTransparent = false;
+    DrawAttrFlag = false;
+    const std::string* nuCount = FindAttr(src.Nodes, "General", "nuCount");
+    const int wordCount = nuCount != nullptr ? TextToInt(*nuCount) : 0;
+    const int formatCode = FormatCodeOf(src.Nodes);
+
+    // The checks may cap values of the source record, which the mapping then copies.
+    CheckPartAttrs(srcType, src.Nodes);
+    int numericResult = -1;
+    if (srcType == "Numeric" || srcType == "String")
+        numericResult = ConverNumericFormat(src.Nodes);
+
+    const std::string type = part.PartType;
+    _PartZekInfo zek;
+    int pictureResult = -1;
+    if (IsTransparent) {
+        pictureResult = -2;
+    } else if (const auto group = PictureGroups.find(type); group != PictureGroups.end()) {
+        pictureResult = ConverPartPicture(group->second, src.Nodes, zek);
+        HighestPictureId = std::max(HighestPictureId, pictureResult);
+    }
+    std::string startTime;
+    const bool startTimeApplies = ConverStartTimeType(startTime, src);
+    if (srcType == "Text" && HasTextMoveZoom(src.Nodes))
+        AddPartWarning("STR_4686");
+
+    ShapePatternValue = 0;
+    const bool shape = ShapeTypes.count(type) != 0;
+    if (shape)
+        SetShapePatternValue(src.Nodes);
+    int decimals = type == "MeterGraph" ? GetMeterDecimalPoint(src.Nodes) : 0;
+    int keyValueMode = 0;
+    std::vector<std::string> states;
+    if (type == "WordShow")
+        keyValueMode = ConverWordShowStates(src.Nodes, states) == 0 ? 2 : 1;
+    int keyIndex = 0;
+    std::size_t stateIndex = 0;
+    bool xyChannelFlag = false;
+
+    for (auto& [nodeName, attrs] : part.Nodes) {
+        const bool isLabel = StartsWith(nodeName, "Label");
+        const bool isChannel = StartsWith(nodeName, "Channel");
+        const std::string mappingNode = isLabel ? "Label" : isChannel ? "Channel" : nodeName;
+        bool xyNoAddress = false;
+        int xyUse = 0;
+        for (auto& [attr, target] : attrs) {
+            if (numericResult == 0 && attr == "WriteAddr") {
+                target.clear();
+                continue;
+            }
+            if (KeepsTemplate(type, srcType, nodeName, attr, isLabel || isChannel, shape))
+                continue;
+            if (mappingNode == "DefaultValue")
+                break;
+
+            std::string srcNode = mappingNode;
+            std::string srcAttr = attr;
+            const int mapped = ApplyPartsMapping(type, srcNode, srcAttr);
+            if (mapped == 1)
+                continue;
+            if (mapped < 0)
+                return -1;
+
+            // Every label and channel node reads the source node of its own number.
+            std::string readNode = srcNode;
+            if (isLabel || isChannel)
+                readNode = isLabel && attr == "CharSize" && srcType == "DownList" ? "General" : nodeName;
+            std::string value = GetSourceAttrValue(src, readNode, srcAttr);
+
+            if (type == "XYGraph") {
+                if (srcAttr == "WordAddr" && value.empty())
+                    xyNoAddress = true;
+                else if (srcAttr == "Use" && !value.empty())
+                    xyUse = TextToInt(value);
+            }
+            if (keyValueMode != 0 && srcAttr == "keyValue") {
+                if (keyValueMode == 1)
+                    target = std::to_string(keyIndex++);
+                else if (stateIndex < states.size())
+                    target = states[stateIndex++];
+                continue;
+            }
+            if (value.empty() && srcAttr != "BmpIndex")
+                continue;
+
+            if (!value.empty()) {
+                if (attr == "IsKeyBoardRemark")
+                    value = "1";
+                else if (srcAttr == "DispType" || srcAttr == "DataFormat")
+                    ConverPartDataFormat(wordCount, value, isChannel && attr == "DataFormat");
+                else if (attr == "MarkRange")
+                    decimals = ConverMarkRange(formatCode, value, decimals);
+                else if (startTimeApplies && srcAttr == "StartTime")
+                    value = startTime;
+                else if (srcAttr == "TimeSpan")
+                    ConverTimeSpan(value);
+                else if (srcAttr == "MarkRange" &&
+                         (srcType == "HisDiscRecordGraph" || srcType == "DiscRecordGraph"))
+                    value = DiscRecordRange(value);
+                else
+                    ConverAttrValueByType(type, srcAttr, value);
+            }
+
+            if (srcAttr == "BmpIndex") {
+                if (pictureResult >= 0)
+                    target = std::to_string(zek.PictureId);
+                else if (pictureResult == -1 || pictureResult == -2)
+                    target = "-1";
+                else
+                    target = value;
+            } else if (srcAttr == "FigureFile") {
+                target.clear();
+            } else {
+                target = value;
+            }
+        }
+        if (type == "XYGraph" && xyNoAddress && xyUse == 1)
+            xyChannelFlag = true;
+    }
+
+    if (DrawAttrFlag)
+        part.Nodes["SVGColor"] = DrawAttrMap;
+    ConverByPartType(src, part, formatCode);
+
+    const std::string& finalType = part.PartType;
+    if (finalType == "BitSwitch")
+        ConverBitSwitchGlint(part.Nodes);
+    else if (keyValueMode != 0)
+        ConverWordShowBuzzer(part.Nodes);
+    if (shape)
+        ConverShapeLineType(part.Nodes);
+    if (TrigHideTypes.count(finalType) != 0)
+        ConverTrigHide(part.Nodes);
+    if (decimals != 0)
+        AddPartError("STR_4689");
+    if (srcType == "AlarmHistory" || srcType == "AlarmTable" || srcType == "AlLogDisp")
+        AddPartError("STR_4710");
+    if (type == "XYGraph")
+        ConverXYSampling(part.Nodes, xyChannelFlag);
+    if (srcType == "CmpFuncFunc")
+        ConverCmpFuncFunc(src.Nodes, part.Nodes);
+    return 0;
+}
+
+// The converter of the part's type, after the attribute mapping; some types are renamed here.
+void CConverPrj::ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode) {
+    const std::string type = part.PartType;
+    NodeMap& nodes = part.Nodes;
+    if (type == "FunctionSwitch") {
+        ConverFunctionSwitch(src.Nodes, nodes);
+    } else if (type == "WordSwitch" || type == "WordShow") {
+        const std::string* clickTime = FindAttr(nodes, "General", "ClickTime");
+        std::string* useClickTime = FindAttr(nodes, "General", "UseClickTime");
+        if (clickTime != nullptr && TextToInt(*clickTime) != 0 && useClickTime != nullptr)
+            *useClickTime = "1";
+    } else if (type == "Numeric") {
+        ConverNumericDataLimit(nodes);
+    } else if (type == "AlLogDisp" || type == "LogDisp") {
+        ConverLogDispTable(src, nodes);
+    } else if (src.PartType == "DirShow" || src.PartType == "InShow") {
+        ConverWindowScreen(src.PartType, nodes);
+    } else if (type == "HisTrend" || type == "LiveTrend" || type == "XYGraph" || type == "HistoryXYPart") {
+        ConverTrendChannels(nodes);
+    } else if (type == "RotatePic") {
+        ConverRotatePic(formatCode, nodes);
+    } else if (type == "Grid") {
+        ConverGrid(nodes);
+    } else if (type == "Arc") {
+        ConverArc(nodes);
+    } else if (type == "AlarmTable" || type == "AlarmHistory") {
+        part.PartType = "AlLogDisp";
+    } else if (type == "Bar") {
+        ConverBar(nodes);
+    } else if (type == "Polygon" || type == "PolyLine") {
+        ConverPolygon(nodes);
+    } else if (type == "Circle") {
+        ConverCircle(nodes);
+    } else if (type == "ArcScale") {
+        ConverArcScale(nodes);
+    } else if (type == "Rect") {
+        ConverRect(nodes);
+    } else if (type == "RecipeTrans") {
+        part.PartType = "WordSwitch";
+        ConverRecipeTrans(src.Nodes, nodes);
+    } else if (type == "RecipeDisp") {
+        part.PartType = "RecipeList";
+    } else if (type == "HisDiscRecordGraph" || type == "DiscRecordGraph") {
+        part.PartType = "DiscRecord";
+        ConverDiscRecord(nodes, type == "HisDiscRecordGraph" ? 1 : 0);
+    }
+}

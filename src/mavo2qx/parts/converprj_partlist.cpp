@@ -1,0 +1,30 @@
+// Part lists: each source part becomes a converted record with its target type, classify type and the
+// nodes it starts from, before any attribute is converted.
+#include "driver/converprj.h"
+
+void CConverPrj::ConverPartList(QxPartList& out, const PartList& src) {
+    for (const _mavoPartInfo& source : src) {
+        CurPartName = source.PartName;
+        _qxPartInfo part;
+        part.PartType = source.PartType;
+        part.PartName = CurPartName;
+        ClassifyPartType(source.PartType, part);
+        ConverPartLabels(source, part);
+        ConverPartChannels(source, part);
+        out.push_back(std::move(part));
+    }
+}
+
+void CConverPrj::ConverGroupParts(const CMavo& mavo, CQxProject& qx) {
+    for (const auto& [screenFile, groups] : mavo.m_groups) {
+        QxGroupList converted;
+        for (const auto& group : groups) {
+            QxPartList members;
+            ConverPartList(members, group);
+            if (!members.empty())
+                converted.push_back(std::move(members));
+        }
+        if (!converted.empty())
+            qx.m_groups[screenFile] = std::move(converted);
+    }
+}

@@ -1,0 +1,211 @@
+#include "app/core/conversionjob.h"
+#include "driver/converprj.h"
+#include "foundation/language.h"
+#include "support/convtest.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file below a folder with its content.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = ReadText(entry.path());
+    return files;
+}
+
+class JobTest : public ::testing::Test {
+public:
+    convtest::TempFolder temp;
+    fs::path source;
+    fs::path parent;
+    CConverPrj converter{convtest::FixtureData()};
+    convtest::RecordingSink observer;
+
+    void SetUp() override {
+        source = temp.Copy(convtest::Fixtures() / "projects" / "Line1");
+        parent = temp.Path() / "out";
+        fs::create_directory(parent);
+        // The history goes into the test's own state folder.
+        setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
+        ASSERT_EQ(converter.LoadPartsMappingTable(), 0);
+    }
+
+    ConversionRequest Request(fs::path dataDir = convtest::FixtureData()) const {
+        ConversionRequest request;
+        request.SourcePrjFile = source / "Line1.hmp";
+        request.TargetParent = parent;
+        request.DataDir = std::move(dataDir);
+        return request;
+    }
+};
+
+TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
+    const std::map<std::string, std::string> before = Snapshot(source);
+    CConversionJob job(converter, Request(), &observer);
+    const ConversionResult& result = job.Execute();
+    ASSERT_TRUE(result.Succeeded) << result.FailureText;
+    EXPECT_EQ(result.ProjectDir, parent / "Line1_QX_1");
+    EXPECT_EQ(result.ReportFile, parent / "Line1_QX_1" / "ReportFile" / "Report.xml");
+    EXPECT_EQ(observer.finished, 1);
+    EXPECT_TRUE(observer.succeeded);
+    ASSERT_FALSE(observer.progress.empty());
+    EXPECT_EQ(observer.progress.back(), 100);
+
+    // The panel of the new project.
+    pugi::xml_document project;
+    ASSERT_TRUE(project.load_file((result.ProjectDir / "HMIProject.qx").c_str()));
+    const pugi::xml_node hmiSet = project.child("project").child("HmiSet");
+    EXPECT_STREQ(hmiSet.attribute("ConvByMAVO").value(), "1");
+    EXPECT_STREQ(hmiSet.attribute("Type").value(), "QX4090");
+    EXPECT_STREQ(hmiSet.attribute("HmiTypeIndex").value(), "40");
+    EXPECT_STREQ(hmiSet.attribute("Width").value(), "800");
+    EXPECT_STREQ(hmiSet.attribute("RotateAngle").value(), "0");
+
+    // Screen files: the parts of converted types, the groups (the dropped member leaves a group of one).
+    pugi::xml_document screen;
+    ASSERT_TRUE(screen.load_file((result.ProjectDir / "screens" / "1.hsc").c_str()));
+    std::vector<std::string> names;
+    for (const pugi::xml_node& part : screen.child("ScrInfo").children("PartInfo"))
+        names.emplace_back(part.attribute("PartName").value());
+    EXPECT_EQ(names, (std::vector<std::string>{"启动", "Speed", "Frame", "Lonely"}));
+    pugi::xml_document scriptScreen;
+    ASSERT_TRUE(scriptScreen.load_file((result.ProjectDir / "screens" / "3.hsc").c_str()));
+    EXPECT_STREQ(scriptScreen.child("ScrInfo")
+                     .child("Script")
+                     .child("TimerAction")
+                     .child("Timer")
+                     .attribute("Interval")
+                     .value(),
+                 "1");
+
+    // The report: every item the observer saw, the summary and the closing items.
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
+    const pugi::xml_node root = report.child("Report");
+    EXPECT_EQ(result.Items, static_cast<int>(observer.entries.size()));
+    int warnings = 0;
+    int errors = 0;
+    for (const auto& entry : observer.entries) {
+        warnings += entry.item.ErrorType == kErrorTypeWarning ? 1 : 0;
+        errors += entry.item.ErrorType == kErrorTypeError ? 1 : 0;
+    }
+    EXPECT_EQ(result.Warnings, warnings);
+    EXPECT_EQ(result.Errors, errors);
+    const auto summary = report.select_nodes("/Report/Summary/Info");
+    ASSERT_GE(summary.size(), 2U);
+    EXPECT_EQ(std::string(summary[0].node().text().get()), FormatLangText("STR_4055", "MAVO 405"));
+    EXPECT_EQ(std::string(summary[1].node().text().get()), FormatLangText("STR_4056", "QX4090"));
+    EXPECT_TRUE(root.child("Register"));
+
+    const auto closing = observer.WithCaption(LangText("STR_1028"));
+    ASSERT_EQ(closing.size(), 1U);
+    EXPECT_EQ(observer.entries.back().option, 100);
+    // Screen 1005 is a system screen whose file is not named after it: noted as an error for the full view.
+    bool skippedNote = false;
+    for (const auto& entry : observer.entries)
+        skippedNote |= entry.item.ErrorType == kErrorTypeError && entry.option == 0;
+    EXPECT_TRUE(skippedNote);
+
+    // Nothing of the source project changed; the one file beside it is the copy of this report.
+    std::map<std::string, std::string> after = Snapshot(source);
+    ASSERT_EQ(after.count("ReportFile/Report.xml"), 1U);
+    EXPECT_EQ(after["ReportFile/Report.xml"], ReadText(result.ReportFile));
+    after.erase("ReportFile/Report.xml");
+    EXPECT_EQ(after, before);
+
+    pugi::xml_document history;
+    ASSERT_TRUE(history.load_file((temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml").c_str()));
+    EXPECT_EQ(std::string(history.child("historyTable").child("Prj").attribute("DstPrjPath").value()),
+              result.ProjectDir.string());
+}
+
+TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
+    struct Case {
+        const char* text;
+        void (*change)(JobTest&, ConversionRequest&);
+    };
+    const Case cases[] = {
+        {"STR_1053", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile.clear(); }},
+        {"STR_1048",
+         [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path() / "x.hmp"; }},
+        {"STR_1057", [](JobTest& t, ConversionRequest& r) { r.TargetParent = t.temp.Path() / "missing"; }},
+        {"STR_1016",
+         [](JobTest& t, ConversionRequest&) { std::ofstream(t.source / "Line1.hmp") << "<project/>"; }},
+    };
+    for (const Case& c : cases) {
+        ConversionRequest request = Request();
+        c.change(*this, request);
+        CConversionJob job(converter, request, &observer);
+        const ConversionResult& result = job.Execute();
+        EXPECT_FALSE(result.Succeeded) << c.text;
+        EXPECT_EQ(result.FailureText, LangText(c.text)) << c.text;
+        EXPECT_TRUE(fs::is_empty(parent)) << c.text;
+    }
+    CConverPrj withoutTables(convtest::FixtureData());
+    CConversionJob job(withoutTables, Request(), &observer);
+    EXPECT_EQ(job.Execute().FailureText, LangText("STR_1047"));
+    EXPECT_TRUE(fs::is_empty(parent));
+}
+
+TEST_F(JobTest, SmallSourcePanelFailsAfterThePanelIsWritten) {
+    std::string text = ReadText(source / "Line1.hmp");
+    text.replace(text.find("Width=\"800\""), 11, "Width=\"239\"");
+    std::ofstream(source / "Line1.hmp") << text;
+    CConversionJob job(converter, Request(), &observer);
+    const ConversionResult& result = job.Execute();
+    EXPECT_FALSE(result.Succeeded);
+    EXPECT_EQ(result.FailureText, LangText("STR_1050"));
+    EXPECT_FALSE(observer.succeeded);
+    pugi::xml_document project;
+    ASSERT_TRUE(project.load_file((result.ProjectDir / "HMIProject.qx").c_str()));
+    EXPECT_STREQ(project.child("project").child("HmiSet").attribute("ConvByMAVO").value(), "1");
+    EXPECT_FALSE(fs::exists(result.ProjectDir / "screens" / "1.hsc"));
+}
+
+TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
+    fs::remove(source / "screens" / "3.hsc");
+    CConversionJob job(converter, Request(), &observer);
+    EXPECT_EQ(job.Execute().FailureText, LangText("STR_1070"));
+}
+
+TEST_F(JobTest, MissingTemplateFailsWithItsText) {
+    const fs::path data = temp.Path() / "data";
+    fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
+    fs::remove_all(data / "Template");
+    CConversionJob job(converter, Request(data), &observer);
+    const ConversionResult& result = job.Execute();
+    EXPECT_FALSE(result.Succeeded);
+    EXPECT_EQ(result.FailureText, LangText("STR_1056"));
+}
+
+TEST_F(JobTest, SourceFolderThatCannotTakeTheReportCopyIsOnlyAFinding) {
+    // ReportFile in the source folder is a file of the user's: the copy cannot go there, and must not.
+    std::ofstream(source / "ReportFile") << "mine";
+    CConversionJob job(converter, Request(), &observer);
+    const ConversionResult& result = job.Execute();
+    ASSERT_TRUE(result.Succeeded) << result.FailureText;
+    EXPECT_EQ(ReadText(source / "ReportFile"), "mine");
+    const auto notes = observer.WithCaption(LangText("STR_9003"));
+    ASSERT_EQ(notes.size(), 1U);
+    EXPECT_EQ(notes[0].ErrorType, kErrorTypeWarning);
+    // The saved report holds the finding.
+    EXPECT_NE(ReadText(result.ReportFile).find(LangText("STR_9003")), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "driver/converprj.h"
+#include "foundation/convhelpers.h"
+#include "foundation/language.h"
+#include "support/convtest.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DriverTest : public ::testing::Test {
+public:
+    convtest::TempFolder temp;
+    fs::path source;
+    fs::path target;
+    CConverPrj converter{convtest::FixtureData()};
+    convtest::RecordingSink sink;
+    ConvertStatistics statistics;
+    std::unique_ptr<CMavo> mavo;
+    std::unique_ptr<CQxProject> qx;
+
+    void SetUp() override {
+        source = temp.Copy(convtest::Fixtures() / "projects" / "Line1");
+        target = temp.Path() / "Line1_QX_1";
+        fs::copy(convtest::FixtureData() / "Template" / "CH" / "Nomal" / "800_480", target,
+                 fs::copy_options::recursive);
+        ASSERT_EQ(converter.LoadPartsMappingTable(), 0);
+    }
+
+    // Loads the source project and the target model, then runs the driver with the test's sink bound.
+    int Convert(bool portrait = false, void (*beforeDriver)(DriverTest&) = nullptr) {
+        mavo = std::make_unique<CMavo>(source);
+        EXPECT_EQ(mavo->LoadPrjFile(source / "Line1.hmp"), 0);
+        qx = std::make_unique<CQxProject>(target);
+        if (beforeDriver != nullptr)
+            beforeDriver(*this);
+        const ReportScope scope(&sink, statistics);
+        return converter.ConverMavo(*mavo, *qx, target.string(), {800, 480}, portrait);
+    }
+
+    const _qxPartInfo* ConvertedPart(const std::string& screenFile, const std::string& name) const {
+        for (const _qxPartInfo& part : qx->m_parts.at(screenFile))
+            if (part.PartName == name)
+                return &part;
+        return nullptr;
+    }
+};
+
+TEST_F(DriverTest, ConvertsInTheFixedOrderWithItsProgress) {
+    ASSERT_EQ(Convert(), 0);
+    // Three screens kept, the second one sharing the file of the first: it adds no share of the 70.
+    const std::vector<int> expected = {10, 11, 12, 13, 14, 15, 16, 17, 22, 23, 28, 51, 74};
+    EXPECT_EQ(sink.progress, expected);
+
+    EXPECT_EQ(converter.SimulatorConnections, std::set<int32_t>{2});
+    EXPECT_EQ(converter.PanelWidth, 800);
+    EXPECT_EQ(converter.PanelHeight, 480);
+    EXPECT_EQ(converter.XScale, 1.0F);
+    EXPECT_EQ(converter.YScale, 1.0F);
+    EXPECT_EQ(converter.TargetPrjFile, (target / "HMIProject.qx").string());
+    EXPECT_EQ(FontSizeList(), (std::vector<std::string>{"12", "16", "20", "24", "32", "40"}));
+}
+
+TEST_F(DriverTest, ReportsScreensAndTheirParts) {
+    ASSERT_EQ(Convert(), 0);
+    const auto headers = sink.WithCaption(LangText("STR_4661") + "主画面");
+    ASSERT_EQ(headers.size(), 1U);
+    EXPECT_EQ(headers[0].id, kReportLevel1);
+    EXPECT_EQ(headers[0].ScreenID, 1);
+
+    const auto shared = sink.WithCaption(LangText("STR_4666"));
+    ASSERT_EQ(shared.size(), 1U);
+    EXPECT_EQ(shared[0].ScreenID, 2);
+    EXPECT_EQ(shared[0].id, kReportLevel2);
+
+    const auto script = sink.WithCaption(LangText("STR_4500"));
+    ASSERT_EQ(script.size(), 1U);
+    EXPECT_EQ(script[0].ScreenID, 3);
+    EXPECT_EQ(script[0].PartName, "Script");
+
+    // Every top-level part of a screen is one statistics step: BitSwitch, FlowPart, Numeric.
+    EXPECT_EQ(statistics.itemCount, 4.0F);
+}
+
+TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {
+    ASSERT_EQ(Convert(), 0);
+    const _qxPartInfo* flow = ConvertedPart("1.hsc", "Flow");
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(flow->PartClassifyType.empty());
+
+    const QxGroupList& groups = qx->m_groups.at("1.hsc");
+    ASSERT_EQ(groups.size(), 2U);
+    ASSERT_EQ(groups[0].size(), 1U);
+    EXPECT_EQ(groups[0][0].PartName, "Frame");
+    EXPECT_EQ(groups[1][0].PartName, "Lonely");
+    // Group members are converted with their own source part.
+    EXPECT_EQ(groups[0][0].Nodes.at("General").at("Area"), "0 0 100 100");
+}
+
+TEST_F(DriverTest, SavesTheProjectFileWithDeclarationAndScreenList) {
+    ASSERT_EQ(Convert(), 0);
+    const std::string text = ReadText(target / "HMIProject.qx");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0U);
+    EXPECT_EQ(text.find("<!--"), std::string::npos);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    std::vector<std::string> numbers;
+    for (const pugi::xpath_node& entry : doc.select_nodes("/project/ScreenSet/ScreenInfo/@ScrnNo"))
+        numbers.emplace_back(entry.attribute().value());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "1000"}));
+}
+
+TEST_F(DriverTest, PortraitSourceSwapsThePanelSize) {
+    ASSERT_EQ(Convert(true), 0);
+    EXPECT_EQ(converter.PanelWidth, 480);
+    EXPECT_EQ(converter.PanelHeight, 800);
+}
+
+TEST_F(DriverTest, SecondConversionKeepsNothingOfTheFirst) {
+    converter.UnmappedRegisters.insert("HSW99");
+    converter.PictureQueue["old.zek"].push_back({});
+    converter.QueuedMessages.push_back("old message");
+    ASSERT_EQ(Convert(), 0);
+    EXPECT_TRUE(converter.UnmappedRegisters.empty());
+    EXPECT_TRUE(converter.PictureQueue.empty());
+    EXPECT_TRUE(sink.WithCaption("old message").empty());
+}
+
+TEST_F(DriverTest, FailsWhenTheSourceProjectFileDoesNotLoad) {
+    EXPECT_EQ(Convert(false, [](DriverTest& t) { std::ofstream(t.source / "Line1.hmp") << "<project"; }), -1);
+}
+
+TEST_F(DriverTest, FailsWhenTheTargetProjectFileDoesNotLoad) {
+    EXPECT_EQ(Convert(false, [](DriverTest& t) { fs::remove(t.target / "HMIProject.qx"); }), -2);
+}
+
+TEST_F(DriverTest, PartWithoutMappingEndsTheConversion) {
+    // The test table gives Text parts no source node.
+    std::ofstream(source / "screens" / "3.hsc") << R"(<ScrInfo><PartInfo PartType="Text" PartName="T">)"
+                                                   R"(<General Area="1 1 2 2"/></PartInfo></ScrInfo>)";
+    EXPECT_EQ(Convert(), -4);
+
+    std::ofstream(source / "screens" / "3.hsc")
+        << R"(<ScrInfo><PartInfo PartType="GroupPart" PartName="G"><PartInfo PartType="Text" PartName="T">)"
+           R"(<General Area="1 1 2 2"/></PartInfo></PartInfo></ScrInfo>)";
+    sink = {};
+    EXPECT_EQ(Convert(), -5);
+}
+
+} // namespace

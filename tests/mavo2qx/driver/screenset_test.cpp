@@ -1,0 +1,94 @@
+#include "driver/converprj.h"
+#include "support/convtest.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSource = R"(<project><ScreenSet>
+    <ScreenInfo ScrnNo="1" ScrnName="Main" Child="0" Width="640" Height="480" Filled="1" BkColor="0xff" FnColor="0x0"
+                Pattern="2" BmpIndex="5" ScrnFile="1.hsc" ScreenBgFunc="0" BgScreenNo="7"/>
+    <ScreenInfo ScrnNo="1000" ScrnFile="1000.hsc"/>
+    <ScreenInfo ScrnNo="1013" ScrnFile="1013.hsc"/>
+    <ScreenInfo ScrnNo="1014" ScrnName="Window" Child="1" Width="300" Height="200" BmpIndex="-1" ScrnFile="1014.hsc"
+                ScreenBgFunc="2" BgScreenNo="3"/>
+    <ScreenInfo ScrnNo="5000" ScrnFile="5000.hsc"/>
+    <ScreenInfo ScrnNo="6000" ScrnFile="6000.hsc" ScreenBgFunc="-1"/>
+</ScreenSet></project>)";
+
+std::vector<std::string> AttributeNames(const pugi::xml_node& node) {
+    std::vector<std::string> names;
+    for (const pugi::xml_attribute& attr : node.attributes())
+        names.emplace_back(attr.name());
+    return names;
+}
+
+class ScreenSetTest : public ::testing::Test {
+protected:
+    CConverPrj converter{convtest::FixtureData()};
+
+    void Load(const char* source, const char* target) {
+        ASSERT_TRUE(converter.SrcPrjDoc.load_string(source));
+        ASSERT_TRUE(converter.DstPrjDoc.load_string(target));
+    }
+};
+
+TEST_F(ScreenSetTest, ConvertedScreensPrecedeTheTemplateEntries) {
+    Load(kSource,
+         R"(<project><ScreenSet><ScreenInfo ScrnNo="1000" ScrnName="Keyboard"/></ScreenSet></project>)");
+    converter.XScale = 1.25F;
+    converter.YScale = 1.2F;
+    ASSERT_EQ(converter.ConverScreenSet(), 0);
+
+    std::vector<pugi::xml_node> entries;
+    for (pugi::xml_node entry :
+         converter.DstPrjDoc.child("project").child("ScreenSet").children("ScreenInfo"))
+        entries.push_back(entry);
+    ASSERT_EQ(entries.size(), 4U);
+    EXPECT_STREQ(entries[0].attribute("ScrnNo").value(), "1");
+    EXPECT_STREQ(entries[1].attribute("ScrnNo").value(), "1014");
+    EXPECT_STREQ(entries[2].attribute("ScrnNo").value(), "6000");
+    EXPECT_STREQ(entries[3].attribute("ScrnName").value(), "Keyboard");
+
+    const std::vector<std::string> order = {
+        "ScrnNo",  "ScrnName", "Child",    "Height", "Width",     "Filled",    "BkColor",      "FnColor",
+        "Pattern", "BmpIndex", "ScrnFile", "Opened", "bInscreen", "IsModeScr", "ScreenBgFunc", "BgScreenNo"};
+    EXPECT_EQ(AttributeNames(entries[0]), order);
+
+    const pugi::xml_node main = entries[0];
+    EXPECT_STREQ(main.attribute("Width").value(), "800");
+    EXPECT_STREQ(main.attribute("Height").value(), "576");
+    EXPECT_STREQ(main.attribute("BmpIndex").value(), "105");
+    EXPECT_STREQ(main.attribute("Opened").value(), "1");
+    EXPECT_STREQ(main.attribute("ScreenBgFunc").value(), "-1");
+    EXPECT_STREQ(main.attribute("BgScreenNo").value(), "-1");
+
+    const pugi::xml_node window = entries[1];
+    EXPECT_STREQ(window.attribute("BmpIndex").value(), "-1");
+    EXPECT_STREQ(window.attribute("Opened").value(), "0");
+    EXPECT_STREQ(window.attribute("Child").value(), "1");
+    EXPECT_STREQ(window.attribute("ScreenBgFunc").value(), "2");
+    EXPECT_STREQ(window.attribute("BgScreenNo").value(), "3");
+    // Attributes the source lacks are copied as empty texts.
+    EXPECT_STREQ(entries[2].attribute("ScrnName").value(), "");
+    EXPECT_STREQ(entries[2].attribute("ScreenBgFunc").value(), "-1");
+}
+
+TEST_F(ScreenSetTest, TemplateWithoutEntriesStillGetsTheScreens) {
+    Load(kSource, "<project><ScreenSet/></project>");
+    ASSERT_EQ(converter.ConverScreenSet(), 0);
+    const auto entries = converter.DstPrjDoc.select_nodes("/project/ScreenSet/ScreenInfo");
+    ASSERT_EQ(entries.size(), 3U);
+    EXPECT_STREQ(entries[2].node().attribute("ScrnNo").value(), "6000");
+}
+
+TEST_F(ScreenSetTest, MissingListsAreReported) {
+    Load(kSource, "<project/>");
+    EXPECT_EQ(converter.ConverScreenSet(), -1);
+    Load("<project><ScreenSet/></project>", "<project><ScreenSet/></project>");
+    EXPECT_EQ(converter.ConverScreenSet(), -2);
+}
+
+} // namespace
