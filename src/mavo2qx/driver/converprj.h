@@ -268,13 +268,18 @@ public:
 private:
     void IndexPartsMapping();
     int ConverScreens(CMavo& mavo, CQxProject& qx);
+    int ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part);
     void ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode);
-    // Notes that a piece of the conversion is not built yet: once per part, or once per conversion.
+    // Notes that a piece of the conversion is not built yet: for the part being converted (posted as one
+    // finding when the part is done), or once per conversion.
     void NoteNotConverted(std::string_view strId);
+    void BeginPartNotes();
+    void PostPartNotes();
     void NoteProjectNotConverted(std::string_view strId);
     void PostProjectNotes();
 
     std::filesystem::path m_dataDir;
-    std::set<std::string_view> m_partNotes;
+    bool m_inPart = false;
+    std::vector<std::string_view> m_partNotes;
     std::set<std::string_view> m_projectNotes;
 };

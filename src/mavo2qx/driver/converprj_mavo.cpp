@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
+#include "parts/partvalue.h"
 
 #include <array>
 #include <cstring>
@@ -90,12 +91,9 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     ConverScreenScript(qx.m_scripts);
     PostProgress(14);
 
+    // The part list of a screen is built when the screen is converted (ConverScreens): a large project
+    // never holds the starting records of all its parts next to all its source parts.
     qx.m_screens = mavo.m_screens;
-    for (const auto& [screenFile, parts] : mavo.m_parts) {
-        QxPartList converted;
-        ConverPartList(converted, parts);
-        qx.m_parts[screenFile] = std::move(converted);
-    }
     ConverGroupParts(mavo, qx);
     PostProgress(15);
 
@@ -163,6 +161,11 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
             AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, "Script", LangText("STR_4500"));
 
         const auto srcParts = mavo.m_parts.find(screen.ScrnFile);
+        if (srcParts != mavo.m_parts.end()) {
+            QxPartList converted;
+            ConverPartList(converted, srcParts->second);
+            qx.m_parts[screen.ScrnFile] = std::move(converted);
+        }
         const auto dstParts = qx.m_parts.find(screen.ScrnFile);
         if (srcParts != mavo.m_parts.end() && dstParts != qx.m_parts.end()) {
             auto src = srcParts->second.begin();
@@ -170,10 +173,13 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
                  src != srcParts->second.end() && dst != dstParts->second.end(); ++src, ++dst) {
                 CountConvertedItem();
                 CurPartType = dst->PartType;
-                if (ConverPart(*src, *dst) < 0) {
+                const int converted = ConverPart(*src, *dst);
+                if (converted < 0) {
                     MAVO_LOG_ERROR("Conversion of parts failed");
                     return -4;
                 }
+                if (converted == 0)
+                    DropUnwrittenAttributes(dst->Nodes);
             }
         }
 
@@ -199,12 +205,20 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
                         MAVO_LOG_ERROR("Failed to transform the assembly part");
                         return -5;
                     }
+                    if (converted == 0)
+                        DropUnwrittenAttributes(dst->Nodes);
                     // A group member of a type that is not converted leaves its group.
                     dst = converted == 1 ? dstGroup->erase(dst) : dst + 1;
                     ++src;
                 }
             }
         }
+        // Nothing reads a screen's source parts once they are converted; without this a large project
+        // would hold every source part and every converted part at the same time.
+        if (srcParts != mavo.m_parts.end())
+            PartList().swap(srcParts->second);
+        if (srcGroups != mavo.m_groups.end())
+            GroupList().swap(srcGroups->second);
         share += step;
         PostProgress(28 + static_cast<int>(share));
     }

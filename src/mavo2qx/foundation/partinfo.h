@@ -14,9 +14,11 @@
 // name, and the nodes of one part: node key to its attributes, ordered by key. The transparent comparators
 // let callers look names up by string_view or a literal without building a string.
 //
-// Converted parts, which the conversion fills attribute by attribute, keep them in std::map.
-using AttrMap = std::map<std::string, std::string, std::less<>>;
-using NodeMap = std::map<std::string, AttrMap, std::less<>>;
+// Converted parts start as a copy of their type's rule map, and the conversion rewrites the values in place,
+// adding a node now and then: they keep their content in sorted vectors, which holds a large project's
+// converted parts in a fraction of the memory of node-based maps.
+using AttrMap = FlatMap<std::string, std::string>;
+using NodeMap = FlatMap<std::string, AttrMap>;
 // Source parts are read once and then only read: they keep the same content in sorted vectors whose texts
 // live in the source project reader's text arena (AttrText), which a project of tens of thousands of parts
 // loads several times faster and holds in a third of the memory. A source part record, and every copy of

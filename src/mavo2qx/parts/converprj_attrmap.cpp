@@ -95,7 +95,7 @@ std::string CConverPrj::GetSourceAttrValue(const _mavoPartInfo& src, const std::
     } else if (a == "Transparent" || a == "Freq" || a == "LogID" || a == "SubID" || a == "DiscID") {
         value = "0";
     } else if (a == "LineType" && node.starts_with("Channel")) {
-        const auto use = attrs->find("Use");
+        const auto use = attrs->find(std::string_view("Use"));
         return use != attrs->end() && TextToInt(use->second) != 0 ? "0" : "";
     } else if (a == "BorderColor") {
         value = "0x0 0";
@@ -115,7 +115,7 @@ void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::strin
     if (a == "DateType") {
         if (s != "AlarmBar")
             return;
-        const auto showDate = srcNode.find("ShowDate");
+        const auto showDate = srcNode.find(std::string_view("ShowDate"));
         if (showDate == srcNode.end())
             value = "0";
         else if (TextToInt(showDate->second) != 0)

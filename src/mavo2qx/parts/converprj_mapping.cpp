@@ -126,7 +126,7 @@ int CConverPrj::ReadAttrDefaults(const std::string& partType, NodeMap& rules) {
             continue;
         AttrMap attrs;
         for (const pugi::xml_attribute& attr : node.child("Attribute").attributes())
-            attrs.try_emplace(attr.name(), "");
+            attrs.emplace(attr.name(), "");
         for (const pugi::xml_attribute& attr : node.child("DefaultValue").attributes())
             attrs[attr.name()] = attr.value();
         std::string nodeName = node.name();

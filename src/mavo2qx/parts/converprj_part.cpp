@@ -18,7 +18,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // Target format code of the source data format, handed to the range and rotating-picture converters.
 int FormatCodeOf(const MavoNodeMap& srcNodes) {
-    const std::string* format = FindAttr(srcNodes, "General", "DataFormat");
+    const auto* format = FindAttr(srcNodes, "General", "DataFormat");
     if (format == nullptr)
         return 205;
     switch (const int value = TextToInt(*format)) {
@@ -97,11 +97,17 @@ int CConverPrj::ConverPart(_mavoPartInfo src, _qxPartInfo& part) {
         return 1;
     }
     AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, part.PartName, caption);
-    m_partNotes.clear();
+    BeginPartNotes();
+    const int result = ConverPartAttrs(src, part);
+    PostPartNotes();
+    return result;
+}
 
+int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
+    const std::string& srcType = src.PartType;
     IsTransparent = false;
     DrawAttrFlag = false;
-    const std::string* nuCount = FindAttr(src.Nodes, "General", "nuCount");
+    const auto* nuCount = FindAttr(src.Nodes, "General", "nuCount");
     const int wordCount = nuCount != nullptr ? TextToInt(*nuCount) : 0;
     const int formatCode = FormatCodeOf(src.Nodes);
 

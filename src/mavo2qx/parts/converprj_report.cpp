@@ -4,6 +4,8 @@
 #include "foundation/language.h"
 #include "foundation/reportitem.h"
 
+#include <algorithm>
+
 void CConverPrj::AddPartWarning(std::string_view strId) {
     AddReportAlarm(kReportLevel2, kReportLevel3, CurScreenNo, CurPartName, LangText(strId));
 }
@@ -13,8 +15,34 @@ void CConverPrj::AddPartError(std::string_view strId) {
 }
 
 void CConverPrj::NoteNotConverted(std::string_view strId) {
-    if (m_partNotes.insert(strId).second)
+    if (!m_inPart) {
         AddPartWarning(strId);
+        return;
+    }
+    if (std::find(m_partNotes.begin(), m_partNotes.end(), strId) == m_partNotes.end())
+        m_partNotes.push_back(strId);
+}
+
+void CConverPrj::BeginPartNotes() {
+    m_inPart = true;
+    m_partNotes.clear();
+}
+
+// One finding per part names everything of it that is not converted yet, so the report stays readable.
+void CConverPrj::PostPartNotes() {
+    m_inPart = false;
+    if (m_partNotes.empty())
+        return;
+    std::string aspects;
+    const std::string separator = LangText("STR_9099");
+    for (std::string_view strId : m_partNotes) {
+        if (!aspects.empty())
+            aspects += separator;
+        aspects += LangText(strId);
+    }
+    m_partNotes.clear();
+    AddReportAlarm(kReportLevel2, kReportLevel3, CurScreenNo, CurPartName,
+                   FormatLangText("STR_9100", aspects));
 }
 
 void CConverPrj::NoteProjectNotConverted(std::string_view strId) {

@@ -107,7 +107,7 @@ TEST_F(AttrMapTest, ReadsSourceValuesWithTheirFixUps) {
     for (const SourceValueCase& c : kValueCases) {
         _mavoPartInfo src;
         src.PartType = c.type;
-        if (c.attrs.count("-") == 0)
+        if (c.attrs.count(std::string_view("-")) == 0)
             src.Nodes[c.node] = c.attrs;
         EXPECT_EQ(converter.GetSourceAttrValue(src, c.node, c.attr), c.expected)
             << c.type << " " << c.attr << " from " << c.attrs.size() << " attributes";

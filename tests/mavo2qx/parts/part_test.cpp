@@ -133,8 +133,9 @@ TEST_F(PartTest, WordShowKeyValuesCountUpWithoutAStateList) {
     part.PartType = src.PartType;
     part.PartName = src.PartName;
     converter.ClassifyPartType(src.PartType, part);
-    part.Nodes["Label002"] = part.Nodes.at("Label001");
-    part.Nodes["Label003"] = part.Nodes.at("Label001");
+    const AttrMap label = part.Nodes.at("Label001");
+    part.Nodes["Label002"] = label;
+    part.Nodes["Label003"] = label;
     ASSERT_EQ(converter.ConverPart(src, part), 0);
     EXPECT_EQ(part.Nodes.at("Label001").at("keyValue"), "0");
     EXPECT_EQ(part.Nodes.at("Label002").at("keyValue"), "1");
@@ -155,11 +156,22 @@ TEST_F(PartTest, MissingMappingFailsThePart) {
 TEST_F(PartTest, PartsAreNotReportedAsConvertedInFullWhileConvertersAreMissing) {
     _qxPartInfo bar;
     ASSERT_EQ(Convert({"BarGraph", "B", {{"General", {{"Area", "1 1 2 2"}}}}}, bar), 0);
-    // The bar's own settings and the check of its settings are noted, each once.
-    EXPECT_EQ(sink.WithCaption(LangText("STR_9122")).size(), 1U);
-    EXPECT_EQ(sink.WithCaption(LangText("STR_9103")).size(), 1U);
+    // One finding names every aspect of the part that is not converted yet, each once.
+    std::vector<_ReportItemInfo> notes;
     for (const auto& entry : sink.entries)
-        EXPECT_EQ(entry.item.ScreenID, 7);
+        if (entry.item.caption.rfind(FormatLangText("STR_9100", ""), 0) == 0)
+            notes.push_back(entry.item);
+    ASSERT_EQ(notes.size(), 1U);
+    EXPECT_EQ(notes[0].ErrorType, kErrorTypeWarning);
+    EXPECT_EQ(notes[0].id, kReportLevel3);
+    EXPECT_EQ(notes[0].PartName, "B");
+    EXPECT_EQ(notes[0].ScreenID, 7);
+    for (const char* aspect : {"STR_9122", "STR_9103"}) {
+        const std::string text = LangText(aspect);
+        const std::size_t first = notes[0].caption.find(text);
+        EXPECT_NE(first, std::string::npos) << aspect;
+        EXPECT_EQ(notes[0].caption.find(text, first + 1), std::string::npos) << aspect;
+    }
 }
 
 } // namespace

@@ -79,11 +79,31 @@ const ConversionResult& CConversionJob::Run() {
 }
 
 bool CConversionJob::RunSteps(std::string& failureText) {
+    m_report.InitReport(m_request.SourcePrjFile, m_result.ProjectDir);
+    m_result.ReportFile = m_report.ReportPath();
+    std::vector<std::string> skippedScreens;
+    if (!ConvertProject(failureText, skippedScreens))
+        return false;
+
+    for (const std::string& message : skippedScreens)
+        AddReportError(kReportRootLevel, kReportLevel1, -1, 0, "", message);
+    AddReportInfo(kReportRootLevel, kReportLevel1, -1, "", LangText("STR_1028"), 100);
+    CountConvertedItem();
+    m_report.FillResultList(m_statistics);
+    if (const std::error_code ec = m_report.Save()) {
+        MAVO_LOG_ERROR(FormatWString("保存%s失败", m_report.ReportPath().string()) << ": " << ec.message());
+        return false;
+    }
+    // The copies are made of the finished report, so they show this conversion.
+    CopyReport();
+    return true;
+}
+
+// The source reader and the target model live only while the project is converted and its screen files
+// written: a large project's parts are gone before the report is completed and saved.
+bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens) {
     const fs::path& projectDir = m_result.ProjectDir;
     const fs::path& source = m_request.SourcePrjFile;
-    m_report.InitReport(source, projectDir);
-    m_result.ReportFile = m_report.ReportPath();
-
     CQxProject qx(projectDir);
     if (qx.m_nStatus != 0) {
         MAVO_LOG_ERROR("构造QX对象失败");
@@ -116,18 +136,7 @@ bool CConversionJob::RunSteps(std::string& failureText) {
         MAVO_LOG_ERROR("QX画面文件写入失败");
         return false;
     }
-
-    for (const std::string& message : mavo.GetSkippedScreenMsgs())
-        AddReportError(kReportRootLevel, kReportLevel1, -1, 0, "", message);
-    AddReportInfo(kReportRootLevel, kReportLevel1, -1, "", LangText("STR_1028"), 100);
-    CountConvertedItem();
-    m_report.FillResultList(m_statistics);
-    if (const std::error_code ec = m_report.Save()) {
-        MAVO_LOG_ERROR(FormatWString("保存%s失败", m_report.ReportPath().string()) << ": " << ec.message());
-        return false;
-    }
-    // The copies are made of the finished report, so they show this conversion.
-    CopyReport();
+    skippedScreens = mavo.GetSkippedScreenMsgs();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CConverPrj;
 class CMavo;
@@ -67,6 +68,7 @@ public:
 private:
     // The worker's steps; false with the user's text (empty for the general failure text) on a failure.
     bool RunSteps(std::string& failureText);
+    bool ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens);
     int AddHmiSet();
     void ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
     void CopyReport();

@@ -6,6 +6,7 @@
 #include "foundation/tempdir.h"
 #include "prjgen.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -90,11 +91,16 @@ void BM_Convert(benchmark::State& state) {
     setenv("XDG_STATE_HOME", WorkDir().c_str(), 1);
     const Generated& project = Project(scale);
     CConverPrj& converter = Converter();
-    const double bare = BareParseAndSave(project.projectFile.parent_path());
+    // The best of three bare runs and of the conversions: what each costs without the noise of a busy
+    // machine.
+    double bare = BareParseAndSave(project.projectFile.parent_path());
+    for (int i = 0; i < 2; ++i)
+        bare = std::min(bare, BareParseAndSave(project.projectFile.parent_path()));
     const fs::path parent = WorkDir() / ("out" + std::to_string(scale));
     fs::create_directories(parent);
 
     double total = 0.0;
+    double best = 0.0;
     int runs = 0;
     for (auto _ : state) {
         ConversionRequest request;
@@ -104,7 +110,9 @@ void BM_Convert(benchmark::State& state) {
         CConversionJob job(converter, request, nullptr);
         const auto start = std::chrono::steady_clock::now();
         const ConversionResult& result = job.Execute();
-        total += Seconds(std::chrono::steady_clock::now() - start);
+        const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+        total += seconds;
+        best = runs == 0 ? seconds : std::min(best, seconds);
         ++runs;
         if (!result.Succeeded) {
             state.SkipWithError(result.FailureText.c_str());
@@ -119,10 +127,10 @@ void BM_Convert(benchmark::State& state) {
     state.counters["parts"] = static_cast<double>(project.parts);
     state.counters["parts_per_second"] = static_cast<double>(project.parts) * runs / total;
     state.counters["peak_MB"] = PeakMegabytes();
-    state.counters["ratio_to_bare"] = total / runs / bare;
+    state.counters["ratio_to_bare"] = best / bare;
 }
 
-BENCHMARK(BM_Convert)->Arg(1)->Arg(4)->Arg(16)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Convert)->Arg(1)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
