@@ -220,39 +220,3 @@ int CConverPrj::ConverCmpFuncFunc(const MavoNodeMap& /*srcNodes*/, NodeMap& /*no
     NoteNotConverted("STR_9127");
     return 0;
 }
-
-// ---- Labels, channels and the general value rules
-// ----------------------------------------------------------- The part lists run before a part is announced,
-// so what they leave out is noted once for the project.
-void CConverPrj::ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& /*part*/) {
-    if (src.Nodes.count("Label002") != 0)
-        NoteProjectNotConverted("STR_9128");
-}
-
-void CConverPrj::ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& /*part*/) {
-    if (src.Nodes.count("Channel002") != 0)
-        NoteProjectNotConverted("STR_9128");
-}
-
-void CConverPrj::ConverAttrValue(const std::string& /*attr*/, std::string& /*value*/) {
-    NoteNotConverted("STR_9129");
-}
-
-std::string CConverPrj::GetAddrShowName(std::string /*attr*/) {
-    return {};
-}
-
-std::string CConverPrj::ConverAddrByType(std::string addr, int /*kind*/, int& errCode, std::string& errText) {
-    errCode = 0;
-    errText.clear();
-    NoteNotConverted("STR_9129");
-    return addr;
-}
-
-std::string CConverPrj::ConverAddrByName(int& errCode, std::string& errText, std::string /*attr*/,
-                                         std::string addr) {
-    errCode = 0;
-    errText.clear();
-    NoteNotConverted("STR_9129");
-    return addr;
-}

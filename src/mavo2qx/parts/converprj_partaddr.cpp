@@ -1,0 +1,136 @@
+// The label and channel nodes of converted parts, and the general value rules that every part attribute
+// passes last: PLC addresses through the address converter, picture numbers, font sizes, drawing names
+// and keyboard screens.
+#include "driver/converprj.h"
+#include "foundation/convhelpers.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
+#include "foundation/numtext.h"
+#include "foundation/reportitem.h"
+#include "foundation/strconv.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Part types whose target has one channel node per source channel.
+constexpr std::array<std::string_view, 6> kChannelPartTypes{
+    "HisTrend", "LiveTrend", "XYGraph", "HistoryXYPart", "HisDiscRecordGraph", "DiscRecordGraph"};
+
+// Caption limit of a part-level report item, in characters.
+constexpr std::size_t kPartCaptionMax = 259;
+
+// The keyboard screen of a target part for the source keyboard screen `screen`; the second member is
+// true when the target has no counterpart and the default keyboard stands in.
+std::pair<std::string, bool> TargetKbdScreen(const std::string& value, std::string_view partType) {
+    const int screen = TextToInt(value);
+    const bool inputPart = partType == "Numeric" || partType == "String";
+    if (screen == -1) {
+        return {"1001", false};
+    }
+    if (screen == -6) {
+        return {"1000", false};
+    }
+    if (screen < 1000 || screen > 1013 || screen == 1002 || !inputPart || screen == 1000 || screen == 1001) {
+        return {value, false};
+    }
+    if (partType == "String" && screen == 1004) {
+        return {"1003", false};
+    }
+    if (partType == "String" && screen == 1005) {
+        return {value, false};
+    }
+    return {"1000", true};
+}
+
+} // namespace
+
+void CConverPrj::ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& part) {
+    AttrMap label = LabelTemplate;
+    if (part.PartType == "WordShow") {
+        label.emplace("keyValue", "");
+    }
+    if (part.PartType == "CmpFuncFunc") {
+        return; // the combined-function part builds its steps from the source labels itself
+    }
+    // Label001 comes from the rule map; every further source label gets its own node, up to the first gap.
+    for (int k = 2;; ++k) {
+        std::string name = FormatWString("Label%03d", k);
+        if (!src.Nodes.contains(name)) {
+            break;
+        }
+        part.Nodes.insert_or_assign(std::move(name), label);
+    }
+}
+
+void CConverPrj::ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part) {
+    const bool hasChannels = std::find(kChannelPartTypes.begin(), kChannelPartTypes.end(), part.PartType) !=
+                             kChannelPartTypes.end();
+    const auto channel = ChannelTemplates.find(part.PartType);
+    for (int k = 2;; ++k) {
+        std::string name = FormatWString("Channel%03d", k);
+        if (!src.Nodes.contains(name)) {
+            break;
+        }
+        if (hasChannels && channel != ChannelTemplates.end()) {
+            part.Nodes.insert_or_assign(std::move(name), channel->second);
+        }
+    }
+}
+
+void CConverPrj::ConverAttrValue(const std::string& attr, std::string& value) {
+    if (!GetAddrShowName(attr).empty()) {
+        if (ConverSysRegAddr(value) == 0) {
+            return;
+        }
+        int errCode = 0;
+        std::string errText;
+        value = ConverAddrByName(errCode, errText, attr, value);
+        if (errCode != 0) {
+            const std::string caption = FormatWString(PartCaptionFormat, errText);
+            AddReportError(kReportLevel2, kReportLevel3, CurScreenNo, std::nullopt, CurPartName,
+                           TruncateCodePoints(caption, kPartCaptionMax));
+        }
+        return;
+    }
+    if (attr == "BmpIndex") {
+        // The target gallery keeps the source pictures under their number plus 100.
+        const int index = TextToInt(value);
+        CurGalleryIndex = index;
+        value = index == -1 ? "-1" : FormatWString("%d", static_cast<long long>(index) + 100);
+    } else if (attr == "CharSize") {
+        ParseCharSizeList(value);
+    } else if (attr == "DataFormatMZ") {
+        value = "4";
+    } else if (attr == "FigureFile") {
+        value = LoadGalleryNameMap(value);
+    } else if (attr == "KbdScreen") {
+        auto [screen, defaulted] = TargetKbdScreen(value, CurPartType);
+        value = std::move(screen);
+        if (defaulted) {
+            AddPartError("STR_4706");
+        }
+    }
+}
+
+std::string CConverPrj::GetAddrShowName(std::string attr) {
+    const auto& words = AddrConver.GetWordTagNames();
+    if (const auto word = words.find(attr); word != words.end()) {
+        return word->second;
+    }
+    const auto& bits = AddrConver.GetBitTagNames();
+    if (const auto bit = bits.find(attr); bit != bits.end()) {
+        return bit->second;
+    }
+    return {};
+}
+
+std::string CConverPrj::ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText) {
+    return AddrConver.ConverAddr(errCode, errText, kind, "", addr);
+}
+
+std::string CConverPrj::ConverAddrByName(int& errCode, std::string& errText, std::string attr,
+                                         std::string addr) {
+    return AddrConver.ConverAddr(errCode, errText, -1, attr, addr);
+}
