@@ -4,25 +4,17 @@
 #include "driver/converprj.h"
 #include "foundation/convhelpers.h"
 #include "foundation/format.h"
-#include "foundation/language.h"
 #include "foundation/numtext.h"
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
 
-#include <algorithm>
-#include <array>
-
 namespace {
-
-// Part types whose target has one channel node per source channel.
-constexpr std::array<std::string_view, 6> kChannelPartTypes{
-    "HisTrend", "LiveTrend", "XYGraph", "HistoryXYPart", "HisDiscRecordGraph", "DiscRecordGraph"};
 
 // Caption limit of a part-level report item, in characters.
 constexpr std::size_t kPartCaptionMax = 259;
 
-// The keyboard screen of a target part for the source keyboard screen `screen`; the second member is
-// true when the target has no counterpart and the default keyboard stands in.
+// The target's keyboard screen for the source keyboard screen `value` of a part of type `partType`; the
+// second member is true when the target has no counterpart and the default keyboard stands in.
 std::pair<std::string, bool> TargetKbdScreen(const std::string& value, std::string_view partType) {
     const int screen = TextToInt(value);
     const bool inputPart = partType == "Numeric" || partType == "String";
@@ -65,15 +57,14 @@ void CConverPrj::ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& part) {
 }
 
 void CConverPrj::ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part) {
-    const bool hasChannels = std::find(kChannelPartTypes.begin(), kChannelPartTypes.end(), part.PartType) !=
-                             kChannelPartTypes.end();
+    // Only the trend-like part types have a channel template; other parts get no further channels.
     const auto channel = ChannelTemplates.find(part.PartType);
     for (int k = 2;; ++k) {
         std::string name = FormatWString("Channel%03d", k);
         if (!src.Nodes.contains(name)) {
             break;
         }
-        if (hasChannels && channel != ChannelTemplates.end()) {
+        if (channel != ChannelTemplates.end()) {
             part.Nodes.insert_or_assign(std::move(name), channel->second);
         }
     }
