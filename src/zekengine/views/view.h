@@ -96,8 +96,6 @@ public:
     int Draw(CZEKViewElm* elem, HDC dc, const RECT* target, DWORD flags);
     bool HasRedrawAlwaysMeter() const;
 
-    const std::vector<CZEKViewStatus*>& Statuses() const { return m_statuses; }
-
 private:
     CZEKViewFrame* Frame() const;
     CZEKViewPattern* Pattern() const;
