@@ -511,6 +511,30 @@ TEST_F(ShowOnly, HandlesOfOneFileShareOneEngineWithoutItsDocument) {
     EXPECT_EQ(v, 0x456u);
 }
 
+TEST_F(ShowOnly, CloseThenDestroyLeavesTheListWhole) {
+    const std::string lamp = Drawing("lamp.zek");
+    const std::string other = Drawing("switch.zek");
+    HZEKENGINE a = CreateZEKEngine();
+    HZEKENGINE b = CreateZEKEngine();
+    HZEKENGINE c = CreateZEKEngine();
+    ASSERT_EQ(ZEKOpenFile(a, lamp.c_str()), 1);
+    ASSERT_EQ(ZEKOpenFile(b, other.c_str()), 1);
+    ASSERT_EQ(ZEKOpenFile(c, lamp.c_str()), 1);
+    EXPECT_EQ(ZEKCloseFile(a), 1);
+    EXPECT_EQ(DestroyZEKEngine(b), 1);
+    EXPECT_EQ(DestroyZEKEngine(a), 1);
+    Engine d, e;
+    ASSERT_EQ(ZEKOpenFile(d, other.c_str()), 1);
+    ASSERT_EQ(ZEKOpenFile(e, other.c_str()), 1);
+    ZEKSetParam(d, 3, 0x789);
+    DWORD v = 0;
+    ZEKGetParam(e, 3, &v);
+    EXPECT_EQ(v, 0x789u);
+    Canvas canvas(60, 60);
+    Draw(c, canvas);
+    EXPECT_EQ(DestroyZEKEngine(c), 1);
+}
+
 TEST_F(ShowOnly, HandlesKeepTheModeTheyWereMadeIn) {
     ZEKShowOnly(0);
     Engine normal;
