@@ -12,10 +12,6 @@
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Target format code of the source data format, handed to the range and rotating-picture converters.
 int FormatCodeOf(const MavoNodeMap& srcNodes) {
     const auto* format = FindAttr(srcNodes, "General", "DataFormat");
@@ -48,7 +44,7 @@ bool KeepsTemplate(const std::string& type, const std::string& srcType, const st
         return true;
     if (type == "CmpFuncFunc" && labelOrChannel)
         return true;
-    if (type == "Bar" && StartsWith(node, "AlarmArea"))
+    if (type == "Bar" && node.starts_with("AlarmArea"))
         return true;
     if (attr == "MeterPinType" && (type == "MeterGraph" || type == "Clock"))
         return true;
@@ -145,8 +141,8 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     bool xyChannelFlag = false;
 
     for (auto& [nodeName, attrs] : part.Nodes) {
-        const bool isLabel = StartsWith(nodeName, "Label");
-        const bool isChannel = StartsWith(nodeName, "Channel");
+        const bool isLabel = nodeName.starts_with("Label");
+        const bool isChannel = nodeName.starts_with("Channel");
         const std::string mappingNode = isLabel ? "Label" : isChannel ? "Channel" : nodeName;
         bool xyNoAddress = false;
         int xyUse = 0;

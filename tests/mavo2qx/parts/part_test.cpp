@@ -78,6 +78,15 @@ TEST_F(PartTest, AttributesComeFromTheirMappedSource) {
     EXPECT_EQ(parts[0].PartName, "启动");
 }
 
+TEST_F(PartTest, PartWithoutAnyNodeKeepsItsTemplate) {
+    _qxPartInfo part;
+    ASSERT_EQ(Convert({"BitSwitch", "Bare", {}}, part), 0);
+    EXPECT_EQ(part.Nodes.at("General").at("Desc"), "switch");
+    EXPECT_EQ(part.Nodes.at("General").at("Area"), "");
+    EXPECT_EQ(part.Nodes.at("General").at("BmpIndex"), "-1");
+    EXPECT_EQ(part.Nodes.at("Label001").at("Text"), "");
+}
+
 TEST_F(PartTest, AlarmTableBecomesAlarmLogWithItsError) {
     const _mavoPartInfo src{"AlarmTable", "Alarms", {{"General", {{"Area", "0 0 9 9"}, {"LogID", "4"}}}}};
     _qxPartInfo part;

@@ -45,7 +45,9 @@ bool CConversionJob::Prepare() {
     const std::optional<fs::path> projectDir =
         CreateTargetDir(source, m_request.TargetParent, m_request.BrandEdition);
     if (!projectDir) {
-        m_result.FailureText = LangText("STR_1057");
+        m_result.FailureText = fs::is_directory(m_request.TargetParent, ec)
+                                   ? FormatLangText("STR_9004", m_request.TargetParent.string())
+                                   : LangText("STR_1057");
         return false;
     }
     m_result.ProjectDir = *projectDir;

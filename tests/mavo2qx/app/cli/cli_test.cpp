@@ -148,6 +148,13 @@ TEST_F(CliTest, FailureExitsWithOneAndTheReason) {
     EXPECT_TRUE(run.out.empty());
     EXPECT_NE(run.err.find("The folder for the new project does not exist"), std::string::npos) << run.err;
 
+    // A folder that exists but cannot take the new project folder.
+    const CliRun readOnly = Cli("convert " + Quote(source.string()) + " --out-dir /proc --data-dir " +
+                                Quote(data.string()) + " --lang en");
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_NE(readOnly.err.find("The new project folder cannot be created in /proc"), std::string::npos)
+        << readOnly.err;
+
     const CliRun noData = Cli("convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) +
                               " --data-dir " + Quote((temp.Path() / "nodata").string()));
     EXPECT_EQ(noData.status, 1);
