@@ -1,0 +1,303 @@
+// Converts the sample project as a user does (mavo2qx-cli with the data folder that sits beside the program)
+// and checks the written project with pugixml alone: the project file and its screen list, every screen file
+// with its parts in the order and form of the screen file format, the report with an item for every part,
+// and a second conversion that writes the same project again.
+#include "support/convtest.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSample = fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine";
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = ReadText(entry.path());
+    return files;
+}
+
+// The target type of each source part type that the conversion converts, after every renaming.
+const std::map<std::string, std::string> kTargetTypes = {
+    {"BitSwitch", "BitSwitch"},
+    {"IndicatorLamp", "IndicatorLamp"},
+    {"WordSwitch", "WordSwitch"},
+    {"WordShow", "WordShow"},
+    {"FunctionSwitch", "FunctionSwitch"},
+    {"Numeric", "Numeric"},
+    {"String", "String"},
+    {"DateDisplay", "DateDisplay"},
+    {"TimeDisplay", "TimeDisplay"},
+    {"keystoke", "keystoke"},
+    {"MeterGraph", "MeterGraph"},
+    {"ClockGraph", "Clock"},
+    {"BarGraph", "Bar"},
+    {"AlarmBar", "RunBar"},
+    {"BroadcastBar", "RunBar"},
+    {"Text", "Text"},
+    {"AlLogDisp", "AlLogDisp"},
+    {"LogDisp", "LogDisp"},
+    {"InShow", "InShow"},
+    {"DirShow", "InShow"},
+    {"ListFile", "FileList"},
+    {"HisTrend", "HisTrend"},
+    {"TrendGraph", "LiveTrend"},
+    {"XYGraph", "XYGraph"},
+    {"RtXYGraph", "HistoryXYPart"},
+    {"DownList", "DownList"},
+    {"Bitmap", "Bitmap"},
+    {"CmpFuncFunc", "CmpFuncFunc"},
+    {"RotatePic", "RotatePic"},
+    {"Custom", "Custom_Part"},
+    {"Grid", "Grid"},
+    {"Line", "Line"},
+    {"Circle", "Circle"},
+    {"Rect", "Rect"},
+    {"PolyLine", "PolyLine"},
+    {"LineScale", "LineScale"},
+    {"ArcScale", "ArcScale"},
+    {"Polygon", "Polygon"},
+    {"Arc", "Arc"},
+    {"AlarmTable", "AlLogDisp"},
+    {"AlarmHistory", "AlLogDisp"},
+    {"RecipeTrans", "WordSwitch"},
+    {"RecipeDisp", "RecipeList"},
+    {"HisDiscRecordGraph", "DiscRecord"},
+    {"DiscRecordGraph", "DiscRecord"},
+};
+
+// A print area is classified but not converted: it stays in the screen file with its template values.
+bool Classified(const std::string& type) {
+    return kTargetTypes.count(type) != 0 || type == "PrintRect";
+}
+
+struct SourcePart {
+    std::string type;
+    std::string name;
+};
+
+// The parts of a source screen file as a user's editor wrote them: top-level parts, and groups as their
+// members (nested groups flattened into the group that holds them).
+void CollectMembers(const pugi::xml_node& group, std::vector<SourcePart>& members) {
+    for (const pugi::xml_node& member : group.children()) {
+        const std::string type = member.attribute("PartType").value();
+        if (type.empty())
+            break;
+        if (type == "GroupPart")
+            CollectMembers(member, members);
+        else if (*member.attribute("PartName").value() != '\0')
+            members.push_back({type, member.attribute("PartName").value()});
+    }
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    convtest::TempFolder temp;
+    fs::path source;
+    fs::path out;
+
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(kSample)) << kSample;
+        source = temp.Copy(kSample);
+        out = temp.Path() / "out";
+        fs::create_directory(out);
+        setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
+        // The program finds its data beside itself, as an installed one does.
+        unsetenv("MAVO2QX_DATA_DIR");
+    }
+
+    fs::path Convert() {
+        const std::string command = std::string("'") + MAVO2QX_CLI + "' convert '" +
+                                    (source / "FillingLine.hmp").string() + "' --out-dir '" + out.string() +
+                                    "' 2>'" + (temp.Path() / "stderr.txt").string() + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        std::string stdoutText;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            stdoutText.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(temp.Path() / "stderr.txt");
+        return stdoutText.substr(0, stdoutText.find('\n'));
+    }
+};
+
+TEST_F(EndToEndTest, ConvertsTheSampleProject) {
+    const std::map<std::string, std::string> sourceBefore = Snapshot(source);
+    const fs::path project = Convert();
+    ASSERT_EQ(project, out / "FillingLine_QX_1");
+
+    pugi::xml_document sourceProject;
+    ASSERT_TRUE(sourceProject.load_file((source / "FillingLine.hmp").c_str()));
+    pugi::xml_document target;
+    ASSERT_TRUE(target.load_file((project / "HMIProject.qx").c_str()));
+
+    // The screen list: the source screens but the system screens (1000 to 1013, 5000 to 5999), in source
+    // order, ahead of the template's own entries. Screen 1002, the common window, keeps its screen file.
+    std::vector<std::string> expectedScreens;
+    std::vector<std::pair<int, std::string>> screenFiles;
+    for (const pugi::xpath_node& screen : sourceProject.select_nodes("/project/ScreenSet/ScreenInfo")) {
+        const int number = screen.node().attribute("ScrnNo").as_int();
+        if (number >= 5000 && number <= 5999)
+            continue;
+        if (number < 1000 || number > 1013)
+            expectedScreens.push_back(screen.node().attribute("ScrnNo").value());
+        if (number < 1000 || number > 1013 || number == 1002)
+            screenFiles.emplace_back(number, screen.node().attribute("ScrnFile").value());
+    }
+    std::vector<std::string> screens;
+    for (const pugi::xpath_node& screen : target.select_nodes("/project/ScreenSet/ScreenInfo/@ScrnNo"))
+        screens.emplace_back(screen.attribute().value());
+    ASSERT_GE(screens.size(), expectedScreens.size());
+    screens.resize(expectedScreens.size());
+    EXPECT_EQ(screens, expectedScreens);
+    EXPECT_STREQ(target.select_node("/project/HmiSet/@ConvByMAVO").attribute().value(), "1");
+
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+
+    for (const auto& [number, file] : screenFiles) {
+        SCOPED_TRACE(file);
+        pugi::xml_document sourceScreen;
+        ASSERT_TRUE(sourceScreen.load_file((source / "screens" / file).c_str()));
+        pugi::xml_document screen;
+        ASSERT_TRUE(screen.load_file((project / "screens" / file).c_str()));
+
+        // The parts in source order: the converted ones, then the groups (a group of one member is written
+        // as that member).
+        std::vector<std::string> expected;
+        std::vector<SourcePart> reported;
+        for (const pugi::xml_node& part : sourceScreen.child("ScrInfo").children("PartInfo")) {
+            const std::string type = part.attribute("PartType").value();
+            if (type == "GroupPart")
+                continue;
+            reported.push_back({type, part.attribute("PartName").value()});
+            if (Classified(type))
+                expected.push_back(std::string(part.attribute("PartName").value()) + ":" +
+                                   (type == "PrintRect" ? type : kTargetTypes.at(type)));
+        }
+        for (const pugi::xml_node& group : sourceScreen.child("ScrInfo").children("PartInfo")) {
+            if (std::string_view(group.attribute("PartType").value()) != "GroupPart")
+                continue;
+            std::vector<SourcePart> members;
+            CollectMembers(group, members);
+            std::vector<std::string> kept;
+            for (const SourcePart& member : members) {
+                reported.push_back(member);
+                if (kTargetTypes.count(member.type) != 0)
+                    kept.push_back(member.name + ":" + kTargetTypes.at(member.type));
+            }
+            if (kept.size() > 1) {
+                expected.push_back("group:GroupPart");
+                for (const std::string& member : kept)
+                    expected.push_back("  " + member);
+            } else if (kept.size() == 1) {
+                expected.push_back(kept.front());
+            }
+        }
+        std::vector<std::string> written;
+        for (const pugi::xml_node& part : screen.child("ScrInfo").children("PartInfo")) {
+            const std::string type = part.attribute("PartType").value();
+            if (type == "GroupPart") {
+                written.push_back("group:GroupPart");
+                for (const pugi::xml_node& member : part.children("PartInfo"))
+                    written.push_back(std::string("  ") + member.attribute("PartName").value() + ":" +
+                                      member.attribute("PartType").value());
+                continue;
+            }
+            written.push_back(std::string(part.attribute("PartName").value()) + ":" + type);
+        }
+        EXPECT_EQ(written, expected);
+
+        // The form of every part: its attributes, then node elements with values only, in name order.
+        for (const pugi::xpath_node& hit : screen.select_nodes("//PartInfo[@PartType!='GroupPart']")) {
+            const pugi::xml_node part = hit.node();
+            EXPECT_STREQ(part.first_attribute().name(), "PartName");
+            EXPECT_STREQ(part.first_attribute().next_attribute().name(), "PartType");
+            EXPECT_STREQ(part.last_attribute().name(), "PartClassifyType");
+            EXPECT_STRNE(part.last_attribute().value(), "");
+            std::string previousNode;
+            for (const pugi::xml_node& node : part.children()) {
+                EXPECT_LE(previousNode, node.name()) << part.attribute("PartName").value();
+                previousNode = node.name();
+                std::string previousAttr;
+                ASSERT_TRUE(node.first_attribute()) << node.name();
+                for (const pugi::xml_attribute& attr : node.attributes()) {
+                    EXPECT_STRNE(attr.value(), "") << node.name() << "/" << attr.name();
+                    EXPECT_LT(previousAttr, attr.name()) << node.name();
+                    previousAttr = attr.name();
+                }
+            }
+        }
+
+        // The report has an item for every part of the screen, under the screen's own item, with the level
+        // of its kind: information when converted, a warning when its type is not converted.
+        pugi::xml_node screenItem;
+        for (const pugi::xml_node& item : report.child("Report").children("pLevel"))
+            if (item.attribute("ScreenID").as_int() == number && item.attribute("id").as_int() == 1100001)
+                screenItem = item;
+        ASSERT_TRUE(screenItem) << number;
+        std::multiset<std::string> partItems;
+        for (const pugi::xml_node& item : screenItem.children("nLevel1")) {
+            EXPECT_STREQ(item.attribute("parentTypeID").value(), "1100001");
+            EXPECT_STREQ(item.attribute("id").value(), "1200002");
+            EXPECT_EQ(item.attribute("ScreenID").as_int(), number);
+            for (const pugi::xml_node& finding : item.children("nLevel2"))
+                EXPECT_STREQ(finding.attribute("id").value(), "1300003");
+            partItems.insert(std::string(item.attribute("PartName").value()) + ":" +
+                             item.attribute("ErrorType").value());
+        }
+        for (const SourcePart& part : reported) {
+            const bool converted = kTargetTypes.count(part.type) != 0;
+            EXPECT_EQ(partItems.count(part.name + (converted ? ":0" : ":1")), 1U)
+                << part.name << " " << part.type;
+        }
+    }
+    EXPECT_TRUE(report.child("Report").child("Summary"));
+    EXPECT_TRUE(report.child("Report").child("Register"));
+
+    // The source project is as it was, but for the copy of the report the conversion leaves beside it.
+    std::map<std::string, std::string> sourceAfter = Snapshot(source);
+    EXPECT_EQ(sourceAfter.erase("ReportFile/Report.xml"), 1U);
+    EXPECT_EQ(sourceAfter, sourceBefore);
+}
+
+TEST_F(EndToEndTest, SecondConversionWritesTheSameProject) {
+    const fs::path first = Convert();
+    const fs::path second = Convert();
+    ASSERT_EQ(second, out / "FillingLine_QX_2");
+    std::map<std::string, std::string> a = Snapshot(first);
+    std::map<std::string, std::string> b = Snapshot(second);
+    // The report names the folder it was written for.
+    for (auto* files : {&a, &b})
+        for (auto& [name, content] : *files)
+            for (const std::string& folder : {first.filename().string(), second.filename().string()})
+                for (std::size_t at; (at = content.find(folder)) != std::string::npos;)
+                    content.replace(at, folder.size(), "FillingLine_QX_n");
+    EXPECT_EQ(a.size(), b.size());
+    for (const auto& [name, content] : a) {
+        ASSERT_EQ(b.count(name), 1U) << name;
+        EXPECT_TRUE(b.at(name) == content) << name << " differs";
+    }
+}
+
+} // namespace
