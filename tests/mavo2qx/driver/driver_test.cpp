@@ -12,13 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class DriverTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
@@ -110,7 +103,7 @@ TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {
 
 TEST_F(DriverTest, SavesTheProjectFileWithDeclarationAndScreenList) {
     ASSERT_EQ(Convert(), 0);
-    const std::string text = ReadText(target / "HMIProject.qx");
+    const std::string text = convtest::ReadText(target / "HMIProject.qx");
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0U);
     EXPECT_EQ(text.find("<!--"), std::string::npos);
     pugi::xml_document doc;

@@ -2,8 +2,8 @@
 #include "foundation/attrtext.h"
 #include "foundation/flatmap.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

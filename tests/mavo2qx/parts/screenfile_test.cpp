@@ -10,13 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The element names of the children of a node, with their attributes: "PartInfo(PartName=a,PartType=b)".
 std::vector<std::string> Children(const pugi::xml_node& node) {
     std::vector<std::string> children;
@@ -57,7 +50,7 @@ TEST_F(ScreenFileTest, ScreenWithoutContentGetsAnEndTag) {
     qx->m_parts["unclassified.hsc"] = {{"FlowPart", "Flow", "", {{"General", {{"Area", "1 1 2 2"}}}}}};
     ASSERT_EQ(converter.WriteScrernFile(*qx), 0);
     for (const char* file : {"empty.hsc", "unclassified.hsc"}) {
-        const std::string text = ReadText(folder.Path() / "screens" / file);
+        const std::string text = convtest::ReadText(folder.Path() / "screens" / file);
         EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0U) << file;
         EXPECT_NE(text.find("<ScrInfo ></ScrInfo>"), std::string::npos) << file;
     }

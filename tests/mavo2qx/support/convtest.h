@@ -6,7 +6,10 @@
 #include "foundation/tempdir.h"
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +19,23 @@ namespace convtest {
 
 inline std::filesystem::path Fixtures() {
     return std::filesystem::path(MAVO_SOURCE_DIR) / "tests" / "fixtures" / "converter";
+}
+
+// The whole content of a file.
+inline std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file below a folder, by its relative path, with its content.
+inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), root).string()] = ReadText(entry.path());
+    return files;
 }
 
 // The tables, templates and report viewer of the tests.

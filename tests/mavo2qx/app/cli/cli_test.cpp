@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)
@@ -66,7 +59,7 @@ protected:
             run.out.append(buffer, n);
         const int status = pclose(pipe);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadText(err);
+        run.err = convtest::ReadText(err);
         return run;
     }
 

@@ -21,21 +21,6 @@ namespace {
 
 const fs::path kSample = fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine";
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = ReadText(entry.path());
-    return files;
-}
-
 // The target type of each source part type that the conversion converts, after every renaming.
 const std::map<std::string, std::string> kTargetTypes = {
     {"BitSwitch", "BitSwitch"},
@@ -136,13 +121,14 @@ protected:
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
             stdoutText.append(buffer, n);
         const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(temp.Path() / "stderr.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << convtest::ReadText(temp.Path() / "stderr.txt");
         return stdoutText.substr(0, stdoutText.find('\n'));
     }
 };
 
 TEST_F(EndToEndTest, ConvertsTheSampleProject) {
-    const std::map<std::string, std::string> sourceBefore = Snapshot(source);
+    const std::map<std::string, std::string> sourceBefore = convtest::Snapshot(source);
     const fs::path project = Convert();
     ASSERT_EQ(project, out / "FillingLine_QX_1");
 
@@ -276,7 +262,7 @@ TEST_F(EndToEndTest, ConvertsTheSampleProject) {
     EXPECT_TRUE(report.child("Report").child("Register"));
 
     // The source project is as it was, but for the copy of the report the conversion leaves beside it.
-    std::map<std::string, std::string> sourceAfter = Snapshot(source);
+    std::map<std::string, std::string> sourceAfter = convtest::Snapshot(source);
     EXPECT_EQ(sourceAfter.erase("ReportFile/Report.xml"), 1U);
     EXPECT_EQ(sourceAfter, sourceBefore);
 }
@@ -285,8 +271,8 @@ TEST_F(EndToEndTest, SecondConversionWritesTheSameProject) {
     const fs::path first = Convert();
     const fs::path second = Convert();
     ASSERT_EQ(second, out / "FillingLine_QX_2");
-    std::map<std::string, std::string> a = Snapshot(first);
-    std::map<std::string, std::string> b = Snapshot(second);
+    std::map<std::string, std::string> a = convtest::Snapshot(first);
+    std::map<std::string, std::string> b = convtest::Snapshot(second);
     // The report names the folder it was written for.
     for (auto* files : {&a, &b})
         for (auto& [name, content] : *files)

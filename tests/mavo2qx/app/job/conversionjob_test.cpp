@@ -13,22 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Every file below a folder with its content.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = ReadText(entry.path());
-    return files;
-}
-
 class JobTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
@@ -56,7 +40,7 @@ public:
 };
 
 TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
-    const std::map<std::string, std::string> before = Snapshot(source);
+    const std::map<std::string, std::string> before = convtest::Snapshot(source);
     CConversionJob job(converter, Request(), &observer);
     const ConversionResult& result = job.Execute();
     ASSERT_TRUE(result.Succeeded) << result.FailureText;
@@ -123,9 +107,9 @@ TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
     EXPECT_TRUE(skippedNote);
 
     // Nothing of the source project changed; the one file beside it is the copy of this report.
-    std::map<std::string, std::string> after = Snapshot(source);
+    std::map<std::string, std::string> after = convtest::Snapshot(source);
     ASSERT_EQ(after.count("ReportFile/Report.xml"), 1U);
-    EXPECT_EQ(after["ReportFile/Report.xml"], ReadText(result.ReportFile));
+    EXPECT_EQ(after["ReportFile/Report.xml"], convtest::ReadText(result.ReportFile));
     after.erase("ReportFile/Report.xml");
     EXPECT_EQ(after, before);
 
@@ -164,7 +148,7 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
 }
 
 TEST_F(JobTest, SmallSourcePanelFailsAfterThePanelIsWritten) {
-    std::string text = ReadText(source / "Line1.hmp");
+    std::string text = convtest::ReadText(source / "Line1.hmp");
     text.replace(text.find("Width=\"800\""), 11, "Width=\"239\"");
     std::ofstream(source / "Line1.hmp") << text;
     CConversionJob job(converter, Request(), &observer);
@@ -200,12 +184,12 @@ TEST_F(JobTest, SourceFolderThatCannotTakeTheReportCopyIsOnlyAFinding) {
     CConversionJob job(converter, Request(), &observer);
     const ConversionResult& result = job.Execute();
     ASSERT_TRUE(result.Succeeded) << result.FailureText;
-    EXPECT_EQ(ReadText(source / "ReportFile"), "mine");
+    EXPECT_EQ(convtest::ReadText(source / "ReportFile"), "mine");
     const auto notes = observer.WithCaption(LangText("STR_9003"));
     ASSERT_EQ(notes.size(), 1U);
     EXPECT_EQ(notes[0].ErrorType, kErrorTypeWarning);
     // The saved report holds the finding.
-    EXPECT_NE(ReadText(result.ReportFile).find(LangText("STR_9003")), std::string::npos);
+    EXPECT_NE(convtest::ReadText(result.ReportFile).find(LangText("STR_9003")), std::string::npos);
 }
 
 } // namespace

@@ -11,19 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(HistoryTest, AppendsRecordsToANewFile) {
     convtest::TempFolder folder;
     const fs::path file = folder.Path() / "state" / "ConverHistory.xml";
     ASSERT_TRUE(AddHistoryRecord({"2024-01-02 03:04:05", "/p/Line1/Line1.hmp", "/out/Line1_QX_1"}, file));
     ASSERT_TRUE(AddHistoryRecord({"2024-01-02 03:05:00", "/p/源/源.hmp", "/out/源_QX_1"}, file));
-    const std::string text = ReadText(file);
+    const std::string text = convtest::ReadText(file);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0U);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(text.c_str()));
@@ -43,7 +36,7 @@ TEST(HistoryTest, ForeignFileIsLeftAlone) {
     const fs::path file = folder.Path() / "ConverHistory.xml";
     std::ofstream(file) << "<other/>";
     EXPECT_FALSE(AddHistoryRecord({"t", "s", "d"}, file));
-    EXPECT_EQ(ReadText(file), "<other/>");
+    EXPECT_EQ(convtest::ReadText(file), "<other/>");
 }
 
 TEST(HistoryTest, UnreadableFileIsKeptAside) {
@@ -51,7 +44,7 @@ TEST(HistoryTest, UnreadableFileIsKeptAside) {
     const fs::path file = folder.Path() / "ConverHistory.xml";
     std::ofstream(file) << "<historyTable><Prj";
     ASSERT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
-    EXPECT_EQ(ReadText(folder.Path() / "ConverHistory.xml.bad"), "<historyTable><Prj");
+    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad"), "<historyTable><Prj");
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.c_str()));
     EXPECT_EQ(doc.select_nodes("/historyTable/Prj").size(), 1U);
