@@ -1,4 +1,5 @@
-# The two commands of the README, and the builds behind them.
+# The commands of the README, and the builds behind them.
+#   make demo   installs what is missing, builds the optimised tree, converts the sample project
 #   make test   installs what is missing, builds with AddressSanitizer and UBSan, runs every test
 #   make bench  optimised build, runs the benchmarks
 #   make fuzz   builds the drawing reader's fuzz target with clang and libFuzzer and runs it for
@@ -13,7 +14,11 @@ MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
 FUZZ   ?= build/fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps test build-asan build-mingw bench build-release fuzz clean
+DEMO_PROJECT ?= examples/FillingLine
+DEMO_FILE    ?= FillingLine.hmp
+DEMO_OUT     ?= build/demo
+
+.PHONY: all deps demo test build-asan build-mingw bench build-release fuzz clean
 
 all: build-release
 
@@ -40,6 +45,20 @@ build-mingw: deps
 build-release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
+
+# Converts the sample Mavo project into a new QX project folder under $(DEMO_OUT) (one more on every run)
+# and says where the new project and its report are. It converts a fresh copy of the sample: a conversion
+# leaves a copy of its report in the source project's ReportFile folder, and the checkout stays as it is.
+demo: build-release
+	@rm -rf $(DEMO_OUT)/source && mkdir -p $(DEMO_OUT)/source && cp -R $(DEMO_PROJECT) $(DEMO_OUT)/source/
+	@src=$(DEMO_OUT)/source/$(notdir $(DEMO_PROJECT))/$(DEMO_FILE); \
+	 out=$$($(RELEASE)/bin/mavo2qx-cli convert "$$src" --out-dir $(abspath $(DEMO_OUT))) || exit 1; \
+	 dir=$$(printf '%s\n' "$$out" | sed -n 1p); report=$$(printf '%s\n' "$$out" | sed -n 2p); \
+	 echo; echo "Converted $(DEMO_PROJECT)/$(DEMO_FILE)"; \
+	 echo "  new QX project:    $$dir"; \
+	 echo "  conversion report: $$report"; \
+	 if ! grep -q '^var data = null' "$$dir/ReportFile/data.js" 2>/dev/null; then \
+	   echo "  report page:       $$dir/ReportFile/index.html"; fi
 
 bench: build-release build-mingw
 	ctest --test-dir $(RELEASE) --output-on-failure -L bench -V
