@@ -286,4 +286,39 @@ TEST_F(EndToEndTest, SecondConversionWritesTheSameProject) {
     }
 }
 
+TEST_F(EndToEndTest, PlcAddressesConvertInTheScreenFiles) {
+    const fs::path project = Convert();
+    pugi::xml_document screen;
+    ASSERT_TRUE(screen.load_file((project / "screens" / "7.hsc").c_str()));
+    // Target addresses of the sample's PLC links, worked out by hand from data/PLCConverTable.xml.
+    struct Expected {
+        const char* part;
+        const char* attr;
+        const char* address;
+    };
+    const std::vector<Expected> expected{
+        {"进料流量", "WordAddr", "1#4X100_D"}, {"灌装阀", "BitAddr", "1#0X7"},
+        {"液位高位", "BitAddr", "1#4X20.3_B"}, {"工位计时", "WordAddr", "2#TN5"},
+        {"输送带运行", "BitAddr", "2#Y10"},    {"步进完成", "BitAddr", "2#D100.5_B"},
+        {"称重", "WordAddr", "VW8_D"},         {"安全门", "BitAddr", "I0.3"},
+        {"瓶数", "WordAddr", "3#H20"},         {"冷却泵", "BitAddr", "3#CIO10.05"},
+        {"气压", "WordAddr", "MW4_D"},         {"急停回路", "BitAddr", "IX0.3"},
+        {"备用通道", "WordAddr", "ZZ5"}, // no such register: kept without its station, and reported
+    };
+    for (const Expected& e : expected) {
+        const pugi::xpath_node general =
+            screen.select_node(("//PartInfo[@PartName='" + std::string(e.part) + "']/General").c_str());
+        ASSERT_TRUE(general) << e.part;
+        EXPECT_STREQ(general.node().attribute(e.attr).value(), e.address) << e.part;
+    }
+
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+    int addressErrors = 0;
+    for (const pugi::xpath_node& item : report.select_nodes("//*[@PartName='备用通道'][@ErrorType='2']"))
+        addressErrors +=
+            std::string(item.node().attribute("caption").value()).find("ZZ5") != std::string::npos;
+    EXPECT_EQ(addressErrors, 2); // its read and its write address
+}
+
 } // namespace
