@@ -24,7 +24,8 @@
       all: '全部', onlyWarnings: '警告', onlyErrors: '错误',
       search: '搜索报告', expand: '全部展开', collapse: '全部折叠',
       children: function (n) { return n + ' 项'; },
-      noData: '本工程还没有报告数据。转换完成后在转换程序中打开报告，即可在此查看转换结果。',
+      noData: '本工程还没有报告数据。' +
+              '转换完成后在转换程序中打开报告，即可在此查看转换结果。',
       noMatch: '报告中没有匹配的条目。'
     }
   };

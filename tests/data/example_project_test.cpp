@@ -1,12 +1,11 @@
 // The sample Mavo project of examples/ as the source project reader and the part conversion will meet it:
 // complete (every listed screen file, the font library and the gallery are there), made of parts of every
 // type the conversion knows, and consistent with the shipped parts mapping table.
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@ namespace {
 const fs::path kProject = fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine";
 
 // Source part type -> target part type, as the part classification maps them.
+// clang-format off
 const std::map<std::string, std::string> kTargetOf = {
     {"BitSwitch", "BitSwitch"},       {"IndicatorLamp", "IndicatorLamp"}, {"WordSwitch", "WordSwitch"},
     {"WordShow", "WordShow"},         {"FunctionSwitch", "FunctionSwitch"}, {"Numeric", "Numeric"},
@@ -33,14 +33,15 @@ const std::map<std::string, std::string> kTargetOf = {
     {"Circle", "Circle"},             {"Rect", "Rect"},                   {"PolyLine", "PolyLine"},
     {"LineScale", "LineScale"},       {"ArcScale", "ArcScale"},           {"Polygon", "Polygon"},
     {"Arc", "Arc"},                   {"AlarmTable", "AlarmTable"},       {"AlarmHistory", "AlarmHistory"},
-    {"RecipeTrans", "RecipeTrans"},   {"RecipeDisp", "RecipeDisp"},       {"HisDiscRecordGraph", "HisDiscRecordGraph"},
-    {"DiscRecordGraph", "DiscRecordGraph"}};
+    {"RecipeTrans", "RecipeTrans"},   {"RecipeDisp", "RecipeDisp"},
+    {"HisDiscRecordGraph", "HisDiscRecordGraph"},                         {"DiscRecordGraph", "DiscRecordGraph"}};
+// clang-format on
 
 struct Parts {
-    std::map<std::string, int> types;  // source part type -> number of parts
+    std::map<std::string, int> types; // source part type -> number of parts
     int groups = 0;
     int nestedGroups = 0;
-    std::vector<pugi::xml_node> all;   // every part, group members included
+    std::vector<pugi::xml_node> all; // every part, group members included
 };
 
 void Collect(pugi::xml_node part, Parts& parts, int depth) {
@@ -121,8 +122,9 @@ TEST_F(ExampleProject, ShowsEveryConvertedPartTypeGroupsAndUnconvertedParts) {
     EXPECT_GE(parts_.nestedGroups, 1);
 }
 
-// Every further label or channel of a part gets the label or channel rule of its target type; a part whose type
-// has none would stop the conversion. Every part must also have the main source nodes that its rules read.
+// Every further label or channel of a part gets the label or channel rule of its target type; a part whose
+// type has none would stop the conversion. Every part must also have the main source nodes that its rules
+// read.
 TEST_F(ExampleProject, AgreesWithTheShippedPartsMapping) {
     ASSERT_TRUE(loaded_);
     pugi::xml_document mapping;
@@ -146,14 +148,16 @@ TEST_F(ExampleProject, AgreesWithTheShippedPartsMapping) {
             EXPECT_TRUE(rules.child("Label")) << name << ": " << labels << " labels but no label rule";
         }
         if (channels >= 2) {
-            EXPECT_TRUE(rules.child("Channel")) << name << ": " << channels << " channels but no channel rule";
+            EXPECT_TRUE(rules.child("Channel"))
+                << name << ": " << channels << " channels but no channel rule";
         }
         for (pugi::xml_node rule : rules.children()) {
-            // The main settings nodes; the optional ones (Extension, DispFormat, MoveZoom, ...) may be absent.
+            // The main settings nodes; the optional ones (Extension, DispFormat, MoveZoom, ...) may be
+            // absent.
             const std::string source = rule.attribute("MavoNode").value();
             if (source == "General" || source == "Graphics") {
-                EXPECT_TRUE(nodes.count(source)) << name << " has no " << source << " node for its " << rule.name()
-                                                 << " rule";
+                EXPECT_TRUE(nodes.count(source))
+                    << name << " has no " << source << " node for its " << rule.name() << " rule";
             }
         }
     }

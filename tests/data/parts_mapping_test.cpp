@@ -1,17 +1,17 @@
 // Checks the shipped parts mapping table with pugixml alone, against what the part conversion expects of it:
 // every target part type, a source node for every target node, and a source attribute or a default for every
 // target attribute, so that no shipped rule can stop a conversion.
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+// clang-format off
 const std::vector<std::string> kTargetTypes = {
     "BitSwitch",   "IndicatorLamp", "WordSwitch",    "WordShow",           "FunctionSwitch",  "Numeric",
     "String",      "DateDisplay",   "TimeDisplay",   "keystoke",           "MeterGraph",      "Clock",
@@ -21,6 +21,7 @@ const std::vector<std::string> kTargetTypes = {
     "Line",        "Circle",        "Rect",          "PolyLine",           "LineScale",       "ArcScale",
     "Polygon",     "Arc",           "AlarmTable",    "AlarmHistory",       "RecipeTrans",     "RecipeDisp",
     "HisDiscRecordGraph", "DiscRecordGraph"};
+// clang-format on
 
 // One target node as the converter builds it: attribute name -> source attribute name, and the defaults.
 struct NodeRule {
@@ -111,7 +112,8 @@ TEST_F(PartsMapping, EveryNodeHasASourceNodeAndOneAttributeList) {
                 defaultLists += name == "DefaultValue";
                 EXPECT_TRUE(name == "Attribute" || name == "DefaultValue") << "unexpected child " << name;
             }
-            // Only the first Attribute and DefaultValue child is read: a second one would be silently ignored.
+            // Only the first Attribute and DefaultValue child is read: a second one would be silently
+            // ignored.
             EXPECT_EQ(attributeLists, 1);
             EXPECT_LE(defaultLists, 1);
             EXPECT_TRUE(node.child("Attribute").first_attribute());
@@ -131,15 +133,15 @@ TEST_F(PartsMapping, EveryTargetAttributeHasASourceOrADefault) {
                 }
             }
             for (const auto& [attr, value] : rule.defaults) {
-                EXPECT_TRUE(rule.source.count(attr))
-                    << type << "/" << node << "/" << attr << " has a default but is not listed under Attribute";
+                EXPECT_TRUE(rule.source.count(attr)) << type << "/" << node << "/" << attr
+                                                     << " has a default but is not listed under Attribute";
             }
         }
     }
 }
 
-// Every further source label or channel gets a copy of the label or channel template, whose attributes are then
-// resolved through the type's Label or Channel rule: each template attribute must be there.
+// Every further source label or channel gets a copy of the label or channel template, whose attributes are
+// then resolved through the type's Label or Channel rule: each template attribute must be there.
 TEST_F(PartsMapping, LabelAndChannelRulesCoverTheirTemplates) {
     ASSERT_TRUE(loaded_);
     const std::vector<std::string> label = {"Bold",    "Status",    "Pattern",  "FrnColor",
@@ -166,11 +168,13 @@ TEST_F(PartsMapping, LabelAndChannelRulesCoverTheirTemplates) {
     const std::map<std::string, std::vector<std::string>> channel = {
         {"HisTrend", {"Use", "Status", "LineColor", "LineType", "LineWidth", "SubID"}},
         {"LiveTrend", {"Use", "Status", "LineColor", "LineType", "LineWidth"}},
-        {"XYGraph", {"Use", "Status", "LineColor", "LineType", "LineWidth", "WordAddr", "DataFormat", "Count"}},
+        {"XYGraph",
+         {"Use", "Status", "LineColor", "LineType", "LineWidth", "WordAddr", "DataFormat", "Count"}},
         {"HistoryXYPart", {"Use", "Status", "LineColor", "LineType", "LineWidth", "XYID"}},
         {"HisDiscRecordGraph",
          {"Use", "Status", "LineColor", "LineType", "ShowScale", "ScaleColor", "DataLimit", "SubID"}},
-        {"DiscRecordGraph", {"Use", "Status", "LineColor", "LineType", "ShowScale", "ScaleColor", "DataLimit"}},
+        {"DiscRecordGraph",
+         {"Use", "Status", "LineColor", "LineType", "ShowScale", "ScaleColor", "DataLimit"}},
     };
     for (const auto& [type, rules] : types_) {
         const NodeRule* rule = Node(type, "Channel");
@@ -211,7 +215,9 @@ TEST_F(PartsMapping, NodesHoldTheAttributesTheirConvertersUse) {
         {"HisTrend", "Channel", {"Use", "LineWidth"}},
         {"LiveTrend", "General", {"TrendID"}},
         {"RotatePic", "General", {"StartPt", "Width", "Height", "CenterPt", "DataLimit"}},
-        {"Grid", "General", {"Pattern", "Transparent", "RowCount", "ColCount", "LineWidth", "BorderLineWidth"}},
+        {"Grid",
+         "General",
+         {"Pattern", "Transparent", "RowCount", "ColCount", "LineWidth", "BorderLineWidth"}},
         {"Grid", "GridHead", {"HasRowHead", "HasColHead"}},
         {"Arc", "General", {"Area", "StartPt", "EndPt", "StAngle", "EdAngle", "IsOnlyArc"}},
         {"Bar", "General", {"IsWaringAddr", "MarkRange"}},
@@ -226,7 +232,9 @@ TEST_F(PartsMapping, NodesHoldTheAttributesTheirConvertersUse) {
         {"CmpFuncFunc", "General", {"TotalStep", "Timer", "TriggAddr", "Trigger", "IsLoop", "Advanced"}},
         {"MeterGraph", "General", {"ShowMeBg", "BackType", "MarkRange"}},
         {"HisDiscRecordGraph", "General", {"MeridianNum", "LatitudeNum", "InnerCirclePercent", "TimeSpan"}},
-        {"DiscRecordGraph", "General", {"MeridianNum", "LatitudeNum", "InnerCirclePercent", "LogID", "TrendTime"}},
+        {"DiscRecordGraph",
+         "General",
+         {"MeridianNum", "LatitudeNum", "InnerCirclePercent", "LogID", "TrendTime"}},
     };
     for (const Need& need : needs) {
         const NodeRule* rule = Node(need.type, need.node);
@@ -236,22 +244,22 @@ TEST_F(PartsMapping, NodesHoldTheAttributesTheirConvertersUse) {
         }
     }
     // Parts whose trigger and hide settings are converted need the node those settings live in.
-    for (const char* type : {"BitSwitch", "DownList", "WordSwitch", "FunctionSwitch", "IndicatorLamp", "WordShow",
-                             "Numeric", "String", "CmpFuncFunc", "RecipeTrans"}) {
+    for (const char* type : {"BitSwitch", "DownList", "WordSwitch", "FunctionSwitch", "IndicatorLamp",
+                             "WordShow", "Numeric", "String", "CmpFuncFunc", "RecipeTrans"}) {
         const NodeRule* rule = Node(type, "TrigHide");
         ASSERT_NE(rule, nullptr) << type;
         EXPECT_TRUE(rule->source.count("IsHideAllTime") && rule->source.count("UseShowHide")) << type;
     }
 }
 
-// Values the converter forces into the templates are still resolved through the file while the part's attributes
-// are mapped; those that the mapping does not skip must be named, or the part fails.
+// Values the converter forces into the templates are still resolved through the file while the part's
+// attributes are mapped; those that the mapping does not skip must be named, or the part fails.
 TEST_F(PartsMapping, ForcedTemplateValuesAreNamed) {
     ASSERT_TRUE(loaded_);
     const std::vector<std::vector<std::string>> forced = {
-        {"Numeric", "Extension", "Buzzer"},   {"Numeric", "Extension", "TouchState"},
-        {"MeterGraph", "General", "ShowMeBg"}, {"MeterGraph", "General", "BackType"},
-        {"AlLogDisp", "General", "ShowFeild"}, {"AlarmHistory", "General", "ShowFeild"},
+        {"Numeric", "Extension", "Buzzer"},     {"Numeric", "Extension", "TouchState"},
+        {"MeterGraph", "General", "ShowMeBg"},  {"MeterGraph", "General", "BackType"},
+        {"AlLogDisp", "General", "ShowFeild"},  {"AlarmHistory", "General", "ShowFeild"},
         {"AlarmTable", "General", "AlLogType"}, {"AlarmTable", "General", "ShowFeild"},
         {"Polygon", "General", "PatternNew"},
     };
@@ -262,8 +270,8 @@ TEST_F(PartsMapping, ForcedTemplateValuesAreNamed) {
     }
 }
 
-// The table converters of alarm and log displays and of rotating pictures work on the node that sorts first by
-// name; that must be the node that holds their attributes.
+// The table converters of alarm and log displays and of rotating pictures work on the node that sorts first
+// by name; that must be the node that holds their attributes.
 TEST_F(PartsMapping, TableAndRotatingPicturePartsStartWithGeneral) {
     ASSERT_TRUE(loaded_);
     for (const char* type : {"AlLogDisp", "LogDisp", "AlarmTable", "AlarmHistory", "RotatePic"}) {
@@ -277,7 +285,8 @@ TEST_F(PartsMapping, TableAndRotatingPicturePartsStartWithGeneral) {
 // Shape parts keep the template line width (the line type sets it later): it needs a default.
 TEST_F(PartsMapping, ShapePartsHaveADefaultLineWidth) {
     ASSERT_TRUE(loaded_);
-    for (const char* type : {"Polygon", "ArcScale", "LineScale", "PolyLine", "Rect", "Arc", "Circle", "Line", "Grid"}) {
+    for (const char* type :
+         {"Polygon", "ArcScale", "LineScale", "PolyLine", "Rect", "Arc", "Circle", "Line", "Grid"}) {
         const NodeRule* rule = Node(type, "General");
         ASSERT_NE(rule, nullptr) << type;
         EXPECT_TRUE(rule->defaults.count("LineWidth")) << type;

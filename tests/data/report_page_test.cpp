@@ -1,14 +1,13 @@
 // The report viewer as a browser shows it: the shipped page is loaded by headless Chromium over data files
 // written the way the converter exports the report, and the resulting document is checked. Skipped when no
 // Chromium is installed.
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <string>
 #include <unistd.h>
 
@@ -26,7 +25,8 @@ std::string FindBrowser() {
         while (start <= dirs.size()) {
             const std::size_t end = dirs.find(':', start);
             const fs::path candidate =
-                fs::path(dirs.substr(start, end == std::string::npos ? std::string::npos : end - start)) / name;
+                fs::path(dirs.substr(start, end == std::string::npos ? std::string::npos : end - start)) /
+                name;
             if (!candidate.parent_path().empty() && access(candidate.c_str(), X_OK) == 0) {
                 return candidate.string();
             }
@@ -73,9 +73,10 @@ protected:
     // The document after the page's scripts ran; "#expand" opens the whole tree.
     std::string Render(const std::string& fragment) {
         // The folder name comes from mkdtemp and has no characters the shell would interpret.
-        const std::string command = "timeout 120 '" + browser_ +
-                                    "' --headless --no-sandbox --disable-gpu --lang=en-US --dump-dom 'file://" +
-                                    (dir_ / "index.html").string() + fragment + "' 2>/dev/null";
+        const std::string command =
+            "timeout 120 '" + browser_ +
+            "' --headless --no-sandbox --disable-gpu --lang=en-US --dump-dom 'file://" +
+            (dir_ / "index.html").string() + fragment + "' 2>/dev/null";
         std::string out;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             std::array<char, 4096> buffer;

@@ -2,16 +2,15 @@
 // variant holds what the conversion opens, sets and reads in a new project.
 #include "mavo2qx/parts/imaging/picture_scrambler.h"
 
-#include <gtest/gtest.h>
-#include <png.h>
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <png.h>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,7 +28,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 }
 
 std::int32_t Int32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24);
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                     std::uint32_t(b[at + 3]) << 24);
 }
 
 std::u16string Utf16At(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t units) {
@@ -112,7 +112,8 @@ TEST(Templates, ExistForEveryLanguageOrientationAndPanelSizeAndNoOther) {
     }
     for (const char* language : {"CH", "EN"}) {
         for (const char* orientation : {"Nomal", "Rotate"}) {
-            for (const fs::directory_entry& e : fs::directory_iterator(kShare / "Template" / language / orientation)) {
+            for (const fs::directory_entry& e :
+                 fs::directory_iterator(kShare / "Template" / language / orientation)) {
                 EXPECT_TRUE(expected.count(e.path())) << "stale template " << e.path();
             }
         }
@@ -122,7 +123,8 @@ TEST(Templates, ExistForEveryLanguageOrientationAndPanelSizeAndNoOther) {
 // What the worker and the project sections set in HMIProject.qx: a "set" writes only attributes that exist.
 TEST(Templates, ProjectFileHoldsEverySettingTheConversionSets) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> needed = {
-        {"/project/HmiSet", {"Width", "Height", "Type", "HmiTypeIndex", "RotateAngle", "StartScrNo", "Style"}},
+        {"/project/HmiSet",
+         {"Width", "Height", "Type", "HmiTypeIndex", "RotateAngle", "StartScrNo", "Style"}},
         {"/project/PlcSet", {"Count"}},
         {"/project/SysSet/SecSet", {"Design"}},
         {"/project/SysSet/NETSet", {"NETIPaddr", "NETMASKaddr", "NETWayaddr"}},
@@ -152,7 +154,8 @@ TEST(Templates, ProjectFileHoldsEverySettingTheConversionSets) {
         EXPECT_EQ(hmi.attribute("Width").as_int(), v.panel.width);
         EXPECT_EQ(hmi.attribute("Height").as_int(), v.panel.height);
         EXPECT_EQ(hmi.attribute("RotateAngle").as_int(), v.rotated ? 90 : 0);
-        // The PLC conversion removes the first connection and appends the converted ones: the template has one.
+        // The PLC conversion removes the first connection and appends the converted ones: the template has
+        // one.
         EXPECT_EQ(doc.select_nodes("/project/PlcSet/Connection").size(), 1u);
         // The string library receives the source strings with their own numbers: the template brings none.
         EXPECT_TRUE(doc.select_nodes("/project/StringLib/String").empty());
@@ -187,15 +190,16 @@ TEST(Templates, ScreensAreKeyboardsThatFitTheirScreen) {
                 }
             }
             pugi::xml_document screen;
-            ASSERT_TRUE(screen.load_file((v.dir / "screens" / info.attribute("ScrnFile").value()).c_str())) << no;
+            ASSERT_TRUE(screen.load_file((v.dir / "screens" / info.attribute("ScrnFile").value()).c_str()))
+                << no;
             pugi::xpath_node_set parts = screen.select_nodes("/ScrInfo/PartInfo");
             EXPECT_FALSE(parts.empty());
             for (pugi::xpath_node part : parts) {
                 EXPECT_STREQ(part.node().attribute("PartType").value(), "keystoke");
                 EXPECT_STREQ(part.node().attribute("PartClassifyType").value(), "Switch");
                 int l = -1, t = -1, r = -1, b = -1;
-                ASSERT_EQ(std::sscanf(part.node().child("General").attribute("Area").value(), "%d %d %d %d", &l, &t,
-                                      &r, &b),
+                ASSERT_EQ(std::sscanf(part.node().child("General").attribute("Area").value(), "%d %d %d %d",
+                                      &l, &t, &r, &b),
                           4);
                 EXPECT_TRUE(0 <= l && l < r && r <= w && 0 <= t && t < b && b <= h)
                     << no << " " << part.node().attribute("PartName").value();
@@ -242,8 +246,10 @@ TEST(Templates, PictureLibraryHoldsFourteenScrambledPngPictures) {
             const int id = bmp.attribute("nId").as_int();
             highest = std::max(highest, id);
             EXPECT_EQ(bmp.attribute("nTotalStatus").as_int(), 1);
-            EXPECT_EQ(std::string(bmp.attribute("szFilename").value()), "Bmp" + std::to_string(id) + "_0.dat");
-            std::vector<std::uint8_t> bytes = ReadBytes(v.dir / "G_Picture" / "G_bmplib" / bmp.attribute("szFilename").value());
+            EXPECT_EQ(std::string(bmp.attribute("szFilename").value()),
+                      "Bmp" + std::to_string(id) + "_0.dat");
+            std::vector<std::uint8_t> bytes =
+                ReadBytes(v.dir / "G_Picture" / "G_bmplib" / bmp.attribute("szFilename").value());
             ASSERT_GT(bytes.size(), 50u);
             mavo2qx::imaging::UnscramblePicture(bytes);
             png_image image{};
@@ -268,7 +274,8 @@ TEST(Templates, HoldTheRecordFilesButNoRecipeFolder) {
         EXPECT_FALSE(fs::exists(v.dir / "Recipe"));
         pugi::xml_document records;
         ASSERT_TRUE(records.load_file((v.dir / "ReportRecord.xml").c_str()));
-        for (const char* section : {"DataGrpSet", "LiveTrendSet", "HisXYTrendSet", "WordAlarmSet", "BitAlarmSet"}) {
+        for (const char* section :
+             {"DataGrpSet", "LiveTrendSet", "HisXYTrendSet", "WordAlarmSet", "BitAlarmSet"}) {
             EXPECT_TRUE(records.child("project").child(section)) << section;
         }
         pugi::xml_document mapping;

@@ -2,12 +2,11 @@
 
 #include "mavo2qx/parts/imaging/picture_scrambler.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <png.h>
 #include <stdexcept>
 
 namespace qxtemplate {
@@ -52,7 +51,8 @@ private:
         const double below = p[3] / 255.0;
         const double alpha = coverage + below * (1 - coverage);
         auto mix = [&](std::uint8_t top, std::uint8_t under) {
-            return static_cast<std::uint8_t>(std::lround((top * coverage + under * below * (1 - coverage)) / alpha));
+            return static_cast<std::uint8_t>(
+                std::lround((top * coverage + under * below * (1 - coverage)) / alpha));
         };
         p[0] = mix(c.r, p[0]);
         p[1] = mix(c.g, p[1]);
@@ -126,24 +126,51 @@ void Check(Canvas& c, bool on) {
 
 void Draw(int id, Canvas& c) {
     switch (id) {
-    case 1: Lamp(c, kDark, {0x80, 0x80, 0x80}, {0xB0, 0xB0, 0xB0}); break; // lamp off
-    case 2: Lamp(c, kDark, {0x2E, 0x9E, 0x3E}, {0x8D, 0xE0, 0x99}); break; // lamp green
-    case 3: Lamp(c, kDark, {0xC6, 0x28, 0x28}, {0xF0, 0x8A, 0x8A}); break; // lamp red
-    case 4: Button(c, {0x70, 0x70, 0x70}, {0xE0, 0xE0, 0xE0}); break;      // button up
-    case 5: Button(c, {0x40, 0x40, 0x40}, {0xA8, 0xA8, 0xA8}); break;      // button down
-    case 6: Toggle(c, false); break;
-    case 7: Toggle(c, true); break;
-    case 8: c.Fill(Polygon({{24, 6}, {42, 38}, {6, 38}}), kArrow); break;  // up
-    case 9: c.Fill(Polygon({{6, 10}, {42, 10}, {24, 42}}), kArrow); break; // down
-    case 10: c.Fill(Polygon({{6, 24}, {38, 6}, {38, 42}}), kArrow); break; // left
-    case 11: c.Fill(Polygon({{10, 6}, {42, 24}, {10, 42}}), kArrow); break; // right
-    case 12: Check(c, false); break;
-    case 13: Check(c, true); break;
+    case 1:
+        Lamp(c, kDark, {0x80, 0x80, 0x80}, {0xB0, 0xB0, 0xB0});
+        break; // lamp off
+    case 2:
+        Lamp(c, kDark, {0x2E, 0x9E, 0x3E}, {0x8D, 0xE0, 0x99});
+        break; // lamp green
+    case 3:
+        Lamp(c, kDark, {0xC6, 0x28, 0x28}, {0xF0, 0x8A, 0x8A});
+        break; // lamp red
+    case 4:
+        Button(c, {0x70, 0x70, 0x70}, {0xE0, 0xE0, 0xE0});
+        break; // button up
+    case 5:
+        Button(c, {0x40, 0x40, 0x40}, {0xA8, 0xA8, 0xA8});
+        break; // button down
+    case 6:
+        Toggle(c, false);
+        break;
+    case 7:
+        Toggle(c, true);
+        break;
+    case 8:
+        c.Fill(Polygon({{24, 6}, {42, 38}, {6, 38}}), kArrow);
+        break; // up
+    case 9:
+        c.Fill(Polygon({{6, 10}, {42, 10}, {24, 42}}), kArrow);
+        break; // down
+    case 10:
+        c.Fill(Polygon({{6, 24}, {38, 6}, {38, 42}}), kArrow);
+        break; // left
+    case 11:
+        c.Fill(Polygon({{10, 6}, {42, 24}, {10, 42}}), kArrow);
+        break; // right
+    case 12:
+        Check(c, false);
+        break;
+    case 13:
+        Check(c, true);
+        break;
     case 14: // home
         c.Fill(Union(Polygon({{24, 5}, {45, 24}, {3, 24}}), RoundRect(10, 22, 38, 43, 1)), kDark);
         c.Fill(RoundRect(20, 30, 28, 43, 1), Rgb{0xFF, 0xFF, 0xFF});
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

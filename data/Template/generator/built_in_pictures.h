@@ -1,12 +1,12 @@
 // The built-in pictures of a new QX project's picture library: fourteen plain pictures numbered 1 to 14
 // (lamps, buttons, switches, arrows, check boxes and a home sign), each a scrambled PNG "Bmp%d_0.dat" in
-// G_Picture/G_bmplib, listed in G_Picture/G_Picture.xml. Pictures the conversion brings in are numbered from 101.
+// G_Picture/G_bmplib, listed in G_Picture/G_Picture.xml. Pictures the conversion brings in are numbered from
+// 101.
 #pragma once
 
 #include "output.h"
 
 #include <pugixml.hpp>
-
 #include <string>
 #include <vector>
 

@@ -38,7 +38,7 @@ Bytes BuildFontLibrary() {
     for (std::size_t i = 0; i < kDefaultFontHeights.size(); ++i) {
         const std::size_t rec = 4 + i * kFontRecordSize;
         const int height = kDefaultFontHeights[i];
-        PutInt32(out, rec, static_cast<std::int32_t>(i + 1));  // font number
+        PutInt32(out, rec, static_cast<std::int32_t>(i + 1)); // font number
         PutName(out, rec + 4, face + u"_" + Digits(height));  // font name, e.g. 宋体_14
         PutInt32(out, rec + 68, height);                      // lfHeight
         PutInt32(out, rec + 84, 400);                         // lfWeight: FW_NORMAL

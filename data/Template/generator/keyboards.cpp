@@ -22,7 +22,8 @@ struct Special {
     std::string caption;
 };
 
-std::vector<std::vector<Key>> ReadRows(pugi::xml_node keyboard, const std::map<std::string, Special>& specials) {
+std::vector<std::vector<Key>> ReadRows(pugi::xml_node keyboard,
+                                       const std::map<std::string, Special>& specials) {
     std::vector<std::vector<Key>> rows;
     for (pugi::xml_node row : keyboard.children("Row")) {
         std::vector<Key> keys;
@@ -95,7 +96,8 @@ std::vector<KeyboardScreen> BuildKeyboards(const pugi::xml_document& keyboards, 
         const int cellW = (screen.width - kGap) / columns;
         const int cellH = (screen.height - kGap) / static_cast<int>(rows.size());
         if (cellW <= kGap || cellH <= kGap) {
-            throw std::runtime_error("keyboard " + std::to_string(screen.number) + " does not fit its screen");
+            throw std::runtime_error("keyboard " + std::to_string(screen.number) +
+                                     " does not fit its screen");
         }
 
         pugi::xml_document doc;

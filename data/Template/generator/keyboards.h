@@ -5,7 +5,6 @@
 #include "output.h"
 
 #include <pugixml.hpp>
-
 #include <string>
 #include <vector>
 
@@ -13,11 +12,11 @@ namespace qxtemplate {
 
 struct KeyboardScreen {
     int number = 0;
-    std::string file;   // "%d.hsc" in screens/
-    std::string name;   // screen name in the variant's language
-    int width = 0;      // screen size
+    std::string file; // "%d.hsc" in screens/
+    std::string name; // screen name in the variant's language
+    int width = 0;    // screen size
     int height = 0;
-    Bytes content;      // the screen file
+    Bytes content; // the screen file
 };
 
 // language is "CH" or "EN"; screenWidth x screenHeight is the size of the project's screens.

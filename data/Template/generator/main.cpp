@@ -98,8 +98,8 @@ void Generate(const Options& options) {
             for (const PanelSize& panel : sizes) {
                 const std::string name = std::to_string(panel.width) + "_" + std::to_string(panel.height);
                 made.insert(name);
-                WriteVariant(orientation / name, panel, rotated, language, project, keyboards, pictures, fonts,
-                             options.source);
+                WriteVariant(orientation / name, panel, rotated, language, project, keyboards, pictures,
+                             fonts, options.source);
             }
             for (const fs::directory_entry& entry : fs::directory_iterator(orientation)) {
                 if (!made.count(entry.path().filename().string())) {
@@ -119,7 +119,8 @@ void Generate(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: qx-template-gen --source DIR --models ConHmiType.xml --out DIR [--stamp FILE]\n");
+        std::fprintf(
+            stderr, "usage: qx-template-gen --source DIR --models ConHmiType.xml --out DIR [--stamp FILE]\n");
         return 2;
     }
     try {

@@ -2,10 +2,9 @@
 // rebuild leaves the template tree (and whatever copies it) alone.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 

@@ -2,9 +2,8 @@
 
 #include "output.h"
 
-#include <pugixml.hpp>
-
 #include <map>
+#include <pugixml.hpp>
 
 namespace qxtemplate {
 
@@ -20,7 +19,8 @@ std::vector<PanelSize> ReadPanelSizes(const std::filesystem::path& modelTable) {
             size.model = row.node().attribute("QX").value();
             size.modelIndex = row.node().attribute("HmiIndex").as_int();
             if (size.width > 0 && size.height > 0) {
-                sizes.emplace(std::make_pair(size.width, size.height), size); // the first row of a size names it
+                sizes.emplace(std::make_pair(size.width, size.height),
+                              size); // the first row of a size names it
             }
         }
     }
