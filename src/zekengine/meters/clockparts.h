@@ -1,0 +1,60 @@
+// The drawing parts of the clock meter: the hands, the face marks and the numerals, each in five styles.
+// Positions on the face are fractions of a full turn, 0 at 12 o'clock and growing clockwise. A part holds
+// plain values and makes, uses and deletes its pens, brushes and fonts inside its Draw.
+#pragma once
+
+#include "meters/clocksource.h"
+#include "win32/winapi.h"
+
+#include <cstdint>
+
+// The hour hand (from the local time), then the minute and second hands (from universal time). Styles
+// outside 0..4 draw no hands; Draw returns 1. An erasing pin draws every figure in its colour, also those
+// that a drawing pin makes green, white or black, so that no trace of the old hands is left.
+class CClockPin {
+public:
+    CClockPin(uint32_t radius, COLORREF colour, const zek::meters::CClockSource& clock, bool erasing = false)
+        : m_nRadius(radius), m_crColour(colour), m_clock(clock), m_bErasing(erasing) {}
+    virtual ~CClockPin() = default;
+    int Draw(HDC dc, int32_t cx, int32_t cy, int32_t style);
+
+private:
+    void DrawHourHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const;
+    void DrawMinuteHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const;
+    void DrawSecondHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const;
+    // A fixed colour of the hands, or the pin's colour when erasing.
+    COLORREF Fixed(COLORREF colour) const { return m_bErasing ? m_crColour : colour; }
+
+    uint32_t m_nRadius;
+    COLORREF m_crColour;
+    const zek::meters::CClockSource& m_clock;
+    bool m_bErasing;
+};
+
+// Minute and hour marks around the rim: squares, dots or lines by style; style 3 draws none. Returns 0 for
+// a style outside 0..4.
+class CClockScale {
+public:
+    CClockScale(uint32_t radius, COLORREF colour) : m_nRadius(radius), m_crColour(colour) {}
+    virtual ~CClockScale() = default;
+    int Draw(HDC dc, int32_t cx, int32_t cy, int32_t style);
+
+private:
+    uint32_t m_nRadius;
+    COLORREF m_crColour;
+};
+
+// The numerals 1 to 12 (style 2: 3, 6, 9 and 12 only) centred on a ring inside the rim; other styles than
+// 0..3 write none. Returns 1.
+class CClockMark {
+public:
+    CClockMark(uint32_t radius, COLORREF colour, int32_t fontSize)
+        : m_nRadius(radius), m_crColour(colour), m_nFontSize(fontSize) {}
+    virtual ~CClockMark() = default;
+    int Draw(HDC dc, int32_t cx, int32_t cy, int32_t style);
+
+private:
+    uint32_t m_nRadius;
+    COLORREF m_crColour;
+    int32_t m_nFontSize;
+};
