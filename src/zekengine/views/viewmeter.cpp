@@ -2,9 +2,12 @@
 
 #include "document/geometry.h"
 #include "document/records.h"
+#include "meters/arcmeter.h"
+#include "meters/sectormeter.h"
 #include "views/viewgeom.h"
 #include "views/viewshape.h"
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 
@@ -25,19 +28,13 @@ enum : DWORD {
     kBaseValue = 24,
     kFillOnly = 25,
     kAngleOffset = 26,
+    kSectorCount = 32,
 };
 
 // What a meter view holds for each scale-parameter index before a caller sets it.
 constexpr std::array<DWORD, CZEKViewMeter::kIndexCount> kDefaults = {
     0xAAAAAA, 0xAAAAAA, 10, 0,        10,       0, 0, 0, 1, 1, 1, 0xAAAAAA, 0, 10, 5, 0, 0,
     0,        0,        10, 0xAAAAAA, 0xAAAAAA, 0, 0, 0, 0, 0, 0, 0,        0, 0,  0, 0, 0};
-
-// The point at a meter angle (0 straight down, clockwise on screen) and radius from a centre.
-POINT AnglePoint(LONG cx, LONG cy, DWORD radius, float angle) {
-    const double r = radius > 3000 ? 10.0 : double(radius);
-    return POINT{zek::Sat(int64_t(cx) - static_cast<int64_t>(SinDeg(angle) * r)),
-                 zek::Sat(int64_t(cy) + static_cast<int64_t>(CosDeg(angle) * r))};
-}
 
 } // namespace
 
@@ -135,16 +132,19 @@ int CZEKViewMeter::SetDraftStyle(DWORD style) {
         return 0;
     }
     m_draft = style;
+    ApplyParamsToMeter();
     return 1;
 }
 
 int CZEKViewMeter::SetFgColor(DWORD colour) {
     m_fg = colour;
+    ApplyParamsToMeter();
     return 1;
 }
 
 int CZEKViewMeter::SetBgColor(DWORD colour) {
     m_bg = colour;
+    ApplyParamsToMeter();
     return 1;
 }
 
@@ -247,14 +247,20 @@ int CZEKViewMeter::SetScaleParam(DWORD id, DWORD index, DWORD value) {
     case kReversed:
         m_index[kReversed] = value;
         // Taken by the next meter built; reported as not applied while there is none.
-        return 0;
+        if (!m_meter) {
+            return 0;
+        }
+        ApplyToMeter(kReversed, value);
+        return 1;
     case kAngleOffset:
         m_angleOffset = static_cast<float>(value);
+        ApplyToMeter(kAngleOffset, value);
         return 1;
     default:
         break;
     }
     m_index[index] = value;
+    ApplyToMeter(index, value);
     return 1;
 }
 
@@ -290,6 +296,9 @@ int CZEKViewMeter::GetScaleParam(DWORD id, DWORD index, DWORD* value) const {
 int CZEKViewMeter::SetScaleParamf(DWORD id, DWORD index, float value) {
     if (index == kBaseValue) {
         m_baseValuef = value;
+        if (m_meter) {
+            m_meter->SetBaseValuef(value);
+        }
         return 1;
     }
     if (index != kValue) {
@@ -390,8 +399,8 @@ bool CZEKViewMeter::GetGeometry(const RECT& target, Geometry& g) const {
         }
         const DWORD flag = m_flag ? m_flag : 0x30000;
         MapElemRect(&target, rw, rh, &clip, &g.rect, flag);
-        const POINT p1 = AnglePoint(x, y, r, static_cast<float>(m_crd[7]));
-        const POINT p2 = AnglePoint(x, y, r, static_cast<float>(m_crd[8]));
+        const POINT p1 = CArcMeter::AnglePoint(x, y, r, static_cast<float>(m_crd[7]));
+        const POINT p2 = CArcMeter::AnglePoint(x, y, r, static_cast<float>(m_crd[8]));
         if (p1.x == p2.x) {
             return true;
         }
@@ -451,17 +460,9 @@ void CZEKViewMeter::BuildClipRegion(bool changed, const RECT& target) {
     }
 }
 
-int CZEKViewMeter::BuildMeter(bool, const RECT& target) {
-    Geometry g;
-    if (!GetGeometry(target, g)) {
-        return 0;
-    }
-    // No meter type has its meter object yet, so the meter shows its face only. A bar meter's object will
-    // take the clip region (BuildClipRegion) when it is made; until then none is kept alive between draws.
-    return 0;
-}
-
 void CZEKViewMeter::DestroyMeter() {
+    // The meter first: a bar meter points to the clip region.
+    m_meter.reset();
     m_clip.reset();
 }
 
@@ -477,7 +478,26 @@ int CZEKViewMeter::Draw(HDC dc, const RECT* target, DWORD flags) {
     if (flags & zek::kDrawFull) {
         DrawFace(dc, *target, flags);
     }
-    BuildMeter(changed, *target);
+    BuildClipRegion(changed, *target);
+    if (BuildMeter(changed, *target)) {
+        const bool sector = m_mtype == 10 && m_lastPointer >= 1 && m_lastPointer <= kPointerCount;
+        auto* sectorMeter = sector ? static_cast<CSectorMeter*>(m_meter.get()) : nullptr;
+        const DWORD sectors = std::min<DWORD>(m_index[kSectorCount], kPointerCount);
+        if (m_valueMode == 0) {
+            if (sectorMeter) {
+                std::array<int32_t, kPointerCount> values;
+                std::copy(m_pointers.begin(), m_pointers.end(), values.begin());
+                sectorMeter->SetSectorValues(values.data(), sectors);
+            }
+            m_meter->Draw(dc, static_cast<int32_t>(m_index[kValue]), flags);
+        } else {
+            if (sectorMeter) {
+                sectorMeter->SetSectorValuesf(m_pointersf.data(), sectors);
+            }
+            m_meter->Draw(dc, m_valuef ? *m_valuef : static_cast<float>(static_cast<LONG>(m_index[kValue])),
+                          flags);
+        }
+    }
     m_lastTarget = *target;
     return 1;
 }

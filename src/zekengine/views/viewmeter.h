@@ -2,14 +2,17 @@
 // that draws scale, pointer, fill and texts over it; and the scale-parameter table (indices 0 to 33) through
 // which callers set the meter's value, pointer values, colours and settings, addressed by the meter's id.
 //
-// The meter objects themselves belong to the meter module; until a meter type has its object, the view draws
-// that meter's face only.
+// The meter objects themselves belong to the meter module: the view builds one by meter type at a draw into
+// a new target rectangle, sets its fields from the stored values, passes new values straight into it between
+// builds, and drops it when the record or the full-circle setting changes.
 #pragma once
 
+#include "meters/meter.h"
 #include "views/gdiobj.h"
 #include "views/viewelm.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class CZEKViewMeter : public CZEKViewParam {
@@ -66,6 +69,8 @@ public:
     // target, kept while the target stays the same; none for the other types or without face shapes.
     void BuildClipRegion(bool changed, const RECT& target);
     HRGN GetClipRegion() const { return m_clip.get(); }
+    // The live meter object; null before the first draw and after a change that drops it.
+    CMeter* GetMeter() const { return m_meter.get(); }
 
 private:
     // Paints the childless shapes below the meter with its background colour and without draft (and unfilled
@@ -75,6 +80,12 @@ private:
     int BuildMeter(bool changed, const RECT& target);
     // Drops the meter object and the clip region; both are rebuilt at the next draw.
     void DestroyMeter();
+    // A new meter object of the meter type for a geometry, with the settings of its type.
+    std::unique_ptr<CMeter> CreateMeter(const Geometry& g, const RECT& target) const;
+    // Passes a scale parameter just stored into the live meter object, where its type takes it at once.
+    void ApplyToMeter(DWORD index, DWORD value);
+    // Passes params 1 to 3 into a live bar or pie meter.
+    void ApplyParamsToMeter();
 
     // Record.
     DWORD m_mtid = 0;
@@ -86,7 +97,9 @@ private:
     std::array<LONG, 9> m_crd{0, 0, 10, 10, 0, 0, 0, 0, 0};
     DWORD m_flag = 0;
 
+    // The meter object is declared after the clip region it may point to, so that it goes first.
     zek::Region m_clip;
+    std::unique_ptr<CMeter> m_meter;
     // Stored scale-parameter values by index (index 3 unused, index 26 held as a float below).
     std::array<DWORD, kIndexCount> m_index{};
     float m_angleOffset = 0.0f;

@@ -563,6 +563,9 @@ TEST(Leaks, EveryDrawOfTheDrawingSetFreesWhatItMade) {
                 Canvas c(size.cx, size.cy);
                 const RECT t = c.rect();
                 ZEKSetZEKRect(h, &t);
+                // A bar meter keeps the clip region of its face from the first draw into a target until the
+                // target changes; it is freed with the engine (checked at the end).
+                ZEKDraw(h, c.dc(), &t, 3);
                 for (DWORD status : {0u, 1u, 2u}) {
                     for (DWORD blink : {0u, 1u}) {
                         ZEKSetStatus(h, status);

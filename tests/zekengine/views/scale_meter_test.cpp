@@ -287,6 +287,8 @@ TEST(Meter, FaceIsPaintedOnFullRedrawsWithTheMeterBackground) {
     face->SetAttr(&box, sizeof box);
     face->SetParent(m.get());
     m->SetScaleParam(0, 7, kGreen);
+    // An empty value range: the bar paints no fill (in the same background colour) over its face.
+    m->SetScaleParam(0, 4, 0);
     const RECT t{0, 0, 50, 50};
     Canvas update(50, 50);
     EXPECT_EQ(m->Draw(update.dc(), &t, 0), 1);
