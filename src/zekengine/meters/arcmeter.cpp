@@ -34,6 +34,19 @@ int32_t Trunc(double v) {
 
 } // namespace
 
+int32_t MeterCoord(double value) {
+    constexpr double kLimit = 1 << 26;
+    return value != value    ? 0
+           : value < -kLimit ? -(1 << 26)
+           : value > kLimit  ? (1 << 26)
+                             : static_cast<int32_t>(value);
+}
+
+RECT MeterBox(int32_t cx, int32_t cy, int64_t half) {
+    return RECT{MeterCoord(double(cx) - half), MeterCoord(double(cy) - half), MeterCoord(double(cx) + half),
+                MeterCoord(double(cy) + half)};
+}
+
 int32_t WholeDegreesMod360(float angle) {
     return TruncToInt32(angle) % 360;
 }
@@ -49,8 +62,8 @@ CArcMeter::CArcMeter(int32_t radius, float startAngle, float endAngle, float ang
 
 POINT CArcMeter::AnglePoint(int32_t cx, int32_t cy, uint32_t radius, float angle) {
     const double r = radius > 3000 ? 10.0 : double(radius);
-    return POINT{TruncToInt32(double(cx) - std::trunc(SinDeg(angle) * r)),
-                 TruncToInt32(double(cy) + std::trunc(CosDeg(angle) * r))};
+    return POINT{MeterCoord(double(cx) - std::trunc(SinDeg(angle) * r)),
+                 MeterCoord(double(cy) + std::trunc(CosDeg(angle) * r))};
 }
 
 uint32_t CArcMeter::DialRadius(uint32_t r, uint32_t d) {

@@ -96,6 +96,11 @@ private:
     int DrawClipped(HDC dc, Value value, DWORD flags);
 };
 
+// A device coordinate computed by a meter, kept within +-2^26 (as the views keep theirs): beyond that it has
+// no meaning, and angles far outside a turn, which settings can produce, give the table sine none either.
+int32_t MeterCoord(double value);
+// The square of a half-size around a point (the bounding box of a circle), in meter coordinates.
+RECT MeterBox(int32_t cx, int32_t cy, int64_t half);
 // The whole degrees of an angle modulo 360, with the sign of the angle.
 int32_t WholeDegreesMod360(float angle);
 // The same made non-negative: 0..359.

@@ -1,6 +1,7 @@
 #include "meters/clockparts.h"
 
 #include "document/geometry.h"
+#include "meters/arcmeter.h"
 #include "meters/meter.h"
 #include "meters/metertext.h"
 #include "views/gdiobj.h"
@@ -30,11 +31,6 @@ struct Face {
     POINT Centre() const { return POINT{cx, cy}; }
 };
 
-RECT Box(POINT p, uint32_t h) {
-    return RECT{Wrap32(int64_t(p.x) - h), Wrap32(int64_t(p.y) - h), Wrap32(int64_t(p.x) + h),
-                Wrap32(int64_t(p.y) + h)};
-}
-
 // A pen (and brush, when asked) selected for one figure of a hand or mark.
 class Tools {
 public:
@@ -60,12 +56,12 @@ void HandLine(HDC dc, int width, COLORREF colour, POINT from, POINT to) {
 }
 
 void Circle(HDC dc, POINT p, uint32_t r) {
-    const RECT box = Box(p, r);
+    const RECT box = MeterBox(p.x, p.y, r);
     Ellipse(dc, box.left, box.top, box.right, box.bottom);
 }
 
 void Square(HDC dc, POINT p, uint32_t h) {
-    const RECT box = Box(p, h);
+    const RECT box = MeterBox(p.x, p.y, h);
     Rectangle(dc, box.left, box.top, box.right, box.bottom);
 }
 

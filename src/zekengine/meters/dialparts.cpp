@@ -7,15 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// The bounding square of a circle; coordinates beyond 32 bits have no meaning but must not be undefined.
-RECT Square(int32_t r, int32_t cx, int32_t cy) {
-    return RECT{Wrap32(int64_t(cx) - r), Wrap32(int64_t(cy) - r), Wrap32(int64_t(cx) + r),
-                Wrap32(int64_t(cy) + r)};
-}
-
-} // namespace
+namespace {} // namespace
 
 bool RaysCoincide(POINT c, POINT p, POINT q) {
     if (p.x == c.x && q.x == c.x && ((p.y >= c.y && q.y >= c.y) || (p.y <= c.y && q.y <= c.y))) {
@@ -57,7 +49,7 @@ int CArcFill::Draw(HDC dc, int32_t r, int32_t cx, int32_t cy, float a, float w) 
     if (RaysCoincide(c, e, s) && w <= 355) {
         return 0;
     }
-    RECT square = Square(r, cx, cy);
+    RECT square = MeterBox(cx, cy, r);
     HBRUSH brush = nullptr;
     if (!m_draft.GetDraftBrush(brush, &square, m_crBackground, m_crForeground) || !brush) {
         return 0;
@@ -98,7 +90,7 @@ int CArcAxis::Draw(HDC dc, int32_t r, int32_t cx, int32_t cy, float a, float w) 
     if (!m_pen || r == 0) {
         return 0;
     }
-    const RECT square = Square(r, cx, cy);
+    const RECT square = MeterBox(cx, cy, r);
     // Counter-clockwise from the end to the start covers the sweep from a to a + w.
     const POINT from = CArcMeter::AnglePoint(cx, cy, static_cast<uint32_t>(r), a + w);
     const POINT to = CArcMeter::AnglePoint(cx, cy, static_cast<uint32_t>(r), a);
@@ -136,7 +128,7 @@ int CScaleCentre::Draw(HDC dc, int32_t cx, int32_t cy) {
     }
     zek::Selection pen(dc, m_pen.get());
     zek::Selection brush(dc, m_brush.get());
-    const RECT box = Square(m_nRadius, cx, cy);
+    const RECT box = MeterBox(cx, cy, m_nRadius);
     Ellipse(dc, box.left, box.top, box.right, box.bottom);
     return 1;
 }

@@ -14,11 +14,6 @@ constexpr double kFactor[4] = {1, 0.88, 0.8, 0.66};
 // The same fractions of the width for the upper half, whose base radius is half the width.
 constexpr double kHalfWidthFactor[4] = {0.5, 0.44, 0.4, 0.33};
 
-RECT Square(POINT p, uint32_t h) {
-    return RECT{Wrap32(int64_t(p.x) - h), Wrap32(int64_t(p.y) - h), Wrap32(int64_t(p.x) + h),
-                Wrap32(int64_t(p.y) + h)};
-}
-
 } // namespace
 
 // ---- CPieMeterScale
@@ -46,7 +41,7 @@ int CPieMeterScale::Draw(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     }
     case 2:
     case 12: {
-        const RECT box = Square(mid, static_cast<uint32_t>(r) * (style == 2 ? 3 : 2) / 100);
+        const RECT box = MeterBox(mid.x, mid.y, static_cast<uint32_t>(r) * (style == 2 ? 3 : 2) / 100);
         Rectangle(dc, box.left, box.top, box.right, box.bottom);
         break;
     }

@@ -6,6 +6,7 @@
 #include "views/gdiobj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -185,7 +186,8 @@ int CRoundMeter::DrawValueText(HDC dc, float value) {
         zek::meters::FormatFixed(text, sizeof text, q, 1);
     } else {
         float shown = static_cast<float>(q);
-        for (uint32_t i = 0; i < m_nDecimals && shown != 0; ++i) {
+        // As for integers, and an infinite or undefined value stays what it is: the walk ends there too.
+        for (uint32_t i = 0; i < m_nDecimals && shown != 0 && std::isfinite(shown); ++i) {
             shown /= 10;
         }
         zek::meters::FormatFixed(

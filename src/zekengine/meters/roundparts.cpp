@@ -10,11 +10,6 @@
 
 namespace {
 
-RECT Box(int32_t cx, int32_t cy, uint32_t h) {
-    return RECT{Wrap32(int64_t(cx) - h), Wrap32(int64_t(cy) - h), Wrap32(int64_t(cx) + h),
-                Wrap32(int64_t(cy) + h)};
-}
-
 // A line with a solid pen that leaves the context's current position as it was.
 void Line(HDC dc, uint32_t width, COLORREF colour, POINT from, POINT to) {
     zek::Pen pen(CreatePen(PS_SOLID, static_cast<int>(width), colour));
@@ -64,7 +59,7 @@ int CRoundMeterPin::Draw(HDC dc, int32_t cx, int32_t cy, float a, int32_t style)
     default:
         return 0;
     }
-    const RECT box = Box(cx, cy, hub);
+    const RECT box = MeterBox(cx, cy, hub);
     {
         zek::Pen pen(CreatePen(PS_SOLID, penWidth, m_crColour));
         zek::Brush brush(CreateSolidBrush(m_crColour));
@@ -88,7 +83,7 @@ int CRoundMeterPin::Draw(HDC dc, int32_t cx, int32_t cy, float a, int32_t style)
 int CRoundMeterArcAxis::Draw(HDC dc, uint32_t r, int32_t cx, int32_t cy, float s, float w) {
     zek::Pen pen(CreatePen(PS_SOLID, static_cast<int>(m_nPenWidth), m_crColour));
     zek::Selection selected(dc, pen.get());
-    const RECT box = Box(cx, cy, r);
+    const RECT box = MeterBox(cx, cy, r);
     const POINT from = CArcMeter::AnglePoint(cx, cy, r, static_cast<float>(double(s) + w));
     const POINT to = CArcMeter::AnglePoint(cx, cy, r, s);
     Arc(dc, box.left, box.top, box.right, box.bottom, from.x, from.y, to.x, to.y);

@@ -18,8 +18,8 @@ namespace {
 
 // The point at an angle on a circle, as the dial's angle points are made but without their radius bound.
 POINT SectorPoint(POINT c, int32_t r, float a) {
-    return POINT{TruncToInt32(double(c.x) + std::trunc(SinDeg(-a) * r)),
-                 TruncToInt32(double(c.y) + std::trunc(CosDeg(-a) * r))};
+    return POINT{MeterCoord(double(c.x) + std::trunc(SinDeg(-a) * r)),
+                 MeterCoord(double(c.y) + std::trunc(CosDeg(-a) * r))};
 }
 
 } // namespace
@@ -50,8 +50,7 @@ void CSectorMeter::DrawSectors(HDC dc, bool haveTotal) {
     const int64_t h = int64_t(m_rcDraw.bottom) - m_rcDraw.top;
     const int32_t r = Wrap32(std::min(w, h) / 2);
     const POINT c = m_ptCentre;
-    const RECT box{Wrap32(int64_t(c.x) - r), Wrap32(int64_t(c.y) - r), Wrap32(int64_t(c.x) + r),
-                   Wrap32(int64_t(c.y) + r)};
+    const RECT box = MeterBox(c.x, c.y, r);
     float sum = 0.0f;
     for (uint32_t i = 0; i < Count(); ++i) {
         const float share = m_fSectorShares[i];
@@ -121,10 +120,10 @@ void CSectorMeter::DrawTexts(HDC dc, int32_t w, int32_t h, ValueText valueText) 
         // The middle of the sector, from the shares of the fill of the same draw.
         const float m = (2 * sum + share) / 2 * 360;
         sum += share;
-        const POINT v{TruncToInt32(c.x + std::trunc(SinDeg(-m) * r * 3 / 4)),
-                      TruncToInt32(c.y + std::trunc(CosDeg(-m) * r * 3 / 4))};
-        const POINT n{TruncToInt32(c.x + std::trunc(SinDeg(-m) * r * 1 / 4)),
-                      TruncToInt32(c.y + std::trunc(CosDeg(-m) * r * 1 / 4))};
+        const POINT v{MeterCoord(c.x + std::trunc(SinDeg(-m) * r * 3 / 4)),
+                      MeterCoord(c.y + std::trunc(CosDeg(-m) * r * 3 / 4))};
+        const POINT n{MeterCoord(c.x + std::trunc(SinDeg(-m) * r * 1 / 4)),
+                      MeterCoord(c.y + std::trunc(CosDeg(-m) * r * 1 / 4))};
         char value[15] = "";
         valueText(i, value, sizeof value);
         char number[3];
@@ -134,7 +133,7 @@ void CSectorMeter::DrawTexts(HDC dc, int32_t w, int32_t h, ValueText valueText) 
         for (const auto& [p, text] : {std::pair<POINT, const char*>{v, value}, {n, number}}) {
             const int len = static_cast<int>(std::strlen(text));
             if (len > 0) {
-                TextOutA(dc, Wrap32(int64_t(p.x) - int64_t(len) * w / 2), p.y - h / 2, text, len);
+                TextOutA(dc, MeterCoord(p.x - double(len) * w / 2), MeterCoord(p.y - h / 2.0), text, len);
             }
         }
     }
