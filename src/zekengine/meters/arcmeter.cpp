@@ -149,6 +149,29 @@ int CArcMeter::DrawRangeBands(HDC dc, int32_t radius, int32_t width) {
     return 1;
 }
 
+int32_t CArcMeter::LabelText(HDC dc, uint32_t tick, char* text, size_t size) const {
+    FormatMeterValue(text, size, LabelValue(tick));
+    // Measured with the font the context holds at this moment; the label's own font is selected only while
+    // the label is drawn.
+    SIZE extent{0, 0};
+    return GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent) ? extent.cx : 0;
+}
+
+int CArcMeter::FillSector(HDC dc, int32_t radius, POINT centre, float angle, bool zero, DWORD flags,
+                          COLORREF fill, COLORREF empty, int32_t draftStyle) {
+    const float last = ValueToAngle(GetLastValue());
+    if (last - angle > 0.1 && !(flags & kMeterRepainted)) {
+        // The value fell: style 0 paints the old sector in the empty colour.
+        CArcFill(0, fill, empty).Draw(dc, radius, centre.x, centre.y, m_fStartAngle, last - m_fStartAngle);
+    }
+    if (zero) {
+        return 1;
+    }
+    CArcFill(draftStyle, fill, m_crBack)
+        .Draw(dc, radius, centre.x, centre.y, m_fStartAngle, angle - m_fStartAngle);
+    return 1;
+}
+
 void CArcMeter::ClampMarkToRect(int32_t& x, int32_t& y, int32_t w, int32_t h) const {
     if (x < m_rcMeter.left) {
         x = m_rcMeter.left;
@@ -205,12 +228,7 @@ int CArcMeter::DrawMarks(HDC dc) {
         if (!IsLabelledTick(i)) {
             continue;
         }
-        FormatMeterValue(text, sizeof text, LabelValue(i));
-        // Measured with the font the context holds at this moment; the label's own font is selected only
-        // while the label is drawn.
-        SIZE extent{0, 0};
-        const int32_t w =
-            GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent) ? extent.cx : 0;
+        const int32_t w = LabelText(dc, i, text, sizeof text);
         const float a = TickToAngle(i);
         const int32_t d = WholeDegrees360(a);
         const POINT p = At(g.label, a);
@@ -238,30 +256,24 @@ int CArcMeter::DrawMarks(HDC dc) {
     return 1;
 }
 
-int CArcMeter::DrawPointer(HDC dc, int32_t value, DWORD) {
+int CArcMeter::DrawNeedle(HDC dc, float angle) {
     const Rings g = RingsOf(m_nRadius);
     if (!HasScale() || m_nMax <= m_nMin || g.needle < 4) {
         return 0;
     }
-    const float a = ValueToAngle(value);
     CScaleCentre(3, 3, m_crPointer, m_crBack).Draw(dc, m_ptCentre.x, m_ptCentre.y);
-    const POINT from = At(5, a);
-    const POINT to = At(g.needle, a);
+    const POINT from = At(5, angle);
+    const POINT to = At(g.needle, angle);
     CScaleLine(3, m_crPointer).Draw(dc, from.x, from.y, to.x, to.y);
     return 1;
 }
 
+int CArcMeter::DrawPointer(HDC dc, int32_t value, DWORD) {
+    return DrawNeedle(dc, ValueToAngle(value));
+}
+
 int CArcMeter::DrawPointer(HDC dc, float value, DWORD) {
-    const Rings g = RingsOf(m_nRadius);
-    if (!HasScale() || m_nMax <= m_nMin || g.needle < 4) {
-        return 0;
-    }
-    const float a = ValueToAnglef(value);
-    CScaleCentre(3, 3, m_crPointer, m_crBack).Draw(dc, m_ptCentre.x, m_ptCentre.y);
-    const POINT from = At(5, a);
-    const POINT to = At(g.needle, a);
-    CScaleLine(3, m_crPointer).Draw(dc, from.x, from.y, to.x, to.y);
-    return 1;
+    return DrawNeedle(dc, ValueToAnglef(value));
 }
 
 int CArcMeter::ErasePointer(HDC dc, int32_t, DWORD flags) {

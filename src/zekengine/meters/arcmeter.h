@@ -70,6 +70,12 @@ protected:
     void GetRangeAngles(float& low, float& high) const;
     // The three range bands as arcs of a radius and pen width.
     int DrawRangeBands(HDC dc, int32_t radius, int32_t width);
+    // Writes the label of a tick and returns its width, as the context's current font measures it.
+    int32_t LabelText(HDC dc, uint32_t tick, char* text, size_t size) const;
+    // A pie meter's fill up to an angle from the scale start, after repainting in the empty colour what a
+    // fallen value leaves uncovered (unless the meter was just repainted); a shown value of 0 draws no fill.
+    int FillSector(HDC dc, int32_t radius, POINT centre, float angle, bool zero, DWORD flags, COLORREF fill,
+                   COLORREF empty, int32_t draftStyle);
     // Keeps a label box inside the meter rectangle, left and top edges first.
     void ClampMarkToRect(int32_t& x, int32_t& y, int32_t w, int32_t h) const;
     POINT At(uint32_t radius, float angle) const {
@@ -94,6 +100,8 @@ protected:
 private:
     template <typename Value>
     int DrawClipped(HDC dc, Value value, DWORD flags);
+    // The hub and the needle at an angle; 0 for an empty value range or a needle shorter than 4 pixels.
+    int DrawNeedle(HDC dc, float angle);
 };
 
 // A device coordinate computed by a meter, kept within +-2^26 (as the views keep theirs): beyond that it has

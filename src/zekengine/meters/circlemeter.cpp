@@ -53,10 +53,7 @@ int CCircleMeter::DrawMarks(HDC dc) {
         if (!IsLabelledTick(i)) {
             continue;
         }
-        FormatMeterValue(text, sizeof text, LabelValue(i));
-        SIZE extent{0, 0};
-        const int32_t w =
-            GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent) ? extent.cx : 0;
+        const int32_t w = LabelText(dc, i, text, sizeof text);
         const float a = TickToAngle(i);
         const int32_t d = WholeDegrees360(a);
         const POINT p = At(r - 9, a);

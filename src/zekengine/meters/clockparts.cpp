@@ -77,66 +77,48 @@ int CClockPin::Draw(HDC dc, int32_t cx, int32_t cy, int32_t style) {
     return 1;
 }
 
-void CClockPin::DrawHourHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {
-    const zek::meters::ClockTime t = m_clock.LocalTime();
-    // The hour as the clock gives it, 0..23: the turn is periodic, so 15:00 stands at 3 o'clock.
-    const double f = t.hour / 12.0 + t.minute / 720.0;
+void CClockPin::DrawHand(HDC dc, int32_t cx, int32_t cy, int32_t style, double f,
+                         const HandShape& shape) const {
     const Face face{cx, cy};
     const POINT d = Face::D(m_nRadius, f);
+    const POINT tip = face.Part(d, shape.tip, 10);
     switch (style) {
     case 0:
-        HandLine(dc, 6, m_crColour, face.Part(d, -18, 100), face.Part(d, 6, 10));
-        HandLine(dc, 2, Fixed(kGreen), face.Part(d, 3, 10), face.Part(d, 6, 10));
-        break;
     case 1:
-        HandLine(dc, 6, m_crColour, face.Part(d, -18, 100), face.Part(d, 6, 10));
+        // A tail behind the centre; style 0 adds a green stripe along the outer half.
+        HandLine(dc, 6, m_crColour, face.Part(d, -shape.tail, 100), tip);
+        if (style == 0) {
+            HandLine(dc, 2, Fixed(kGreen), face.Part(d, shape.stripe, 10), tip);
+        }
         break;
     case 2:
-    case 4:
-        HandLine(dc, 6, m_crColour, face.Centre(), face.Part(d, 6, 10));
+        HandLine(dc, 6, m_crColour, face.Centre(), tip);
         break;
     case 3: {
-        Tools tools(dc, 3, m_crColour, Fixed(kWhite));
-        const POINT points[4] = {face.Part(d, 6, 10), face.Part(Face::D(m_nRadius, f + 0.03), 2, 10),
-                                 face.Centre(), face.Part(Face::D(m_nRadius, f - 0.03), 2, 10)};
+        Tools tools(dc, shape.polygonPen, m_crColour, Fixed(kWhite));
+        const POINT points[4] = {tip, face.Part(Face::D(m_nRadius, f + shape.spread), 2, 10), face.Centre(),
+                                 face.Part(Face::D(m_nRadius, f - shape.spread), 2, 10)};
         Polygon(dc, points, 4);
         break;
     }
+    case 4:
+        HandLine(dc, shape.linePen, m_crColour, face.Centre(), tip);
+        break;
     default:
         break;
     }
 }
 
+void CClockPin::DrawHourHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {
+    const zek::meters::ClockTime t = m_clock.LocalTime();
+    // The hour as the clock gives it, 0..23: the turn is periodic, so 15:00 stands at 3 o'clock.
+    DrawHand(dc, cx, cy, style, t.hour / 12.0 + t.minute / 720.0, HandShape{18, 6, 3, 3, 0.03, 6});
+}
+
 void CClockPin::DrawMinuteHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {
-    const zek::meters::ClockTime t = m_clock.UniversalTime();
     // Universal time: in a zone with a half-hour offset the minute hand still shows the local minute.
-    const double f = t.minute / 60.0 + t.second / 3600.0;
-    const Face face{cx, cy};
-    const POINT d = Face::D(m_nRadius, f);
-    switch (style) {
-    case 0:
-        HandLine(dc, 6, m_crColour, face.Part(d, -24, 100), face.Part(d, 8, 10));
-        HandLine(dc, 2, Fixed(kGreen), face.Part(d, 4, 10), face.Part(d, 8, 10));
-        break;
-    case 1:
-        HandLine(dc, 6, m_crColour, face.Part(d, -24, 100), face.Part(d, 8, 10));
-        break;
-    case 2:
-        HandLine(dc, 6, m_crColour, face.Centre(), face.Part(d, 8, 10));
-        break;
-    case 3: {
-        Tools tools(dc, 2, m_crColour, Fixed(kWhite));
-        const POINT points[4] = {face.Part(d, 8, 10), face.Part(Face::D(m_nRadius, f + 0.02), 2, 10),
-                                 face.Centre(), face.Part(Face::D(m_nRadius, f - 0.02), 2, 10)};
-        Polygon(dc, points, 4);
-        break;
-    }
-    case 4:
-        HandLine(dc, 4, m_crColour, face.Centre(), face.Part(d, 8, 10));
-        break;
-    default:
-        break;
-    }
+    const zek::meters::ClockTime t = m_clock.UniversalTime();
+    DrawHand(dc, cx, cy, style, t.minute / 60.0 + t.second / 3600.0, HandShape{24, 8, 4, 2, 0.02, 4});
 }
 
 void CClockPin::DrawSecondHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {

@@ -19,6 +19,18 @@ public:
     int Draw(HDC dc, int32_t cx, int32_t cy, int32_t style);
 
 private:
+    // The hour and minute hands differ in their proportions only: the tail behind the centre (hundredths of
+    // the radius), the tip and the start of the green stripe (tenths), the pen of the outlined style 3 and
+    // the half-width of its point (turns), and the pen of the plain style 4.
+    struct HandShape {
+        int32_t tail;
+        int32_t tip;
+        int32_t stripe;
+        int polygonPen;
+        double spread;
+        int linePen;
+    };
+    void DrawHand(HDC dc, int32_t cx, int32_t cy, int32_t style, double f, const HandShape& shape) const;
     void DrawHourHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const;
     void DrawMinuteHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const;
     void DrawSecondHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const;

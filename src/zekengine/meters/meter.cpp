@@ -22,8 +22,8 @@ void CMeter::operator delete(void* p) noexcept {
     std::free(p);
 }
 
-int CMeter::Draw(HDC dc, int32_t value, DWORD flags) {
-    const int32_t shown = m_bReversed ? Wrap32(int64_t(m_nMax) - value + m_nMin) : value;
+template <typename Value>
+void CMeter::DrawParts(HDC dc, Value shown, DWORD flags) {
     // The fill lies under everything; the old pointer goes before anything is drawn over its place; the new
     // pointer comes last, over ticks and labels.
     if (m_bFillOn) {
@@ -53,39 +53,16 @@ int CMeter::Draw(HDC dc, int32_t value, DWORD flags) {
     if (m_bPointerOn) {
         DrawPointer(dc, shown, flags);
     }
+}
+
+int CMeter::Draw(HDC dc, int32_t value, DWORD flags) {
+    DrawParts(dc, m_bReversed ? Wrap32(int64_t(m_nMax) - value + m_nMin) : value, flags);
     m_nLastValue = value;
     return 1;
 }
 
 int CMeter::Draw(HDC dc, float value, DWORD flags) {
-    const float shown = m_bReversed ? static_cast<float>(double(m_nMin) + (double(m_nMax) - value)) : value;
-    if (m_bFillOn) {
-        DrawFill(dc, shown, flags);
-    }
-    if (m_bPointerOn) {
-        ErasePointer(dc, shown, flags);
-    }
-    if (m_bRangesOn) {
-        DrawRanges(dc);
-    }
-    if (m_bAxisOn) {
-        DrawAxis(dc);
-    }
-    if (m_bFrameOn) {
-        DrawFrame(dc);
-    }
-    if (m_nValueTextMode) {
-        DrawValueText(dc, shown);
-    }
-    if (m_bScaleOn) {
-        DrawScale(dc);
-    }
-    if (m_bMarksOn) {
-        DrawMarks(dc);
-    }
-    if (m_bPointerOn) {
-        DrawPointer(dc, shown, flags);
-    }
+    DrawParts(dc, m_bReversed ? static_cast<float>(double(m_nMin) + (double(m_nMax) - value)) : value, flags);
     // The erase of the next draw works from this integer value, also for a meter drawn with floats.
     m_nLastValue = TruncToInt32(value);
     return 1;

@@ -139,4 +139,8 @@ protected:
     int32_t m_nBarStyle = 0;
     int32_t m_nValueTextMode = 0;
     int32_t m_nMarkFontSize = 0;
+
+private:
+    template <typename Value>
+    void DrawParts(HDC dc, Value shown, DWORD flags);
 };

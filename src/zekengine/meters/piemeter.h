@@ -21,10 +21,6 @@ public:
     int DrawRanges(HDC) override { return 1; }
 
 private:
-    // Repaints what a falling value leaves uncovered, then fills up to the new angle (nothing for a shown
-    // value of 0).
-    int Fill(HDC dc, float angle, bool zero, DWORD flags);
-
     COLORREF m_crFill = 0xFFFFFF;
     COLORREF m_crEmpty = 0;
     int32_t m_nDraftStyle = 0;

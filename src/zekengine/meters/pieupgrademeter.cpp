@@ -112,29 +112,15 @@ int CPieUpgradeMeter::DrawFrame(HDC dc) {
     return 1;
 }
 
-int CPieUpgradeMeter::Fill(HDC dc, float angle, bool zero, DWORD flags) {
-    const float last = ValueToAngle(GetLastValue());
-    LayOut(kFill);
-    const POINT c = m_ptPieCentre;
-    if (last - angle > 0.1 && !(flags & kMeterRepainted)) {
-        CArcFill(0, m_crFill, m_crEmpty)
-            .Draw(dc, m_nPieRadius, c.x, c.y, m_fStartAngle, last - m_fStartAngle);
-    }
-    if (zero) {
-        return 1;
-    }
-    CArcFill(m_nDraftStyle, m_crFill, m_crBack)
-        .Draw(dc, m_nPieRadius, c.x, c.y, m_fStartAngle, angle - m_fStartAngle);
-    return 1;
-}
-
 int CPieUpgradeMeter::DrawFill(HDC dc, int32_t value, DWORD flags) {
     // Bezel and face first, on every draw, so that no slice of an earlier draw remains.
     DrawBackground(dc);
     if (!HasScale() || m_nMax <= m_nMin) {
         return 0;
     }
-    return Fill(dc, ValueToAngle(value), value == 0, flags);
+    LayOut(kFill);
+    return FillSector(dc, m_nPieRadius, m_ptPieCentre, ValueToAngle(value), value == 0, flags, m_crFill,
+                      m_crEmpty, m_nDraftStyle);
 }
 
 int CPieUpgradeMeter::DrawFill(HDC dc, float value, DWORD flags) {
@@ -142,7 +128,9 @@ int CPieUpgradeMeter::DrawFill(HDC dc, float value, DWORD flags) {
     if (!HasScale() || m_nMax <= m_nMin) {
         return 0;
     }
-    return Fill(dc, ValueToAnglef(value), !(std::fabs(value) >= 0.000001), flags);
+    LayOut(kFill);
+    return FillSector(dc, m_nPieRadius, m_ptPieCentre, ValueToAnglef(value), !(std::fabs(value) >= 0.000001),
+                      flags, m_crFill, m_crEmpty, m_nDraftStyle);
 }
 
 int CPieUpgradeMeter::DrawAxis(HDC dc) {

@@ -56,7 +56,6 @@ public:
 private:
     // The bezel and face repainted before the fill or axis, whatever DrawFrame's switch says.
     void DrawBackground(HDC dc);
-    int Fill(HDC dc, float angle, bool zero, DWORD flags);
 
     COLORREF m_crFill = 0xFFFFFF;
     COLORREF m_crEmpty = 0;

@@ -17,14 +17,6 @@ using zektest::Texts;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kBlue = 0xFF0000;
 
-std::vector<int64_t> Args(const Call& c) {
-    std::vector<int64_t> v;
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        v.push_back(c.n(i));
-    }
-    return v;
-}
-
 struct Region {
     explicit Region(RECT r) : h(CreateRectRgn(r.left, r.top, r.right, r.bottom)) {}
     ~Region() { DeleteObject(h); }
@@ -41,7 +33,7 @@ void Prepare(Bar& m, int32_t style) {
     m.SetFillOn(1);
 }
 
-std::vector<Call> Recorded(CMeter& m, int32_t value, int w = 200, int h = 50) {
+std::vector<Call> DrawnAt(CMeter& m, int32_t value, int w = 200, int h = 50) {
     Canvas c(w, h);
     Recording rec;
     m.Draw(c.dc(), value, 0);
@@ -54,13 +46,13 @@ TEST(LongBar3D, BoxFrontEndAndTopFaces) {
     Region track(kWide);
     CLongBarMeter3D m(&kWide, track.h);
     Prepare(m, 0);
-    const auto calls = Recorded(m, 50);
+    const auto calls = DrawnAt(m, 50);
     // The track runs to 190; 50 of 100 ends at 94. The front face from 10 down; the end and top faces lean
     // back by a twentieth of the width.
     const auto faces = Only(calls, "Polygon");
     ASSERT_EQ(faces.size(), 2u);
-    EXPECT_EQ(Args(faces[0]), (std::vector<int64_t>{4, 104, 0, 94, 10, 94, 50, 104, 40}));
-    EXPECT_EQ(Args(faces[1]), (std::vector<int64_t>{4, 0, 10, 10, 0, 104, 0, 94, 10}));
+    EXPECT_EQ(faces[0].numbers(), (std::vector<int64_t>{4, 104, 0, 94, 10, 94, 50, 104, 40}));
+    EXPECT_EQ(faces[1].numbers(), (std::vector<int64_t>{4, 0, 10, 10, 0, 104, 0, 94, 10}));
     EXPECT_EQ(Only(calls, "CreateSolidBrush")[0].n(0), kBlue);
     // The front face in the fill colour.
     Canvas c(200, 50);
@@ -74,11 +66,11 @@ TEST(LongBar3D, TubeCapsAndLiquidEnd) {
     Region track(kWide);
     CLongBarMeter3D m(&kWide, track.h);
     Prepare(m, 1);
-    const auto ellipses = Only(Recorded(m, 50), "Ellipse");
+    const auto ellipses = Only(DrawnAt(m, 50), "Ellipse");
     ASSERT_EQ(ellipses.size(), 2u);
     // Left cap, then the liquid's end: the body from 12 to 12 + 175 * 50 / 100 = 99.
-    EXPECT_EQ(Args(ellipses[0]), (std::vector<int64_t>{0, 50, 25, 0}));
-    EXPECT_EQ(Args(ellipses[1]), (std::vector<int64_t>{87, 0, 111, 50}));
+    EXPECT_EQ(ellipses[0].numbers(), (std::vector<int64_t>{0, 50, 25, 0}));
+    EXPECT_EQ(ellipses[1].numbers(), (std::vector<int64_t>{87, 0, 111, 50}));
 }
 
 TEST(LongBar3D, ReversedValueFillsFromTheTrackStart) {
@@ -87,7 +79,7 @@ TEST(LongBar3D, ReversedValueFillsFromTheTrackStart) {
     Prepare(m, 0);
     m.SetReversed(1);
     // 30 shows 70: 189 * 70 / 100 = 132.
-    const auto faces = Only(Recorded(m, 30), "Polygon");
+    const auto faces = Only(DrawnAt(m, 30), "Polygon");
     ASSERT_EQ(faces.size(), 2u);
     EXPECT_EQ(faces[0].n(1), 142);
 }
@@ -105,7 +97,7 @@ TEST(LongBar3D, ValueTextEndsBeforeTheRightEdge) {
     // t1 "10" pulls the anchor from 190 back to 175, t2 "100%" further to 151.
     for (const Case& k : {Case{1, "10", 0}, Case{2, "10", 151}, Case{3, "100%", 0}, Case{4, "100%", 151}}) {
         m.SetValueTextMode(k.mode);
-        const auto texts = Only(Recorded(m, 100), "TextOutA");
+        const auto texts = Only(DrawnAt(m, 100), "TextOutA");
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text(2), k.text);
         EXPECT_EQ(texts[0].n(0), k.x) << k.mode;
@@ -125,7 +117,7 @@ TEST(LongBar3D, WireFrameOfTheBox) {
     Recording rec;
     EXPECT_EQ(m.DrawFrame(c.dc()), 1);
     const auto calls = rec.Stop();
-    EXPECT_EQ(Args(Only(calls, "Polyline")[0]),
+    EXPECT_EQ(Only(calls, "Polyline")[0].numbers(),
               (std::vector<int64_t>{11, 190, 50, 200, 40, 200, 0, 190, 10, 190, 50, 0,
                                     50, 0,   10, 10,  0,  200, 0, 190, 10, 0,   10}));
     const auto pens = Only(calls, "CreatePen");
@@ -158,7 +150,7 @@ TEST(Bars3D, NoGeometryForOtherStylesOrWithoutAMaximum) {
     m.SetMarksOn(1);
     m.SetFrameOn(1);
     m.SetValueTextMode(1);
-    const auto calls = Recorded(m, 50);
+    const auto calls = DrawnAt(m, 50);
     EXPECT_TRUE(Only(calls, "Polygon").empty());
     EXPECT_TRUE(Only(calls, "LineTo").empty());
     EXPECT_TRUE(Texts(calls).empty());
@@ -167,7 +159,7 @@ TEST(Bars3D, NoGeometryForOtherStylesOrWithoutAMaximum) {
     m.SetFrameOn(0);
     m.SetMin(-10);
     m.SetMax(0);
-    EXPECT_EQ(Only(Recorded(m, -5), "Ellipse").size(), 1u);
+    EXPECT_EQ(Only(DrawnAt(m, -5), "Ellipse").size(), 1u);
 }
 
 } // namespace

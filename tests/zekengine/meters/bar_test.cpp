@@ -127,7 +127,7 @@ TEST(Bars, FillStaysInsideTheTrackRegion) {
     EXPECT_EQ(m.GetFillRect(0, 50, nullptr), 0);
 }
 
-std::vector<Call> Recorded(CMeter& m, HDC dc) {
+std::vector<Call> ScaleCalls(CMeter& m, HDC dc) {
     Recording rec;
     m.DrawScale(dc);
     m.DrawAxis(dc);
@@ -139,7 +139,7 @@ TEST(Bars, TicksAndLabelsAlongTheMeter) {
     const RECT rect{0, 0, 101, 28};
     CLongBarMeter m(&rect, nullptr);
     Canvas c(101, 28);
-    auto calls = Recorded(m, c.dc());
+    auto calls = ScaleCalls(m, c.dc());
     const auto lines = Only(calls, "LineTo");
     // Eleven ticks, the major ones (0, 5, 10) to the bottom edge; then the axis 7 above it.
     ASSERT_EQ(lines.size(), 12u);
@@ -160,14 +160,14 @@ TEST(Bars, TicksAndLabelsAlongTheMeter) {
 
     const RECT taller{0, 0, 101, 30};
     CLongBarMeter t(&taller, nullptr);
-    calls = Recorded(t, c.dc());
+    calls = ScaleCalls(t, c.dc());
     EXPECT_EQ(Only(calls, "CreateFontIndirectA")[0].n(0), 24);
     EXPECT_EQ(Only(calls, "CreateFontIndirectA")[0].n(1), 12);
 
     // Vertical: ticks on the right, labels left of them in cells of a quarter of the width.
     const RECT upright{0, 0, 40, 100};
     CUpBarMeter u(&upright, nullptr);
-    calls = Recorded(u, c.dc());
+    calls = ScaleCalls(u, c.dc());
     EXPECT_EQ(Only(calls, "LineTo")[0].n(0), 40);
     EXPECT_EQ(Only(calls, "LineTo")[0].n(1), 100);
     // A quarter of 40 is 10: 8 x 16 cells.

@@ -16,14 +16,6 @@ using zektest::Only;
 using zektest::Recording;
 using zektest::Texts;
 
-std::vector<int64_t> Args(const Call& c) {
-    std::vector<int64_t> v;
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        v.push_back(c.n(i));
-    }
-    return v;
-}
-
 // ---- circle
 // ----------------------------------------------------------------------------------------------------
 
@@ -45,13 +37,13 @@ TEST(CircleMeter, RingsInsideTheCircle) {
     const auto arcs = Only(calls, "Arc");
     ASSERT_GE(arcs.size(), 2u);
     // Axis at 99 around the closed dial; range bands at half the radius.
-    EXPECT_EQ(Args(arcs[0]), (std::vector<int64_t>{1, 1, 199, 199, 100, 199, 100, 199}));
-    EXPECT_EQ(Args(arcs[1]).size(), 8u);
+    EXPECT_EQ(arcs[0].numbers(), (std::vector<int64_t>{1, 1, 199, 199, 100, 199, 100, 199}));
+    EXPECT_EQ(arcs[1].numbers().size(), 8u);
     EXPECT_EQ(arcs[1].n(0), 50);
     EXPECT_EQ(arcs[1].n(2), 150);
     // The first tick from 95 to 99, straight down.
-    EXPECT_EQ(Args(Only(calls, "MoveToEx")[0]), (std::vector<int64_t>{100, 195}));
-    EXPECT_EQ(Args(Only(calls, "LineTo")[0]), (std::vector<int64_t>{100, 199}));
+    EXPECT_EQ(Only(calls, "MoveToEx")[0].numbers(), (std::vector<int64_t>{100, 195}));
+    EXPECT_EQ(Only(calls, "LineTo")[0].numbers(), (std::vector<int64_t>{100, 199}));
 }
 
 TEST(CircleMeter, NeedleIsAnArrowFromATailToItsTip) {
@@ -62,8 +54,8 @@ TEST(CircleMeter, NeedleIsAnArrowFromATailToItsTip) {
     EXPECT_EQ(m->DrawPointer(c.dc(), int32_t{5}, 0), 1);
     const auto polygons = Only(rec.Stop(), "Polygon");
     ASSERT_EQ(polygons.size(), 2u);
-    EXPECT_EQ(Args(polygons[0]), (std::vector<int64_t>{3, 111, 111, 100, 96, 89, 111}));
-    EXPECT_EQ(Args(polygons[1]), (std::vector<int64_t>{4, 89, 89, 100, 17, 111, 89, 100, 96}));
+    EXPECT_EQ(polygons[0].numbers(), (std::vector<int64_t>{3, 111, 111, 100, 96, 89, 111}));
+    EXPECT_EQ(polygons[1].numbers(), (std::vector<int64_t>{4, 89, 89, 100, 17, 111, 89, 100, 96}));
 }
 
 TEST(CircleMeter, EmptyRangeStillDrawsTheNeedleButErasesNothing) {
@@ -120,7 +112,7 @@ TEST(PieMeter, FillFollowsTheValueAndRepaintsWhatAFallUncovers) {
     // 50 fills from 30 to 180 degrees.
     auto pies = PiesOf(*m, int32_t{50});
     ASSERT_EQ(pies.size(), 1u);
-    EXPECT_EQ(Args(pies[0]), (std::vector<int64_t>{50, 50, 250, 250, 150, 50, 100, 236}));
+    EXPECT_EQ(pies[0].numbers(), (std::vector<int64_t>{50, 50, 250, 250, 150, 50, 100, 236}));
     // 20: the old sector to 180 in the empty colour, then the new one to 90.
     Canvas c(300, 300);
     Recording rec;
@@ -128,14 +120,14 @@ TEST(PieMeter, FillFollowsTheValueAndRepaintsWhatAFallUncovers) {
     const auto calls = rec.Stop();
     pies = Only(calls, "Pie");
     ASSERT_EQ(pies.size(), 2u);
-    EXPECT_EQ(Args(pies[0]), (std::vector<int64_t>{50, 50, 250, 250, 150, 50, 100, 236}));
-    EXPECT_EQ(Args(pies[1]), (std::vector<int64_t>{50, 50, 250, 250, 50, 150, 100, 236}));
+    EXPECT_EQ(pies[0].numbers(), (std::vector<int64_t>{50, 50, 250, 250, 150, 50, 100, 236}));
+    EXPECT_EQ(pies[1].numbers(), (std::vector<int64_t>{50, 50, 250, 250, 50, 150, 100, 236}));
     EXPECT_EQ(Only(calls, "SetTextColor")[0].n(0), 0x00FF00);
     // 19.99 falls less than a tenth of a degree: no repaint, the fill to 89.97. The table sine of 89.97
     // degrees, cos 1 - 0.97 (cos 2 - cos 1), is 1.0003: the end point lies 100 pixels left.
     pies = PiesOf(*m, 19.99f);
     ASSERT_EQ(pies.size(), 1u);
-    EXPECT_EQ(Args(pies[0]), (std::vector<int64_t>{50, 50, 250, 250, 50, 150, 100, 236}));
+    EXPECT_EQ(pies[0].numbers(), (std::vector<int64_t>{50, 50, 250, 250, 50, 150, 100, 236}));
 }
 
 TEST(PieMeter, RepaintIsSkippedAfterAFullRedrawAndForFloatsBelowTheNextWholeValue) {
@@ -187,9 +179,9 @@ TEST(SectorMeter, SharesOfTheWholeClockwiseFromTheBottom) {
     const auto pies = Only(calls, "Pie");
     ASSERT_EQ(pies.size(), 3u);
     // 0 to 90 (bottom to left), 90 to 180 (to the top), 180 to 360 (back to the bottom).
-    EXPECT_EQ(Args(pies[0]), (std::vector<int64_t>{0, 0, 200, 200, 0, 100, 100, 200}));
-    EXPECT_EQ(Args(pies[1]), (std::vector<int64_t>{0, 0, 200, 200, 100, 0, 0, 100}));
-    EXPECT_EQ(Args(pies[2]), (std::vector<int64_t>{0, 0, 200, 200, 100, 200, 100, 0}));
+    EXPECT_EQ(pies[0].numbers(), (std::vector<int64_t>{0, 0, 200, 200, 0, 100, 100, 200}));
+    EXPECT_EQ(pies[1].numbers(), (std::vector<int64_t>{0, 0, 200, 200, 100, 0, 0, 100}));
+    EXPECT_EQ(pies[2].numbers(), (std::vector<int64_t>{0, 0, 200, 200, 100, 200, 100, 0}));
     const auto brushes = Only(calls, "CreateSolidBrush");
     ASSERT_EQ(brushes.size(), 3u);
     EXPECT_EQ(brushes[0].n(0), 0x66FFFF);
@@ -220,7 +212,7 @@ TEST(SectorMeter, ZerosShareTheCircleOrGiveWayToTheOneValue) {
     const auto pies = Only(DrawSectors(*Sectors({0, 5, 0})), "Pie");
     ASSERT_EQ(pies.size(), 1u);
     // The whole circle: both ends at the bottom.
-    EXPECT_EQ(Args(pies[0]), (std::vector<int64_t>{0, 0, 200, 200, 100, 200, 100, 200}));
+    EXPECT_EQ(pies[0].numbers(), (std::vector<int64_t>{0, 0, 200, 200, 100, 200, 100, 200}));
     const auto none = DrawSectors(*Sectors({}));
     EXPECT_TRUE(Only(none, "Pie").empty());
     EXPECT_TRUE(Only(none, "CreateSolidBrush").empty());

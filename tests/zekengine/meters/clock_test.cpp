@@ -13,19 +13,12 @@ using zek::meters::ClockTime;
 using zektest::Call;
 using zektest::Canvas;
 using zektest::Only;
+using zektest::Recorded;
 using zektest::Recording;
 using zektest::Texts;
 
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBack = 0x123456;
-
-std::vector<int64_t> Args(const Call& c) {
-    std::vector<int64_t> v;
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        v.push_back(c.n(i));
-    }
-    return v;
-}
 
 // A clock that shows what the test sets.
 struct TestClock : zek::meters::CClockSource {
@@ -42,14 +35,6 @@ std::unique_ptr<CClockMeter> Clock(const TestClock& clock) {
     m->SetBackColor(kBack);
     m->SetClockSource(clock);
     return m;
-}
-
-template <typename Draw>
-std::vector<Call> Recorded(Draw draw) {
-    Canvas c(200, 200);
-    Recording rec;
-    draw(c.dc());
-    return rec.Stop();
 }
 
 // Each line of a hand is a move to its start and a line to its end.
@@ -79,9 +64,9 @@ TEST(ClockMeter, HandsShowTheLocalHourAndTheUniversalMinuteAndSecond) {
     EXPECT_EQ(lines[2], (std::vector<int64_t>{100, 76, 100, 180}));
     // Second 0: straight up to nine tenths of the radius, its tail pointing down, a hub of 5 pixels.
     EXPECT_EQ(lines[4], (std::vector<int64_t>{100, 100, 100, 10}));
-    EXPECT_EQ(Args(Only(calls, "Polygon")[0]),
+    EXPECT_EQ(Only(calls, "Polygon")[0].numbers(),
               (std::vector<int64_t>{4, 97, 135, 103, 135, 100, 100, 97, 135}));
-    EXPECT_EQ(Args(Only(calls, "Ellipse")[0]), (std::vector<int64_t>{95, 95, 105, 105}));
+    EXPECT_EQ(Only(calls, "Ellipse")[0].numbers(), (std::vector<int64_t>{95, 95, 105, 105}));
     const auto pens = Only(calls, "CreatePen");
     EXPECT_EQ(pens[1].n(2), kGreen);
 }

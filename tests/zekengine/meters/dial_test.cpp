@@ -29,14 +29,6 @@ std::unique_ptr<CArcMeter> Dial(float start, float end, int32_t radius = 100) {
     return m;
 }
 
-std::vector<int64_t> Args(const Call& c) {
-    std::vector<int64_t> v;
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        v.push_back(c.n(i));
-    }
-    return v;
-}
-
 TEST(Dial, AnglePointsStartStraightDownAndTurnClockwise) {
     EXPECT_EQ(CArcMeter::AnglePoint(100, 100, 50, 0), (POINT{100, 150}));
     EXPECT_EQ(CArcMeter::AnglePoint(100, 100, 50, 90), (POINT{50, 100}));
@@ -90,17 +82,17 @@ TEST(Dial, RingsOfARadiusOf100) {
     const auto calls = rec.Stop();
     // Axis at 82, from 270 (right) back to 90 (left) counter-clockwise: the upper half.
     ASSERT_FALSE(Only(calls, "Arc").empty());
-    EXPECT_EQ(Args(Only(calls, "Arc")[0]), (std::vector<int64_t>{18, 18, 182, 182, 182, 100, 18, 100}));
+    EXPECT_EQ(Only(calls, "Arc")[0].numbers(), (std::vector<int64_t>{18, 18, 182, 182, 182, 100, 18, 100}));
     // Ticks from 82 to 86: the first at 90 degrees (left), the middle one at 180 (up).
     const auto moves = Only(calls, "MoveToEx");
     const auto lines = Only(calls, "LineTo");
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(Args(moves[0]), (std::vector<int64_t>{18, 100}));
-    EXPECT_EQ(Args(lines[0]), (std::vector<int64_t>{14, 100}));
-    EXPECT_EQ(Args(lines[5]), (std::vector<int64_t>{100, 14}));
+    EXPECT_EQ(moves[0].numbers(), (std::vector<int64_t>{18, 100}));
+    EXPECT_EQ(lines[0].numbers(), (std::vector<int64_t>{14, 100}));
+    EXPECT_EQ(lines[5].numbers(), (std::vector<int64_t>{100, 14}));
     // Hub of radius 3 and a needle from 5 to 79, value 5 pointing up.
-    EXPECT_EQ(Args(Only(calls, "Ellipse")[0]), (std::vector<int64_t>{97, 97, 103, 103}));
-    EXPECT_EQ(Args(lines[11]), (std::vector<int64_t>{100, 21}));
+    EXPECT_EQ(Only(calls, "Ellipse")[0].numbers(), (std::vector<int64_t>{97, 97, 103, 103}));
+    EXPECT_EQ(lines[11].numbers(), (std::vector<int64_t>{100, 21}));
 }
 
 TEST(Dial, MajorTicksAreWider) {
@@ -189,7 +181,7 @@ TEST(Dial, RangeBandsKeepTheirColoursAtTheirValues) {
         const auto arcs = Only(calls, "Arc");
         ASSERT_EQ(arcs.size(), 3u);
         // Bands at 75, split at 30 % (144 degrees) and 70 % (216 degrees) of the sweep.
-        EXPECT_EQ(Args(arcs[0]), (std::vector<int64_t>{25, 25, 175, 175, 56, 40, 25, 100}));
+        EXPECT_EQ(arcs[0].numbers(), (std::vector<int64_t>{25, 25, 175, 175, 56, 40, 25, 100}));
         EXPECT_EQ(pens[0].n(1), 2);
         EXPECT_EQ(pens[0].n(2), reversed ? kBlue : kRed);
         EXPECT_EQ(pens[1].n(2), kWhite);

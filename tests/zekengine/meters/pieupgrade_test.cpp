@@ -12,16 +12,9 @@ namespace {
 using zektest::Call;
 using zektest::Canvas;
 using zektest::Only;
+using zektest::Recorded;
 using zektest::Recording;
 using zektest::Texts;
-
-std::vector<int64_t> Args(const Call& c) {
-    std::vector<int64_t> v;
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        v.push_back(c.n(i));
-    }
-    return v;
-}
 
 std::unique_ptr<CPieUpgradeMeter> PieUpgrade(float start, float end, RECT draw) {
     auto m = std::make_unique<CPieUpgradeMeter>(0, start, end);
@@ -30,14 +23,6 @@ std::unique_ptr<CPieUpgradeMeter> PieUpgrade(float start, float end, RECT draw) 
     m->SetFillOn(1);
     m->SetFrameOn(1);
     return m;
-}
-
-template <typename Draw>
-std::vector<Call> Recorded(Draw draw) {
-    Canvas c(200, 200);
-    Recording rec;
-    draw(c.dc());
-    return rec.Stop();
 }
 
 TEST(PieUpgradeMeter, LayersAreFractionsOfTheBaseRadius) {
@@ -73,9 +58,9 @@ TEST(PieUpgradeMeter, BezelAndFaceAreRepaintedBeforeTheFill) {
     auto pies = Only(calls, "Pie");
     ASSERT_EQ(pies.size(), 3u);
     // Bezel of 80 and face of 70 over the upper half, then the slice of 70 from 90 to 180 degrees.
-    EXPECT_EQ(Args(pies[0]), (std::vector<int64_t>{20, 0, 180, 160, 180, 80, 20, 80}));
-    EXPECT_EQ(Args(pies[1]), (std::vector<int64_t>{30, 10, 170, 150, 170, 80, 30, 80}));
-    EXPECT_EQ(Args(pies[2]), (std::vector<int64_t>{30, 10, 170, 150, 100, 10, 30, 80}));
+    EXPECT_EQ(pies[0].numbers(), (std::vector<int64_t>{20, 0, 180, 160, 180, 80, 20, 80}));
+    EXPECT_EQ(pies[1].numbers(), (std::vector<int64_t>{30, 10, 170, 150, 170, 80, 30, 80}));
+    EXPECT_EQ(pies[2].numbers(), (std::vector<int64_t>{30, 10, 170, 150, 100, 10, 30, 80}));
     // A fall from 5 to 3 repaints the old slice first, unless the meter was just repainted.
     calls = Recorded([&](HDC dc) { m->Draw(dc, int32_t{3}, 0); });
     EXPECT_EQ(Only(calls, "Pie").size(), 4u);

@@ -2,6 +2,7 @@
 // call: the call's name and its arguments, numbers in decimal, colours in hex, texts quoted).
 #pragma once
 
+#include "canvas.h"
 #include "gdi/gdi_ext.h"
 
 #include <cstdint>
@@ -17,6 +18,14 @@ struct Call {
 
     // Argument i as a number (decimal or 0x hex).
     int64_t n(size_t i) const { return i < args.size() ? std::stoll(args[i], nullptr, 0) : INT64_MIN; }
+    // Every argument as a number (texts as 0).
+    std::vector<int64_t> numbers() const {
+        std::vector<int64_t> v;
+        for (const std::string& a : args) {
+            v.push_back(a.empty() || a[0] == '"' ? 0 : std::stoll(a, nullptr, 0));
+        }
+        return v;
+    }
     // Argument i as a text without its quotes (escapes left as written).
     std::string text(size_t i) const {
         return i < args.size() && args[i].size() >= 2 ? args[i].substr(1, args[i].size() - 2) : std::string();
@@ -88,6 +97,15 @@ public:
 private:
     bool m_stopped = false;
 };
+
+// The calls that `draw` makes into a fresh canvas of w x h.
+template <typename Draw>
+std::vector<Call> Recorded(Draw draw, int w = 200, int h = 200) {
+    Canvas c(w, h);
+    Recording rec;
+    draw(c.dc());
+    return rec.Stop();
+}
 
 inline std::vector<Call> Only(const std::vector<Call>& calls, std::string_view name) {
     std::vector<Call> out;

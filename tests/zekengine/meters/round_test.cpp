@@ -11,6 +11,7 @@ namespace {
 using zektest::Call;
 using zektest::Canvas;
 using zektest::Only;
+using zektest::Recorded;
 using zektest::Recording;
 using zektest::Texts;
 
@@ -19,27 +20,11 @@ constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kLow = 0x112233;
 constexpr COLORREF kHigh = 0x445566;
 
-std::vector<int64_t> Args(const Call& c) {
-    std::vector<int64_t> v;
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        v.push_back(c.n(i));
-    }
-    return v;
-}
-
 std::unique_ptr<CRoundMeter> Round(int32_t fullCircle, float offset = 0.0f) {
     auto m = std::make_unique<CRoundMeter>(100, fullCircle, offset);
     m->SetMeterRect(RECT{0, 0, 200, 200});
     m->SetCentre(POINT{100, 100});
     return m;
-}
-
-template <typename Draw>
-std::vector<Call> Recorded(Draw draw) {
-    Canvas c(200, 200);
-    Recording rec;
-    draw(c.dc());
-    return rec.Stop();
 }
 
 TEST(RoundMeter, MajorTicksAreWedgesAtTheEndsAndTheTop) {
@@ -87,8 +72,8 @@ TEST(RoundMeter, NeedleStyles) {
     auto calls = Recorded([&](HDC dc) { EXPECT_EQ(m->DrawPointer(dc, int32_t{5}, 0), 1); });
     // A thin needle up to 92 % of the radius with a tail of a third, and a black hub of a fifteenth.
     ASSERT_EQ(Only(calls, "Polygon").size(), 1u);
-    EXPECT_EQ(Args(Only(calls, "Polygon")[0]), (std::vector<int64_t>{3, 102, 132, 98, 132, 100, 8}));
-    EXPECT_EQ(Args(Only(calls, "Ellipse")[0]), (std::vector<int64_t>{94, 94, 106, 106}));
+    EXPECT_EQ(Only(calls, "Polygon")[0].numbers(), (std::vector<int64_t>{3, 102, 132, 98, 132, 100, 8}));
+    EXPECT_EQ(Only(calls, "Ellipse")[0].numbers(), (std::vector<int64_t>{94, 94, 106, 106}));
     EXPECT_EQ(Only(calls, "CreateSolidBrush").back().n(0), 0);
 
     m->SetPinStyle(5);
@@ -176,7 +161,7 @@ TEST(RoundMeter, RangeBandsOverTheGreenScale) {
         EXPECT_EQ(pens[2].n(2), reversed ? kLow : kHigh);
         // The first band from 30 to 120 degrees at 95 % of the radius.
         const auto arcs = Only(calls, "Arc");
-        EXPECT_EQ(Args(arcs[1]), (std::vector<int64_t>{5, 5, 195, 195, 18, 53, 53, 182}));
+        EXPECT_EQ(arcs[1].numbers(), (std::vector<int64_t>{5, 5, 195, 195, 18, 53, 53, 182}));
     }
 }
 
