@@ -8,6 +8,7 @@
 // Options:
 //   --size WxH          target rectangle in pixels (default: the drawing's reference size, as turned)
 //   --param I=V         param 0 frame colour, 1 draft style, 2 foreground, 3 background (V decimal or 0x..)
+//   --scale ID:I=V      scale parameter I of the scale or meter with that id (ZEKSetScaleParam)
 //   --status N          the status to show; "all" shows every state
 //   --rotate DEGREES    absolute turn, rounded to quarter turns
 //   --blink 0|1         blink state
@@ -43,6 +44,10 @@ struct Job {
     fs::path out;
     std::optional<SIZE> size;
     std::vector<std::pair<int, DWORD>> params;
+    struct ScaleParam {
+        DWORD id, index, value;
+    };
+    std::vector<ScaleParam> scales;
     std::optional<DWORD> status;
     int rotate = 0;
     DWORD blink = 0;
@@ -98,6 +103,19 @@ bool ParseJob(const std::vector<std::string>& args, Job& job) {
                 return false;
             }
             job.params.emplace_back(static_cast<int>(*index), *value);
+        } else if (a == "--scale" && hasValue) {
+            const std::string v = args[++i];
+            const size_t colon = v.find(':');
+            const size_t eq = v.find('=');
+            const auto id = Number(v.substr(0, colon));
+            const auto index =
+                colon == std::string::npos ? std::nullopt : Number(v.substr(colon + 1, eq - colon - 1));
+            const auto value = eq == std::string::npos ? std::nullopt : Number(v.substr(eq + 1));
+            if (!id || !index || !value) {
+                std::fprintf(stderr, "zek-render: bad scale parameter %s\n", v.c_str());
+                return false;
+            }
+            job.scales.push_back({*id, *index, *value});
         } else if (a == "--status" && hasValue) {
             const std::string v = args[++i];
             const auto n = v == "all" ? std::optional<uint32_t>(0xFFFFFFFF) : Number(v);
@@ -223,6 +241,9 @@ bool Render(const Job& job) {
     ZEKSetZEKRect(h, &target);
     for (const auto& [index, value] : job.params) {
         ZEKSetParam(h, index, value);
+    }
+    for (const auto& p : job.scales) {
+        ZEKSetScaleParam(h, p.id, p.index, p.value);
     }
     if (job.status) {
         ZEKSetStatus(h, *job.status);

@@ -21,6 +21,14 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 CANVAS = 0xFFFE01FE
 
+# Further option sets for a drawing. Meters write their labels as text: the figures of a meter are compared
+# with the labels switched off (scale parameter 10), at a few values and pointer values.
+EXTRA = {
+    "meters": [["--scale", "0:10=0", "--scale", "33:10=0", "--scale", "0:6=4", "--scale", "33:6=70"],
+               ["--scale", "0:10=0", "--scale", "33:10=0", "--scale", "0:6=9", "--scale", "33:6=15",
+                "--scale", "0:22=1", "--scale", "40:32=3"]],
+}
+
 # The pixel comparison, the Wine prefix and the difference pictures of the GDI comparison.
 _spec = importlib.util.spec_from_file_location("gdi_compare", HERE.parent / "gdi-replay" / "gdi-compare.py")
 gdi = importlib.util.module_from_spec(_spec)
@@ -36,6 +44,8 @@ def jobs_for(drawing):
     blinks = [0, 1] if " glt" in text else [0]
     shifts = [1, 3] if re.search(r'flag="0x4\w{3}"', text) else [1]
     params = [[], ["--param", "0=0xff", "--param", "1=15", "--param", "2=0xffff", "--param", "3=0x800000"]]
+    if drawing.stem in EXTRA:
+        params = [extra + p for extra in EXTRA[drawing.stem] for p in params]
     out = []
     for state in states:
         for blink in blinks:
