@@ -117,14 +117,22 @@ BOOL WINAPI impl_Ellipse(HDC dc, int left, int top, int right, int bottom) {
     if (d == nullptr) {
         return FALSE;
     }
-    const Box b = normalised(left, top, right, bottom);
-    if (b.empty()) {
+    Box b = normalised(left, top, right, bottom);
+    if (b.empty() || (int64_t{b.right} - b.left == 1 && int64_t{b.bottom} - b.top == 1)) {
         return TRUE;
+    }
+    const PenObject* pen = pen_of(*d);
+    if (pen == nullptr && (int64_t{b.right} - b.left <= 2 || int64_t{b.bottom} - b.top <= 2)) {
+        // Without a pen, boxes one or two pixels across fill the ellipse one pixel smaller.
+        b.right -= 1;
+        b.bottom -= 1;
+        if (b.empty()) {
+            return TRUE;
+        }
     }
     const Box& w = d->visible().bounds();
     const auto rows = ellipse_rows(b.left, b.top, b.right, b.bottom, w.top - 1, w.bottom + 1);
     SpanList fill = spans_for(*d);
-    const PenObject* pen = pen_of(*d);
     if (pen != nullptr) {
         interior_of_rows(rows, fill);
     } else {

@@ -58,8 +58,9 @@ HRGN WINAPI impl_CreateEllipticRgn(int left, int top, int right, int bottom) {
         return nullptr;
     }
     SpanList spans;
-    if (!b.empty()) {
-        for (const RowExtent& r : ellipse_rows(b.left, b.top, b.right, b.bottom, b.top, b.bottom)) {
+    // The region leaves out the box's right column and bottom row: it is the ellipse one pixel smaller.
+    if (int64_t{b.right} - b.left > 1 && int64_t{b.bottom} - b.top > 1) {
+        for (const RowExtent& r : ellipse_rows(b.left, b.top, b.right - 1, b.bottom - 1, b.top, b.bottom)) {
             spans.add(r.y, r.x0, r.x1 + 1);
         }
     }

@@ -61,9 +61,13 @@ void thin_line(Point a, Point b, Dashes& dashes, SpanList& on, SpanList* off) {
     if (major == 0) {
         return;
     }
-    // Pixel i (0 <= i < major) lies at major0 + s_major * i along the major axis and offset(i) along the
-    // minor one: the line's minor coordinate rounded to the nearest pixel, halves rounding down.
-    auto offset = [&](int64_t i) { return floor_div(2 * minor * i + major - 1, 2 * major); };
+    // Pixel i (0 <= i < major) lies at major0 + s_major * i along the major axis and minor0 + offset(i)
+    // along the minor one: the line's minor coordinate rounded to the nearest pixel, halves rounding
+    // towards smaller coordinates whichever way the line runs.
+    auto offset = [&](int64_t i) {
+        return s_minor > 0 ? floor_div(2 * minor * i + major - 1, 2 * major)
+                           : -floor_div(2 * minor * i + major, 2 * major);
+    };
 
     // The window limits i from both axes; the minor offset grows monotonically with i, so its limits are
     // found by bisection. Only the visible steps are walked, however long the line.
@@ -87,7 +91,7 @@ void thin_line(Point a, Point b, Dashes& dashes, SpanList& on, SpanList* off) {
         int64_t hi = major;
         while (lo < hi) {
             const int64_t mid = lo + (hi - lo) / 2;
-            if (pred(minor0 + s_minor * offset(mid))) {
+            if (pred(minor0 + offset(mid))) {
                 hi = mid;
             } else {
                 lo = mid + 1;
@@ -109,7 +113,7 @@ void thin_line(Point a, Point b, Dashes& dashes, SpanList& on, SpanList* off) {
     dashes.skip(static_cast<uint64_t>(first));
     for (int64_t i = first; i < last; ++i) {
         const int64_t mj = major0 + s_major * i;
-        const int64_t mn = minor0 + s_minor * offset(i);
+        const int64_t mn = minor0 + offset(i);
         const auto x = static_cast<int32_t>(x_major ? mj : mn);
         const auto y = static_cast<int32_t>(x_major ? mn : mj);
         if (dashes.next()) {

@@ -12,40 +12,57 @@ namespace {
 // by row from the closed form, which differs from the trace by at most a pixel at some rows.
 constexpr int64_t max_traced = 1 << 16;
 
-// Half extents of the ellipse through the centres of the box's outer pixels, traced with the midpoint
-// method in doubled coordinates (so that half-pixel centres stay integers): ext[d] is the largest
-// doubled x offset from the centre on the row whose doubled y offset is d (-1 for none).
+using Wide = __int128;
+
+// Half extents of the ellipse through the centres of the box's outer pixels, in doubled coordinates (so
+// that the half-pixel centres of even sizes stay integers): ext[d] is the largest doubled x offset from
+// the centre on the row whose doubled y offset is d, for d of the parity of h - 1 (-1 elsewhere).
+//
+// The walk starts at the right end of the middle row. While the curve is steep it steps one row outwards
+// at a time and moves one column inwards when that point lies nearer the curve; then it steps one column
+// inwards at a time and moves one row outwards when that lies nearer (ties go outwards). Nearness is the
+// size of the implicit function, and the switch comes where the slope passes 1 between the rows. This is
+// the rasterisation GDI's ellipses have, row for row.
+//
+// On narrow ellipses the column walk can reach the middle column before the top row; those rows get the
+// middle column, where a stricter walk would leave them out.
 std::vector<int64_t> trace_ellipse(int64_t w, int64_t h) {
     const int64_t a = w - 1;
     const int64_t b = h - 1;
-    std::vector<int64_t> ext(static_cast<size_t>(b + 1), -1);
-    auto f = [&](int64_t x, int64_t y) { return b * b * x * x + a * a * y * y - a * a * b * b; };
-    int64_t x = a % 2;
-    int64_t y = b;
-    auto put = [&](int64_t px, int64_t py) {
-        // A flat ellipse's last step along x can pass the middle row: there is no row beyond it.
-        if (py < 0) {
-            return;
-        }
-        auto& e = ext[static_cast<size_t>(py)];
-        e = std::max(e, px);
+    const Wide aa = Wide{a} * a;
+    const Wide bb = Wide{b} * b;
+    auto f = [&](int64_t x, int64_t y) {
+        const Wide v = bb * x * x + aa * y * y - aa * bb;
+        return v < 0 ? -v : v;
     };
+    std::vector<int64_t> ext(static_cast<size_t>(b + 1), -1);
+    auto put = [&](int64_t x, int64_t y) {
+        auto& e = ext[static_cast<size_t>(y)];
+        e = std::max(e, x);
+    };
+    const int64_t x_min = a % 2;
+    int64_t x = a;
+    int64_t y = b % 2;
     put(x, y);
-    // Upper part, where the curve is flatter than 45 degrees: step along x.
-    while (b * b * x < a * a * y && x + 2 <= a) {
-        if (f(x + 2, y - 1) >= 0) {
-            y -= 2;
+    while (y + 2 <= b) {
+        const int64_t ny = y + 2;
+        const int64_t nx = x - 2 >= x_min && f(x - 2, ny) <= f(x, ny) ? x - 2 : x;
+        if (bb * nx < aa * (y + 1)) {
+            break;
         }
-        x += 2;
+        x = nx;
+        y = ny;
         put(x, y);
     }
-    // Steeper part: step along y.
-    while (y - 2 >= b % 2) {
-        if (f(x + 1, y - 2) < 0) {
-            x += 2;
+    while (x - 2 >= x_min) {
+        x -= 2;
+        if (y + 2 <= b && f(x, y + 2) <= f(x, y)) {
+            y += 2;
         }
-        y -= 2;
-        x = std::min(x, a);
+        put(x, y);
+    }
+    while (y + 2 <= b) {
+        y += 2;
         put(x, y);
     }
     return ext;
@@ -80,14 +97,11 @@ std::vector<RowExtent> ellipse_rows(int32_t left, int32_t top, int32_t right, in
     const double a = (double(w) - 1) / 2.0;
     const double b = (double(h) - 1) / 2.0;
     for (int32_t y = first; y < last; ++y) {
-        const double dy = std::max(std::abs(y - cy) - 0.5, 0.0) / b;
+        const double dy = std::abs(y - cy) / b;
         const double t = 1.0 - dy * dy;
-        if (t <= 0) {
-            continue;
-        }
-        const double half = a * std::sqrt(t);
-        rows.push_back(RowExtent{y, static_cast<int32_t>(std::ceil(cx - half)),
-                                 static_cast<int32_t>(std::floor(cx + half))});
+        const double half = a * std::sqrt(std::max(t, 0.0));
+        rows.push_back(RowExtent{y, static_cast<int32_t>(std::lround(cx - half)),
+                                 static_cast<int32_t>(std::lround(cx + half))});
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "gdi/figures/stroke.h"
 
 #include "gdi/figures/polygon.h"
+#include "gdi/figures/shapes.h"
 
 #include <algorithm>
 #include <array>
@@ -43,55 +44,117 @@ void stroke_thin(std::span<const Point> points, bool closed, UINT style, SpanLis
     }
 }
 
-void pen_dot(Point p, int32_t width, SpanList& out) {
-    const double r = width / 2.0;
-    const int64_t reach = width / 2 + 1;
+namespace {
+
+// Rounds half-way cases away from zero.
+int64_t round_away(double v) {
+    return static_cast<int64_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+// The smallest integer above v.
+int64_t above(double v) {
+    return static_cast<int64_t>(std::floor(v)) + 1;
+}
+
+// The largest integer below v.
+int64_t below(double v) {
+    return static_cast<int64_t>(std::ceil(v)) - 1;
+}
+
+struct Offsets {
+    int64_t ax, ay, bx, by;
+};
+
+// The corners of a wide segment are its end points moved to both sides by half the pen width across the
+// segment, rounded to whole pixels. The side that lies towards larger x is rounded outwards past the
+// exact offset and the other side to the nearest pixel, so that the band is as wide as the pen whichever
+// way the segment runs; axis-parallel segments cover exactly the rows (columns) of the pen's dot.
+Offsets segment_offsets(int64_t dx, int64_t dy, int32_t width) {
+    if (dy == 0) {
+        return Offsets{0, -(width / 2), 0, width - width / 2};
+    }
+    if (dx == 0) {
+        return Offsets{-(width / 2), 0, width - width / 2, 0};
+    }
+    if (dx < 0) {
+        dx = -dx;
+        dy = -dy;
+    }
+    const double len = std::hypot(double(dx), double(dy));
+    const double nx = -double(dy) * width / (2 * len);
+    const double ny = double(dx) * width / (2 * len);
+    if (dy > 0) {
+        return Offsets{round_away(nx), round_away(ny), above(-nx), below(-ny)};
+    }
+    return Offsets{above(nx), above(ny), round_away(-nx), round_away(-ny)};
+}
+
+} // namespace
+
+PenTip::PenTip(int32_t width) : width_(width) {
+    // The dot is the ellipse filling a width x width box whose centre is the point (the pixel's centre
+    // for odd widths, its top left corner for even ones). Usual widths are traced once for all points.
+    if (width <= max_cached_width) {
+        const int32_t from = -(width / 2);
+        rows_ = ellipse_rows(from, from, from + width, from + width, from, from + width);
+    }
+}
+
+void PenTip::dot(Point p, SpanList& out) const {
     const Box& w = out.window();
-    const int64_t dy_from = std::max<int64_t>(-reach, int64_t{w.top} - p.y);
-    const int64_t dy_to = std::min<int64_t>(reach, int64_t{w.bottom} - p.y);
-    for (int64_t dy = dy_from; dy <= dy_to; ++dy) {
-        const double h = r * r - double(dy) * dy;
-        if (h < 0) {
+    if (width_ > max_cached_width) {
+        // Huge pens: only the rows inside the window.
+        const int64_t left = int64_t{p.x} - width_ / 2;
+        const int64_t top = int64_t{p.y} - width_ / 2;
+        const Box box{static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)),
+                      static_cast<int32_t>(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
+                      static_cast<int32_t>(std::clamp<int64_t>(left + width_, INT32_MIN, INT32_MAX)),
+                      static_cast<int32_t>(std::clamp<int64_t>(top + width_, INT32_MIN, INT32_MAX))};
+        for (const RowExtent& r : ellipse_rows(box.left, box.top, box.right, box.bottom, w.top, w.bottom)) {
+            out.add(r.y, r.x0, r.x1 == INT32_MAX ? INT32_MAX : r.x1 + 1);
+        }
+        return;
+    }
+    for (const RowExtent& r : rows_) {
+        const int64_t y = int64_t{p.y} + r.y;
+        if (y < w.top || y >= w.bottom) {
             continue;
         }
-        const double half = std::sqrt(h);
-        const int64_t x0 = static_cast<int64_t>(std::ceil(-half));
-        const int64_t x1 = static_cast<int64_t>(std::floor(half));
-        const int64_t y = int64_t{p.y} + dy;
-        if (y >= INT32_MIN && y < INT32_MAX) {
-            out.add(static_cast<int32_t>(y), static_cast<int32_t>(std::max<int64_t>(p.x + x0, INT32_MIN)),
-                    static_cast<int32_t>(std::min<int64_t>(p.x + x1 + 1, INT32_MAX)));
-        }
+        out.add(static_cast<int32_t>(y),
+                static_cast<int32_t>(std::max<int64_t>(int64_t{p.x} + r.x0, INT32_MIN)),
+                static_cast<int32_t>(std::min<int64_t>(int64_t{p.x} + r.x1 + 1, INT32_MAX)));
     }
+}
+
+void wide_segment(Point a, Point b, int32_t width, SpanList& out) {
+    const int64_t dx = int64_t{b.x} - a.x;
+    const int64_t dy = int64_t{b.y} - a.y;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    const Offsets o = segment_offsets(dx, dy, width);
+    auto at = [](int32_t base, int64_t off) {
+        return static_cast<int32_t>(std::clamp<int64_t>(base + off, INT32_MIN, INT32_MAX));
+    };
+    const std::array<Point, 4> quad = {
+        Point{at(a.x, o.ax), at(a.y, o.ay)}, Point{at(b.x, o.ax), at(b.y, o.ay)},
+        Point{at(b.x, o.bx), at(b.y, o.by)}, Point{at(a.x, o.bx), at(a.y, o.by)}};
+    const int count = 4;
+    fill_polygons(quad, std::span<const int>(&count, 1), false, out);
 }
 
 void stroke_wide(std::span<const Point> points, bool closed, int32_t width, SpanList& on) {
     const size_t n = points.size();
     const size_t segments = closed ? n : (n > 0 ? n - 1 : 0);
-    const double half = width / 2.0;
     for (size_t i = 0; i < segments; ++i) {
-        const Point a = points[i];
-        const Point b = points[(i + 1) % n];
-        const double dx = double(b.x) - a.x;
-        const double dy = double(b.y) - a.y;
-        const double len = std::hypot(dx, dy);
-        if (len > 0) {
-            const double nx = -dy / len * half;
-            const double ny = dx / len * half;
-            const std::array<Point, 4> quad = {Point{static_cast<int32_t>(std::lround(a.x + nx)),
-                                                     static_cast<int32_t>(std::lround(a.y + ny))},
-                                               Point{static_cast<int32_t>(std::lround(b.x + nx)),
-                                                     static_cast<int32_t>(std::lround(b.y + ny))},
-                                               Point{static_cast<int32_t>(std::lround(b.x - nx)),
-                                                     static_cast<int32_t>(std::lround(b.y - ny))},
-                                               Point{static_cast<int32_t>(std::lround(a.x - nx)),
-                                                     static_cast<int32_t>(std::lround(a.y - ny))}};
-            const int count = 4;
-            fill_polygons(quad, std::span<const int>(&count, 1), true, on);
-        }
+        wide_segment(points[i], points[(i + 1) % n], width, on);
     }
+    // Round ends and joins: the pen's dot at every point.
+    const PenTip tip(width);
     for (size_t i = 0; i < n; ++i) {
-        pen_dot(points[i], width, on);
+        if (i == 0 || !(points[i] == points[i - 1])) {
+            tip.dot(points[i], on);
+        }
     }
 }
 

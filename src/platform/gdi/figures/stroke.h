@@ -3,9 +3,11 @@
 #pragma once
 
 #include "gdi/figures/line.h"
+#include "gdi/figures/shapes.h"
 #include "win32/wintypes.h"
 
 #include <span>
+#include <vector>
 
 namespace mavo::gdi {
 
@@ -19,7 +21,19 @@ void stroke_thin(std::span<const Point> points, bool closed, UINT style, SpanLis
 // Stroke of a pen `width` pixels wide with round ends and joins.
 void stroke_wide(std::span<const Point> points, bool closed, int32_t width, SpanList& on);
 
-// The pixels of a disc of diameter `width` centred on p, as a wide pen draws at its ends and joins.
-void pen_dot(Point p, int32_t width, SpanList& out);
+// The band a wide pen covers between two points, without the round ends.
+void wide_segment(Point a, Point b, int32_t width, SpanList& out);
+
+// The dot a pen `width` pixels wide leaves at a point: its round end and join.
+class PenTip {
+public:
+    explicit PenTip(int32_t width);
+    void dot(Point p, SpanList& out) const;
+
+private:
+    static constexpr int32_t max_cached_width = 4096;
+    int32_t width_;
+    std::vector<RowExtent> rows_; // relative to the point
+};
 
 } // namespace mavo::gdi
