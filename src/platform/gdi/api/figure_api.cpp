@@ -2,6 +2,8 @@
 #include "gdi/api/context.h"
 #include "gdi/api/impl.h"
 #include "gdi/figures/arc.h"
+#include "gdi/figures/bezier.h"
+#include "gdi/figures/outline.h"
 #include "gdi/figures/polygon.h"
 #include "gdi/figures/shapes.h"
 #include "gdi/figures/stroke.h"
@@ -34,6 +36,30 @@ Box normalised(int left, int top, int right, int bottom) {
 const PenObject* pen_of(const Dc& dc) {
     const PenObject* p = dc.state().pen_object.get();
     return p != nullptr && p->style != PS_NULL ? p : nullptr;
+}
+
+// The box a figure's pen follows: for a wide PS_INSIDEFRAME pen shrunk so that the pen stays inside the
+// figure's box. A box smaller than the pen collapses to its middle pixel.
+Box frame_box(const Box& b, const PenObject* pen) {
+    if (pen == nullptr || pen->style != PS_INSIDEFRAME || pen->width <= 1 || b.empty()) {
+        return b;
+    }
+    const int64_t before = pen->width / 2;
+    const int64_t after = (int64_t{pen->width} - 1) / 2;
+    auto shrink = [&](int32_t lo, int32_t hi, int32_t& out_lo, int32_t& out_hi) {
+        int64_t l = lo + before;
+        int64_t h = hi - after;
+        if (h - l < 1) {
+            l = (int64_t{lo} + hi - 1) / 2;
+            h = l + 1;
+        }
+        out_lo = static_cast<int32_t>(l);
+        out_hi = static_cast<int32_t>(h);
+    };
+    Box out;
+    shrink(b.left, b.right, out.left, out.right);
+    shrink(b.top, b.bottom, out.top, out.bottom);
+    return out;
 }
 
 } // namespace
@@ -91,9 +117,10 @@ BOOL WINAPI impl_Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (d == nullptr) {
         return FALSE;
     }
-    const Box b = normalised(left, top, right, bottom);
     const PenObject* pen = pen_of(*d);
-    if (int64_t{b.right} - b.left < 2 || int64_t{b.bottom} - b.top < 2) {
+    const Box b = frame_box(normalised(left, top, right, bottom), pen);
+    const bool wide = pen != nullptr && pen->width > 1;
+    if ((int64_t{b.right} - b.left < 2 || int64_t{b.bottom} - b.top < 2) && !(wide && !b.empty())) {
         return TRUE;
     }
     SpanList fill = spans_for(*d);
@@ -105,46 +132,10 @@ BOOL WINAPI impl_Rectangle(HDC dc, int left, int top, int right, int bottom) {
     }
     paint_with_brush(*d, fill);
     if (pen != nullptr) {
+        // Counter-clockwise from the top right corner, which is where the dashes of a styled pen start.
         const Point corners[4] = {
-            {b.left, b.top}, {b.right - 1, b.top}, {b.right - 1, b.bottom - 1}, {b.left, b.bottom - 1}};
+            {b.right - 1, b.top}, {b.left, b.top}, {b.left, b.bottom - 1}, {b.right - 1, b.bottom - 1}};
         stroke(*d, corners, true);
-    }
-    return TRUE;
-}
-
-BOOL WINAPI impl_Ellipse(HDC dc, int left, int top, int right, int bottom) {
-    auto d = dc_of(dc);
-    if (d == nullptr) {
-        return FALSE;
-    }
-    Box b = normalised(left, top, right, bottom);
-    if (b.empty() || (int64_t{b.right} - b.left == 1 && int64_t{b.bottom} - b.top == 1)) {
-        return TRUE;
-    }
-    const PenObject* pen = pen_of(*d);
-    if (pen == nullptr && (int64_t{b.right} - b.left <= 2 || int64_t{b.bottom} - b.top <= 2)) {
-        // Without a pen, boxes one or two pixels across fill the ellipse one pixel smaller.
-        b.right -= 1;
-        b.bottom -= 1;
-        if (b.empty()) {
-            return TRUE;
-        }
-    }
-    const Box& w = d->visible().bounds();
-    const auto rows = ellipse_rows(b.left, b.top, b.right, b.bottom, w.top - 1, w.bottom + 1);
-    SpanList fill = spans_for(*d);
-    if (pen != nullptr) {
-        interior_of_rows(rows, fill);
-    } else {
-        for (const RowExtent& r : rows) {
-            fill.add(r.y, r.x0, r.x1 + 1);
-        }
-    }
-    paint_with_brush(*d, fill);
-    if (pen != nullptr) {
-        SpanList line = spans_for(*d);
-        outline_of_rows(rows, line);
-        paint(*d, line, Paint::solid(pixel_of(pen->colour)));
     }
     return TRUE;
 }
@@ -173,91 +164,103 @@ int WINAPI impl_FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 
 namespace {
 
-// Draws an arc, a pie or a chord.
+// An ellipse (corners the size of the box) or a rounded rectangle.
+BOOL draw_rounded(HDC dc, int left, int top, int right, int bottom, int64_t corner_w, int64_t corner_h) {
+    auto d = dc_of(dc);
+    if (d == nullptr) {
+        return FALSE;
+    }
+    const PenObject* pen = pen_of(*d);
+    Box b = frame_box(normalised(left, top, right, bottom), pen);
+    const int64_t w = int64_t{b.right} - b.left;
+    const int64_t h = int64_t{b.bottom} - b.top;
+    if (b.empty() || (w == 1 && h == 1)) {
+        return TRUE;
+    }
+    int64_t cw = std::clamp<int64_t>(corner_w, 1, w);
+    int64_t ch = std::clamp<int64_t>(corner_h, 1, h);
+    if (pen == nullptr && (cw <= 2 || ch <= 2)) {
+        // Without a pen, corners one or two pixels across fill the shape one pixel smaller.
+        b.right -= 1;
+        b.bottom -= 1;
+        if (b.empty()) {
+            return TRUE;
+        }
+        cw = std::min<int64_t>(cw, w - 1);
+        ch = std::min<int64_t>(ch, h - 1);
+    }
+    const Box& window = d->visible().bounds();
+    const auto rows =
+        rounded_rows(b.left, b.top, b.right, b.bottom, cw, ch, window.top - 1, window.bottom + 1);
+    const bool thin = pen != nullptr && pen->width <= 1;
+    SpanList fill = spans_for(*d);
+    if (thin) {
+        interior_of_rows(rows, fill);
+    } else {
+        for (const RowExtent& r : rows) {
+            fill.add(r.y, r.x0, r.x1 + 1);
+        }
+    }
+    paint_with_brush(*d, fill);
+    if (pen == nullptr) {
+        return TRUE;
+    }
+    if (thin && pen->style != PS_DASH && pen->style != PS_DOT && pen->style != PS_DASHDOT &&
+        pen->style != PS_DASHDOTDOT) {
+        SpanList line = spans_for(*d);
+        outline_of_rows(rows, line);
+        paint(*d, line, Paint::solid(pixel_of(pen->colour)));
+        return TRUE;
+    }
+    // Wide pens are centred on the outline pixels; styled ones dash along them.
+    stroke(*d, path_of(rounded_outline(b.left, b.top, b.right, b.bottom, cw, ch)), true);
+    return TRUE;
+}
+
+enum class ArcKind { Arc, Pie, Chord };
+
+// Draws an arc, a pie or a chord: the piece of the ellipse's outline between the radials, closed through
+// the centre (pie) or straight back (chord) and filled.
 BOOL draw_arc(HDC dc, ArcKind kind, int left, int top, int right, int bottom, int xs, int ys, int xe,
               int ye) {
     auto d = dc_of(dc);
     if (d == nullptr) {
         return FALSE;
     }
-    const Box b = normalised(left, top, right, bottom);
-    if (int64_t{b.right} - b.left < 2 || int64_t{b.bottom} - b.top < 2) {
+    const PenObject* pen = pen_of(*d);
+    const Box b = frame_box(normalised(left, top, right, bottom), pen);
+    if (b.empty()) {
         return TRUE;
     }
-    const ArcGeometry g{b, Point{xs, ys}, Point{xe, ye}, d->state().arc_direction == AD_CLOCKWISE};
-    const Box& w = d->visible().bounds();
-    const auto rows = ellipse_rows(b.left, b.top, b.right, b.bottom, w.top - 1, w.bottom + 1);
-    const Point p0 = radial_end(g, g.start);
-    const Point p1 = radial_end(g, g.end);
-    const Point centre{(b.left + b.right - 1) / 2, (b.top + b.bottom - 1) / 2};
+    std::vector<Point> path =
+        arc_outline(b, Point{xs, ys}, Point{xe, ye}, d->state().arc_direction == AD_CLOCKWISE);
+    if (kind == ArcKind::Pie) {
+        path.push_back(arc_centre(b));
+    }
     if (kind != ArcKind::Arc) {
-        // The filled part: the inside of the ellipse within the sweep (pie) or on the arc's side of the
-        // chord.
-        auto path = arc_path(g);
-        if (kind == ArcKind::Pie) {
-            path.push_back(centre);
-        }
         SpanList wedge = spans_for(*d);
         const int n = static_cast<int>(path.size());
         fill_polygons(path, std::span<const int>(&n, 1), false, wedge);
         paint_with_brush(*d, wedge);
     }
-    const PenObject* pen = pen_of(*d);
-    if (pen == nullptr) {
-        return TRUE;
-    }
-    if (pen->width > 1) {
-        auto path = arc_path(g);
-        if (kind == ArcKind::Pie) {
-            path.push_back(centre);
-        }
-        SpanList on = spans_for(*d);
-        stroke_wide(path, kind != ArcKind::Arc, pen->width, on);
-        paint(*d, on, Paint::solid(pixel_of(pen->colour)));
-        return TRUE;
-    }
-    SpanList outline = spans_for(*d);
-    SpanList arc_pixels = spans_for(*d);
-    outline_of_rows(rows, outline);
-    for (const Span& s : outline.spans()) {
-        for (int32_t x = s.x0; x < s.x1; ++x) {
-            if (in_sweep(g, x, s.y)) {
-                arc_pixels.add_pixel(s.y, x);
-            }
-        }
-    }
-    paint(*d, arc_pixels, Paint::solid(pixel_of(pen->colour)));
-    if (kind == ArcKind::Pie) {
-        const Point lines[3] = {p1, centre, p0};
-        stroke(*d, lines, false);
-    } else if (kind == ArcKind::Chord) {
-        const Point line[2] = {p1, p0};
-        stroke(*d, line, false);
+    if (pen != nullptr && path.size() >= 2) {
+        stroke(*d, path, kind != ArcKind::Arc);
     }
     return TRUE;
-}
-
-// Cubic Bezier pieces flattened into points a pixel or so apart.
-void flatten_bezier(Point p0, Point p1, Point p2, Point p3, std::vector<Point>& out) {
-    const double len = std::abs(double(p1.x) - p0.x) + std::abs(double(p1.y) - p0.y) +
-                       std::abs(double(p2.x) - p1.x) + std::abs(double(p2.y) - p1.y) +
-                       std::abs(double(p3.x) - p2.x) + std::abs(double(p3.y) - p2.y);
-    const int steps = std::clamp(static_cast<int>(len / 2) + 1, 1, 4096);
-    for (int i = 1; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        const double u = 1 - t;
-        const double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
-        const double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
-        const Point p{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
-        if (!(out.back() == p)) {
-            out.push_back(p);
-        }
-    }
 }
 
 } // namespace
 
 extern "C" {
+
+BOOL WINAPI impl_Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    return draw_rounded(dc, left, top, right, bottom, INT64_MAX, INT64_MAX);
+}
+
+BOOL WINAPI impl_RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    return draw_rounded(dc, left, top, right, bottom, std::llabs(int64_t{width}),
+                        std::llabs(int64_t{height}));
+}
 
 BOOL WINAPI impl_Arc(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     return draw_arc(dc, ArcKind::Arc, left, top, right, bottom, xs, ys, xe, ye);
@@ -269,36 +272,6 @@ BOOL WINAPI impl_Pie(HDC dc, int left, int top, int right, int bottom, int xs, i
 
 BOOL WINAPI impl_Chord(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
     return draw_arc(dc, ArcKind::Chord, left, top, right, bottom, xs, ys, xe, ye);
-}
-
-BOOL WINAPI impl_RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
-    auto d = dc_of(dc);
-    if (d == nullptr) {
-        return FALSE;
-    }
-    const Box b = normalised(left, top, right, bottom);
-    if (int64_t{b.right} - b.left < 2 || int64_t{b.bottom} - b.top < 2) {
-        return TRUE;
-    }
-    const Box& w = d->visible().bounds();
-    const auto rows = round_rect_rows(b.left, b.top, b.right, b.bottom, std::abs(width), std::abs(height),
-                                      w.top - 1, w.bottom + 1);
-    SpanList fill = spans_for(*d);
-    const PenObject* pen = pen_of(*d);
-    if (pen != nullptr) {
-        interior_of_rows(rows, fill);
-    } else {
-        for (const RowExtent& r : rows) {
-            fill.add(r.y, r.x0, r.x1 + 1);
-        }
-    }
-    paint_with_brush(*d, fill);
-    if (pen != nullptr) {
-        SpanList line = spans_for(*d);
-        outline_of_rows(rows, line);
-        paint(*d, line, Paint::solid(pixel_of(pen->colour)));
-    }
-    return TRUE;
 }
 
 BOOL WINAPI impl_PolyBezier(HDC dc, const POINT* points, DWORD count) {

@@ -5,6 +5,7 @@
 #include "gdi/figures/shapes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace mavo::gdi;
@@ -73,9 +74,16 @@ HRGN WINAPI impl_CreateRoundRectRgn(int left, int top, int right, int bottom, in
         return nullptr;
     }
     SpanList spans;
-    for (const RowExtent& r : round_rect_rows(b.left, b.top, b.right, b.bottom, width < 0 ? -width : width,
-                                              height < 0 ? -height : height, b.top, b.bottom)) {
-        spans.add(r.y, r.x0, r.x1 + 1);
+    // Like the elliptic region, one pixel smaller than the box, with corners to match.
+    const int64_t w = int64_t{b.right} - b.left - 1;
+    const int64_t h = int64_t{b.bottom} - b.top - 1;
+    if (w >= 1 && h >= 1) {
+        const int64_t cw = std::clamp<int64_t>(std::llabs(int64_t{width}), 1, w);
+        const int64_t ch = std::clamp<int64_t>(std::llabs(int64_t{height}), 1, h);
+        for (const RowExtent& r :
+             rounded_rows(b.left, b.top, b.right - 1, b.bottom - 1, cw, ch, b.top, b.bottom)) {
+            spans.add(r.y, r.x0, r.x1 + 1);
+        }
     }
     return add_region(Region::from_spans(std::move(spans.spans())));
 }

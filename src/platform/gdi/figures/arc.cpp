@@ -1,92 +1,104 @@
 #include "gdi/figures/arc.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+#include "gdi/figures/outline.h"
 
 namespace mavo::gdi {
 
 namespace {
 
-struct Frame {
-    double cx, cy, a, b;
-};
+using Wide = __int128;
 
-Frame frame_of(const Box& box) {
-    return Frame{(double(box.left) + box.right - 1) / 2.0, (double(box.top) + box.bottom - 1) / 2.0,
-                 (double(box.right) - box.left - 1) / 2.0, (double(box.bottom) - box.top - 1) / 2.0};
+// 0 for directions in [0, pi) (y upwards), 1 for [pi, 2 pi).
+int half_of(int64_t x, int64_t y) {
+    return y > 0 || (y == 0 && x > 0) ? 0 : 1;
 }
 
-// Angle as seen on the screen (y grows downwards), counter-clockwise positive, in [0, 2 pi).
-double screen_angle(const Frame& f, double x, double y) {
-    double t = std::atan2(-(y - f.cy), x - f.cx);
-    if (t < 0) {
-        t += 2 * std::numbers::pi;
+// Compares the angles in [0, 2 pi) of two directions: -1, 0 or 1.
+int compare_angles(int64_t ux, int64_t uy, int64_t vx, int64_t vy) {
+    const int hu = half_of(ux, uy);
+    const int hv = half_of(vx, vy);
+    if (hu != hv) {
+        return hu < hv ? -1 : 1;
     }
-    return t;
+    const Wide cross = Wide{ux} * vy - Wide{uy} * vx;
+    return cross > 0 ? -1 : (cross < 0 ? 1 : 0);
 }
 
-// The counter-clockwise angular distance from `from` to `to`, in [0, 2 pi).
-double ccw_distance(double from, double to) {
-    double d = to - from;
-    while (d < 0) {
-        d += 2 * std::numbers::pi;
-    }
-    return d;
+int64_t floor_half(int64_t v) {
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
 } // namespace
 
-bool in_sweep(const ArcGeometry& g, double x, double y) {
-    const Frame f = frame_of(g.box);
-    const double s = screen_angle(f, g.start.x, g.start.y);
-    const double e = screen_angle(f, g.end.x, g.end.y);
-    const double p = screen_angle(f, x, y);
-    double sweep = ccw_distance(s, e);
-    if (sweep == 0) {
-        return true; // equal radials: the whole ellipse
-    }
-    if (g.clockwise) {
-        return ccw_distance(e, p) <= 2 * std::numbers::pi - sweep + 1e-12;
-    }
-    return ccw_distance(s, p) <= sweep + 1e-12;
+Point arc_centre(const Box& box) {
+    return Point{static_cast<int32_t>(floor_half(int64_t{box.left} + box.right)),
+                 static_cast<int32_t>(floor_half(int64_t{box.top} + box.bottom))};
 }
 
-Point radial_end(const ArcGeometry& g, Point through) {
-    const Frame f = frame_of(g.box);
-    const double t = screen_angle(f, through.x, through.y);
-    // Direction scaled onto the ellipse: the radial meets it where (dx/a)^2 + (dy/b)^2 = 1.
-    const double dx = std::cos(t);
-    const double dy = -std::sin(t);
-    const double k = 1.0 / std::sqrt((f.a > 0 ? dx * dx / (f.a * f.a) : 0) +
-                                     (f.b > 0 ? dy * dy / (f.b * f.b) : 0) + 1e-300);
-    return Point{static_cast<int32_t>(std::lround(f.cx + dx * k)),
-                 static_cast<int32_t>(std::lround(f.cy + dy * k))};
-}
-
-std::vector<Point> arc_path(const ArcGeometry& g) {
-    const Frame f = frame_of(g.box);
-    const double s = screen_angle(f, g.start.x, g.start.y);
-    const double e = screen_angle(f, g.end.x, g.end.y);
-    double sweep = g.clockwise ? -ccw_distance(e, s) : ccw_distance(s, e);
-    if (sweep == 0) {
-        sweep = g.clockwise ? -2 * std::numbers::pi : 2 * std::numbers::pi;
+// An outline pixel lies before a radial when its direction has the smaller angle. A pixel on the radial
+// itself counts as past it when the arc runs counter-clockwise and the pixel belongs to the upper half,
+// and as before it when the arc runs clockwise and the pixel belongs to the lower half; the closing pixel
+// comes after every radial. The arc starts at the first pixel not before the start radial (the last one
+// not past it, clockwise) and ends at the last pixel before the end radial (the first one past it).
+std::vector<Point> arc_outline(const Box& box, Point start, Point end, bool clockwise) {
+    const auto outline = rounded_outline(box.left, box.top, box.right, box.bottom,
+                                         int64_t{box.right} - box.left, int64_t{box.bottom} - box.top);
+    std::vector<Point> arc;
+    const auto n = static_cast<int64_t>(outline.size());
+    if (n == 0) {
+        return arc;
     }
-    const double r = std::max(f.a, f.b);
-    const int steps = std::clamp(static_cast<int>(std::abs(sweep) * r / 2.0) + 4, 4, 4096);
-    std::vector<Point> pts;
-    pts.reserve(static_cast<size_t>(steps) + 1);
-    for (int i = 0; i <= steps; ++i) {
-        const double t = s + sweep * i / steps;
-        // Parametric angle for the screen angle t.
-        const double u = std::atan2(std::sin(t) * (f.a > 0 ? f.a : 1), std::cos(t) * (f.b > 0 ? f.b : 1));
-        const Point p{static_cast<int32_t>(std::lround(f.cx + f.a * std::cos(u))),
-                      static_cast<int32_t>(std::lround(f.cy - f.b * std::sin(u)))};
-        if (pts.empty() || !(pts.back() == p)) {
-            pts.push_back(p);
+    const int64_t cx2 = 2 * int64_t{arc_centre(box).x};
+    const int64_t cy2 = 2 * int64_t{arc_centre(box).y};
+    auto versus = [&](int64_t i, Point through) {
+        const OutlinePoint& o = outline[static_cast<size_t>(i)];
+        if (o.closing) {
+            return 1;
+        }
+        const int c = compare_angles(o.dx, o.dy, 2 * int64_t{through.x} - cx2, cy2 - 2 * int64_t{through.y});
+        if (c != 0) {
+            return c;
+        }
+        if (clockwise) {
+            return o.lower ? -1 : 1;
+        }
+        return o.upper ? 1 : -1;
+    };
+    auto first_not_before = [&](Point through) {
+        for (int64_t i = 0; i < n; ++i) {
+            if (versus(i, through) >= 0) {
+                return i;
+            }
+        }
+        return n;
+    };
+    auto last_not_past = [&](Point through) {
+        for (int64_t i = n - 1; i >= 0; --i) {
+            if (versus(i, through) <= 0) {
+                return i;
+            }
+        }
+        return int64_t{-1};
+    };
+    auto wrap = [n](int64_t i) { return ((i % n) + n) % n; };
+    int64_t from = 0;
+    int64_t to = 0;
+    int64_t step = 1;
+    if (!clockwise) {
+        from = wrap(first_not_before(start));
+        to = wrap(first_not_before(end) - 1);
+    } else {
+        from = wrap(last_not_past(start));
+        to = wrap(last_not_past(end) + 1);
+        step = -1;
+    }
+    for (int64_t i = from;; i = wrap(i + step)) {
+        arc.push_back(outline[static_cast<size_t>(i)].at);
+        if (i == to) {
+            break;
         }
     }
-    return pts;
+    return arc;
 }
 
 } // namespace mavo::gdi

@@ -1,30 +1,20 @@
-// Pieces of the ellipse inscribed in a box, cut by two radials from its centre: the arc, the pie wedge and
-// the chord segment. Radials pass through the given points; only their direction counts.
+// The pieces of an ellipse's outline that arcs, pies and chords follow: the outline pixels from the one
+// the start radial points at to the one the end radial points at, in the arc's direction.
 #pragma once
 
-#include "gdi/figures/shapes.h"
+#include "gdi/figures/line.h"
+#include "gdi/raster/span.h"
 
 #include <vector>
 
 namespace mavo::gdi {
 
-enum class ArcKind { Arc, Pie, Chord };
+// The centre the radials start from: the middle of the box, rounded down.
+Point arc_centre(const Box& box);
 
-struct ArcGeometry {
-    Box box;        // normalised, non-empty
-    Point start;    // a point on the start radial
-    Point end;      // a point on the end radial
-    bool clockwise; // sweep direction as seen on the screen
-};
-
-// Whether the pixel (x, y) lies within the sweep from the start radial to the end radial.
-bool in_sweep(const ArcGeometry& g, double x, double y);
-
-// The points where the radials leave the ellipse, rounded to pixels.
-Point radial_end(const ArcGeometry& g, Point through);
-
-// Points along the ellipse from the start radial to the end radial in the sweep direction, close enough
-// together for the strokes of wide pens.
-std::vector<Point> arc_path(const ArcGeometry& g);
+// The outline pixels of the ellipse in `box` (non-empty) from the start radial, through `start`, to the
+// end radial, through `end`, counter-clockwise on the screen unless `clockwise`; both ends included.
+// Equal radials give the whole outline. The pixels follow each other as the pen draws them.
+std::vector<Point> arc_outline(const Box& box, Point start, Point end, bool clockwise);
 
 } // namespace mavo::gdi
