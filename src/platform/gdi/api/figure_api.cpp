@@ -119,8 +119,7 @@ BOOL WINAPI impl_Rectangle(HDC dc, int left, int top, int right, int bottom) {
     }
     const PenObject* pen = pen_of(*d);
     const Box b = frame_box(normalised(left, top, right, bottom), pen);
-    const bool wide = pen != nullptr && pen->width > 1;
-    if ((int64_t{b.right} - b.left < 2 || int64_t{b.bottom} - b.top < 2) && !(wide && !b.empty())) {
+    if (b.empty()) {
         return TRUE;
     }
     SpanList fill = spans_for(*d);

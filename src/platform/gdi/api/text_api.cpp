@@ -20,10 +20,11 @@ std::shared_ptr<const Font> font_of(const Dc& dc) {
     return f != nullptr ? Font::get(f->logfont) : nullptr;
 }
 
+// The width of a text as the extent calls measure it.
 int32_t width_of(const Font& font, std::u32string_view text) {
     int64_t w = 0;
     for (char32_t c : text) {
-        w += font.glyph(c)->advance;
+        w += font.glyph(c)->measure;
     }
     return static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
 }
@@ -49,15 +50,17 @@ void draw_line(const Dc& dc, const Region& clip, const Font& font, int32_t x, in
             ink.add(top + k, from, to);
         }
     };
+    int32_t measured = x; // the prefix underline is placed by the measured widths, as DrawText does
     for (size_t i = 0; i < text.size(); ++i) {
         const auto g = font.glyph(text[i]);
         for (const Span& s : g->runs) {
             ink.add(baseline + s.y, pen + s.x0, pen + s.x1);
         }
         if (std::find(marks.begin(), marks.end(), i) != marks.end()) {
-            rule(pen, pen + g->advance, baseline + font.underline_position());
+            rule(measured, measured + g->advance, baseline + font.underline_position());
         }
         pen += g->advance;
+        measured += g->measure;
     }
     if (font.underline()) {
         rule(x, pen, baseline + font.underline_position());

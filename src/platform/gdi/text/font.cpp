@@ -1,5 +1,7 @@
 #include "gdi/text/font.h"
 
+#include "gdi/text/codepage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +54,43 @@ bool is_default_name(const std::string& name) {
         }
     }
     return false;
+}
+
+// Windows names of Chinese faces (as UTF-8), drawn with the CJK face.
+bool is_cjk_name(const std::string& name) {
+    static const char* const names[] = {
+        "\u5b8b\u4f53", "\u65b0\u5b8b\u4f53", "\u9ed1\u4f53", "\u5fae\u8f6f\u96c5\u9ed1",
+        "\u6977\u4f53", "\u4eff\u5b8b",       "SimSun",       "NSimSun",
+        "SimHei",       "Microsoft YaHei",    "KaiTi",        "FangSong"};
+    for (const char* n : names) {
+        if (name == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A LOGFONTA's face name (CP936 bytes) as UTF-8, the encoding fontconfig takes.
+std::string face_name_utf8(std::string_view cp936) {
+    std::string out;
+    for (char32_t c : decode_cp936(cp936)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 // The face file fontconfig finds for a family, weight and slant.
@@ -171,7 +210,7 @@ using Key = std::tuple<std::string, LONG, LONG, bool, bool, bool, bool>;
 std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
     char face_name[LF_FACESIZE + 1] = {};
     std::memcpy(face_name, lf.lfFaceName, LF_FACESIZE);
-    const std::string name = face_name;
+    const std::string name = face_name_utf8(face_name);
     const bool bold = lf.lfWeight >= 600;
     const bool italic = lf.lfItalic != 0;
     const Key key{name, lf.lfHeight, lf.lfWidth, bold, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
@@ -193,8 +232,11 @@ std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
             return ok;
         }();
         (void)fc_ready;
-        faces->main = open_face(find_file(is_default_name(name) ? "sans-serif" : name, bold, italic, false));
         faces->fallback = open_face(find_file("WenQuanYi Zen Hei", bold, italic, true));
+        faces->main =
+            is_cjk_name(name)
+                ? faces->fallback
+                : open_face(find_file(is_default_name(name) ? "sans-serif" : name, bold, italic, false));
         if (faces->main == nullptr) {
             faces->main = faces->fallback;
         }
@@ -217,17 +259,21 @@ Font::Font(const LOGFONTA& lf, std::shared_ptr<Faces> faces) : faces_(std::move(
     // Heights beyond any screen are clamped: the glyph cache and the rendering stay bounded.
     const double height =
         std::clamp<double>(lf.lfHeight == 0 ? 16.0 : std::abs(double(lf.lfHeight)), 1.0, 2048.0);
-    ppem_y_ = lf.lfHeight < 0 ? height : height * m.units / (m.ascent + m.descent);
-    ppem_x_ = lf.lfWidth != 0
-                  ? std::clamp(std::abs(double(lf.lfWidth)), 1.0, 2048.0) * m.units / m.average_width
-                  : ppem_y_;
-    ascent_ = static_cast<int32_t>(std::lround(m.ascent * ppem_y_ / m.units));
-    descent_ = static_cast<int32_t>(std::lround(m.descent * ppem_y_ / m.units));
+    // TrueType hinting works in whole pixels per em, and so do the font's metrics.
+    ppem_ = std::max(1.0, std::round(lf.lfHeight < 0 ? height : height * m.units / (m.ascent + m.descent)));
+    if (lf.lfWidth != 0) {
+        const double natural = std::round(m.average_width * ppem_ / m.units);
+        if (natural > 0) {
+            scale_x_ = std::clamp(std::abs(double(lf.lfWidth)), 1.0, 2048.0) / natural;
+        }
+    }
+    ascent_ = static_cast<int32_t>(std::lround(m.ascent * ppem_ / m.units));
+    descent_ = static_cast<int32_t>(std::lround(m.descent * ppem_ / m.units));
     underline_position_ =
-        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_position * ppem_y_ / m.units)));
+        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_position * ppem_ / m.units)));
     line_thickness_ =
-        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * ppem_y_ / m.units)));
-    strikeout_position_ = static_cast<int32_t>(std::lround(m.strikeout_position * ppem_y_ / m.units));
+        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * ppem_ / m.units)));
+    strikeout_position_ = static_cast<int32_t>(std::lround(m.strikeout_position * ppem_ / m.units));
     underline_ = lf.lfUnderline != 0;
     bold_ = lf.lfWeight >= 600;
     strikeout_ = lf.lfStrikeOut != 0;
@@ -250,20 +296,29 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
                 index = other;
             }
         }
-        const auto to26 = [](double v) { return static_cast<FT_F26Dot6>(std::lround(v * 64)); };
         // A bold weight from a face without a bold style is made bold by widening the outlines, as
         // Windows does for such faces.
         const bool embolden = bold_ && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-        if (FT_Set_Char_Size(face, to26(ppem_x_), to26(ppem_y_), 72, 72) == 0 &&
-            FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
-            if (embolden) {
-                FT_GlyphSlot_Embolden(face->glyph);
+        const auto size = static_cast<FT_F26Dot6>(std::lround(ppem_ * 64));
+        FT_Matrix scale{static_cast<FT_Fixed>(std::lround(scale_x_ * 65536.0)), 0, 0, 0x10000};
+        FT_Set_Transform(face, scale_x_ != 1.0 ? &scale : nullptr, nullptr);
+        if (FT_Set_Char_Size(face, size, size, 72, 72) == 0) {
+            // Extents count the advances of glyphs hinted for the screen; the aliased glyphs drawn
+            // have advances of their own, as with Windows.
+            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
+                g->measure = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
             }
-            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
-                g->advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
-                bitmap_runs(face->glyph, g->runs);
+            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+                if (embolden) {
+                    FT_GlyphSlot_Embolden(face->glyph);
+                }
+                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+                    g->advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
+                    bitmap_runs(face->glyph, g->runs);
+                }
             }
         }
+        FT_Set_Transform(face, nullptr, nullptr);
     }
     // The cache of one font is bounded by the characters it meets; CJK text can meet many.
     if (glyphs_.size() >= 8192) {

@@ -1,6 +1,7 @@
 // Fonts as the text calls use them: a LOGFONTA resolved through fontconfig to a face file, sized as
-// Windows sizes fonts (a positive height is the cell height, a negative one the character height, the
-// width the average character width), with glyphs rendered aliased by FreeType. Characters the face lacks
+// Windows sizes fonts (a positive height is the cell height, a negative one the character height, both
+// in whole pixels per em; a width is the average character width, reached by scaling the glyphs hinted
+// at their height), with glyphs rendered aliased by FreeType. Characters the face lacks
 // come from a CJK fallback face.
 #pragma once
 
@@ -16,7 +17,9 @@
 namespace mavo::gdi {
 
 struct Glyph {
-    int32_t advance = 0;
+    int32_t advance = 0; // where the next glyph is drawn
+    int32_t measure = 0; // the width text extents count, hinted for screen output rather than aliased
+
     // Pixel runs relative to the pen position on the baseline: y is the row offset (negative = above).
     std::vector<Span> runs;
 };
@@ -43,8 +46,8 @@ public:
 
 private:
     std::shared_ptr<Faces> faces_;
-    double ppem_x_ = 0;
-    double ppem_y_ = 0;
+    double ppem_ = 0;      // whole pixels per em
+    double scale_x_ = 1.0; // horizontal scale towards the requested average width
     int32_t ascent_ = 0;
     int32_t descent_ = 0;
     int32_t underline_position_ = 1;
