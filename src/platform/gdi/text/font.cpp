@@ -305,15 +305,16 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
         if (FT_Set_Char_Size(face, size, size, 72, 72) == 0) {
             // Extents count the advances of glyphs hinted for the screen; the aliased glyphs drawn
             // have advances of their own, as with Windows.
+            // Scaled advances (whole pixels at the glyph's height, then scaled) round up.
             if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
-                g->measure = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
+                g->measure = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6);
             }
             if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
                 if (embolden) {
                     FT_GlyphSlot_Embolden(face->glyph);
                 }
                 if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
-                    g->advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
+                    g->advance = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6);
                     bitmap_runs(face->glyph, g->runs);
                 }
             }
