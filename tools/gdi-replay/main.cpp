@@ -1,13 +1,17 @@
 // gdi-replay: runs replay scripts through GDI and writes what they drew.
-//   gdi-replay [--raw] [--log] SCRIPT OUT.png
-//   gdi-replay [--raw] [--log] --out-dir DIR SCRIPT...      (OUT = DIR/<script name>.png)
-// --raw also writes the BGRA words beside the PNG (.bgra); --log prints each call's result. One process
-// for many scripts keeps runs under wine quick.
+//   gdi-replay [--raw] [--log] [--repeat N] SCRIPT OUT.png
+//   gdi-replay [--raw] [--log] [--repeat N] --out-dir DIR SCRIPT...      (OUT = DIR/<script name>.png)
+// --raw also writes the BGRA words beside the PNG (.bgra); --log prints each call's result; --repeat
+// replays each script N times and prints "replay <script> <milliseconds>" for the N replays, which times
+// the drawing calls alone (not the start of the process or of wine). One process for many scripts keeps
+// runs under wine quick.
 #include "png.h"
 #include "replay.h"
 #include "script.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,12 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: gdi-replay [--raw] [--log] SCRIPT OUT.png\n"
-                         "       gdi-replay [--raw] [--log] --out-dir DIR SCRIPT...\n");
+    std::fprintf(stderr, "usage: gdi-replay [--raw] [--log] [--repeat N] SCRIPT OUT.png\n"
+                         "       gdi-replay [--raw] [--log] [--repeat N] --out-dir DIR SCRIPT...\n");
     return 2;
 }
 
-bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log) {
+bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, int repeat) {
     std::ifstream in(script_file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: cannot read\n", script_file.string().c_str());
@@ -38,7 +42,15 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log) {
         return false;
     }
     const gdireplay::Script& s = *parsed.script;
-    const gdireplay::Replay r = gdireplay::replay(s, log);
+    const auto start = std::chrono::steady_clock::now();
+    gdireplay::Replay r = gdireplay::replay(s, log);
+    for (int i = 1; i < repeat && r.error.empty(); ++i) {
+        r = gdireplay::replay(s, false);
+    }
+    if (repeat > 0) {
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        std::printf("replay %s %.3f\n", script_file.filename().string().c_str(), took.count());
+    }
     if (log) {
         std::fputs(r.log.c_str(), stdout);
     }
@@ -62,6 +74,7 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log) {
 int main(int argc, char** argv) {
     bool raw = false;
     bool log = false;
+    int repeat = 0;
     fs::path out_dir;
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
@@ -70,6 +83,11 @@ int main(int argc, char** argv) {
             raw = true;
         } else if (a == "--log") {
             log = true;
+        } else if (a == "--repeat" && i + 1 < argc) {
+            repeat = std::atoi(argv[++i]);
+            if (repeat < 1 || repeat > 100000) {
+                return usage();
+            }
         } else if (a == "--out-dir" && i + 1 < argc) {
             out_dir = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
@@ -83,13 +101,13 @@ int main(int argc, char** argv) {
         if (files.size() != 2) {
             return usage();
         }
-        ok = run(files[0], files[1], raw, log);
+        ok = run(files[0], files[1], raw, log, repeat);
     } else {
         if (files.empty()) {
             return usage();
         }
         for (const fs::path& f : files) {
-            ok = run(f, out_dir / fs::path(f).filename().replace_extension(".png"), raw, log) && ok;
+            ok = run(f, out_dir / fs::path(f).filename().replace_extension(".png"), raw, log, repeat) && ok;
         }
     }
     return ok ? 0 : 1;

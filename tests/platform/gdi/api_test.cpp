@@ -101,6 +101,166 @@ TEST(DeviceContext, UntouchedPixelsKeepTheirAlpha) {
     EXPECT_EQ(c.at(1, 0), 0xFF010203u);
 }
 
+// Pictures drawn by Wine's GDI (gdi-replay under wine) for a few figures whose pixels follow rules with
+// sharp edges: a wide segment's rounded corners, the arc ends of a clockwise pie, a flattened curve.
+struct FigureCase {
+    const char* name;
+    int width;
+    int height;
+    void (*draw)(HDC);
+    const char* expected; // '#' where the figure drew
+};
+
+const FigureCase figure_cases[] = {
+    {"a pen 3 pixels wide", 16, 12,
+     [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 3, 0);
+         HGDIOBJ old = SelectObject(dc, pen);
+         MoveToEx(dc, 2, 2, nullptr);
+         LineTo(dc, 13, 7);
+         DeleteObject(SelectObject(dc, old));
+     },
+     "................\n"
+     "..####..........\n"
+     ".#######........\n"
+     ".#########......\n"
+     "....########....\n"
+     "......########..\n"
+     "........######..\n"
+     "..........#####.\n"
+     ".............#..\n"
+     "................\n"
+     "................\n"
+     "................\n"},
+    {"a clockwise pie", 14, 12,
+     [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_BRUSH));
+         SetArcDirection(dc, AD_CLOCKWISE);
+         Pie(dc, 1, 1, 13, 11, 13, 1, 1, 11);
+     },
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "...........#..\n"
+     ".........##.#.\n"
+     "........#...#.\n"
+     ".......#....#.\n"
+     ".....##.....#.\n"
+     "....#......#..\n"
+     "...##....##...\n"
+     ".....####.....\n"
+     "..............\n"},
+    {"a Bezier curve", 14, 8,
+     [](HDC dc) {
+         const POINT pts[4] = {{1, 6}, {4, -2}, {9, 10}, {12, 1}};
+         PolyBezier(dc, pts, 4);
+     },
+     "..............\n"
+     "..............\n"
+     "...........#..\n"
+     "....##....#...\n"
+     "...#..###.#...\n"
+     "..#......#....\n"
+     ".#............\n"
+     "..............\n"},
+    {"a 10 x 10 ellipse", 12, 12,
+     [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_BRUSH));
+         Ellipse(dc, 1, 1, 11, 11);
+     },
+     "............\n"
+     "....####....\n"
+     "...#....#...\n"
+     "..#......#..\n"
+     ".#........#.\n"
+     ".#........#.\n"
+     ".#........#.\n"
+     ".#........#.\n"
+     "..#......#..\n"
+     "...#....#...\n"
+     "....####....\n"
+     "............\n"},
+};
+
+TEST(Figures, DrawTheirPixelsAsGdiDoes) {
+    for (const FigureCase& f : figure_cases) {
+        Canvas c(f.width, f.height);
+        f.draw(c.dc());
+        EXPECT_EQ(c.picture(black), f.expected) << f.name;
+    }
+}
+
+// Every figure of every box size up to 24 x 24, and some long thin ones, stays inside its box (a
+// region inside the box less its right column and bottom row), and ellipses reach the top and bottom rows
+// of their box however narrow they are. Under the sanitizers this also walks every size's outline.
+TEST(Figures, StayInsideTheirBoxesAtEverySize) {
+    std::vector<std::pair<int, int>> sizes = {{120, 8}, {8, 120}, {3, 40}, {40, 3},
+                                              {4, 33},  {5, 60},  {6, 90}};
+    for (int w = 1; w <= 24; ++w) {
+        for (int h = 1; h <= 24; ++h) {
+            sizes.emplace_back(w, h);
+        }
+    }
+    constexpr int margin = 3;
+    for (const auto& [w, h] : sizes) {
+        for (int figure = 0; figure < 7; ++figure) {
+            Canvas c(w + 2 * margin, h + 2 * margin, 0x00FFFFFF);
+            const int l = margin;
+            const int t = margin;
+            const int r = margin + w;
+            const int b = margin + h;
+            SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+            bool region = false;
+            switch (figure) {
+            case 0:
+                Ellipse(c.dc(), l, t, r, b);
+                break;
+            case 1:
+                RoundRect(c.dc(), l, t, r, b, w / 2, h / 3);
+                break;
+            case 2:
+                Arc(c.dc(), l, t, r, b, r, t, l, b);
+                break;
+            case 3:
+                Pie(c.dc(), l, t, r, b, l, t, l, b);
+                break;
+            case 4:
+                Chord(c.dc(), l, t, r, b, r, b, l, t);
+                break;
+            case 5:
+            case 6: {
+                HRGN rgn =
+                    figure == 5 ? CreateEllipticRgn(l, t, r, b) : CreateRoundRectRgn(l, t, r, b, w, h / 2);
+                ASSERT_NE(rgn, nullptr);
+                FillRgn(c.dc(), rgn, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                DeleteObject(rgn);
+                region = true;
+                break;
+            }
+            }
+            const int right = region ? r - 1 : r;
+            const int bottom = region ? b - 1 : b;
+            for (int y = 0; y < h + 2 * margin; ++y) {
+                for (int x = 0; x < w + 2 * margin; ++x) {
+                    if (x < l || x >= right || y < t || y >= bottom) {
+                        ASSERT_EQ(c.at(x, y), 0x00FFFFFFu) << "figure " << figure << " of " << w << " x " << h
+                                                           << " drew at (" << x << ", " << y << ")";
+                    }
+                }
+            }
+            if (figure == 0 && !(w == 1 && h == 1)) {
+                bool top = false;
+                bool last = false;
+                for (int x = l; x < r; ++x) {
+                    top = top || c.at(x, t) == black;
+                    last = last || c.at(x, b - 1) == black;
+                }
+                EXPECT_TRUE(top && last) << "the " << w << " x " << h << " ellipse misses an end row";
+            }
+        }
+    }
+}
+
 TEST(Objects, SelectedObjectsCannotBeDeletedAndCountsFollowLifetimes) {
     Canvas c(2, 2);
     const size_t pens = mavo::gdi::LiveObjects(OBJ_PEN);

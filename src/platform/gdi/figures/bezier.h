@@ -8,7 +8,7 @@
 namespace mavo::gdi {
 
 // Appends to `out` the points of the curve from p0 (already in `out`) to p3: halves of the curve, split
-// in sixteenths of a pixel, until each piece runs within a pixel of its chord.
+// in sixteenths of a pixel, until each piece runs within about a pixel of its chord (at most 256 pieces).
 void flatten_bezier(Point p0, Point p1, Point p2, Point p3, std::vector<Point>& out);
 
 } // namespace mavo::gdi
