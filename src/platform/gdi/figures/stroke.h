@@ -31,7 +31,7 @@ public:
     void dot(Point p, SpanList& out) const;
 
 private:
-    static constexpr int32_t max_cached_width = 4096;
+    static constexpr int32_t max_cached_width = 1 << 16; // beyond: rows of the window, per dot
     int32_t width_;
     std::vector<RowExtent> rows_; // relative to the point
 };
