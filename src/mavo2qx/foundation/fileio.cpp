@@ -66,25 +66,35 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes) {
-    bytes.clear();
+std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
     CFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
-        return LastError();
-    }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) {
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        bytes.clear();
         return LastError();
     }
     if (S_ISDIR(st.st_mode)) {
+        bytes.clear();
         return std::make_error_code(std::errc::is_a_directory);
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        bytes.clear();
+        return std::make_error_code(std::errc::file_too_large);
     }
+    // A regular file is read straight into the string, over what it held before: a caller that reads many
+    // files into one string has them neither copied twice nor its buffer cleared and filled each time.
+    // Whatever the size said, the file is read to its end.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+    } else {
+        bytes.clear();
+    }
+    std::size_t size = 0;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        const bool direct = size < bytes.size();
+        const ssize_t n = direct ? ::read(fd.Get(), bytes.data() + size, bytes.size() - size)
+                                 : ::read(fd.Get(), buffer, sizeof buffer);
         if (n == 0) {
             break;
         }
@@ -96,8 +106,18 @@ std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& by
             bytes.clear();
             return ec;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (direct) {
+            size += static_cast<std::size_t>(n);
+        } else {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            size = bytes.size();
+        }
+        if (size > maxBytes) {
+            bytes.clear();
+            return std::make_error_code(std::errc::file_too_large);
+        }
     }
+    bytes.resize(size);
     return {};
 }
 

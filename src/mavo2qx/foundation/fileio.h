@@ -3,13 +3,16 @@
 // so a reader sees the old file or the new one, never a part, and a failure leaves the old file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-// Reads the whole file into `bytes` (replacing its content). A folder gives is_a_directory.
-[[nodiscard]] std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes);
+// Reads the whole file into `bytes` (replacing its content). A folder gives is_a_directory; a file longer
+// than `maxBytes` gives file_too_large, and no more than that is read.
+[[nodiscard]] std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes,
+                                            std::size_t maxBytes = SIZE_MAX);
 
 // Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
 // gets 0666 less the umask. On failure the temporary file is removed and the target is untouched.

@@ -48,6 +48,35 @@ TEST_F(FileIoTest, ReadFileBytesErrors) {
     EXPECT_EQ(Read(Put("bin", std::string("a\0b", 3))), std::string("a\0b", 3));
 }
 
+TEST_F(FileIoTest, ReadFileBytesReplacesWhatTheStringHeld) {
+    // One string read into again and again, as readers of many files do: longer, shorter, empty.
+    const std::string big(100000, 'b');
+    std::string bytes = "stale text longer than the next file";
+    ASSERT_FALSE(ReadFileBytes(Put("short", "abc"), bytes));
+    EXPECT_EQ(bytes, "abc");
+    ASSERT_FALSE(ReadFileBytes(Put("big", big), bytes));
+    EXPECT_EQ(bytes, big);
+    ASSERT_FALSE(ReadFileBytes(Put("short", "xy"), bytes));
+    EXPECT_EQ(bytes, "xy");
+    ASSERT_FALSE(ReadFileBytes(Put("empty", ""), bytes));
+    EXPECT_EQ(bytes, "");
+    // A file whose size the system does not know beforehand is read to its end all the same.
+    ASSERT_FALSE(ReadFileBytes("/proc/self/status", bytes));
+    EXPECT_NE(bytes.find("Name:"), std::string::npos);
+}
+
+TEST_F(FileIoTest, ReadFileBytesStopsAtItsLimit) {
+    std::string bytes = "stale";
+    const fs::path file = Put("ten", "0123456789");
+    EXPECT_EQ(ReadFileBytes(file, bytes, 9), std::errc::file_too_large);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_FALSE(ReadFileBytes(file, bytes, 10));
+    EXPECT_EQ(bytes, "0123456789");
+    // A file whose size the system does not know beforehand: refused once it has given more.
+    EXPECT_EQ(ReadFileBytes("/proc/self/status", bytes, 16), std::errc::file_too_large);
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(TempDirTest, PrivateFolderRemovedWithItsContent) {
     fs::path path;
     {
