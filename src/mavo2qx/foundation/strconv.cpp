@@ -56,15 +56,23 @@ bool IsValidUtf8(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     char32_t cp = 0;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const auto word = [](const char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
     while (p < end) {
-        // Project files are mostly ASCII: eight bytes without a high bit are passed at once.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080u) == 0) {
-                p += 8;
-                continue;
-            }
+        // Project files are mostly ASCII: 64 or 8 bytes without a high bit are passed at once.
+        if (end - p >= 64 && ((word(p) | word(p + 8) | word(p + 16) | word(p + 24) | word(p + 32) |
+                               word(p + 40) | word(p + 48) | word(p + 56)) &
+                              kHighBits) == 0) {
+            p += 64;
+            continue;
+        }
+        if (end - p >= 8 && (word(p) & kHighBits) == 0) {
+            p += 8;
+            continue;
         }
         if (DecodeUtf8Char(p, cp, end) != kUtf8Ok) {
             return false;
