@@ -27,6 +27,14 @@ pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::st
     return doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
 }
 
+pugi::xml_parse_result LoadXmlInPlaceAnyEncoding(pugi::xml_document& doc, std::string& bytes) {
+    if (!IsValidUtf8(bytes) && !HasUnicodeSignature(bytes)) {
+        bytes = AnsiToUtf8(bytes);
+        return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    }
+    return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+}
+
 pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file) {
     std::string bytes;
     if (const std::error_code ec = ReadFileBytes(file, bytes)) {

@@ -17,3 +17,9 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
 
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);
+
+// The same decision, parsed in place: pugixml keeps no copy of the text, it writes into `bytes` and the
+// document's names and values point into it (CP936 text is first replaced by its UTF-8 decoding; text
+// that pugixml must convert, such as UTF-16, still gets a buffer of its own). `bytes` must stay alive and
+// unchanged as long as the document is used. For readers of many files that reuse one buffer.
+pugi::xml_parse_result LoadXmlInPlaceAnyEncoding(pugi::xml_document& doc, std::string& bytes);

@@ -2,6 +2,7 @@
 #include "foundation/xmlsave.h"
 #include "test_folder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -54,6 +55,34 @@ TEST_F(XmlLoadTest, DecidesTheEncodingFromTheBytes) {
         ASSERT_TRUE(r) << c.what << ": " << r.description();
         EXPECT_STREQ(doc.child_value("a"), c.text) << c.what;
     }
+}
+
+TEST_F(XmlLoadTest, InPlaceParsingKeepsTheTextsInTheCallersBuffer) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* value; // of the attribute v of <a>
+        bool inBuffer;     // the value lies in the caller's bytes
+    };
+    const Case cases[] = {
+        {"UTF-8 with an escape", "<a v=\"x&amp;\xE4\xB8\xAD\"/>", "x&中", true},
+        {"CP936 without declaration, decoded into the bytes", "<a v=\"\xD6\xD0\"/>", "中", true},
+        {"UTF-16LE, converted by pugixml", "\xFF\xFE<\0a\0 \0v\0=\0\"\0\x2D\x4E\"\0/\0>\0"s, "中", false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.bytes;
+        pugi::xml_document doc;
+        const pugi::xml_parse_result r = LoadXmlInPlaceAnyEncoding(doc, bytes);
+        ASSERT_TRUE(r) << c.what << ": " << r.description();
+        const char* value = doc.child("a").attribute("v").value();
+        EXPECT_STREQ(value, c.value) << c.what;
+        const bool inBuffer = std::less_equal<const char*>()(bytes.data(), value) &&
+                              std::less<const char*>()(value, bytes.data() + bytes.size());
+        EXPECT_EQ(inBuffer, c.inBuffer) << c.what;
+    }
+    std::string cut = "<project><ScreenSet><Scree";
+    pugi::xml_document doc;
+    EXPECT_EQ(LoadXmlInPlaceAnyEncoding(doc, cut).status, pugi::status_bad_start_element);
 }
 
 TEST_F(XmlLoadTest, FailuresAreParseResults) {
