@@ -55,6 +55,19 @@ bool StaysInside(const fs::path& folder, const fs::path& canonicalFolder, const 
     return true;
 }
 
+// True when no folder from below `folder` down to `inner` (which lies below it) is a link.
+bool LinkFreeBelow(const fs::path& folder, const fs::path& inner) {
+    std::error_code ec;
+    fs::path current = folder;
+    for (const fs::path& part : inner.lexically_relative(folder)) {
+        current /= part;
+        if (part == "." || fs::symlink_status(current, ec).type() != fs::file_type::directory) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CMavo::CMavo(const fs::path& sourceFolder) {
@@ -88,14 +101,26 @@ void CMavo::JudgeFontAndBmp() {
     }
 }
 
-std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) const {
+std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
     if (!IsSafeRelativeName(relativeName)) {
         return std::nullopt;
+    }
+    // The usual case, at one look at the file: the exact name is a plain file in folders already known to be
+    // no links.
+    if (std::optional<fs::path> exact = JoinChecked(m_srcDir, relativeName)) {
+        std::error_code ec;
+        if (fs::symlink_status(*exact, ec).type() == fs::file_type::regular &&
+            m_plainFolders.contains(exact->parent_path())) {
+            return exact;
+        }
     }
     if (std::optional<fs::path> found = ResolveNoCase(m_srcDir, relativeName)) {
         if (!StaysInside(m_srcDir, m_canonicalSrcDir, *found)) {
             MAVO_LOG_ERROR("文件指向工程文件夹之外: " << found->string());
             return std::nullopt;
+        }
+        if (LinkFreeBelow(m_srcDir, found->parent_path())) {
+            m_plainFolders.insert(found->parent_path());
         }
         return found;
     }

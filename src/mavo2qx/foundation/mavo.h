@@ -95,7 +95,7 @@ private:
     void JudgeFontAndBmp();
     // The file a project names below the source folder: the existing one (any case) or, when there is none,
     // the plain join. nullopt for a refused name.
-    std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName) const;
+    std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName);
     void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
     void NoteRefusedScreen(int screenNo, std::string_view screenFile);
 
@@ -105,6 +105,7 @@ private:
         const char* name;
         const char* value;
     };
-    std::vector<AttrRef> m_attrScratch;      // reused while the attributes of a node are sorted
-    std::filesystem::path m_canonicalSrcDir; // the source folder with its links resolved, once
+    std::vector<AttrRef> m_attrScratch;             // reused while the attributes of a node are sorted
+    std::filesystem::path m_canonicalSrcDir;        // the source folder with its links resolved, once
+    std::set<std::filesystem::path> m_plainFolders; // folders of project files met that are no links
 };
