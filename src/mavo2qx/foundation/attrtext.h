@@ -6,6 +6,8 @@
 // string literal); it converts to std::string_view and std::string where those are wanted.
 #pragma once
 
+#include "foundation/textwords.h"
+
 #include <compare>
 #include <cstring>
 #include <memory>
@@ -72,8 +74,29 @@ public:
         return AttrText(out);
     }
 
+    // A copy of the NUL-terminated `text`, of which `readable` bytes may be read (0 when that is not known).
+    // A short text in a readable buffer is copied word by word, its end found on the way; the bytes copied
+    // after its NUL land in the unused part of the block.
+    AttrText AddText(const char* text, std::size_t readable) {
+        if (m_left >= kWordCopyBytes) {
+            char* const out = m_next;
+            for (std::size_t n = 0; n + 8 <= readable && n < kWordCopyBytes; n += 8) {
+                const std::uint64_t word = textwords::Load(text + n);
+                textwords::Store(out + n, word);
+                if (const std::uint64_t zero = textwords::ZeroBytes(word)) {
+                    const std::size_t need = n + textwords::FirstZero(zero) + 1;
+                    m_next += need;
+                    m_left -= need;
+                    return AttrText(out);
+                }
+            }
+        }
+        return Add(text);
+    }
+
 private:
     static constexpr std::size_t kBlockBytes = 1 << 20;
+    static constexpr std::size_t kWordCopyBytes = 64; // longer texts take Add()
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_next = nullptr;
     std::size_t m_left = 0;

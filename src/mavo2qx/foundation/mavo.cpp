@@ -161,6 +161,15 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
         return -3;
     }
 
+    std::string screenBytes; // one read buffer for every screen file
+    // The tables that speed up reading the screens are not needed afterwards.
+    struct ForgetTables {
+        CMavo& reader;
+        ~ForgetTables() {
+            reader.m_attrNames.Clear();
+            reader.m_partShapes.Clear();
+        }
+    } forgetTables{*this};
     for (pugi::xml_node info : screenInfos) {
         const int no = TextToInt(info.attribute("ScrnNo").value());
         const std::string file = info.attribute("ScrnFile").value();
@@ -197,7 +206,7 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
         PartList parts;
         _ScriptInfo script;
         GroupList groups;
-        if (LoadHscFile(*path, parts, script, groups) != 0) {
+        if (LoadScreenFile(*path, parts, script, groups, screenBytes) != 0) {
             if (no == 1002) {
                 continue;
             }

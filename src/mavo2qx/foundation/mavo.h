@@ -14,9 +14,12 @@
 // copy of it, is valid as long as the reader that made it.
 #pragma once
 
+#include "foundation/attrnames.h"
 #include "foundation/partinfo.h"
+#include "foundation/partshapes.h"
 #include "foundation/tempdir.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CMavo {
@@ -96,7 +100,28 @@ private:
     // The file a project names below the source folder: the existing one (any case) or, when there is none,
     // the plain join. nullopt for a refused name.
     std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName);
+    // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file.
+    int LoadScreenFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script,
+                       GroupList& groups, std::string& buffer);
+    // ReadPartInfo() once the part's type and name are known not to be empty.
+    void ReadPart(pugi::xml_node partNode, std::string_view type, std::string_view name, PartList& parts);
     void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
+    // The nodes of a part by the shape remembered for its type, when the part has that shape (true); else
+    // nothing (false).
+    bool ReadPartByShape(pugi::xml_node partNode, const CPartShapes::Shape& shape, _mavoPartInfo& part);
+    // The nodes of a part, sorted here; remembers their shape in `shape`, or empties it.
+    void ReadPartSorting(pugi::xml_node partNode, _mavoPartInfo& part, CPartShapes::Shape& shape);
+    // The attributes of one node in name order. When `shape` is given, also their names in file order and
+    // their order; false when they cannot be remembered.
+    bool ReadAttributes(pugi::xml_node node, bool rescale, CPartShapes::Node* shape,
+                        MavoAttrMap::container_type& attrs);
+    std::string NodeKey(std::string_view nodeName);
+    // True when `text` is the name `literal`, whose words are `name`.
+    bool IsName(const char* text, const CPartShapes::Name& name, std::string_view literal) const;
+    // An element named PartInfo.
+    bool IsPartNode(pugi::xml_node node) const;
+    // The part's PartType and PartName ("" when missing).
+    std::pair<std::string_view, std::string_view> PartIdentity(pugi::xml_node partNode) const;
     void NoteRefusedScreen(int screenNo, std::string_view screenFile);
 
     std::optional<CTempDir> m_tempDir; // holds the rescaled font library while the reader lives
@@ -104,8 +129,16 @@ private:
         std::uint64_t prefix; // the name's first bytes, for sorting
         const char* name;
         const char* value;
+        std::size_t length;  // of the name
+        std::uint32_t index; // in file order
     };
-    std::vector<AttrRef> m_attrScratch;             // reused while the attributes of a node are sorted
+    std::vector<AttrRef> m_attrScratch; // reused while the attributes of a node are sorted
+    std::array<const char*, CPartShapes::kMaxPartAttributes>
+        m_shapeValues{};                            // of the part matched to a shape
+    MavoNodeMap::container_type m_nodeScratch;      // reused while the nodes of a part are read
+    CAttrNameTable m_attrNames;                     // the attribute names already in m_texts
+    CPartShapes m_partShapes;                       // the nodes and attribute names of the kinds of parts met
+    textwords::ReadableRange m_screenText;          // the screen file being read, parsed in place
     std::filesystem::path m_canonicalSrcDir;        // the source folder with its links resolved, once
     std::set<std::filesystem::path> m_plainFolders; // folders of project files met that are no links
 };

@@ -353,6 +353,88 @@ TEST(MavoReader, ScreenFileNamesLeavingTheProjectAreRefusedAndNoted) {
     EXPECT_EQ(notes[0], FormatLangText("STR_1091", 2, std::string("..\\..\\etc\\passwd")));
 }
 
+// The nodes of a part as "Key{name=value,...}" in map order.
+std::string NodesText(const _mavoPartInfo& part) {
+    std::string text;
+    for (const auto& [key, attrs] : part.Nodes) {
+        text += (text.empty() ? "" : " ") + key + "{";
+        bool first = true;
+        for (const auto& [name, value] : attrs) {
+            text += (first ? "" : ",") + name.str() + "=" + value.str();
+            first = false;
+        }
+        text += "}";
+    }
+    return text;
+}
+
+TEST_F(ReaderTest, PartsOfOneTypeReadAsWrittenWhateverThePartsBeforeThem) {
+    // Parts of one type mostly repeat the nodes and attribute names of the part before; each of these
+    // differs from its neighbours in one way.
+    Put("prj/screens/1.hsc", R"(<ScrInfo>
+<PartInfo PartType="Lamp" PartName="same1"><General Area="1 2 3 4" Color="5"/><Label Text="a"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="same2"><General Area="6 7 8 9" Color="10"/><Label Text="b"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="order"><General Color="11" Area="1 1 2 2"/><Label Text="c"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="more"><General Area="3" Color="12" Extra="e"/><Label Text="d"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="fewer"><General Area="5"/><Label Text="e"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="renamed"><General Area="7" Colour="13"/><Label Text="f"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="label2"><General Area="9" Color="14"/><Label Text="g"/><Label Text="h"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="same3"><General Area="1 2 3 4" Color="15"/><Label Text="i"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="node"><Genera1 Area="0"/><Label Text="j"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="twice1"><General Area="1" Area="2"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="twice2"><General Area="3" Area="4"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="long1"><General An_attribute_name_of_forty_bytes_xxxxxxxx="L" Area="3"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="long2"><General An_attribute_name_of_forty_bytes_xxxxxxxy="M" Area="4"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="text"><General Area="4" Color="&amp;"/>text<Label Text="k"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="notext"><General Area="5" Color="&lt;"/><Label Text="l"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="general2a"><General Area="6" Color="x"/><General Area="7"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="general2b"><General Area="8" Color="y"/><General Area="9"/></PartInfo>
+<PartInfo PartType="Lamp" PartName="empty"/>
+<PartInfo PartType="Lamp" PartName="same4"><General Area="1 2 3 4" Color="16"/><Label Text="m"/></PartInfo>
+</ScrInfo>)");
+    const fs::path prj = Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/>)");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"same1", "General{Area=1 2 3 4,Color=5} Label001{Text=a}"},
+        {"same2", "General{Area=6 7 8 9,Color=10} Label001{Text=b}"},
+        {"order", "General{Area=1 1 2 2,Color=11} Label001{Text=c}"},
+        {"more", "General{Area=3,Color=12,Extra=e} Label001{Text=d}"},
+        {"fewer", "General{Area=5} Label001{Text=e}"},
+        {"renamed", "General{Area=7,Colour=13} Label001{Text=f}"},
+        {"label2", "General{Area=9,Color=14} Label001{Text=g} Label002{Text=h}"},
+        {"same3", "General{Area=1 2 3 4,Color=15} Label001{Text=i}"},
+        {"node", "Genera1{Area=0} Label001{Text=j}"},
+        {"twice1", "General{Area=1}"},
+        {"twice2", "General{Area=3}"},
+        {"long1", "General{An_attribute_name_of_forty_bytes_xxxxxxxx=L,Area=3}"},
+        {"long2", "General{An_attribute_name_of_forty_bytes_xxxxxxxy=M,Area=4}"},
+        {"text", "General{Area=4,Color=&} Label001{Text=k}"},
+        {"notext", "General{Area=5,Color=<} Label001{Text=l}"},
+        {"general2a", "General{Area=7}"},
+        {"general2b", "General{Area=9}"},
+        {"empty", ""},
+        {"same4", "General{Area=1 2 3 4,Color=16} Label001{Text=m}"},
+    };
+    CMavo mavo(Dir());
+    ASSERT_EQ(mavo.LoadPrjFile(prj), 0);
+    const PartList& parts = mavo.m_parts.at("1.hsc");
+    ASSERT_EQ(parts.size(), expected.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].PartName, expected[i].first);
+        EXPECT_EQ(NodesText(parts[i]), expected[i].second) << expected[i].first;
+    }
+
+    // Scaled, the geometry of every General node is rewritten, repeated parts as much as the first.
+    CMavo scaled(Dir());
+    scaled.m_bScale = true;
+    scaled.m_fScaleX = 2.0f;
+    scaled.m_fScaleY = 3.0f;
+    ASSERT_EQ(scaled.LoadPrjFile(prj), 0);
+    const PartList& scaledParts = scaled.m_parts.at("1.hsc");
+    EXPECT_EQ(NodesText(scaledParts[0]), "General{Area=2 6 6 12,Color=5} Label001{Text=a}");
+    EXPECT_EQ(NodesText(scaledParts[1]), "General{Area=12 21 16 27,Color=10} Label001{Text=b}");
+    EXPECT_EQ(NodesText(scaledParts[18]), "General{Area=2 6 6 12,Color=16} Label001{Text=m}");
+}
+
 TEST_F(ReaderTest, LinksOutOfTheProjectAreNotFollowed) {
     Put("outside.hsc", kScreen);
     Put("prj/screens/1.hsc", kScreen);
