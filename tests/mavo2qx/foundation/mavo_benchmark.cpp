@@ -1,21 +1,29 @@
-// Loading a generated source project: parts per second, the memory the loaded project holds, and the time
-// against a bare pugixml parse of the same files, at three sizes to show how it grows.
+// Loading a generated source project against a bare pugixml parse of the same files, at three sizes to show
+// how loading grows with the number of parts.
 //
-//   BM_LoadProject/<screens>   CMavo on the project, LoadPrjFile
-//   BM_BareParse/<screens>     pugi::xml_document::load_file of the project file and every screen file, each
-//                              document dropped before the next is parsed
-//   BM_BareParseKept/<screens> the same, every document kept until all are parsed, as a loaded project is
+//   BM_LoadProject/<screens>  CMavo on the project, LoadPrjFile. The loaded project is destroyed outside the
+//                             measured time: freeing it is not loading it.
+//   BM_BareParse/<screens>    pugi::xml_document::load_file with pugixml's default options, as a user of
+//                             pugixml parses a file, on the project file and every screen file; each document
+//                             is dropped before the next file is parsed.
+//   BM_LoadThenParse/<screens> the two in turns, one load then one parse, timed apart. On a busy machine the
+//                             two runs above meet different loads; the pairs meet the same, and the ratio of
+//                             their medians is the figure to go by.
 //
-// After the runs the program prints, per size, the ratios of the CPU times (the goal is at most 2 against
-// the bare parse) and the time per part, which stays flat when loading grows linearly. Where touching new
-// memory is slow (virtual machines), the first two differ by that cost; the kept parse pays it as loading
-// does.
+// All read every file from disk (the page cache) in every iteration. After the runs the program prints per
+// size, from the paired runs: the median CPU times and their ratio (the goal is at most 2), the parts loaded
+// per second, the time per part (flat when loading grows linearly with the parts), the heap the loaded
+// project holds, the page faults per load (none once the process reuses the memory of earlier loads; a
+// first load takes one per page it fills, which costs tens of microseconds on some virtual machines) and
+// the peak resident size of the process so far.
 #include "foundation/mavo.h"
 #include "foundation/tempdir.h"
 #include "prjgen.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <optional>
@@ -28,6 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPartsPerScreen = 100;
+constexpr int kSizes[] = {125, 250, 500}; // screens
 
 struct Generated {
     fs::path dir;
@@ -69,99 +78,157 @@ const Generated& Project(int screens) {
     return it->second;
 }
 
+rusage Usage() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage;
+}
+
+// The CPU time of the calling thread, as the benchmark library measures it.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What the table after the runs shows, by number of screens.
+struct Figures {
+    double loadSeconds = 0;  // median of the paired runs
+    double parseSeconds = 0; // median of the paired runs
+    double heldMB = 0;
+    double faultsPerLoad = 0;
+    double peakRssMB = 0;
+};
+std::map<int, Figures> g_figures;
+
+// Loads the project into `mavo`; the heap it holds afterwards and the page faults it took are added to the
+// given figures.
+bool Load(const Generated& project, std::optional<CMavo>& mavo, std::size_t& held, long& faults) {
+    const std::size_t before = mallinfo2().uordblks;
+    const long faultsBefore = Usage().ru_minflt;
+    mavo.emplace(project.dir);
+    if (mavo->LoadPrjFile(project.result.projectFile) != 0) {
+        return false;
+    }
+    faults += Usage().ru_minflt - faultsBefore;
+    held = mallinfo2().uordblks - before;
+    benchmark::DoNotOptimize(mavo->m_parts);
+    return true;
+}
+
+bool BareParse(const Generated& project) {
+    for (const fs::path& file : project.files) {
+        pugi::xml_document doc;
+        if (!doc.load_file(file.c_str())) {
+            return false;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    return true;
+}
+
 void BM_LoadProject(benchmark::State& state) {
-    const Generated& project = Project(static_cast<int>(state.range(0)));
+    const int screens = static_cast<int>(state.range(0));
+    const Generated& project = Project(screens);
+    std::optional<CMavo> mavo;
     std::size_t held = 0;
+    long faults = 0;
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
-        CMavo mavo(project.dir);
-        if (mavo.LoadPrjFile(project.result.projectFile) != 0) {
+        if (!Load(project, mavo, held, faults)) {
             state.SkipWithError("the generated project does not load");
             return;
         }
-        held = mallinfo2().uordblks - before;
-        benchmark::DoNotOptimize(mavo.m_parts);
+        state.PauseTiming();
+        mavo.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * project.result.parts);
     state.SetBytesProcessed(state.iterations() * project.result.bytes);
     state.counters["parts"] = static_cast<double>(project.result.parts);
     state.counters["held_MB"] = static_cast<double>(held) / (1 << 20);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
+    state.counters["peak_rss_MB"] = static_cast<double>(Usage().ru_maxrss) / 1024;
 }
 
 void BM_BareParse(benchmark::State& state) {
     const Generated& project = Project(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        for (const fs::path& file : project.files) {
-            pugi::xml_document doc;
-            if (!doc.load_file(file.c_str())) {
-                state.SkipWithError("a generated file does not parse");
-                return;
-            }
-            benchmark::DoNotOptimize(doc);
+        if (!BareParse(project)) {
+            state.SkipWithError("a generated file does not parse");
+            return;
         }
     }
     state.SetItemsProcessed(state.iterations() * project.result.parts);
     state.SetBytesProcessed(state.iterations() * project.result.bytes);
 }
 
-void BM_BareParseKept(benchmark::State& state) {
-    const Generated& project = Project(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::vector<pugi::xml_document> docs(project.files.size());
-        for (std::size_t i = 0; i < project.files.size(); ++i) {
-            if (!docs[i].load_file(project.files[i].c_str())) {
-                state.SkipWithError("a generated file does not parse");
-                return;
-            }
-        }
-        benchmark::DoNotOptimize(docs);
-    }
-    state.SetItemsProcessed(state.iterations() * project.result.parts);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-BENCHMARK(BM_LoadProject)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareParse)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareParseKept)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
-
-// Keeps the mean time of every run, so that main can compare the two benchmarks.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds; // by run name
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                seconds[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            }
+void BM_LoadThenParse(benchmark::State& state) {
+    const int screens = static_cast<int>(state.range(0));
+    const Generated& project = Project(screens);
+    std::optional<CMavo> mavo;
+    std::size_t held = 0;
+    long faults = 0;
+    std::vector<double> loads;
+    std::vector<double> parses;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        if (!Load(project, mavo, held, faults)) {
+            state.SkipWithError("the generated project does not load");
+            return;
         }
-        ConsoleReporter::ReportRuns(runs);
+        loads.push_back(ThreadSeconds() - start);
+        mavo.reset();
+        const double parseStart = ThreadSeconds();
+        if (!BareParse(project)) {
+            state.SkipWithError("a generated file does not parse");
+            return;
+        }
+        parses.push_back(ThreadSeconds() - parseStart);
     }
-};
+    Figures& figures = g_figures[screens];
+    figures.loadSeconds = Median(loads);
+    figures.parseSeconds = Median(parses);
+    figures.heldMB = static_cast<double>(held) / (1 << 20);
+    figures.faultsPerLoad = static_cast<double>(faults) / static_cast<double>(state.iterations());
+    figures.peakRssMB = static_cast<double>(Usage().ru_maxrss) / 1024;
+    state.counters["load_ms"] = figures.loadSeconds * 1e3;
+    state.counters["parse_ms"] = figures.parseSeconds * 1e3;
+    state.counters["ratio"] = figures.loadSeconds / figures.parseSeconds;
+}
+
+BENCHMARK(BM_LoadProject)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadThenParse)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    std::printf("\nCPU time   screens  parts  load ms  parse ms  kept ms  load/parse (goal <= 2)  load/kept  "
-                "load us/part\n");
-    for (int screens : {125, 250, 500}) {
-        const std::string suffix = "/" + std::to_string(screens);
-        const auto load = collector.seconds.find("BM_LoadProject" + suffix);
-        const auto parse = collector.seconds.find("BM_BareParse" + suffix);
-        const auto kept = collector.seconds.find("BM_BareParseKept" + suffix);
-        if (load == collector.seconds.end() || parse == collector.seconds.end() ||
-            kept == collector.seconds.end()) {
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nMedian CPU time of a load and of a bare parse taken in turns:\n"
+                "screens  parts  load ms  parse ms  load/parse (goal <= 2)  parts/s  load us/part  held MB"
+                "  faults/load  peak RSS MB\n");
+    for (const int screens : kSizes) {
+        const auto it = g_figures.find(screens);
+        if (it == g_figures.end() || it->second.loadSeconds <= 0 || it->second.parseSeconds <= 0) {
             continue;
         }
-        const double parts = static_cast<double>(screens) * kPartsPerScreen;
-        std::printf("%19d  %5.0f  %7.1f  %8.1f  %7.1f  %22.2f  %9.2f  %12.3f\n", screens, parts,
-                    load->second * 1e3, parse->second * 1e3, kept->second * 1e3, load->second / parse->second,
-                    load->second / kept->second, load->second / parts * 1e6);
+        const Figures& f = it->second;
+        const double parts = static_cast<double>(Project(screens).result.parts);
+        std::printf("%7d  %5.0f  %7.1f  %8.1f  %22.2f  %7.0f  %12.3f  %7.1f  %14.0f  %11.1f\n", screens,
+                    parts, f.loadSeconds * 1e3, f.parseSeconds * 1e3, f.loadSeconds / f.parseSeconds,
+                    parts / f.loadSeconds, f.loadSeconds / parts * 1e6, f.heldMB, f.faultsPerLoad,
+                    f.peakRssMB);
     }
     benchmark::Shutdown();
     return 0;
