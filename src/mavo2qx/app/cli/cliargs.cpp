@@ -10,7 +10,7 @@ const char* const kCliUsage =
     "\n"
     "Converts a Mavo panel project into a new QX project folder, created under PARENT and named after the\n"
     "source project's folder (NAME_QX_1, NAME_QX_2, ...), and writes the conversion report into its\n"
-    "ReportFile folder.\n"
+    "ReportFile folder: Report.xml, and data.js for the report page index.html beside it.\n"
     "\n"
     "  --out-dir PARENT  the folder in which the new project folder is created (must exist)\n"
     "  --data-dir DIR    the folder of the conversion tables, templates and language files\n"

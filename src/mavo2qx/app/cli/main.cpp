@@ -2,6 +2,7 @@
 #include "app/cli/cliargs.h"
 #include "app/cli/cliprogress.h"
 #include "app/core/conversionjob.h"
+#include "app/core/reportpage.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/language.h"
@@ -70,6 +71,10 @@ int Convert(const CliOptions& options) {
             reason += " (" + result.ProjectDir.string() + ")";
         return Fail(reason);
     }
+    // The report page shows data.js, not Report.xml: make it now, as opening the report in the dialog
+    // would, so that the page can be opened straight away. Without it the conversion still stands.
+    for (const std::string& message : ExportReportPage(result.ProjectDir).Messages)
+        std::cerr << "mavo2qx-cli: " << message << '\n';
     PrintResult(result, options.json);
     return kExitConverted;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -319,6 +320,43 @@ TEST_F(EndToEndTest, PlcAddressesConvertInTheScreenFiles) {
         addressErrors +=
             std::string(item.node().attribute("caption").value()).find("ZZ5") != std::string::npos;
     EXPECT_EQ(addressErrors, 2); // its read and its write address
+}
+
+TEST_F(EndToEndTest, ReportPageHoldsTheReport) {
+    // The page in ReportFile reads data.js: one top-level node for each top-level item of Report.xml, in
+    // its order, and a screen's node lists that screen's parts.
+    const fs::path project = Convert();
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+    const std::string data = convtest::ReadText(project / "ReportFile" / "data.js");
+    const std::string prefix = "var data = ";
+    ASSERT_EQ(data.compare(0, prefix.size(), prefix), 0);
+    Json::Value tree;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    ASSERT_TRUE(reader->parse(data.data() + prefix.size(), data.data() + data.size(), &tree, &errors))
+        << errors;
+    ASSERT_TRUE(tree.isArray());
+
+    std::vector<std::string> expected;
+    std::vector<std::string> shown;
+    for (const pugi::xml_node& item : report.child("Report").children("pLevel"))
+        expected.emplace_back(item.attribute("caption").value());
+    for (const Json::Value& node : tree)
+        shown.push_back(node["text"].asString());
+    EXPECT_EQ(shown, expected);
+
+    int screensWithParts = 0;
+    Json::ArrayIndex index = 0;
+    for (const pugi::xml_node& item : report.child("Report").children("pLevel")) {
+        const Json::Value& node = tree[index++];
+        const auto parts = std::distance(item.children("nLevel1").begin(), item.children("nLevel1").end());
+        if (parts == 0 || item.attribute("ScreenID").as_int() < 0)
+            continue;
+        ++screensWithParts;
+        EXPECT_EQ(node["children"].size(), static_cast<Json::ArrayIndex>(parts)) << node["text"].asString();
+    }
+    EXPECT_GT(screensWithParts, 0);
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+// The report page's data.js, made from Report.xml: the tree the page shows, its colours, and the file's
+// exact form.
+#include "app/core/reportpage.h"
+#include "app/core/xml2json.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+namespace {
+
+// Report.xml with the given items under <Report>; items are written in the file's own form.
+std::string ReportXml(const std::string& items) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report filever=\"1.0\" caption=\"r\">" + items +
+           "<Summary Alarm=\"0\" Error=\"0\"><Info>x</Info></Summary><Register/></Report>";
+}
+
+std::string Item(const char* tag, const std::string& caption, int errorType, int screen = -1,
+                 const std::string& inner = "") {
+    return std::string("<") + tag + " caption=\"" + caption + "\" ErrorType=\"" + std::to_string(errorType) +
+           "\" ScreenID=\"" + std::to_string(screen) + "\">" + inner + "</" + tag + ">";
+}
+std::string P(const std::string& c, int e, const std::string& inner = "") {
+    return Item("pLevel", c, e, -1, inner);
+}
+std::string N1(const std::string& c, int e, int s, const std::string& inner = "") {
+    return Item("nLevel1", c, e, s, inner);
+}
+std::string N2(const std::string& c, int e) {
+    return Item("nLevel2", c, e);
+}
+
+// The tree as one line: colour initial and text, children in brackets; "~" for "children": null, "!" for a
+// node without a "children" member.
+std::string Shape(const Json::Value& nodes);
+std::string ShapeNode(const Json::Value& node) {
+    const std::string style = node["a_attr"]["style"].asString();
+    std::string out = style.substr(std::string("color:").size(), 1) + ":" + node["text"].asString();
+    if (!node.isMember("children"))
+        return out + "!";
+    if (node["children"].isNull())
+        return out + "~";
+    return out + "[" + Shape(node["children"]) + "]";
+}
+std::string Shape(const Json::Value& nodes) {
+    std::string out;
+    for (const Json::Value& node : nodes)
+        out += (out.empty() ? "" : ",") + ShapeNode(node);
+    return out;
+}
+
+class Xml2JsonTest : public TestFolder {
+protected:
+    // Exports the report and parses data.js back with jsoncpp.
+    Json::Value Export(const std::string& xml) {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(xml.c_str()));
+        CXml2Json json;
+        json.ReadReport(doc);
+        EXPECT_EQ(json.ToJsFile(Root() / "data.js"), 0);
+        const std::string text = Read(Root() / "data.js");
+        const std::string prefix = "var data = ";
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+        Json::Value value;
+        std::string errors;
+        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        const std::string body = text.substr(prefix.size());
+        EXPECT_TRUE(reader->parse(body.data(), body.data() + body.size(), &value, &errors)) << errors;
+        return value;
+    }
+};
+
+TEST_F(Xml2JsonTest, TreeAndColours) {
+    struct Case {
+        const char* name;
+        std::string items;
+        std::string shape;
+    } const cases[] = {
+        {"a lone pLevel has null children", P("A", 0), "b:A~"},
+        {"ErrorType 7 is black, 3 blue", P("A", 7) + P("B", 3) + P("C", -2) + P("D", 5),
+         "b:A~,b:B~,b:C~,r:D~"},
+        {"a red grandchild shows through its parents",
+         P("A", 0, N1("x", 0, 1, N2("i", 1) + N2("j", 2)) + N1("y", 0, 2, N2("k", 0))),
+         "r:A[r:x[b:i!,r:j!],b:y[b:k!]]"},
+        {"a red pLevel of blue children turns blue", P("A", 2, N1("x", 1, 1) + N1("y", 3, 2)),
+         "b:A[b:x~,b:y~]"},
+        {"a pLevel of black children keeps its colour", P("A", 2, N1("x", 0, 1)), "r:A[b:x~]"},
+        {"equal pLevel captions share the first one's children",
+         P("A", 0, N1("x", 0, 1)) + P("A", 0, N1("y", 0, 2)), "b:A[b:x~],b:A[b:x~]"},
+        {"equal screen and caption gather the findings of both",
+         P("A", 0, N1("s", 0, 4, N2("i", 0))) + P("B", 0, N1("s", 0, 4, N2("j", 1))),
+         "b:A[b:s[b:i!,b:j!]],b:B[b:s[b:i!,b:j!]]"},
+        {"after the first level-2 node with children, leaves get an empty array",
+         P("A", 0, N1("x", 0, 1) + N1("y", 0, 2, N2("i", 0)) + N1("z", 0, 3)) + P("B", 0),
+         "b:A[b:x~,b:y[b:i!],b:z[]],b:B[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Shape(Export(ReportXml(c.items))), c.shape);
+    }
+}
+
+TEST_F(Xml2JsonTest, ExactFileForm) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        ReportXml(P("工程 &quot;a&quot;\\&#9;", 1, N1("画面", 2, 3, N2("x&#1;", 0)))).c_str()));
+    CXml2Json json;
+    json.ReadReport(doc);
+    ASSERT_EQ(json.ToJsFile(Root() / "data.js"), 0);
+    // Three-space indentation, " : " between key and value, keys in order, UTF-8 as it stands, control
+    // characters escaped with upper-case hex digits, a line break at the end.
+    EXPECT_EQ(Read(Root() / "data.js"), "var data = [\n"
+                                        "   {\n"
+                                        "      \"a_attr\" : \n"
+                                        "      {\n"
+                                        "         \"style\" : \"color:red\"\n"
+                                        "      },\n"
+                                        "      \"children\" : \n"
+                                        "      [\n"
+                                        "         {\n"
+                                        "            \"a_attr\" : \n"
+                                        "            {\n"
+                                        "               \"style\" : \"color:red\"\n"
+                                        "            },\n"
+                                        "            \"children\" : \n"
+                                        "            [\n"
+                                        "               {\n"
+                                        "                  \"a_attr\" : \n"
+                                        "                  {\n"
+                                        "                     \"style\" : \"color:black\"\n"
+                                        "                  },\n"
+                                        "                  \"text\" : \"x\\u0001\"\n"
+                                        "               }\n"
+                                        "            ],\n"
+                                        "            \"text\" : \"画面\"\n"
+                                        "         }\n"
+                                        "      ],\n"
+                                        "      \"text\" : \"工程 \\\"a\\\"\\\\\\t\"\n"
+                                        "   }\n"
+                                        "]\n");
+}
+
+TEST_F(Xml2JsonTest, ReportPageWithoutReport) {
+    // A project whose Report.xml is missing still gets a data.js, so the page opens and shows no data.
+    std::filesystem::create_directories(Root() / "ReportFile");
+    const ReportPageExport page = ExportReportPage(Root());
+    EXPECT_EQ(page.Page, Root() / "ReportFile" / "index.html");
+    EXPECT_TRUE(page.DataWritten);
+    EXPECT_EQ(page.Messages, std::vector<std::string>{"Failed to read Report.xml"});
+    EXPECT_EQ(Read(Root() / "ReportFile" / "data.js"), "var data = null\n");
+}
+
+TEST_F(Xml2JsonTest, ReportPageThatCannotBeWritten) {
+    // No ReportFile folder: nothing to write into.
+    const ReportPageExport page = ExportReportPage(Root() / "missing");
+    EXPECT_FALSE(page.DataWritten);
+    EXPECT_EQ(page.Messages,
+              (std::vector<std::string>{"Failed to read Report.xml", "Failed to write to data.js"}));
+}
+
+TEST_F(Xml2JsonTest, ReportPageFromReport) {
+    Put("ReportFile/Report.xml", ReportXml(P("A", 2)));
+    const ReportPageExport page = ExportReportPage(Root());
+    EXPECT_TRUE(page.Messages.empty());
+    EXPECT_NE(Read(Root() / "ReportFile" / "data.js").find("\"color:red\""), std::string::npos);
+}
+
+} // namespace
