@@ -1,0 +1,92 @@
+#include "png_writer.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <png.h>
+#include <vector>
+
+namespace mavo2qx::imaging {
+
+namespace {
+
+struct Sink {
+    std::string* out;
+    char message[200];
+};
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+    sink->out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void Flush(png_structp) {}
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Every call that may fail, behind one setjmp; nothing in this frame has a destructor.
+bool Write(png_structp png, png_infop info, const Picture* picture, bool alpha, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture->width),
+                 static_cast<png_uint_32>(picture->height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (!alpha)
+        png_set_filler(png, 0, PNG_FILLER_AFTER); // drops the fourth byte of every pixel
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool EncodePng(const Picture& picture, std::string& png, std::string& error) {
+    png.clear();
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() !=
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4) {
+        error = "the picture has no pixels";
+        return false;
+    }
+    Sink sink{&png, "libpng failed"};
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+    if (writer == nullptr) {
+        error = "libpng cannot start";
+        return false;
+    }
+    png_infop info = png_create_info_struct(writer);
+    struct Cleanup {
+        png_structp* png;
+        png_infop* info;
+        ~Cleanup() { png_destroy_write_struct(png, info); }
+    } cleanup{&writer, &info};
+    if (info == nullptr) {
+        error = "libpng cannot start";
+        return false;
+    }
+    png_set_write_fn(writer, &sink, WriteData, Flush);
+
+    bool alpha = false;
+    for (std::size_t i = 3; i < picture.rgba.size() && !alpha; i += 4)
+        alpha = picture.rgba[i] != 0xFF;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+    for (std::int32_t y = 0; y < picture.height; ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+            picture.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 4);
+    if (!Write(writer, info, &picture, alpha, rows.data())) {
+        error = sink.message;
+        png.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace mavo2qx::imaging
