@@ -36,11 +36,48 @@ std::span<const uint8_t> dash_pattern(UINT style) {
 
 void stroke_thin(std::span<const Point> points, bool closed, UINT style, SpanList& on, SpanList* off) {
     Dashes dashes(dash_pattern(style));
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        thin_line(points[i], points[i + 1], dashes, on, off);
+    const size_t segments = points.size() < 2 ? 0 : points.size() - (closed ? 0 : 1);
+    if (off == nullptr) {
+        for (size_t i = 0; i < segments; ++i) {
+            thin_line(points[i], points[(i + 1) % points.size()], dashes, on, nullptr);
+        }
+        return;
     }
-    if (closed && points.size() > 1) {
-        thin_line(points.back(), points.front(), dashes, on, off);
+    // Segments are drawn one after the other, so where two of them cross or meet, the later one decides
+    // whether the pixel shows the pen or the gap colour.
+    struct Mark {
+        int32_t y;
+        int32_t x;
+        uint32_t segment;
+        bool drawn;
+    };
+    std::vector<Mark> marks;
+    SpanList seg_on(on.window());
+    SpanList seg_off(on.window());
+    for (size_t i = 0; i < segments; ++i) {
+        seg_on.clear();
+        seg_off.clear();
+        thin_line(points[i], points[(i + 1) % points.size()], dashes, seg_on, &seg_off);
+        for (const Span& s : seg_on.spans()) {
+            for (int32_t x = s.x0; x < s.x1; ++x) {
+                marks.push_back(Mark{s.y, x, static_cast<uint32_t>(i), true});
+            }
+        }
+        for (const Span& s : seg_off.spans()) {
+            for (int32_t x = s.x0; x < s.x1; ++x) {
+                marks.push_back(Mark{s.y, x, static_cast<uint32_t>(i), false});
+            }
+        }
+    }
+    std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) {
+        return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.segment < b.segment;
+    });
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks[i];
+        if (i + 1 < marks.size() && marks[i + 1].y == m.y && marks[i + 1].x == m.x) {
+            continue; // a later segment draws this pixel again
+        }
+        (m.drawn ? on : *off).add_pixel(m.y, m.x);
     }
 }
 
