@@ -62,6 +62,20 @@ Box frame_box(const Box& b, const PenObject* pen) {
     return out;
 }
 
+// Closed figures trace their outline counter-clockwise; a clockwise arc direction traces it the other way,
+// which for the dashes of a styled pen comes out as the counter-clockwise pattern mirrored top to bottom.
+void trace_in_arc_direction(const Dc& dc, std::span<Point> outline) {
+    if (dc.state().arc_direction != AD_CLOCKWISE || outline.empty()) {
+        return;
+    }
+    const auto [lo, hi] = std::minmax_element(outline.begin(), outline.end(),
+                                              [](const Point& a, const Point& b) { return a.y < b.y; });
+    const int64_t sum = int64_t{lo->y} + hi->y;
+    for (Point& p : outline) {
+        p.y = static_cast<int32_t>(sum - p.y);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -132,8 +146,9 @@ BOOL WINAPI impl_Rectangle(HDC dc, int left, int top, int right, int bottom) {
     paint_with_brush(*d, fill);
     if (pen != nullptr) {
         // Counter-clockwise from the top right corner, which is where the dashes of a styled pen start.
-        const Point corners[4] = {
+        Point corners[4] = {
             {b.right - 1, b.top}, {b.left, b.top}, {b.left, b.bottom - 1}, {b.right - 1, b.bottom - 1}};
+        trace_in_arc_direction(*d, corners);
         stroke(*d, corners, true);
     }
     return TRUE;
@@ -192,8 +207,11 @@ BOOL draw_rounded(HDC dc, int left, int top, int right, int bottom, int64_t corn
     const auto rows =
         rounded_rows(b.left, b.top, b.right, b.bottom, cw, ch, window.top - 1, window.bottom + 1);
     const bool thin = pen != nullptr && pen->width <= 1;
+    const bool dashed = thin && !dash_pattern(pen->style).empty();
     SpanList fill = spans_for(*d);
-    if (thin) {
+    // The fill stops inside a solid outline; under a dashed one it reaches the outline's pixels, and shows
+    // in the gaps of a transparent background.
+    if (thin && !dashed) {
         interior_of_rows(rows, fill);
     } else {
         for (const RowExtent& r : rows) {
@@ -204,15 +222,16 @@ BOOL draw_rounded(HDC dc, int left, int top, int right, int bottom, int64_t corn
     if (pen == nullptr) {
         return TRUE;
     }
-    if (thin && pen->style != PS_DASH && pen->style != PS_DOT && pen->style != PS_DASHDOT &&
-        pen->style != PS_DASHDOTDOT) {
+    if (thin && !dashed) {
         SpanList line = spans_for(*d);
         outline_of_rows(rows, line);
         paint(*d, line, Paint::solid(pixel_of(pen->colour)));
         return TRUE;
     }
     // Wide pens are centred on the outline pixels; styled ones dash along them.
-    stroke(*d, path_of(rounded_outline(b.left, b.top, b.right, b.bottom, cw, ch)), true);
+    std::vector<Point> outline = path_of(rounded_outline(b.left, b.top, b.right, b.bottom, cw, ch));
+    trace_in_arc_direction(*d, outline);
+    stroke(*d, outline, true);
     return TRUE;
 }
 
