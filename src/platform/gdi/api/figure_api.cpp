@@ -39,7 +39,8 @@ const PenObject* pen_of(const Dc& dc) {
 }
 
 // The box a figure's pen follows: for a wide PS_INSIDEFRAME pen shrunk so that the pen stays inside the
-// figure's box. A box smaller than the pen collapses to its middle pixel.
+// figure's box. In a box narrower than the pen the shrunk edges pass each other and swap, so the pen
+// reaches a little beyond the box there, as GDI's does.
 Box frame_box(const Box& b, const PenObject* pen) {
     if (pen == nullptr || pen->style != PS_INSIDEFRAME || pen->width <= 1 || b.empty()) {
         return b;
@@ -47,14 +48,10 @@ Box frame_box(const Box& b, const PenObject* pen) {
     const int64_t before = pen->width / 2;
     const int64_t after = (int64_t{pen->width} - 1) / 2;
     auto shrink = [&](int32_t lo, int32_t hi, int32_t& out_lo, int32_t& out_hi) {
-        int64_t l = lo + before;
-        int64_t h = hi - after;
-        if (h - l < 1) {
-            l = (int64_t{lo} + hi - 1) / 2;
-            h = l + 1;
-        }
-        out_lo = static_cast<int32_t>(l);
-        out_hi = static_cast<int32_t>(h);
+        const int64_t first = lo + before;   // first pixel of the outline
+        const int64_t last = hi - 1 - after; // last pixel of the outline
+        out_lo = static_cast<int32_t>(std::min(first, last));
+        out_hi = static_cast<int32_t>(std::max(first, last) + 1);
     };
     Box out;
     shrink(b.left, b.right, out.left, out.right);
