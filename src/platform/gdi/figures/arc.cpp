@@ -55,7 +55,12 @@ std::vector<Point> arc_outline(const Box& box, Point start, Point end, bool cloc
         if (o.closing) {
             return 1;
         }
-        const int c = compare_angles(o.dx, o.dy, 2 * int64_t{through.x} - cx2, cy2 - 2 * int64_t{through.y});
+        int64_t rx = 2 * int64_t{through.x} - cx2;
+        const int64_t ry = cy2 - 2 * int64_t{through.y};
+        if (rx == 0 && ry == 0) {
+            rx = 1; // a radial through the centre points along the x axis
+        }
+        const int c = compare_angles(o.dx, o.dy, rx, ry);
         if (c != 0) {
             return c;
         }
