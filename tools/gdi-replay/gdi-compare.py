@@ -3,7 +3,10 @@
 
 For every script it prints the share of agreeing pixels among those that either side changed from the
 canvas colour (red, green and blue compared; alpha is ours), writes a difference picture for each script
-that disagrees, and ends with the total over the scripts without text. With --ascii it also prints both
+that disagrees, and ends with the total over the scripts without text. It also compares what each call
+returned (sizes, boxes, handles made or refused) and prints "results <script> <calls that differ>" with
+the calls; a script line whose comment says "result differs from Wine" is left out of that, for the
+places where our layer follows the documented result and Wine does not. With --ascii it also prints both
 pictures as characters, for small experiments.
 
   gdi-compare.py --native build/asan/bin/gdi-replay --exe build/mingw/bin/gdi-replay.exe \\
@@ -102,6 +105,32 @@ def canvas_of(script):
     raise ValueError(f"{script}: empty")
 
 
+KNOWN_DIFFERENCE = "result differs from wine"
+
+
+def results_of(log):
+    """Line number -> what the call returned, from a gdi-replay log ("<line> <call> -> <result>")."""
+    out = {}
+    for line in log.read_text(encoding="latin-1").splitlines():
+        number, _, rest = line.partition(" ")
+        if number.isdigit():
+            out[int(number)] = rest.strip()
+    return out
+
+
+def result_differences(script, ours, theirs):
+    lines = script.read_text(encoding="latin-1").splitlines()
+    differ = []
+    for number in sorted(set(ours) | set(theirs)):
+        text = lines[number - 1] if 0 < number <= len(lines) else ""
+        if KNOWN_DIFFERENCE in text.lower():
+            continue
+        a, b = ours.get(number), theirs.get(number)
+        if a != b:
+            differ.append(f"  line {number}: ours {a!r}, Wine's {b!r}")
+    return differ
+
+
 def has_text(script):
     text = script.read_text(encoding="latin-1")
     return "TextOutA" in text or "DrawTextA" in text
@@ -187,10 +216,11 @@ def main():
 
     prefix = Path(args.prefix).resolve()
     prepare_prefix(prefix)
-    subprocess.run([args.native, "--raw", "--out-dir", str(native_dir)] + [str(s) for s in scripts], check=True)
+    subprocess.run([args.native, "--raw", "--log", "--out-dir", str(native_dir)] + [str(s) for s in scripts],
+                   check=True)
     # Unix paths reach the Windows program through drive Z:, which every prefix maps to /.
     winpath = lambda p: "Z:" + str(p).replace("/", "\\")
-    subprocess.run(["wine", str(Path(args.exe).resolve()), "--raw", "--out-dir", winpath(wine_dir)]
+    subprocess.run(["wine", str(Path(args.exe).resolve()), "--raw", "--log", "--out-dir", winpath(wine_dir)]
                    + [winpath(s) for s in scripts], env=wine_env(prefix), check=True)
 
     total_changed = total_agree = 0
@@ -212,6 +242,11 @@ def main():
             total_changed += changed
             total_agree += agree
         print(f"{'text' if text else 'figure'} {s.stem} {share:.3f} {changed} {changed - agree}")
+        differ = result_differences(s, results_of(native_dir / (s.stem + ".log")),
+                                    results_of(wine_dir / (s.stem + ".log")))
+        print(f"results {s.stem} {len(differ)}")
+        for d in differ:
+            print(d)
         if agree != changed:
             difference_picture(diff_dir / (s.stem + ".png"), w, h, ours, theirs)
             if args.ascii:

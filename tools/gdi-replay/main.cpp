@@ -1,10 +1,10 @@
 // gdi-replay: runs replay scripts through GDI and writes what they drew.
 //   gdi-replay [--raw] [--log] [--repeat N] SCRIPT OUT.png
 //   gdi-replay [--raw] [--log] [--repeat N] --out-dir DIR SCRIPT...      (OUT = DIR/<script name>.png)
-// --raw also writes the BGRA words beside the PNG (.bgra); --log prints each call's result; --repeat
-// replays each script N times and prints "replay <script> <milliseconds>" for the N replays, which times
-// the drawing calls alone (not the start of the process or of wine). One process for many scripts keeps
-// runs under wine quick.
+// --raw also writes the BGRA words beside the PNG (.bgra); --log prints each call's result (with --out-dir
+// into a .log beside the PNG); --repeat replays each script N times and prints "replay <script>
+// <milliseconds>" for the N replays, which times the drawing calls alone (not the start of the process or
+// of wine). One process for many scripts keeps runs under wine quick.
 #include "png.h"
 #include "replay.h"
 #include "script.h"
@@ -28,7 +28,8 @@ int usage() {
     return 2;
 }
 
-bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, int repeat) {
+bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, int repeat,
+         const fs::path& log_file = {}) {
     std::ifstream in(script_file, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "%s: cannot read\n", script_file.string().c_str());
@@ -51,7 +52,15 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, i
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         std::printf("replay %s %.3f\n", script_file.filename().string().c_str(), took.count());
     }
-    if (log) {
+    if (log && !log_file.empty()) {
+        std::ofstream out(log_file, std::ios::binary);
+        out << r.log;
+        if (!out) {
+            std::fprintf(stderr, "%s: cannot write %s\n", script_file.string().c_str(),
+                         log_file.string().c_str());
+            return false;
+        }
+    } else if (log) {
         std::fputs(r.log.c_str(), stdout);
     }
     if (!r.error.empty()) {
@@ -107,7 +116,8 @@ int main(int argc, char** argv) {
             return usage();
         }
         for (const fs::path& f : files) {
-            ok = run(f, out_dir / fs::path(f).filename().replace_extension(".png"), raw, log, repeat) && ok;
+            const fs::path png = out_dir / fs::path(f).filename().replace_extension(".png");
+            ok = run(f, png, raw, log, repeat, fs::path(png).replace_extension(".log")) && ok;
         }
     }
     return ok ? 0 : 1;

@@ -1,7 +1,9 @@
 // The drawing layer against Wine's GDI: every replay script under scripts/ drawn by gdi-replay over our
 // layer and by its Windows build over Wine's GDI, pixel by pixel (gdi-compare.py). Of the pixels either
 // side changed, scripts without text must agree on 98% each and 99.5% together, scripts with text on 95%.
-// One test for the whole set, so that only one process ever makes the Wine prefix.
+// What the calls return must agree too. One test for the whole set, so that only one process ever makes
+// the Wine prefix. Where wine and the MinGW-w64 compiler are installed (make test installs them) the test
+// runs; it is skipped only on a machine without them.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,10 @@ TEST(WineComparison, ScriptsAgreeWithWinesGdi) {
         GTEST_SKIP() << "wine is not installed (the README's test command installs it)";
     }
     if (!fs::exists(GDI_REPLAY_EXE)) {
+        // With the cross compiler at hand a missing Windows build is a fault of the run, not a reason to
+        // skip: make test builds it before the tests.
+        ASSERT_NE(std::system("command -v " MINGW_CXX " >/dev/null 2>&1"), 0)
+            << GDI_REPLAY_EXE << " is missing although " MINGW_CXX " is installed: run make build-mingw";
         GTEST_SKIP() << GDI_REPLAY_EXE << " is missing: the Windows build (make build-mingw) makes it";
     }
     std::vector<std::string> scripts;
@@ -70,16 +76,28 @@ TEST(WineComparison, ScriptsAgreeWithWinesGdi) {
     ASSERT_TRUE(ok) << output;
 
     std::vector<Result> results;
+    size_t result_lines = 0;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
-        Result r;
-        if (words >> r.kind >> r.name >> r.share >> r.changed >> r.differing &&
-            (r.kind == "figure" || r.kind == "text")) {
+        std::string kind;
+        std::string name;
+        words >> kind >> name;
+        if (kind == "results") {
+            // What the calls returned: sizes, boxes, objects made or refused.
+            long calls_differing = -1;
+            words >> calls_differing;
+            EXPECT_EQ(calls_differing, 0) << name << ": calls return other results than Wine's:\n" << output;
+            ++result_lines;
+            continue;
+        }
+        Result r{kind, name};
+        if (words >> r.share >> r.changed >> r.differing && (r.kind == "figure" || r.kind == "text")) {
             results.push_back(r);
         }
     }
     ASSERT_EQ(results.size(), scripts.size()) << output;
+    ASSERT_EQ(result_lines, scripts.size()) << output;
     long changed = 0;
     long differing = 0;
     for (const Result& r : results) {
