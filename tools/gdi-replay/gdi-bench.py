@@ -4,8 +4,8 @@
 The script it writes draws thousands of figures with wide pens through a clip region made of ellipses
 and a polygon, fills with monochrome and DIB pattern brushes, gradients as bands of FillRect (as the
 drawing library paints them) and lines of text. Both replay programs draw it --repeat times in one
-process and report the time of the drawing calls alone; the ratio is Wine's time over ours (above 1:
-our layer is faster).
+process and report the time of the drawing calls alone; the ratio printed is our time over Wine's (at
+most 1: our layer is at least as fast).
 
   gdi-bench.py --native build/release/bin/gdi-replay --exe build/mingw/bin/gdi-replay.exe \\
                --prefix build/release/gdi-bench/wineprefix --out build/release/gdi-bench
@@ -136,7 +136,7 @@ def main():
                             capture_output=True, text=True).stdout
     t_ours, t_wine = timing(ours, script.name), timing(theirs, script.name)
     print(f"heavy drawing, {args.repeat} replays: ours {t_ours:.1f} ms, Wine's GDI {t_wine:.1f} ms, "
-          f"ratio (Wine / ours) {t_wine / t_ours:.2f}")
+          f"time ratio ours / Wine's {t_ours / t_wine:.2f} (at most 1: ours at least as fast)")
     return 0
 
 
