@@ -10,6 +10,7 @@
 #include "foundation/xmlload.h"
 
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,20 @@ bool LinkFreeBelow(const fs::path& folder, const fs::path& inner) {
     return true;
 }
 
+// The names of the plain files in `folder`, links left out, from one reading of the folder (the kind of
+// each entry comes with it).
+std::unordered_set<std::string> PlainFilesIn(const fs::path& folder) {
+    std::unordered_set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_symlink(typeError) && it->is_regular_file(typeError) && !typeError) {
+            names.insert(it->path().filename().native());
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 CMavo::CMavo(const fs::path& sourceFolder) {
@@ -105,12 +120,11 @@ std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
     if (!IsSafeRelativeName(relativeName)) {
         return std::nullopt;
     }
-    // The usual case, at one look at the file: the exact name is a plain file in folders already known to be
-    // no links.
+    // The usual case, without a look at the disk: the exact name is a plain file of a folder already read,
+    // in folders known to be no links.
     if (std::optional<fs::path> exact = JoinChecked(m_srcDir, relativeName)) {
-        std::error_code ec;
-        if (fs::symlink_status(*exact, ec).type() == fs::file_type::regular &&
-            m_plainFolders.contains(exact->parent_path())) {
+        const auto folder = m_plainFolders.find(exact->parent_path());
+        if (folder != m_plainFolders.end() && folder->second.contains(exact->filename().native())) {
             return exact;
         }
     }
@@ -119,8 +133,10 @@ std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
             MAVO_LOG_ERROR("文件指向工程文件夹之外: " << found->string());
             return std::nullopt;
         }
-        if (LinkFreeBelow(m_srcDir, found->parent_path())) {
-            m_plainFolders.insert(found->parent_path());
+        if (fs::path folder = found->parent_path();
+            !m_plainFolders.contains(folder) && LinkFreeBelow(m_srcDir, folder)) {
+            std::unordered_set<std::string> files = PlainFilesIn(folder);
+            m_plainFolders.emplace(std::move(folder), std::move(files));
         }
         return found;
     }

@@ -22,11 +22,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -134,11 +136,12 @@ private:
     };
     std::vector<AttrRef> m_attrScratch; // reused while the attributes of a node are sorted
     std::array<const char*, CPartShapes::kMaxPartAttributes>
-        m_shapeValues{};                            // of the part matched to a shape
-    MavoNodeMap::container_type m_nodeScratch;      // reused while the nodes of a part are read
-    CAttrNameTable m_attrNames;                     // the attribute names already in m_texts
-    CPartShapes m_partShapes;                       // the nodes and attribute names of the kinds of parts met
-    textwords::ReadableRange m_screenText;          // the screen file being read, parsed in place
-    std::filesystem::path m_canonicalSrcDir;        // the source folder with its links resolved, once
-    std::set<std::filesystem::path> m_plainFolders; // folders of project files met that are no links
+        m_shapeValues{};                       // of the part matched to a shape
+    MavoNodeMap::container_type m_nodeScratch; // reused while the nodes of a part are read
+    CAttrNameTable m_attrNames;                // the attribute names already in m_texts
+    CPartShapes m_partShapes;                  // the nodes and attribute names of the kinds of parts met
+    textwords::ReadableRange m_screenText;     // the screen file being read, parsed in place
+    std::filesystem::path m_canonicalSrcDir;   // the source folder with its links resolved, once
+    // The folders of project files met that are no links, each with the names of its plain files.
+    std::map<std::filesystem::path, std::unordered_set<std::string>> m_plainFolders;
 };
