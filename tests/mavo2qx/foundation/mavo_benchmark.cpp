@@ -215,9 +215,13 @@ BENCHMARK(BM_LoadThenParse)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nMedian CPU time of a load and of a bare parse taken in turns:\n"
-                "screens  parts  load ms  parse ms  load/parse (goal <= 2)  parts/s  load us/part  held MB"
-                "  faults/load  peak RSS MB\n");
+    std::printf(
+        "\nMedian CPU time of a load and of a bare parse taken in turns. Both parse with pugixml's\n"
+        "default flags (pugi::parse_default, encoding detected): the bare parse by load_file on each\n"
+        "file, the reader from its own read of the same file, in place. Both read every file, from the\n"
+        "page cache, in every run.\n"
+        "screens  parts  load ms  parse ms  load/parse (goal <= 2)  parts/s  load us/part  held MB"
+        "  faults/load  peak RSS MB\n");
     for (const int screens : kSizes) {
         const auto it = g_figures.find(screens);
         if (it == g_figures.end() || it->second.loadSeconds <= 0 || it->second.parseSeconds <= 0) {
