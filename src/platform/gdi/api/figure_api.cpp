@@ -207,8 +207,9 @@ BOOL draw_rounded(HDC dc, int left, int top, int right, int bottom, int64_t corn
     const bool dashed = thin && !dash_pattern(pen->style).empty();
     SpanList fill = spans_for(*d);
     // The fill stops inside a solid outline; under a dashed one it reaches the outline's pixels, and shows
-    // in the gaps of a transparent background.
-    if (thin && !dashed) {
+    // in the gaps of a transparent background, except where corners of one or two pixels make the figure
+    // a rectangle, whose fill stops inside any outline.
+    if (thin && (!dashed || cw <= 2 || ch <= 2)) {
         interior_of_rows(rows, fill);
     } else {
         for (const RowExtent& r : rows) {
