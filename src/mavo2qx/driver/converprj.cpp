@@ -1,8 +1,10 @@
 #include "driver/converprj.h"
+#include "parts/zekengineapi.h"
 
 #include <utility>
 
-CConverPrj::CConverPrj(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {
+CConverPrj::CConverPrj(std::filesystem::path dataDir)
+    : ZekEngine(&LinkedZekEngine()), m_dataDir(std::move(dataDir)) {
     DrawAttrMap = {
         {"svgfile", "Rectangle\\Rectangle0001.svg"}, {"light", "0xff00 -1"}, {"shadow", "0xff -1"}};
 

@@ -57,6 +57,9 @@ struct _PartZekInfo {
     std::vector<_ZekStatusInfo> States;
 };
 
+// The drawing library's calls that render part pictures (parts/zekengineapi.h).
+class CZekEngineApi;
+
 // What the parts mapping table says about one target node of one part type.
 struct _MappingNodeRule {
     bool HasMavoNode = false;
@@ -189,12 +192,31 @@ public:
     int ConverFunctionSet();
     int ConverAddressLib();
     int ConverStringLib();
+    // The target's Font.hft from the source font library, with the six default fonts appended. 0 (also
+    // when a file cannot be read or written: nothing is written then); -1 without a target font library.
     int ConverFont(std::string srcFontLib);
+    // The source picture library into the target's: every picture decoded, written as a scrambled PNG with
+    // a number 100 higher, and listed in G_Picture.xml. 0; -1 an index does not load; -2 the source index
+    // has no library node; -3 the target index cannot be saved.
     int ConverBmp(std::string srcGalleryFile);
+    // One source picture (a name below the source G_bmplib) as a target picture file (a name below the
+    // target G_bmplib), its transparent colour made transparent when `transparent` is set. 0, or -1 when
+    // the picture cannot be read or written.
+    int HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent, uint32_t transColor);
+    // HandleBmpFile without its report item.
+    int WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
+                            uint32_t transColor);
     int ConverRecipe(std::string srcRecipeFile);
     int ConverAddrMap(std::string srcAddrMapFile);
     int ConverRecordSets(std::string srcProjectFile);
+    // Renders every state of every queued use of one drawing into the target picture library. 0; -1 no
+    // engine; -2 the drawing does not open.
     int DealZek(const std::string& drawingPath, std::vector<_PartZekInfo>& uses);
+    // Draws the state the engine holds into a picture file of `width` x `height` pixels (a plain area of
+    // the fill colour while the fill flag is set). 0; -1 an empty or oversized picture; -2 the engine
+    // does not draw; -3 the picture cannot be encoded or written.
+    int RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile);
+    // Lists the rendered pictures in the target's G_Picture.xml. 0; -1 it does not load; -2 not saved.
     int ApendZekInfo();
 
     // ---- Report items about the part being converted (third level, current screen and part) --------------
@@ -264,6 +286,8 @@ public:
     std::map<std::string, int32_t, std::less<>> PictureGroups;
     // Drawings to render: drawing path to its distinct uses.
     std::map<std::string, std::vector<_PartZekInfo>> PictureQueue;
+    // The drawing library the pictures are rendered with; the linked library unless a test says otherwise.
+    CZekEngineApi* ZekEngine;
 
 private:
     void IndexPartsMapping();

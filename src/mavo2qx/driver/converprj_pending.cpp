@@ -67,16 +67,6 @@ int CConverPrj::ConverStringLib() {
     return 0;
 }
 
-int CConverPrj::ConverFont(std::string /*srcFontLib*/) {
-    NoteSectionNotConverted("STR_9213");
-    return 0;
-}
-
-int CConverPrj::ConverBmp(std::string /*srcGalleryFile*/) {
-    NoteSectionNotConverted("STR_9214");
-    return 0;
-}
-
 int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     if (std::filesystem::exists(srcRecipeFile))
         NoteSectionNotConverted("STR_9215");
@@ -92,13 +82,4 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
 int CConverPrj::ConverRecordSets(std::string /*srcProjectFile*/) {
     NoteSectionNotConverted("STR_9217");
     return 0;
-}
-
-int CConverPrj::DealZek(const std::string& /*drawingPath*/, std::vector<_PartZekInfo>& /*uses*/) {
-    NoteProjectNotConverted("STR_9218");
-    return 0;
-}
-
-int CConverPrj::ApendZekInfo() {
-    return 0; // noted with the drawings
 }

@@ -62,11 +62,6 @@ int CConverPrj::ConverNumericFormat(MavoNodeMap& /*srcNodes*/) {
     return -1;
 }
 
-int CConverPrj::ConverPartPicture(int /*group*/, MavoNodeMap& /*srcNodes*/, _PartZekInfo& /*zek*/) {
-    NoteNotConverted("STR_9106");
-    return -1;
-}
-
 bool CConverPrj::ConverStartTimeType(std::string& startTime, const _mavoPartInfo& src) {
     startTime = "0 0 0";
     if (src.PartType == "AlLogDisp" || src.PartType == "LogDisp" || src.PartType == "HisTrend")

@@ -62,7 +62,8 @@ TEST_F(DriverTest, ConvertsInTheFixedOrderWithItsProgress) {
     EXPECT_EQ(converter.XScale, 1.0F);
     EXPECT_EQ(converter.YScale, 1.0F);
     EXPECT_EQ(converter.TargetPrjFile, (target / "HMIProject.qx").string());
-    EXPECT_EQ(FontSizeList(), (std::vector<std::string>{"12", "16", "20", "24", "32", "40"}));
+    // The font numbers of the six default fonts appended after the source's two fonts (numbered 0 and 1).
+    EXPECT_EQ(FontSizeList(), (std::vector<std::string>{"2", "3", "4", "5", "6", "7"}));
 }
 
 TEST_F(DriverTest, ReportsScreensAndTheirParts) {
@@ -82,8 +83,9 @@ TEST_F(DriverTest, ReportsScreensAndTheirParts) {
     EXPECT_EQ(script[0].ScreenID, 3);
     EXPECT_EQ(script[0].PartName, "Script");
 
-    // Every top-level part of a screen is one statistics step: BitSwitch, FlowPart, Numeric.
-    EXPECT_EQ(statistics.itemCount, 4.0F);
+    // Every top-level part of a screen is one statistics step (four on screen 1), and so is the picture
+    // library.
+    EXPECT_EQ(statistics.itemCount, 5.0F);
 }
 
 TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {

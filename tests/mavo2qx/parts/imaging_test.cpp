@@ -1,12 +1,12 @@
 // The picture library's decoders and PNG writer, checked against ImageMagick: every fixture must decode to
 // the pixels that ImageMagick reads from the same file, and every PNG we write must read back in
 // ImageMagick as the pixels we gave. Hostile files (cut short, lying about their size) must fail cleanly.
+#include "magick.h"
 #include "parts/imaging/decoders.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/imaging/png_writer.h"
 #include "support/convtest.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,35 +25,6 @@ fs::path PictureFixture(const std::string& name) {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
-}
-
-// What ImageMagick reads from a file: its size and its pixels as 8-bit RGBA.
-struct MagickPicture {
-    int width = 0;
-    int height = 0;
-    std::string rgba;
-};
-
-std::string RunCapture(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-MagickPicture ReadWithMagick(const fs::path& file) {
-    MagickPicture picture;
-    const std::string quoted = "'" + file.string() + "'";
-    const std::string size = RunCapture("identify -format '%w %h\\n' " + quoted + " 2>/dev/null");
-    std::sscanf(size.c_str(), "%d %d", &picture.width, &picture.height);
-    picture.rgba = RunCapture("convert " + quoted + "[0] -depth 8 rgba:- 2>/dev/null");
-    return picture;
 }
 
 // The largest difference of any channel of any pixel.
@@ -79,7 +50,7 @@ TEST_P(DecodeFixture, GivesThePixelsImageMagickReads) {
     ASSERT_FALSE(bytes.empty()) << file;
     EXPECT_EQ(DetectPictureFormat(bytes), c.format);
 
-    const MagickPicture expected = ReadWithMagick(file);
+    const magick::Picture expected = magick::Read(file);
     ASSERT_GT(expected.width, 0) << "ImageMagick (identify, convert) must be installed";
     ASSERT_EQ(expected.rgba.size(), static_cast<std::size_t>(expected.width * expected.height * 4));
 
@@ -249,7 +220,7 @@ TEST(PngWriter, ImageMagickReadsBackThePixelsWritten) {
 
         const fs::path file = dir->Path() / (std::string(c.name) + ".png");
         { std::ofstream(file, std::ios::binary) << png; }
-        const MagickPicture back = ReadWithMagick(file);
+        const magick::Picture back = magick::Read(file);
         EXPECT_EQ(back.width, 5) << c.name;
         EXPECT_EQ(back.height, 3) << c.name;
         EXPECT_EQ(back.rgba, std::string(picture->rgba.begin(), picture->rgba.end())) << c.name;

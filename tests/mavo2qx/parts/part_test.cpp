@@ -68,7 +68,8 @@ TEST_F(PartTest, AttributesComeFromTheirMappedSource) {
     EXPECT_EQ(general.at("PointNum"), "");   // never mapped
     EXPECT_EQ(general.at("Desc"), "switch"); // only a default
     EXPECT_EQ(general.at("FigureFile"), ""); // the drawing becomes a picture
-    EXPECT_EQ(general.at("BmpIndex"), "-1"); // no picture for the part
+    // The drawing's first rendered picture: numbered after the highest picture (none yet here).
+    EXPECT_EQ(general.at("BmpIndex"), "1");
     EXPECT_EQ(part.Nodes.at("Label001"), (AttrMap{{"Status", "0"}, {"Text", "开"}}));
     EXPECT_EQ(part.Nodes.at("Extension").at("Lock"), "");
 

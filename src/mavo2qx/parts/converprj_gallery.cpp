@@ -1,0 +1,211 @@
+// Conversion of the picture library. Every source picture, whatever its format, becomes a scrambled PNG
+// "Bmp<n>_<state>.dat" of the target library with the number n = source number + 100, above the template's
+// built-in pictures; G_Picture.xml lists it. Part pictures rendered later are numbered after the highest.
+#include "driver/converprj.h"
+#include "foundation/fileio.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
+#include "foundation/log.h"
+#include "foundation/pathjoin.h"
+#include "foundation/reportitem.h"
+#include "foundation/xmlload.h"
+#include "foundation/xmlsave.h"
+#include "parts/imaging/decoders.h"
+#include "parts/imaging/picture_scrambler.h"
+#include "parts/imaging/png_writer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace mavo2qx::imaging;
+
+namespace {
+
+// The target numbers pictures with 32-bit integers and counts rendered pictures on from the highest; a
+// source number beyond this cannot be carried over without overflowing them.
+constexpr std::int64_t kMaxSourcePictureNumber = INT_MAX / 2;
+constexpr int kNumberOffset = 100;
+constexpr int kBuiltInPictures = 14;
+
+struct SourcePicture {
+    int Id = 0;
+    int StatusCount = 0;
+    bool Transparent = false;
+    std::uint32_t TransColor = 0;
+    std::string FileName;
+    std::map<int, std::string> States; // state number to file name
+};
+
+void SetAttr(pugi::xml_node node, const char* name, long long value) {
+    pugi::xml_attribute attr = node.attribute(name);
+    if (!attr)
+        attr = node.append_attribute(name);
+    attr = value;
+}
+
+} // namespace
+
+int CConverPrj::ConverBmp(std::string srcGalleryFile) {
+    HighestPictureId = kNumberOffset;
+    CountConvertedItem();
+    PictureSizeMap.clear();
+
+    pugi::xml_document source;
+    if (LoadXmlAnyEncoding(source, srcGalleryFile).status != pugi::status_ok) {
+        MAVO_LOG_ERROR("加载图片文件失败: " << srcGalleryFile);
+        return -1;
+    }
+    AddReportInfo(kReportLevel1, kReportLevel2, -1, "G_bmplib", LangText("STR_2500"));
+    const pugi::xml_node library = source.select_node("/G_Picture/G_bmplib").node();
+    if (!library) {
+        MAVO_LOG_ERROR("图库文件内容错误: " << srcGalleryFile);
+        return -2;
+    }
+    long long curTotal = library.attribute("CurBmpTotal").as_int(0);
+    long long allTotal = library.attribute("AllBmpTotal").as_int(0);
+
+    std::vector<SourcePicture> pictures;
+    for (const pugi::xml_node bmp : library.children("G_bmp")) {
+        SourcePicture picture;
+        picture.Id = bmp.attribute("nId").as_int(0);
+        picture.StatusCount = bmp.attribute("nTotalStatus").as_int(0);
+        picture.Transparent = bmp.attribute("bTransparent").as_bool(false);
+        picture.TransColor = bmp.attribute("cTransColor").as_uint(0);
+        picture.FileName = bmp.attribute("szFilename").as_string();
+        PictureSizeMap[picture.Id] = {bmp.attribute("nWidth").as_int(0), bmp.attribute("nHeigth").as_int(0)};
+        if (picture.StatusCount > 1) {
+            for (const pugi::xml_node state : bmp.children()) {
+                if (state.type() != pugi::node_element)
+                    continue;
+                const std::string file = state.attribute("szFilename").as_string();
+                if (!file.empty())
+                    picture.States.emplace(state.attribute("dwMID").as_int(0), file);
+            }
+            if (picture.States.empty()) {
+                curTotal -= curTotal > 0 ? 1 : 0;
+                allTotal -= allTotal > 0 ? 1 : 0;
+                continue;
+            }
+        }
+        if (picture.Id > kMaxSourcePictureNumber) {
+            MAVO_LOG_ERROR("图片编号 " << picture.Id << " 超出范围, 未转换: " << picture.FileName);
+            continue;
+        }
+        pictures.push_back(std::move(picture));
+    }
+
+    const fs::path targetIndex = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
+    pugi::xml_document target;
+    pugi::xml_node targetLibrary =
+        target.load_file(targetIndex.c_str()) ? target.first_child().child("G_bmplib") : pugi::xml_node();
+    if (!targetLibrary) {
+        MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << targetIndex.string());
+        return -1;
+    }
+    SetAttr(targetLibrary, "CurBmpTotal", curTotal + kBuiltInPictures);
+
+    std::error_code ec;
+    fs::create_directories(fs::path(TargetDir) / "G_Picture" / "G_bmplib", ec);
+    int largest = 0;
+    for (const SourcePicture& picture : pictures) {
+        const int number = picture.Id + kNumberOffset;
+        largest = std::max(largest, number);
+        pugi::xml_node bmp = targetLibrary.append_child("G_bmp");
+        if (picture.StatusCount == 1) {
+            const std::string file = FormatWString("Bmp%d_0.dat", number);
+            bmp.append_attribute("szFilename") = file.c_str();
+            bmp.append_attribute("nId") = number;
+            bmp.append_attribute("nTotalStatus") = 1;
+            HandleBmpFile(picture.FileName, file, picture.Transparent, picture.TransColor);
+            continue;
+        }
+        bmp.append_attribute("szFilename") = FormatWString("Bmp%d", number).c_str();
+        bmp.append_attribute("nId") = number;
+        bmp.append_attribute("nTotalStatus") = picture.StatusCount;
+        for (const auto& [state, stateFile] : picture.States) {
+            const std::string file = FormatWString("Bmp%d_%d.dat", number, state);
+            pugi::xml_node status = bmp.append_child("MulStatus");
+            status.append_attribute("szFilename") = file.c_str();
+            status.append_attribute("dwMID") = state;
+            HandleBmpFile(stateFile, file, picture.Transparent, picture.TransColor);
+        }
+    }
+    // Rendered part pictures are numbered after the highest number written, so none is handed out twice
+    // even when the source lists its pictures out of order.
+    if (!pictures.empty())
+        HighestPictureId = std::max(HighestPictureId, largest);
+    SetAttr(targetLibrary, "AllBmpTotal",
+            allTotal + kNumberOffset >= largest ? allTotal + kNumberOffset : largest);
+
+    pugi::xml_node declaration = target.prepend_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    if (const std::error_code error = SaveXmlFile(target, targetIndex, "\t", pugi::format_default)) {
+        MAVO_LOG_ERROR("QX图库文件G_Picture.xml保存失败: " << targetIndex.string() << ": "
+                                                           << error.message());
+        return -3;
+    }
+    return 0;
+}
+
+int CConverPrj::HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent,
+                              uint32_t transColor) {
+    const int result = WriteGalleryPicture(srcFile, dstFile, transparent, transColor);
+    // The picture comes from the user's project: say which one the new project lacks.
+    if (result != 0)
+        AddReportAlarm(kReportLevel2, kReportLevel3, -1, "G_bmplib", FormatLangText("STR_2501", srcFile));
+    return result;
+}
+
+int CConverPrj::WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
+                                    uint32_t transColor) {
+    // The file name comes from the source project: it must name a file inside its picture folder.
+    const fs::path sourceFolder = fs::path(SourceDir) / "G_Picture" / "G_bmplib";
+    const std::optional<fs::path> sourcePath = ResolveNoCase(sourceFolder, srcFile);
+    if (!sourcePath) {
+        MAVO_LOG_ERROR("图库文件不存在: " << (sourceFolder / NormalizeSeparators(srcFile)).string());
+        return -1;
+    }
+    const fs::path targetPath = fs::path(TargetDir) / "G_Picture" / "G_bmplib" / dstFile;
+
+    std::string bytes;
+    if (const std::error_code error = ReadFileBytes(*sourcePath, bytes)) {
+        MAVO_LOG_ERROR("图库文件不存在: " << sourcePath->string() << ": " << error.message());
+        return -1;
+    }
+    DecodeResult decoded =
+        DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!decoded) {
+        MAVO_LOG_ERROR("图库文件不存在: " << sourcePath->string() << ": " << decoded.error);
+        return -1;
+    }
+    Picture& picture = *decoded.picture;
+    if (transparent) {
+        const std::uint8_t red = transColor & 0xFF;
+        const std::uint8_t green = (transColor >> 8) & 0xFF;
+        const std::uint8_t blue = (transColor >> 16) & 0xFF;
+        for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
+            if (picture.rgba[i] == red && picture.rgba[i + 1] == green && picture.rgba[i + 2] == blue)
+                picture.rgba[i + 3] = 0;
+    }
+
+    std::string png;
+    std::string error;
+    if (!EncodePng(picture, png, error)) {
+        MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << error);
+        return -1;
+    }
+    ScramblePicture(std::span(reinterpret_cast<std::uint8_t*>(png.data()), png.size()));
+    if (const std::error_code written = WriteFileAtomic(targetPath, png)) {
+        MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << written.message());
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "parts/zekengineapi.h"
+
+#include "foundation/strconv.h"
+#include "gdi/gdi_ext.h"
+#include "zekengine.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+struct DcDeleter {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+
+// The library takes wide paths; ours are UTF-8. An undecodable byte becomes U+FFFD, which names no file.
+std::wstring WidePath(const std::filesystem::path& file) {
+    const std::string& narrow = file.native();
+    std::wstring wide;
+    const char* cursor = narrow.data();
+    const char* end = narrow.data() + narrow.size();
+    while (cursor < end) {
+        char32_t code = 0;
+        if (DecodeUtf8Char(cursor, code, end) != kUtf8Ok) {
+            code = 0xFFFD;
+            ++cursor;
+        }
+        wide.push_back(static_cast<wchar_t>(code));
+    }
+    return wide;
+}
+
+class CLinkedZekEngine final : public CZekEngineApi {
+public:
+    Handle CreateZEKEngine() override { return ::CreateZEKEngine(); }
+    int ZEKOpenFileU(Handle engine, const std::filesystem::path& file) override {
+        const std::wstring wide = WidePath(file);
+        return ::ZEKOpenFileU(engine, wide.c_str());
+    }
+    int ZEKSetZEKRect(Handle engine, std::int32_t left, std::int32_t top, std::int32_t right,
+                      std::int32_t bottom) override {
+        const RECT rect{left, top, right, bottom};
+        return ::ZEKSetZEKRect(engine, &rect);
+    }
+    int ZEKSetParam(Handle engine, int index, std::uint32_t value) override {
+        return ::ZEKSetParam(engine, index, value);
+    }
+    int ZEKSetStatus(Handle engine, std::uint32_t status) override { return ::ZEKSetStatus(engine, status); }
+    int ZEKRotate(Handle engine, int degrees) override { return ::ZEKRotate(engine, degrees); }
+    int ZEKDraw(Handle engine, std::span<std::uint8_t> bgra, int width, int height,
+                std::uint32_t flags) override {
+        if (width < 1 || height < 1 ||
+            bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+            return 0;
+        const std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc(
+            mavo::gdi::CreateBufferDC(bgra.data(), width, height, width * 4));
+        if (dc == nullptr)
+            return 0;
+        const RECT update{0, 0, width, height};
+        return ::ZEKDraw(engine, dc.get(), &update, flags);
+    }
+    int ZEKCloseFile(Handle engine) override { return ::ZEKCloseFile(engine); }
+    int DestroyZEKEngine(Handle engine) override { return ::DestroyZEKEngine(engine); }
+};
+
+} // namespace
+
+CZekEngineApi& LinkedZekEngine() {
+    static CLinkedZekEngine engine;
+    return engine;
+}

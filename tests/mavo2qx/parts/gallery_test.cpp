@@ -1,0 +1,233 @@
+// The picture library conversion, over small hand-written source libraries whose pictures are the imaging
+// fixtures: the target index, the numbering, and the written pictures as ImageMagick reads them once the
+// scrambler is undone.
+#include "driver/converprj.h"
+#include "foundation/language.h"
+#include "magick.h"
+#include "parts/imaging/picture_scrambler.h"
+#include "support/convtest.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path PictureFixture(const std::string& name) {
+    return fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "parts" / "fixtures" / "pictures" / name;
+}
+
+// The target template's index: fourteen built-in pictures, two of them listed here.
+constexpr const char* kTargetIndex = R"(<?xml version="1.0" encoding="utf-8"?>
+<G_Picture>
+	<G_bmplib CurBmpTotal="14" AllBmpTotal="14">
+		<G_bmp szFilename="Bmp1_0.dat" nId="1" nTotalStatus="1" />
+		<G_bmp szFilename="Bmp14_0.dat" nId="14" nTotalStatus="1" />
+	</G_bmplib>
+</G_Picture>
+)";
+
+class GalleryTest : public ::testing::Test {
+protected:
+    convtest::TempFolder temp;
+    CConverPrj converter{convtest::FixtureData()};
+    convtest::RecordingSink sink;
+    ConvertStatistics statistics;
+    std::optional<ReportScope> scope;
+    fs::path sourceLib;
+    fs::path targetLib;
+
+    void SetUp() override {
+        scope.emplace(&sink, statistics);
+        converter.SourceDir = (temp.Path() / "src").string();
+        converter.TargetDir = (temp.Path() / "dst").string();
+        sourceLib = temp.Path() / "src" / "G_Picture" / "G_bmplib";
+        targetLib = temp.Path() / "dst" / "G_Picture" / "G_bmplib";
+        fs::create_directories(sourceLib);
+        fs::create_directories(targetLib);
+        Write(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml", kTargetIndex);
+    }
+
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    void Copy(const std::string& fixture, const std::string& as) const {
+        fs::copy_file(PictureFixture(fixture), sourceLib / as);
+    }
+
+    int Convert(const std::string& library) {
+        const fs::path index = temp.Path() / "src" / "G_Picture" / "G_Picture.xml";
+        Write(index, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<G_Picture>" + library + "</G_Picture>");
+        return converter.ConverBmp(index.string());
+    }
+
+    pugi::xml_node TargetLibrary() {
+        const fs::path index = temp.Path() / "dst" / "G_Picture" / "G_Picture.xml";
+        EXPECT_TRUE(target.load_file(index.c_str()));
+        return target.child("G_Picture").child("G_bmplib");
+    }
+
+    // A written picture file as ImageMagick reads it, the scrambler undone first.
+    magick::Picture ReadTargetPicture(const std::string& name) const {
+        std::string bytes = convtest::ReadText(targetLib / name);
+        mavo2qx::imaging::UnscramblePicture(
+            std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(bytes.rfind("\x89PNG\r\n\x1a\n", 0), 0U) << name;
+        const fs::path png = temp.Path() / (name + ".png");
+        Write(png, bytes);
+        return magick::Read(png);
+    }
+
+    pugi::xml_document target;
+};
+
+TEST_F(GalleryTest, PicturesGetNumbersAHundredHigherAndScrambledPngFiles) {
+    Copy("colors_24.bmp", "a.bmp");
+    Copy("colors.png", "b.png");
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="2" AllBmpTotal="2">
+        <G_bmp nId="1" nTotalStatus="1" bTransparent="0" cTransColor="0" szFilename="a.bmp" nWidth="4" nHeigth="3"/>
+        <G_bmp nId="2" nTotalStatus="1" bTransparent="0" cTransColor="0" szFilename="B.PNG" nWidth="40" nHeigth="30"/>
+        </G_bmplib>)"),
+              0);
+    const pugi::xml_node library = TargetLibrary();
+    EXPECT_EQ(library.attribute("CurBmpTotal").as_int(), 16);
+    EXPECT_EQ(library.attribute("AllBmpTotal").as_int(), 102);
+    EXPECT_EQ(converter.HighestPictureId, 102);
+    std::vector<std::string> entries;
+    for (const pugi::xml_node bmp : library.children("G_bmp"))
+        entries.push_back(std::string(bmp.attribute("szFilename").value()) + " " +
+                          bmp.attribute("nId").value() + " " + bmp.attribute("nTotalStatus").value() + " " +
+                          std::to_string(bmp.first_child() ? 1 : 0));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Bmp1_0.dat 1 1 0", "Bmp14_0.dat 14 1 0",
+                                                 "Bmp101_0.dat 101 1 0", "Bmp102_0.dat 102 1 0"}));
+    // Only the three attributes of a written entry.
+    EXPECT_FALSE(library.find_child_by_attribute("nId", "101").attribute("nWidth"));
+    EXPECT_EQ(converter.PictureSizeMap[2], std::make_pair(40, 30));
+
+    const magick::Picture colors = magick::Read(PictureFixture("colors.ppm"));
+    for (const char* name : {"Bmp101_0.dat", "Bmp102_0.dat"}) {
+        const magick::Picture written = ReadTargetPicture(name);
+        EXPECT_EQ(written.width, 4) << name;
+        EXPECT_EQ(written.height, 3) << name;
+        EXPECT_EQ(written.rgba, colors.rgba) << name;
+    }
+    const std::string saved = convtest::ReadText(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml");
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0U) << saved.substr(0, 60);
+    EXPECT_EQ(sink.WithCaption(LangText("STR_2500")).size(), 1U);
+}
+
+TEST_F(GalleryTest, StatesAreWrittenOncePerNumberAndEmptyPicturesAreDropped) {
+    Copy("colors.gif", "s0.gif");
+    Copy("colors.tif", "s2.tif");
+    Copy("mono.pbm", "late.pbm");
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="3" AllBmpTotal="50">
+        <G_bmp nId="1" nTotalStatus="3" szFilename="multi">
+            <Status dwMID="0" szFilename="s0.gif"/><Other dwMID="2" szFilename="s2.tif"/>
+            <Status dwMID="2" szFilename="late.pbm"/><Status dwMID="1" szFilename=""/>
+        </G_bmp>
+        <G_bmp nId="2" nTotalStatus="2" szFilename="none"><Status dwMID="0" szFilename=""/></G_bmp>
+        <G_bmp nId="3" nTotalStatus="0" szFilename="zero"/>
+        </G_bmplib>)"),
+              0);
+    const pugi::xml_node library = TargetLibrary();
+    EXPECT_EQ(library.attribute("CurBmpTotal").as_int(), 2 + 14); // one dropped
+    EXPECT_EQ(library.attribute("AllBmpTotal").as_int(), 149);    // 49 + 100 is above the largest, 103
+
+    const pugi::xml_node multi = library.find_child_by_attribute("nId", "101");
+    EXPECT_STREQ(multi.attribute("szFilename").value(), "Bmp101");
+    EXPECT_STREQ(multi.attribute("nTotalStatus").value(), "3");
+    std::vector<std::string> states;
+    for (const pugi::xml_node state : multi.children())
+        states.push_back(std::string(state.name()) + " " + state.attribute("szFilename").value() + " " +
+                         state.attribute("dwMID").value());
+    EXPECT_EQ(states, (std::vector<std::string>{"MulStatus Bmp101_0.dat 0", "MulStatus Bmp101_2.dat 2"}));
+    // State 2 is the first child that named it: the colours, not the black and white picture.
+    EXPECT_EQ(ReadTargetPicture("Bmp101_2.dat").rgba, magick::Read(PictureFixture("colors.ppm")).rgba);
+    EXPECT_TRUE(fs::exists(targetLib / "Bmp101_0.dat"));
+    EXPECT_FALSE(fs::exists(targetLib / "Bmp101_1.dat"));
+
+    EXPECT_FALSE(library.find_child_by_attribute("nId", "102"));
+    const pugi::xml_node zero = library.find_child_by_attribute("nId", "103");
+    EXPECT_STREQ(zero.attribute("szFilename").value(), "Bmp103");
+    EXPECT_STREQ(zero.attribute("nTotalStatus").value(), "0");
+    EXPECT_FALSE(zero.first_child());
+    EXPECT_FALSE(fs::exists(targetLib / "Bmp103_0.dat"));
+    EXPECT_EQ(converter.HighestPictureId, 103);
+}
+
+TEST_F(GalleryTest, TransparentColourBecomesTransparent) {
+    Copy("colors_24.bmp", "key.bmp");
+    // 0x00FF00 is green; colors.ppm has one green pixel, the second of its first row.
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="1" AllBmpTotal="1">
+        <G_bmp nId="7" nTotalStatus="1" bTransparent="1" cTransColor="65280" szFilename="key.bmp"/></G_bmplib>)"),
+              0);
+    const magick::Picture written = ReadTargetPicture("Bmp107_0.dat");
+    const magick::Picture colors = magick::Read(PictureFixture("colors.ppm"));
+    ASSERT_EQ(written.rgba.size(), colors.rgba.size());
+    for (int y = 0; y < colors.height; ++y)
+        for (int x = 0; x < colors.width; ++x) {
+            const bool green = colors.Pixel(x, y) == std::string("\x00\xff\x00\xff", 4);
+            EXPECT_EQ(static_cast<std::uint8_t>(written.Pixel(x, y)[3]), green ? 0 : 255) << x << "," << y;
+        }
+}
+
+// Pictures from a user's project folder: missing, not a picture, named outside the folder, or lying about
+// their size. Each keeps its entry, gets no file and a warning that names it; the others are converted.
+TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
+    Copy("colors.png", "real.bmp"); // a PNG under a BMP name is read as the PNG it is
+    Write(sourceLib / "text.bmp", "not a picture at all");
+    Write(sourceLib / "huge.ppm", "P6\n60000 60000\n255\nxyz");
+    Write(temp.Path() / "src" / "outside.png", convtest::ReadText(PictureFixture("colors.png")));
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="5" AllBmpTotal="5">
+        <G_bmp nId="1" nTotalStatus="1" szFilename="missing.bmp"/>
+        <G_bmp nId="2" nTotalStatus="1" szFilename="text.bmp"/>
+        <G_bmp nId="3" nTotalStatus="1" szFilename="huge.ppm"/>
+        <G_bmp nId="4" nTotalStatus="1" szFilename="..\..\outside.png"/>
+        <G_bmp nId="5" nTotalStatus="1" szFilename="real.bmp"/></G_bmplib>)"),
+              0);
+    const pugi::xml_node library = TargetLibrary();
+    for (const char* id : {"101", "102", "103", "104", "105"})
+        EXPECT_TRUE(library.find_child_by_attribute("nId", id)) << id;
+    for (const char* name : {"Bmp101_0.dat", "Bmp102_0.dat", "Bmp103_0.dat", "Bmp104_0.dat"})
+        EXPECT_FALSE(fs::exists(targetLib / name)) << name;
+    EXPECT_EQ(ReadTargetPicture("Bmp105_0.dat").width, 4);
+
+    std::vector<std::string> warned;
+    for (const auto& entry : sink.entries)
+        if (entry.item.ErrorType == kErrorTypeWarning && entry.item.PartName == "G_bmplib")
+            warned.push_back(entry.item.caption);
+    ASSERT_EQ(warned.size(), 4U);
+    EXPECT_NE(warned[0].find("missing.bmp"), std::string::npos) << warned[0];
+    EXPECT_NE(warned[2].find("huge.ppm"), std::string::npos) << warned[2];
+    // Nothing was written beside the library.
+    EXPECT_FALSE(fs::exists(temp.Path() / "dst" / "outside.png"));
+}
+
+TEST_F(GalleryTest, BrokenIndexesWriteNothing) {
+    const std::string before = convtest::ReadText(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml");
+    EXPECT_EQ(converter.ConverBmp((temp.Path() / "src" / "absent.xml").string()), -1);
+    EXPECT_EQ(converter.HighestPictureId, 100);
+    EXPECT_EQ(Convert("<Other/>"), -2);
+    EXPECT_EQ(convtest::ReadText(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml"), before);
+
+    fs::remove(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml");
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="0" AllBmpTotal="0"/>)"), -1);
+    EXPECT_EQ(converter.HighestPictureId, 100);
+}
+
+// Pictures listed out of order: the rendered drawings are numbered after the largest number written, so
+// no number is handed out twice.
+TEST_F(GalleryTest, OutOfOrderSourceKeepsTheHighestNumber) {
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="2" AllBmpTotal="9">
+        <G_bmp nId="9" nTotalStatus="0" szFilename="x"/><G_bmp nId="4" nTotalStatus="0" szFilename="y"/>
+        </G_bmplib>)"),
+              0);
+    EXPECT_EQ(converter.HighestPictureId, 109);
+}
+
+} // namespace
