@@ -2,6 +2,8 @@
 // and checks the written project with pugixml alone: the project file and its screen list, every screen file
 // with its parts in the order and form of the screen file format, the report with an item for every part,
 // and a second conversion that writes the same project again.
+#include "parts/imaging/picture_scrambler.h"
+#include "parts/magick.h"
 #include "support/convtest.h"
 
 #include <cstdlib>
@@ -266,6 +268,84 @@ TEST_F(EndToEndTest, ConvertsTheSampleProject) {
     std::map<std::string, std::string> sourceAfter = convtest::Snapshot(source);
     EXPECT_EQ(sourceAfter.erase("ReportFile/Report.xml"), 1U);
     EXPECT_EQ(sourceAfter, sourceBefore);
+}
+
+// The sample's fonts, its picture library (one picture of each kind: plain, two states with a transparent
+// colour, a PNG) and the drawings its parts show all become the new project's fonts and pictures.
+TEST_F(EndToEndTest, FontsPicturesAndDrawingsAreConverted) {
+    const fs::path project = Convert();
+    auto le32 = [](const std::string& bytes) {
+        return bytes.size() < 4 ? -1
+                                : static_cast<int>(static_cast<std::uint8_t>(bytes[0]) |
+                                                   static_cast<std::uint8_t>(bytes[1]) << 8 |
+                                                   static_cast<std::uint8_t>(bytes[2]) << 16 |
+                                                   static_cast<std::uint8_t>(bytes[3]) << 24);
+    };
+    const int sourceFonts = le32(convtest::ReadText(source / "Font.hft"));
+    ASSERT_GE(sourceFonts, 0);
+    const std::string fonts = convtest::ReadText(project / "Font.hft");
+    EXPECT_EQ(le32(fonts), sourceFonts + 6);
+    EXPECT_GE(fonts.size(), 4U + (sourceFonts + 6) * 160U);
+
+    pugi::xml_document index;
+    ASSERT_TRUE(index.load_file((project / "G_Picture" / "G_Picture.xml").c_str()));
+    const pugi::xml_node library = index.child("G_Picture").child("G_bmplib");
+    std::map<int, pugi::xml_node> entries;
+    for (const pugi::xml_node bmp : library.children("G_bmp"))
+        EXPECT_TRUE(entries.emplace(bmp.attribute("nId").as_int(), bmp).second)
+            << bmp.attribute("nId").value();
+    // The template's fourteen, the sample's three and the rendered ones, all counted.
+    EXPECT_EQ(library.attribute("CurBmpTotal").as_int(), static_cast<int>(entries.size()));
+    ASSERT_GT(entries.size(), 17U) << "no part picture was rendered";
+    EXPECT_STREQ(entries[101].attribute("szFilename").value(), "Bmp101_0.dat");
+    EXPECT_STREQ(entries[102].attribute("szFilename").value(), "Bmp102");
+    EXPECT_STREQ(entries[102].attribute("nTotalStatus").value(), "2");
+    EXPECT_STREQ(entries[103].attribute("szFilename").value(), "Bmp103_0.dat");
+
+    // Every file an entry names is there, a PNG once the scrambler is undone.
+    const fs::path pictures = project / "G_Picture" / "G_bmplib";
+    auto readPicture = [&](const std::string& name) {
+        std::string bytes = convtest::ReadText(pictures / name);
+        mavo2qx::imaging::UnscramblePicture(
+            std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(bytes.rfind("\x89PNG\r\n\x1a\n", 0), 0U) << name;
+        const fs::path png = temp.Path() / (name + ".png");
+        std::ofstream(png, std::ios::binary) << bytes;
+        return magick::Read(png);
+    };
+    for (const auto& [id, bmp] : entries) {
+        if (id <= 14 || bmp.attribute("nTotalStatus").as_int() == 0)
+            continue;
+        std::vector<std::string> files;
+        if (bmp.attribute("nTotalStatus").as_int() == 1)
+            files.emplace_back(bmp.attribute("szFilename").value());
+        for (const pugi::xml_node state : bmp.children("MulStatus"))
+            files.emplace_back(state.attribute("szFilename").value());
+        EXPECT_FALSE(files.empty()) << id;
+        for (const std::string& file : files)
+            EXPECT_GT(readPicture(file).width, 0) << file;
+    }
+
+    // The pictures as drawn by ImageMagick when the sample was made.
+    const magick::Picture logo = readPicture("Bmp101_0.dat");
+    EXPECT_EQ(logo.width, 120);
+    EXPECT_EQ(logo.Pixel(20, 20), std::string("\xfa\xc8\x28\xff", 4));
+    const magick::Picture fan = readPicture("Bmp102_0.dat");
+    EXPECT_EQ(fan.Pixel(0, 0), std::string("\xff\x00\xff\x00", 4)); // magenta is the transparent colour
+    EXPECT_EQ(fan.Pixel(32, 10), std::string("\xc8\xc8\xc8\xff", 4));
+    EXPECT_EQ(readPicture("Bmp103_0.dat").height, 64);
+
+    // Every picture a part shows is in the library.
+    for (const fs::directory_entry& file : fs::directory_iterator(project / "screens")) {
+        pugi::xml_document screen;
+        ASSERT_TRUE(screen.load_file(file.path().c_str()));
+        for (const pugi::xpath_node& attr : screen.select_nodes("//@BmpIndex")) {
+            const int id = attr.attribute().as_int();
+            if (id != -1) {
+                EXPECT_EQ(entries.count(id), 1U) << file.path().filename() << " BmpIndex " << id;
+            }
+        }
+    }
 }
 
 TEST_F(EndToEndTest, SecondConversionWritesTheSameProject) {
