@@ -326,14 +326,23 @@ TEST_F(EndToEndTest, FontsPicturesAndDrawingsAreConverted) {
             EXPECT_GT(readPicture(file).width, 0) << file;
     }
 
-    // The pictures as drawn by ImageMagick when the sample was made.
-    const magick::Picture logo = readPicture("Bmp101_0.dat");
-    EXPECT_EQ(logo.width, 120);
-    EXPECT_EQ(logo.Pixel(20, 20), std::string("\xfa\xc8\x28\xff", 4));
-    const magick::Picture fan = readPicture("Bmp102_0.dat");
-    EXPECT_EQ(fan.Pixel(0, 0), std::string("\xff\x00\xff\x00", 4)); // magenta is the transparent colour
-    EXPECT_EQ(fan.Pixel(32, 10), std::string("\xc8\xc8\xc8\xff", 4));
-    EXPECT_EQ(readPicture("Bmp103_0.dat").height, 64);
+    // The converted pictures hold the pixels ImageMagick reads from the sample's own files; the fan's
+    // magenta (its transparent colour) has become transparent.
+    const fs::path sampleLib = source / "G_Picture" / "G_bmplib";
+    EXPECT_EQ(readPicture("Bmp101_0.dat").rgba, magick::Read(sampleLib / "logo.bmp").rgba);
+    EXPECT_EQ(readPicture("Bmp103_0.dat").rgba, magick::Read(sampleLib / "tank.png").rgba);
+    for (const char* state : {"0", "1"}) {
+        magick::Picture expected = magick::Read(sampleLib / ("fan_" + std::string(state) + ".bmp"));
+        ASSERT_GT(expected.width, 0);
+        int keyed = 0;
+        for (std::size_t i = 0; i + 3 < expected.rgba.size(); i += 4)
+            if (expected.rgba.compare(i, 3, "\xff\x00\xff", 3) == 0) {
+                expected.rgba[i + 3] = '\0';
+                ++keyed;
+            }
+        EXPECT_GT(keyed, 0) << "fan_" << state;
+        EXPECT_EQ(readPicture("Bmp102_" + std::string(state) + ".dat").rgba, expected.rgba) << state;
+    }
 
     // Every picture a part shows is in the library.
     for (const fs::directory_entry& file : fs::directory_iterator(project / "screens")) {
