@@ -41,6 +41,11 @@ struct FixtureCase {
     int tolerance; // lossy codecs and 16-bit samples may round one way or the other
 };
 
+// The test names and failure messages name the file, not the bytes of the case.
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
 class DecodeFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(DecodeFixture, GivesThePixelsImageMagickReads) {
