@@ -2,6 +2,7 @@
 #   make demo   installs what is missing, builds the optimised tree, converts the sample project
 #   make test   installs what is missing, builds with AddressSanitizer and UBSan, runs every test
 #   make bench  optimised build, runs the benchmarks
+#   make memcheck  optimised build, renders the whole ZEK drawing set under valgrind (leaks, memory errors)
 #   make fuzz   builds the drawing reader's fuzz target with clang and libFuzzer and runs it for
 #               FUZZ_SECONDS (needs clang and libclang-rt-14-dev; not part of make test)
 # Where MinGW-w64 is installed, both also build the Windows tree (build/mingw): the drawing programs over the
@@ -18,7 +19,7 @@ DEMO_PROJECT ?= examples/FillingLine
 DEMO_FILE    ?= FillingLine.hmp
 DEMO_OUT     ?= build/demo
 
-.PHONY: all deps demo test build-asan build-mingw bench build-release fuzz clean
+.PHONY: all deps demo test build-asan build-mingw bench build-release memcheck fuzz clean
 
 all: build-release
 
@@ -62,6 +63,9 @@ demo: build-release
 
 bench: build-release build-mingw
 	ctest --test-dir $(RELEASE) --output-on-failure -L bench -V
+
+memcheck: build-release
+	ctest --test-dir $(RELEASE) --output-on-failure -L memcheck -V
 
 # New inputs the fuzzer finds stay in $(FUZZ)/corpus; the checked-in seeds are only read.
 fuzz:

@@ -16,8 +16,8 @@
 //   --canvas 0xAARRGGBB the picture's pixels before drawing (default 0: transparent)
 //   --raw               also write the BGRA words beside the PNG (.bgra)
 //
-// --bench renders every drawing at 64x64 and 256x256 in every state, again and again for the given time, and
-// prints the drawings drawn per second.
+// --bench renders every drawing in every state at 64x64, again and again for the given time, then likewise at
+// 256x256, and prints the drawings drawn per second at each size.
 #include "png.h"
 #include "zekengine.h"
 
@@ -344,28 +344,32 @@ int Bench(double seconds, const std::vector<fs::path>& drawings) {
         }
         work.push_back(Work{std::move(engine), std::move(statuses)});
     }
+    // Each size is timed on its own, so that small and large pictures report their own rate.
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    long long drawn = 0;
-    double elapsed = 0;
-    Picture small(64, 64), large(256, 256);
-    do {
-        for (Picture* p : {&small, &large}) {
-            const LONG side = p == &small ? 64 : 256;
-            const RECT target{0, 0, side, side};
+    for (const LONG side : {64, 256}) {
+        Picture picture(side, side);
+        if (!picture.ok()) {
+            return 1;
+        }
+        const RECT target{0, 0, side, side};
+        const auto start = Clock::now();
+        long long drawn = 0;
+        double elapsed = 0;
+        do {
             for (Work& w : work) {
                 ZEKSetZEKRect(w.engine->get(), &target);
                 for (DWORD s : w.statuses) {
-                    p->fill(0);
+                    picture.fill(0);
                     ZEKSetStatus(w.engine->get(), s);
-                    drawn += ZEKDraw(w.engine->get(), p->dc(), &target, 1) ? 1 : 0;
+                    drawn += ZEKDraw(w.engine->get(), picture.dc(), &target, 1) ? 1 : 0;
                 }
             }
-        }
-        GdiFlush();
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < seconds);
-    std::printf("drawings %lld seconds %.3f per-second %.1f\n", drawn, elapsed, drawn / elapsed);
+            GdiFlush();
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        } while (elapsed < seconds);
+        std::printf("size %ldx%ld drawings %lld seconds %.3f per-second %.1f\n", static_cast<long>(side),
+                    static_cast<long>(side), drawn, elapsed, drawn / elapsed);
+    }
     return 0;
 }
 

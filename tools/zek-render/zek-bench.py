@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Renders the ZEK drawing set at 64x64 and 256x256 in every state, with our drawing layer and with Wine's GDI
-(zek-render built for Windows, run under wine) in the same run, and prints the drawings per second of each and
-their ratio. The figures are reported, not asserted.
+(zek-render built for Windows, run under wine) in the same run, and prints the drawings per second of each at
+each size and their ratio. The figures are reported, not asserted.
 
   zek-bench.py --native build/release/bin/zek-render --exe build/mingw/bin/zek-render.exe \\
                --prefix build/mingw/wineprefix-zek tests/zekengine/drawings/*.zek
@@ -19,8 +19,13 @@ _spec.loader.exec_module(gdi)
 
 
 def per_second(output):
-    words = output.split()
-    return float(words[words.index("per-second") + 1])
+    """{size: drawings per second} from the lines of zek-render --bench."""
+    rates = {}
+    for line in output.splitlines():
+        words = line.split()
+        if words and words[0] == "size":
+            rates[words[1]] = float(words[words.index("per-second") + 1])
+    return rates
 
 
 def main():
@@ -42,11 +47,12 @@ def main():
     winpath = lambda p: "Z:" + p.replace("/", "\\")
     wine = subprocess.run(["wine", str(Path(args.exe).resolve()), "--bench", seconds] + [winpath(d) for d in drawings],
                           env=gdi.wine_env(prefix), check=True, capture_output=True, text=True)
-    a, b = per_second(ours.stdout), per_second(wine.stdout)
-    print(f"ours  {ours.stdout.strip()}")
-    print(f"wine  {wine.stdout.strip()}")
-    print(f"drawings per second: ours {a:.1f}, Wine's GDI {b:.1f}, ratio {a / b:.2f}"
-          + ("" if a >= b else "  (ours is slower)"))
+    mine, theirs = per_second(ours.stdout), per_second(wine.stdout)
+    print("drawings per second      ours   Wine's GDI   ratio")
+    for size in sorted(mine, key=lambda s: int(s.split("x")[0])):
+        a, b = mine[size], theirs.get(size, 0.0)
+        ratio = f"{a / b:6.2f}" if b else "     -"
+        print(f"  {size:>9} {a:14.1f} {b:12.1f}  {ratio}" + ("  (ours is slower)" if a < b else ""))
     return 0
 
 

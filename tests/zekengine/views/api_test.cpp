@@ -3,11 +3,13 @@
 #include "canvas.h"
 #include "zekengine.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,11 +73,11 @@ HZEKELEM FindById(HZEKENGINE h, HZEKELEM from, const char* id) {
 
 class TempDir : public testing::Test {
 protected:
+    // A folder of its own, so that test runs side by side never share files.
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("zekengine-") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        std::string pattern = (fs::temp_directory_path() / "zekengine-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -436,6 +438,94 @@ TEST_F(TempDir, HostileEditsAreRefusedAndTheTreesStayInStep) {
     EXPECT_EQ(c.rgb(20, 20), RGB(255, 0, 0));
     ExpectViewsFollowTheDocument(h, "moved");
 }
+
+// Every record layout meets the records a careless or hostile caller hands over: a record or a buffer one
+// byte short, a wrong size word, and contents the document refuses (some after storing the fields before the
+// refused one). Each is the export's failure, and the views still show exactly what the document holds.
+struct RecordCase {
+    const char* drawing;
+    DWORD type;      // the first element of this type in the drawing
+    DWORD size;      // its record size
+    bool sizeWord;   // the record starts with its own size
+    int spoilOffset; // a word the document refuses, -1 for none
+    int32_t spoilValue;
+    int changeOffset; // a word changed along with it, stored before the refusal; -1 for none
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.drawing << ", element type " << c.type;
+}
+
+class RefusedRecords : public TempDir, public testing::WithParamInterface<RecordCase> {};
+
+HZEKELEM FirstOfType(HZEKENGINE h, HZEKELEM from, DWORD type) {
+    for (HZEKELEM e = ZEKGetFirstChild(h, from); e; e = ZEKGetNextElem(h, e)) {
+        if (ZEKGetElemType(h, e) == type) {
+            return e;
+        }
+        if (HZEKELEM found = FirstOfType(h, e, type)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void PutWord(std::vector<unsigned char>& record, int offset, int32_t value) {
+    std::memcpy(record.data() + offset, &value, 4);
+}
+
+TEST_P(RefusedRecords, FailAndLeaveTheTreesInStep) {
+    const RecordCase& c = GetParam();
+    Engine h(Drawing(c.drawing));
+    HZEKELEM root = ZEKGetRootElem(h);
+    HZEKELEM elem = c.type == 0 ? root : FirstOfType(h, root, c.type);
+    ASSERT_NE(elem, nullptr);
+    DWORD size = 0;
+    ASSERT_EQ(ZEKGetElemAttr(h, elem, nullptr, &size), 1);
+    ASSERT_EQ(size, c.size);
+    std::vector<unsigned char> record(c.size);
+    ASSERT_EQ(ZEKGetElemAttr(h, elem, record.data(), &size), 1);
+
+    // A buffer one byte short is not written at all.
+    std::vector<unsigned char> shortBuffer(c.size - 1, 0xCD);
+    size = c.size - 1;
+    EXPECT_EQ(ZEKGetElemAttr(h, elem, shortBuffer.data(), &size), 0);
+    EXPECT_EQ(shortBuffer, std::vector<unsigned char>(c.size - 1, 0xCD));
+
+    // A record one byte short, even one the element would take whole.
+    EXPECT_EQ(ZEKSetElemAttr(h, elem, record.data(), c.size - 1), 0);
+    if (c.sizeWord) {
+        std::vector<unsigned char> wrong = record;
+        PutWord(wrong, 0, static_cast<int32_t>(c.size - 1));
+        EXPECT_EQ(ZEKSetElemAttr(h, elem, wrong.data(), c.size), 0);
+    }
+    std::vector<unsigned char> now(c.size);
+    size = c.size;
+    ASSERT_EQ(ZEKGetElemAttr(h, elem, now.data(), &size), 1);
+    EXPECT_EQ(now, record);
+
+    if (c.spoilOffset >= 0) {
+        std::vector<unsigned char> spoilt = record;
+        PutWord(spoilt, c.spoilOffset, c.spoilValue);
+        if (c.changeOffset >= 0) {
+            PutWord(spoilt, c.changeOffset, 0x4080C0);
+        }
+        EXPECT_EQ(ZEKSetElemAttr(h, elem, spoilt.data(), c.size), 0);
+    }
+    ExpectViewsFollowTheDocument(h, "refused");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLayout, RefusedRecords,
+    testing::Values(RecordCase{"shapes.zek", 0, 24, true, 8, 3, -1},      // drawing type beyond 2
+                    RecordCase{"switch.zek", 17, 4, false, -1, 0, -1},    // frame
+                    RecordCase{"switch.zek", 19, 4, false, -1, 0, -1},    // pattern
+                    RecordCase{"switch.zek", 16, 4, false, -1, 0, -1},    // status
+                    RecordCase{"drawrgn.zek", 20, 28, true, 4, -1, 8},    // negative style
+                    RecordCase{"shapes.zek", 11, 424, true, 32, 17, 12},  // 17 polygon points, new fg
+                    RecordCase{"scales.zek", 18, 60, true, 12, 99, 4},    // unknown scale kind, new id
+                    RecordCase{"meters.zek", 21, 68, true, 24, 1000, 8}), // imin above imax
+    [](const testing::TestParamInfo<RecordCase>& info) { return "type" + std::to_string(info.param.type); });
 
 TEST(Open, ADrawingWithAnElementWhoseRecordTheViewsRefuseDoesNotOpen) {
     Engine h;
