@@ -47,43 +47,90 @@ uint8_t Channel(COLORREF c, int shift) {
     return static_cast<uint8_t>((c >> shift) & 0xFF);
 }
 
-// One channel of the pixel at pattern column i, row j.
-int64_t ChannelValue(int32_t type, const Axis& h, const Axis& v, int64_t i, int64_t j) {
-    const int64_t a = h.a;
-    const int64_t b = h.b;
-    const auto farther = [a, b](int64_t p, int64_t q) { return a <= b ? (p > q ? p : q) : (p < q ? p : q); };
-    const auto nearer = [a, b](int64_t p, int64_t q) { return a <= b ? (p < q ? p : q) : (p > q ? p : q); };
-    const auto reflect = [a, b](int64_t c) { return (a <= b && c > b) || (a > b && c < b) ? 2 * b - c : c; };
+// Every type reads one term per column (from h) and one per row (from v) and combines the two, so each
+// axis is worked out once per channel rather than once per pixel. A null term plays no part.
+using AxisTerm = int64_t (Axis::*)(int64_t) const;
+
+void AxisTerms(int32_t type, AxisTerm& column, AxisTerm& row) {
+    column = row = nullptr;
     switch (type) {
     case 0:
-        return h.Ramp(i);
+        column = &Axis::Ramp;
+        break;
     case 1:
-        return v.Ramp(j);
+        row = &Axis::Ramp;
+        break;
     case 2:
-        return (h.Ramp(i) + v.Ramp(j)) >> 1;
+        column = row = &Axis::Ramp;
+        break;
     case 3:
-        return (h.ReversedRamp(i) + v.Ramp(j)) >> 1;
+        column = &Axis::ReversedRamp;
+        row = &Axis::Ramp;
+        break;
     case 4:
-        return h.MirroredRamp(i);
+        column = &Axis::MirroredRamp;
+        break;
     case 5:
-        return v.MirroredRamp(j);
+        row = &Axis::MirroredRamp;
+        break;
     case 6:
-        return reflect(a + h.Offset(i) + v.Offset(j));
-    case 7:
-        return reflect(a + h.ReversedOffset(i) + v.Offset(j));
     case 8:
-        return a + farther(h.Offset(i), v.Offset(j));
     case 9:
-        return b - nearer(h.Offset(i), v.Offset(j));
+        column = row = &Axis::Offset;
+        break;
+    case 7:
     case 10:
-        return a + farther(h.ReversedOffset(i), v.Offset(j));
     case 11:
-        return b - nearer(h.ReversedOffset(i), v.Offset(j));
+        column = &Axis::ReversedOffset;
+        row = &Axis::Offset;
+        break;
     case 12:
-        return (h.MirroredRamp(i) + v.MirroredRamp(j)) >> 1;
+        column = row = &Axis::MirroredRamp;
+        break;
     default:
-        return b - farther(h.CentreOffset(i), v.CentreOffset(j));
+        column = row = &Axis::CentreOffset;
+        break;
     }
+}
+
+// One channel of a pixel from its column term c and row term r.
+int64_t Combine(int32_t type, int64_t a, int64_t b, int64_t c, int64_t r) {
+    const auto farther = [a, b](int64_t p, int64_t q) { return a <= b ? (p > q ? p : q) : (p < q ? p : q); };
+    const auto nearer = [a, b](int64_t p, int64_t q) { return a <= b ? (p < q ? p : q) : (p > q ? p : q); };
+    const auto reflect = [a, b](int64_t v) { return (a <= b && v > b) || (a > b && v < b) ? 2 * b - v : v; };
+    switch (type) {
+    case 0:
+    case 4:
+        return c;
+    case 1:
+    case 5:
+        return r;
+    case 2:
+    case 3:
+    case 12:
+        return (c + r) >> 1;
+    case 6:
+    case 7:
+        return reflect(a + c + r);
+    case 8:
+    case 10:
+        return a + farther(c, r);
+    case 9:
+    case 11:
+        return b - nearer(c, r);
+    default:
+        return b - farther(c, r);
+    }
+}
+
+std::vector<int64_t> Terms(const Axis& axis, AxisTerm term, int64_t count) {
+    std::vector<int64_t> terms(static_cast<size_t>(count), 0);
+    if (term != nullptr) {
+        for (int64_t i = 0; i < count; ++i) {
+            terms[static_cast<size_t>(i)] = (axis.*term)(i);
+        }
+    }
+    return terms;
 }
 
 } // namespace
@@ -99,15 +146,22 @@ std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
     // red 16..23.
     const int colourShift[3] = {0, 8, 16};
     const int pixelShift[3] = {16, 8, 0};
+    AxisTerm column = nullptr;
+    AxisTerm row = nullptr;
+    AxisTerms(g.type, column, row);
     for (int c = 0; c < 3; ++c) {
         const int64_t a = Channel(g.colour1, colourShift[c]);
         const int64_t b = Channel(g.colour2, colourShift[c]);
         const Axis h = {g.left, g.width, b - a, a, b};
         const Axis v = {g.top, g.height, b - a, a, b};
+        const std::vector<int64_t> columns = Terms(h, column, g.width);
+        const std::vector<int64_t> rows = Terms(v, row, g.height);
         uint32_t* p = pixels.data();
         for (int64_t j = 0; j < g.height; ++j) {
+            const int64_t r = rows[static_cast<size_t>(j)];
             for (int64_t i = 0; i < g.width; ++i, ++p) {
-                *p |= static_cast<uint32_t>(ChannelValue(g.type, h, v, i, j) & 0xFF) << pixelShift[c];
+                *p |= static_cast<uint32_t>(Combine(g.type, a, b, columns[static_cast<size_t>(i)], r) & 0xFF)
+                      << pixelShift[c];
             }
         }
     }
