@@ -136,28 +136,19 @@ std::vector<OutlinePoint> rounded_outline(int32_t left, int32_t top, int32_t rig
 }
 
 std::vector<Point> path_of(const std::vector<OutlinePoint>& outline) {
+    // Every pixel stays a point of the path, also inside straight runs: a wide pen draws its band segment
+    // by segment between them, as GDI's does (one long segment over a run puts the band's edge a pixel
+    // off in places).
     std::vector<Point> path;
     path.reserve(outline.size());
-    auto straight = [](Point a, Point b, Point c) {
-        const int64_t ux = int64_t{b.x} - a.x;
-        const int64_t uy = int64_t{b.y} - a.y;
-        const int64_t vx = int64_t{c.x} - b.x;
-        const int64_t vy = int64_t{c.y} - b.y;
-        return ux * vy - uy * vx == 0 && ux * vx + uy * vy > 0;
-    };
     for (const OutlinePoint& o : outline) {
-        if (!path.empty() && path.back() == o.at) {
-            continue;
+        if (path.empty() || path.back() != o.at) {
+            path.push_back(o.at);
         }
-        while (path.size() >= 2 && straight(path[path.size() - 2], path.back(), o.at)) {
-            path.pop_back();
-        }
-        path.push_back(o.at);
     }
     if (path.size() > 1 && path.back() == path.front()) {
         path.pop_back();
     }
-    // The first point stays even inside a straight run: the dashes of a styled pen start there.
     return path;
 }
 

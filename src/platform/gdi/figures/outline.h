@@ -41,8 +41,7 @@ std::vector<OutlinePoint> rounded_outline(int32_t left, int32_t top, int32_t rig
 // Whether the box is small enough for rounded_outline (its path has a point for every outline pixel).
 bool traceable(int64_t width, int64_t height);
 
-// The pixels of `outline`, without the points inside straight runs (but with the first): the path pens
-// follow.
+// The pixels of `outline` without repeats: the path pens follow.
 std::vector<Point> path_of(const std::vector<OutlinePoint>& outline);
 
 } // namespace mavo::gdi
