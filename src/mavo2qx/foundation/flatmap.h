@@ -134,6 +134,13 @@ public:
         return 1;
     }
     iterator erase(const_iterator it) { return m_items.erase(it); }
+    // Removes the entries for which `pred(entry)` holds, keeping the order of the others.
+    template <typename Pred>
+    size_type erase_if(Pred pred) {
+        return std::erase_if(m_items, pred);
+    }
+    // Gives back the room that erasing left.
+    void shrink_to_fit() { m_items.shrink_to_fit(); }
 
     bool operator==(const FlatMap& other) const = default;
 

@@ -123,6 +123,10 @@ std::size_t CountCodePoints(std::string_view text) {
 }
 
 std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePoints) {
+    // Every code point takes at least one byte: a text of no more bytes than the limit stays whole.
+    if (text.size() <= maxCodePoints) {
+        return text;
+    }
     const char* end = text.data() + text.size();
     const char* p = text.data();
     for (std::size_t n = 0; n < maxCodePoints && p < end; ++n) {

@@ -1,0 +1,199 @@
+#include "foundation/xmlwriter.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <new>
+
+namespace {
+
+// The characters pugixml replaces by references: in attribute values every control character, '"', '&'
+// and '<'; in texts the control characters other than tab, line feed and carriage return, '&', '<' and
+// '>'. NUL is marked too: a value ends there.
+constexpr std::array<bool, 256> EscapeTable(bool attribute) {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 32; ++c)
+        table[c] = attribute || (c != '\t' && c != '\n' && c != '\r');
+    table['&'] = true;
+    table['<'] = true;
+    table[attribute ? '"' : '>'] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> kAttributeEscapes = EscapeTable(true);
+constexpr std::array<bool, 256> kTextEscapes = EscapeTable(false);
+
+// Appends `value` escaped through `append(std::string_view)`.
+template <typename Append>
+void Escape(std::string_view value, const std::array<bool, 256>& escapes, Append&& append) {
+    const char* run = value.data();
+    const char* const end = run + value.size();
+    for (const char* p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!escapes[c])
+            continue;
+        append(std::string_view(run, static_cast<std::size_t>(p - run)));
+        run = p + 1;
+        switch (c) {
+        case '\0':
+            return;
+        case '&':
+            append("&amp;");
+            break;
+        case '<':
+            append("&lt;");
+            break;
+        case '>':
+            append("&gt;");
+            break;
+        case '"':
+            append("&quot;");
+            break;
+        default: { // a control character, as two decimal digits
+            const char reference[] = {'&', '#', static_cast<char>('0' + c / 10),
+                                      static_cast<char>('0' + c % 10), ';'};
+            append(std::string_view(reference, sizeof reference));
+            break;
+        }
+        }
+    }
+    append(std::string_view(run, static_cast<std::size_t>(end - run)));
+}
+
+} // namespace
+
+// Receives what pugixml prints of a node.
+class CXmlTextSink final : public pugi::xml_writer {
+public:
+    explicit CXmlTextSink(CXmlTextWriter& out) : m_out(out) {}
+    void write(const void* data, std::size_t size) override {
+        m_out.Append(std::string_view(static_cast<const char*>(data), size));
+    }
+
+private:
+    CXmlTextWriter& m_out;
+};
+
+void AppendEscapedAttribute(std::string& out, std::string_view value) {
+    Escape(value, kAttributeEscapes, [&out](std::string_view piece) { out += piece; });
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+    Escape(text, kTextEscapes, [&out](std::string_view piece) { out += piece; });
+}
+
+void CXmlTextWriter::Grow(std::size_t n) {
+    const std::size_t capacity = std::max(m_capacity * 2, m_size + n + 4096);
+    char* grown = static_cast<char*>(std::realloc(m_buffer.get(), capacity));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    (void)m_buffer.release();
+    m_buffer.reset(grown);
+    m_capacity = capacity;
+}
+
+std::string CXmlTextWriter::Take() {
+    std::string text(View());
+    Clear();
+    return text;
+}
+
+void CXmlTextWriter::Clear() {
+    m_size = 0;
+    m_depth = 0;
+    m_startTagOpen = false;
+}
+
+void CXmlTextWriter::Declaration() {
+    Append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+}
+
+void CXmlTextWriter::StartElement(std::string_view name) {
+    CloseStartTag();
+    Indent(m_depth);
+    Append('<');
+    Append(name);
+    if (m_names.size() <= m_depth)
+        m_names.emplace_back();
+    m_names[m_depth].assign(name);
+    ++m_depth;
+    m_startTagOpen = true;
+}
+
+void CXmlTextWriter::AppendAttributeStart(std::string_view name) {
+    char* at = Extend(name.size() + 3);
+    at[0] = ' ';
+    std::memcpy(at + 1, name.data(), name.size());
+    at[name.size() + 1] = '=';
+    at[name.size() + 2] = '"';
+}
+
+void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
+    AppendAttributeStart(name);
+    Escape(value, kAttributeEscapes, [this](std::string_view piece) { Append(piece); });
+    Append('"');
+}
+
+void CXmlTextWriter::EscapedAttribute(std::string_view name, std::string_view escapedValue) {
+    AppendAttributeStart(name);
+    Append(escapedValue);
+    Append('"');
+}
+
+void CXmlTextWriter::Attribute(std::string_view name, long long value) {
+    AppendAttributeStart(name);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    Append('"');
+}
+
+void CXmlTextWriter::BoolAttribute(std::string_view name, bool value) {
+    EscapedAttribute(name, value ? "true" : "false");
+}
+
+void CXmlTextWriter::TextAndEnd(std::string_view text) {
+    --m_depth;
+    m_startTagOpen = false;
+    Append('>');
+    Escape(text, kTextEscapes, [this](std::string_view piece) { Append(piece); });
+    Append("</");
+    Append(m_names[m_depth]);
+    Append(">\n");
+}
+
+void CXmlTextWriter::EndElement() {
+    --m_depth;
+    if (m_startTagOpen) {
+        m_startTagOpen = false;
+        Append(" />\n");
+        return;
+    }
+    Indent(m_depth);
+    Append("</");
+    Append(m_names[m_depth]);
+    Append(">\n");
+}
+
+void CXmlTextWriter::Node(const pugi::xml_node& node) {
+    CloseStartTag();
+    CXmlTextSink sink(*this);
+    node.print(sink, "\t", pugi::format_default, pugi::encoding_utf8, static_cast<unsigned>(m_depth));
+}
+
+void CXmlTextWriter::Document(const pugi::xml_document& doc) {
+    CloseStartTag();
+    CXmlTextSink sink(*this);
+    doc.save(sink, "\t", pugi::format_default, pugi::encoding_utf8);
+}
+
+void CXmlTextWriter::CloseStartTag() {
+    if (m_startTagOpen) {
+        m_startTagOpen = false;
+        Append(">\n");
+    }
+}
+
+void CXmlTextWriter::Indent(std::size_t depth) {
+    std::memset(Extend(depth), '\t', depth);
+}
