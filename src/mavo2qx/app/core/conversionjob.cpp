@@ -92,12 +92,15 @@ bool CConversionJob::RunSteps(std::string& failureText) {
     AddReportInfo(kReportRootLevel, kReportLevel1, -1, "", LangText("STR_1028"), 100);
     CountConvertedItem();
     m_report.FillResultList(m_statistics);
-    if (const std::error_code ec = m_report.Save()) {
+    // The report's text is made once: the copies are of the finished report, so they show this conversion.
+    CXmlTextWriter writer;
+    m_report.Write(writer);
+    const std::string_view text = writer.View();
+    if (const std::error_code ec = CReportDocument::SaveText(m_report.ReportPath(), text)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", m_report.ReportPath().string()) << ": " << ec.message());
         return false;
     }
-    // The copies are made of the finished report, so they show this conversion.
-    CopyReport();
+    CopyReport(text);
     return true;
 }
 
@@ -188,12 +191,7 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
     mavo.ModifyFontLib();
 }
 
-void CConversionJob::CopyReport() {
-    std::string bytes;
-    if (const std::error_code ec = ReadFileBytes(m_report.ReportPath(), bytes)) {
-        MAVO_LOG_ERROR(FormatWString("拷贝%s失败", m_report.ReportPath().string()) << ": " << ec.message());
-        return;
-    }
+void CConversionJob::CopyReport(std::string_view bytes) {
     // The working copy that the history view starts from; it makes its own copy, so a failure here costs
     // nothing but the log line.
     if (const std::optional<fs::path> state = EnsureStateDir()) {

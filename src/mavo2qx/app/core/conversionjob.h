@@ -71,7 +71,9 @@ private:
     bool ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens);
     int AddHmiSet();
     void ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
-    void CopyReport();
+    // Writes the report's text to its two copies: the working copy in the state folder and the one beside
+    // the source project.
+    void CopyReport(std::string_view bytes);
     const ConversionResult& Fail(std::string text);
 
     CConverPrj& m_converter;

@@ -1,8 +1,9 @@
 #include "app/core/report.h"
 
+#include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
-#include "foundation/xmlsave.h"
+#include "foundation/xmlwriter.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,21 @@ _ReportItemInfo ReadReportAttr(pugi::xml_node element) {
     return item;
 }
 
+namespace {
+
+// The captions name the projects as a user finds them, whatever folder the conversion ran in.
+fs::path AbsoluteForCaption(const fs::path& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
+}
+
+} // namespace
+
 void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& newProjectDir) {
     m_doc.reset();
+    m_building = true;
+    m_items.Clear();
     m_reportPath = newProjectDir / "ReportFile" / "Report.xml";
     pugi::xml_node decl = m_doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -45,20 +59,27 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
     m_report.append_attribute("caption") = LangText("STR_1023").c_str();
     m_summary = m_report.append_child("Summary");
     m_register = m_report.append_child("Register");
-    m_lastLevel2 = pugi::xml_node();
-    m_lastLevel3 = pugi::xml_node();
+    m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = pugi::xml_node();
 
-    const std::string headers[2] = {FormatLangText("STR_1024", sourcePrjFile.string()),
-                                    FormatLangText("STR_1025", (newProjectDir / "HMIProject.qx").string())};
-    for (const std::string& caption : headers) {
-        m_lastLevel1 = m_report.append_child("pLevel");
-        m_lastLevel1.append_attribute("parentTypeID") = "-1";
-        m_lastLevel1.append_attribute("id") = "true";
-        m_lastLevel1.append_attribute("caption") = caption.c_str();
-    }
+    m_items.AddHeader(FormatLangText("STR_1024", AbsoluteForCaption(sourcePrjFile).string()));
+    m_items.AddHeader(
+        FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx").string()));
 }
 
 void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
+    if (!m_building) {
+        AddToDocument(item);
+        return;
+    }
+    if (item.id != kReportLevel1 && item.id != kReportLevel2 && item.id != kReportLevel3)
+        return;
+    if (!m_items.Add(item)) {
+        // A second- or third-level item before any item of the level above has nowhere to go.
+        MAVO_LOG_WARN("report item without a parent item: " << item.caption);
+    }
+}
+
+void CReportDocument::AddToDocument(const _ReportItemInfo& item) {
     pugi::xml_node element;
     switch (item.id) {
     case kReportLevel1:
@@ -74,7 +95,6 @@ void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
         return;
     }
     if (!element) {
-        // A second- or third-level item before any item of the level above has nowhere to go.
         MAVO_LOG_WARN("report item without a parent item: " << item.caption);
         return;
     }
@@ -128,12 +148,44 @@ void CReportDocument::FillResultList(const ConvertStatistics& statistics) {
     AddSummaryInfo(rates.flagged);
 }
 
+std::string CReportDocument::Text() {
+    CXmlTextWriter out;
+    Write(out);
+    return out.Take();
+}
+
+void CReportDocument::Write(CXmlTextWriter& out) {
+    MoveSummaryToEnd();
+    if (!m_building) {
+        out.Document(m_doc);
+        return;
+    }
+    // The items of a large project take most of the file: they are written from the store between the
+    // start tag of `Report` and its `Summary`, the rest as the document has it.
+    for (const pugi::xml_node node : m_doc.children()) {
+        if (node != m_report) {
+            out.Node(node);
+            continue;
+        }
+        out.StartElement(node.name());
+        for (const pugi::xml_attribute attr : node.attributes())
+            out.Attribute(attr.name(), attr.value());
+        m_items.Write(out);
+        for (const pugi::xml_node child : node.children())
+            out.Node(child);
+        out.EndElement();
+    }
+}
+
 std::error_code CReportDocument::Save() {
     return SaveAs(m_reportPath);
 }
 
 std::error_code CReportDocument::SaveAs(const fs::path& file) {
-    MoveSummaryToEnd();
+    return SaveText(file, Text());
+}
+
+std::error_code CReportDocument::SaveText(const fs::path& file, std::string_view text) {
     std::error_code ec;
     if (file.has_parent_path()) {
         fs::create_directories(file.parent_path(), ec);
@@ -141,11 +193,13 @@ std::error_code CReportDocument::SaveAs(const fs::path& file) {
             return ec;
         }
     }
-    return SaveXmlFile(m_doc, file, "\t", pugi::format_default);
+    return WriteFileAtomic(file, text);
 }
 
 bool CReportDocument::Load(const fs::path& file) {
     m_doc.reset();
+    m_building = false;
+    m_items.Clear();
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
     if (!m_doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto)) {
         return false;

@@ -13,8 +13,13 @@
 //
 // The job that runs a conversion owns one and stores every report item in it as it arrives; the result
 // views of the dialog are separate (reportviews.h), so the document never waits for a widget.
+//
+// A report built by a conversion keeps its headers and items in a compact store (reportitems.h) and only
+// `Report` with its `Summary` and `Register` as a pugixml document; its text is written straight from
+// both. A report read back with Load is a pugixml document as a whole.
 #pragma once
 
+#include "app/core/reportitems.h"
 #include "foundation/reportitem.h"
 
 #include <filesystem>
@@ -50,15 +55,24 @@ public:
     // warning and error counts (truncated) and the three rate lines.
     void FillResultList(const ConvertStatistics& statistics);
 
-    // Writes the document to the report file path (indented with "\t", UTF-8, atomically), creating the
-    // ReportFile folder when it is missing. `Summary` and `Register` are written behind the items.
+    // The document as the text of its file (indented with "\t", UTF-8). `Summary` and `Register` are
+    // written behind the items.
+    std::string Text();
+    // The same text, appended to `out`.
+    void Write(CXmlTextWriter& out);
+    // Writes the text to the report file path (atomically), creating the ReportFile folder when it is
+    // missing.
     [[nodiscard]] std::error_code Save();
     [[nodiscard]] std::error_code SaveAs(const std::filesystem::path& file);
+    // Writes already made text of the document, as Save does.
+    [[nodiscard]] static std::error_code SaveText(const std::filesystem::path& file, std::string_view text);
 
     // Replaces the document with a stored report; false when it does not load.
     bool Load(const std::filesystem::path& file);
 
     const std::filesystem::path& ReportPath() const { return m_reportPath; }
+    // The pugixml document: the whole report after Load; while a conversion builds it, `Report` with
+    // `Summary` and `Register` (the items are in the store).
     const pugi::xml_document& Document() const { return m_doc; }
     pugi::xml_node ReportNode() const { return m_report; }
     pugi::xml_node SummaryNode() const { return m_summary; }
@@ -67,7 +81,12 @@ public:
 private:
     void MoveSummaryToEnd();
 
+    void AddToDocument(const _ReportItemInfo& item);
+
     pugi::xml_document m_doc;
+    // True from InitReport on: the items go to the store.
+    bool m_building = false;
+    CReportItemStore m_items;
     std::filesystem::path m_reportPath;
     pugi::xml_node m_report;
     pugi::xml_node m_lastLevel1;

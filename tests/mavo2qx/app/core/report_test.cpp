@@ -123,6 +123,32 @@ TEST_F(ReportFile, WrittenWithItsLevelsSummaryAndRegisterList) {
     EXPECT_NE(bytes.find("\n\t<pLevel"), std::string::npos); // indented with tabs
 }
 
+// The headers name both projects by absolute, normal paths, whatever the working folder; captions are
+// escaped as pugixml reads them back.
+TEST_F(ReportFile, HeadersNameTheProjectsByAbsolutePaths) {
+    const fs::path before = fs::current_path();
+    fs::create_directories(Root() / "work");
+    fs::current_path(Root() / "work");
+    CReportDocument report;
+    report.InitReport(fs::path("..") / "src" / "." / "Demo.hmp",
+                      fs::path("out") / ".." / "out" / "Demo_QX_1");
+    report.AddReportNode(Item(kReportLevel1, 0, "screen \"1\" & <2>", 1));
+    report.AddReportNode(Item(kReportLevel2, 1, "part", 1, "Bit&<\">"));
+    const std::string text = report.Text();
+    fs::current_path(before);
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    const pugi::xml_node header = doc.document_element().first_child();
+    EXPECT_EQ(header.attribute("caption").value(),
+              FormatLangText("STR_1024", (Root() / "src" / "Demo.hmp").string()));
+    EXPECT_EQ(header.next_sibling().attribute("caption").value(),
+              FormatLangText("STR_1025", (Root() / "work" / "out" / "Demo_QX_1" / "HMIProject.qx").string()));
+    const pugi::xml_node screen = header.next_sibling().next_sibling();
+    EXPECT_STREQ(screen.attribute("caption").value(), "screen \"1\" & <2>");
+    EXPECT_STREQ(screen.child("nLevel1").attribute("PartName").value(), "Bit&<\">");
+}
+
 TEST_F(ReportFile, ItemsWithoutAParentItemAreNotStored) {
     CReportDocument report;
     report.InitReport(Root() / "a.hmp", Root() / "b");
