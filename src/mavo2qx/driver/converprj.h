@@ -13,6 +13,7 @@
 #include "foundation/mavo.h"
 #include "foundation/partinfo.h"
 #include "foundation/qxproject.h"
+#include "foundation/xmlwriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A row of the panel model map: which target panel replaces a source model.
@@ -63,10 +65,28 @@ class CZekEngineApi;
 // What the parts mapping table says about one target node of one part type.
 struct _MappingNodeRule {
     bool HasMavoNode = false;
-    std::string MavoNode;                           // the source node that feeds the node
-    std::map<std::string, std::string> SourceAttrs; // target attribute to the source attribute feeding it
-    std::set<std::string> Defaults;                 // target attributes that have a default value
+    std::string MavoNode;                                        // the source node that feeds the node
+    std::map<std::string, std::string, std::less<>> SourceAttrs; // target attribute to its source attribute
+    std::set<std::string, std::less<>> Defaults;                 // target attributes with a default value
 };
+
+// What the attribute mapping decides about one target attribute of a node of one part type from the
+// tables alone: whether the attribute keeps its template value, and where its value comes from without
+// and with a shape pattern (the ApplyPartsMapping result, source node and source attribute).
+struct _AttrMappingStep {
+    bool KeepsTemplate = false;
+    int Mapped[2] = {0, 0};
+    std::string SrcNode[2];
+    std::string SrcAttr[2];
+};
+
+// The steps of the nodes of one part type converted from one source type: per mapping node ("Label" for
+// every label node, "Channel" for every channel node) its rule and its attributes' steps by name.
+struct _NodeMappingSteps {
+    const _MappingNodeRule* Rule = nullptr;
+    std::vector<std::pair<std::string, _AttrMappingStep>> Attrs; // ordered by name
+};
+using _PartMappingSteps = std::map<std::string, _NodeMappingSteps, std::less<>>;
 
 class CConverPrj {
 public:
@@ -104,13 +124,13 @@ public:
     void ForceTemplateDefaults(const std::string& partType, const std::string& nodeName, AttrMap& attrs);
 
     // ---- Part classification, part lists and the screen files --------------------------------------------
-    int ClassifyPartType(std::string srcPartType, _qxPartInfo& part);
+    int ClassifyPartType(const std::string& srcPartType, _qxPartInfo& part);
     void ConverPartList(QxPartList& out, const PartList& src);
     void ConverGroupParts(const CMavo& mavo, CQxProject& qx);
     // 0 when every screen file was written, -4 when one could not be (the screens before it stay).
     int WriteScrernFile(CQxProject& qx);
-    void WriteScreenScript(pugi::xml_node scrInfo, const _ScriptInfo& script);
-    int WritePartNodes(pugi::xml_node partInfo, const NodeMap& nodes);
+    void WriteScreenScript(CXmlTextWriter& out, const _ScriptInfo& script);
+    int WritePartNodes(CXmlTextWriter& out, const NodeMap& nodes);
     // Gives the root of a screen file without content an end tag of its own, in the saved text.
     static void FixScrInfoEndTag(std::string& text);
 
@@ -118,24 +138,26 @@ public:
     // 0 converted; 1 the part type is not converted (reported, the record left as built); -1 the parts
     // mapping gives a target attribute no source (the conversion cannot go on).
     int ConverPart(_mavoPartInfo src, _qxPartInfo& part);
-    int ApplyPartsMapping(std::string partType, std::string& node, std::string& attr);
+    int ApplyPartsMapping(std::string_view partType, std::string& node, std::string& attr);
     std::string GetSourceAttrValue(const _mavoPartInfo& src, const std::string& node,
                                    const std::string& attr);
     void FixSourceAttrValue(const MavoAttrMap& srcNode, const std::string& srcPartType,
                             const std::string& attr, std::string& value);
-    int ConverAttrValueByType(std::string partType, const std::string& attr, std::string& value);
+    int ConverAttrValueByType(std::string_view partType, const std::string& attr, std::string& value);
 
     // ---- Labels, channels and part addresses -----------------------------------------------------------
     void ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& part);
     void ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part);
     void ConverAttrValue(const std::string& attr, std::string& value);
     std::string GetAddrShowName(std::string attr);
+    // Whether an attribute holds a PLC address (it has a show name).
+    bool IsAddressAttr(std::string_view attr) const;
     std::string ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText);
     std::string ConverAddrByName(int& errCode, std::string& errText, std::string attr, std::string addr);
 
     // ---- Per-type part converters ----------------------------------------------------------------------
-    void SetPartTypeName(std::string srcPartType);
-    void CheckPartAttrs(std::string srcPartType, MavoNodeMap& srcNodes);
+    void SetPartTypeName(const std::string& srcPartType);
+    void CheckPartAttrs(const std::string& srcPartType, MavoNodeMap& srcNodes);
     int ConverNumericFormat(MavoNodeMap& srcNodes);
     void ConverNumericDataLimit(NodeMap& nodes);
     int ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo& zek);
@@ -291,6 +313,18 @@ public:
 
 private:
     void IndexPartsMapping();
+    // ApplyPartsMapping in two steps: the rule of a target node (null when the table has none), then the
+    // source node and attribute of one target attribute of it.
+    const _MappingNodeRule* FindMappingRule(std::string_view partType, std::string_view node) const;
+    int MapPartAttribute(const _MappingNodeRule* rule, std::string_view partType, bool shapePattern,
+                         std::string_view targetAttr, std::string& node, std::string& attr) const;
+    // The mapping steps of a part type converted from a source type, worked out on first use.
+    _PartMappingSteps& PartMappingSteps(std::string_view partType, std::string_view srcPartType);
+    // The step of `attr`, found from position `next` on in the node's ordered steps (the attributes of a
+    // node are visited in order, so the search only moves forward), or added there.
+    const _AttrMappingStep& AttrMappingStep(_NodeMappingSteps& steps, std::size_t& next,
+                                            std::string_view partType, std::string_view srcPartType,
+                                            std::string_view mappingNode, std::string_view attr);
     int ConverScreens(CMavo& mavo, CQxProject& qx);
     int ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part);
     void ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode);
@@ -306,4 +340,20 @@ private:
     bool m_inPart = false;
     std::vector<std::string_view> m_partNotes;
     std::set<std::string_view> m_projectNotes;
+    // Texts made from the language table once per conversion: per source part type whether it is
+    // converted and its caption format, and per list of pieces not converted yet the finding naming them.
+    std::map<std::string, std::pair<int, std::string>, std::less<>> m_partTypeNames;
+    std::map<std::string, std::string, std::less<>> m_partNoteCaptions;
+    std::string m_partNoteKey;
+    // The attribute mapping steps by target part type and source part type. Like the tables they come
+    // from, they are emptied only when a conversion starts.
+    std::map<std::string, std::map<std::string, _PartMappingSteps, std::less<>>, std::less<>> m_mappingSteps;
+    // Whether an attribute name holds an address, by name, with the sizes of the address converter's name
+    // tables it was read from (the tables only grow, so a change of size is a change of content).
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    mutable std::unordered_map<std::string, bool, StringHash, std::equal_to<>> m_addressAttrs;
+    mutable std::pair<std::size_t, std::size_t> m_addressAttrsFrom;
 };

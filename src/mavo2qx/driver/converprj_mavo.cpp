@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,12 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     LiveTrendCount = 0;
     HighestPictureId = 0;
     m_projectNotes.clear();
+    // What an earlier conversion worked out from the tables is worked out again: they may have been
+    // loaded again since.
+    m_mappingSteps.clear();
+    m_partTypeNames.clear();
+    m_partNoteCaptions.clear();
+    m_addressAttrs.clear();
     PostProgress(10);
 
     if (LoadXmlAnyEncoding(SrcPrjDoc, mavo.m_prjFilePath).status != pugi::status_ok) {
@@ -173,7 +180,8 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
                  src != srcParts->second.end() && dst != dstParts->second.end(); ++src, ++dst) {
                 CountConvertedItem();
                 CurPartType = dst->PartType;
-                const int converted = ConverPart(*src, *dst);
+                // The screen's source parts are dropped below, so each is handed over rather than copied.
+                const int converted = ConverPart(std::move(*src), *dst);
                 if (converted < 0) {
                     MAVO_LOG_ERROR("Conversion of parts failed");
                     return -4;
@@ -187,20 +195,20 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
         const auto dstGroups = qx.m_groups.find(screen.ScrnFile);
         if (srcGroups != mavo.m_groups.end() && dstGroups != qx.m_groups.end()) {
             // The converted groups leave out the empty source groups; so does the pairing.
-            std::vector<const PartList*> sourceGroups;
-            for (const PartList& group : srcGroups->second)
+            std::vector<PartList*> sourceGroups;
+            for (PartList& group : srcGroups->second)
                 if (!group.empty())
                     sourceGroups.push_back(&group);
             auto srcGroup = sourceGroups.begin();
             for (auto dstGroup = dstGroups->second.begin();
                  srcGroup != sourceGroups.end() && dstGroup != dstGroups->second.end();
                  ++srcGroup, ++dstGroup) {
-                const PartList& members = **srcGroup;
+                PartList& members = **srcGroup;
                 auto src = members.begin();
                 auto dst = dstGroup->begin();
                 while (src != members.end() && dst != dstGroup->end()) {
                     CurPartType = dst->PartType;
-                    const int converted = ConverPart(*src, *dst);
+                    const int converted = ConverPart(std::move(*src), *dst);
                     if (converted < 0) {
                         MAVO_LOG_ERROR("Failed to transform the assembly part");
                         return -5;

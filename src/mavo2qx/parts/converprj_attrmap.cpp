@@ -22,17 +22,26 @@ const std::string kTrendCharSizes = std::string("14") + '\x02' + "14" + '\x02' +
 
 } // namespace
 
-int CConverPrj::ApplyPartsMapping(std::string partType, std::string& node, std::string& attr) {
-    const std::string targetNode = node;
+int CConverPrj::ApplyPartsMapping(std::string_view partType, std::string& node, std::string& attr) {
     const std::string targetAttr = attr;
-    const _MappingNodeRule* rule = nullptr;
-    if (const auto type = MappingIndex.find(partType); type != MappingIndex.end())
-        if (const auto found = type->second.find(targetNode); found != type->second.end())
-            rule = &found->second;
+    return MapPartAttribute(FindMappingRule(partType, node), partType, ShapePatternValue != 0, targetAttr,
+                            node, attr);
+}
 
-    node = rule != nullptr ? rule->MavoNode : std::string();
-    if (node.empty())
+const _MappingNodeRule* CConverPrj::FindMappingRule(std::string_view partType, std::string_view node) const {
+    if (const auto type = MappingIndex.find(partType); type != MappingIndex.end())
+        if (const auto found = type->second.find(node); found != type->second.end())
+            return &found->second;
+    return nullptr;
+}
+
+int CConverPrj::MapPartAttribute(const _MappingNodeRule* rule, std::string_view partType, bool shapePattern,
+                                 std::string_view targetAttr, std::string& node, std::string& attr) const {
+    if (rule == nullptr || rule->MavoNode.empty()) {
+        node.clear();
         return -1;
+    }
+    node = rule->MavoNode;
 
     const std::string_view a = targetAttr;
     const std::string_view t = partType;
@@ -48,14 +57,18 @@ int CConverPrj::ApplyPartsMapping(std::string partType, std::string& node, std::
     } else if (a == "CharSize" && t == "DownList") {
         node = "General";
     } else if (a == "CharSize" && IsOneOf(t, {"HisTrend", "LiveTrend", "XYGraph", "HistoryXYPart"})) {
+        attr = targetAttr;
         return 0;
-    } else if (ShapePatternValue != 0 && IsOneOf(a, {"BgColor", "BgColorNew", "FrnColor"})) {
+    } else if (shapePattern && IsOneOf(a, {"BgColor", "BgColorNew", "FrnColor"})) {
         attr = "FrnColor";
         return 0;
     }
 
     const auto source = rule->SourceAttrs.find(targetAttr);
-    attr = source == rule->SourceAttrs.end() ? std::string() : source->second;
+    if (source != rule->SourceAttrs.end())
+        attr = source->second;
+    else
+        attr.clear();
     if (!attr.empty() || t == "DownList")
         return 0;
     return rule->Defaults.count(targetAttr) != 0 ? 1 : -2;
@@ -85,10 +98,11 @@ std::string CConverPrj::GetSourceAttrValue(const _mavoPartInfo& src, const std::
     if (attrs == nullptr)
         return {};
     std::string value;
-    if (node == "General" && GetShapePatternValue(src.PartType, attr, value, *attrs) == 0)
+    if (std::string_view(node) == "General" && GetShapePatternValue(src.PartType, attr, value, *attrs) == 0)
         return value;
 
-    if (const auto found = attrs->find(attr); found != attrs->end()) {
+    // Looked up as a text handle: the names compare without measuring the stored ones first.
+    if (const auto found = attrs->find(AttrText(attr.c_str())); found != attrs->end()) {
         value = found->second;
     } else if (a == "IsManyTypeShow") {
         value = "1";
@@ -153,7 +167,8 @@ void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::strin
     }
 }
 
-int CConverPrj::ConverAttrValueByType(std::string partType, const std::string& attr, std::string& value) {
+int CConverPrj::ConverAttrValueByType(std::string_view partType, const std::string& attr,
+                                      std::string& value) {
     if (partType == "RotatePic") {
         if (attr != "Desc") {
             ConverAttrValue(attr, value);

@@ -66,11 +66,11 @@ const std::unordered_map<std::string_view, Classification>& ClassificationTable(
 
 } // namespace
 
-int CConverPrj::ClassifyPartType(std::string srcPartType, _qxPartInfo& part) {
+int CConverPrj::ClassifyPartType(const std::string& srcPartType, _qxPartInfo& part) {
     const auto& table = ClassificationTable();
     const auto it = table.find(srcPartType);
     if (it == table.end()) {
-        part.PartType = std::move(srcPartType);
+        part.PartType = srcPartType;
         return 0;
     }
     part.PartType = it->second.TargetType;

@@ -36,8 +36,8 @@ int FormatCodeOf(const MavoNodeMap& srcNodes) {
 }
 
 // Attributes that keep their template value whatever the source holds.
-bool KeepsTemplate(const std::string& type, const std::string& srcType, const std::string& node,
-                   const std::string& attr, bool labelOrChannel, bool shape) {
+bool KeepsTemplate(std::string_view type, std::string_view srcType, std::string_view node,
+                   std::string_view attr, bool labelOrChannel, bool shape) {
     if (attr == "Area" && (type == "Polygon" || type == "PolyLine" || type == "Circle" || type == "ArcScale"))
         return true;
     if (attr == "PointNum" || attr == "MedianEndPoint")
@@ -83,6 +83,41 @@ std::string DiscRecordRange(const std::string& value) {
 
 } // namespace
 
+_PartMappingSteps& CConverPrj::PartMappingSteps(std::string_view partType, std::string_view srcPartType) {
+    auto type = m_mappingSteps.find(partType);
+    if (type == m_mappingSteps.end())
+        type =
+            m_mappingSteps.emplace(partType, std::map<std::string, _PartMappingSteps, std::less<>>()).first;
+    auto source = type->second.find(srcPartType);
+    if (source == type->second.end())
+        source = type->second.emplace(srcPartType, _PartMappingSteps()).first;
+    return source->second;
+}
+
+const _AttrMappingStep& CConverPrj::AttrMappingStep(_NodeMappingSteps& steps, std::size_t& next,
+                                                    std::string_view partType, std::string_view srcPartType,
+                                                    std::string_view mappingNode, std::string_view attr) {
+    auto& attrs = steps.Attrs;
+    // Parts of one type have the same attributes: the step is nearly always the next one.
+    if (next < attrs.size() && attrs[next].first == attr)
+        return attrs[next++].second;
+    while (next < attrs.size() && std::string_view(attrs[next].first) < attr)
+        ++next;
+    if (next < attrs.size() && attrs[next].first == attr)
+        return attrs[next++].second;
+    _AttrMappingStep step;
+    // A label or channel node is never a bar's alarm area, the one node whose own name the rule reads.
+    step.KeepsTemplate =
+        KeepsTemplate(partType, srcPartType, mappingNode, attr,
+                      mappingNode == "Label" || mappingNode == "Channel", ShapeTypes.count(partType) != 0);
+    for (const int shaped : {0, 1})
+        step.Mapped[shaped] = MapPartAttribute(steps.Rule, partType, shaped == 1, attr, step.SrcNode[shaped],
+                                               step.SrcAttr[shaped]);
+    return attrs
+        .emplace(attrs.begin() + static_cast<std::ptrdiff_t>(next), std::string(attr), std::move(step))
+        ->second;
+}
+
 int CConverPrj::ConverPart(_mavoPartInfo src, _qxPartInfo& part) {
     const std::string& srcType = src.PartType;
     CurPartName = part.PartName;
@@ -100,7 +135,7 @@ int CConverPrj::ConverPart(_mavoPartInfo src, _qxPartInfo& part) {
 }
 
 int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
-    const std::string& srcType = src.PartType;
+    const std::string_view srcType = src.PartType;
     IsTransparent = false;
     DrawAttrFlag = false;
     const auto* nuCount = FindAttr(src.Nodes, "General", "nuCount");
@@ -108,12 +143,14 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     const int formatCode = FormatCodeOf(src.Nodes);
 
     // The checks may cap values of the source record, which the mapping then copies.
-    CheckPartAttrs(srcType, src.Nodes);
+    CheckPartAttrs(src.PartType, src.Nodes);
     int numericResult = -1;
     if (srcType == "Numeric" || srcType == "String")
         numericResult = ConverNumericFormat(src.Nodes);
 
-    const std::string type = part.PartType;
+    // The type the part was classified as; the type converters below may rename the part.
+    const std::string typeName = part.PartType;
+    const std::string_view type = typeName;
     _PartZekInfo zek;
     int pictureResult = -1;
     if (IsTransparent) {
@@ -140,81 +177,98 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     std::size_t stateIndex = 0;
     bool xyChannelFlag = false;
 
+    // What the tables decide about each attribute is worked out once per part type and source type.
+    static const std::string kGeneralNode = "General";
+    _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
     for (auto& [nodeName, attrs] : part.Nodes) {
         const bool isLabel = nodeName.starts_with("Label");
         const bool isChannel = nodeName.starts_with("Channel");
-        const std::string mappingNode = isLabel ? "Label" : isChannel ? "Channel" : nodeName;
+        const std::string_view mappingNode = isLabel     ? "Label"
+                                             : isChannel ? "Channel"
+                                                         : std::string_view(nodeName);
+        auto nodeSteps = mappingSteps.find(mappingNode);
+        if (nodeSteps == mappingSteps.end())
+            nodeSteps =
+                mappingSteps.emplace(mappingNode, _NodeMappingSteps{FindMappingRule(type, mappingNode), {}})
+                    .first;
+        std::size_t nextStep = 0;
         bool xyNoAddress = false;
         int xyUse = 0;
-        for (auto& [attr, target] : attrs) {
+        for (auto& [attrName, target] : attrs) {
+            const std::string_view attr = attrName;
             if (numericResult == 0 && attr == "WriteAddr") {
                 target.clear();
                 continue;
             }
-            if (KeepsTemplate(type, srcType, nodeName, attr, isLabel || isChannel, shape))
+            const _AttrMappingStep& step =
+                AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attr);
+            if (step.KeepsTemplate)
                 continue;
             if (mappingNode == "DefaultValue")
                 break;
 
-            std::string srcNode = mappingNode;
-            std::string srcAttr = attr;
-            const int mapped = ApplyPartsMapping(type, srcNode, srcAttr);
+            const int shaped = ShapePatternValue != 0 ? 1 : 0;
+            const int mapped = step.Mapped[shaped];
             if (mapped == 1)
                 continue;
             if (mapped < 0)
                 return -1;
+            const std::string& srcNode = step.SrcNode[shaped];
+            const std::string& srcAttr = step.SrcAttr[shaped];
 
             // Every label and channel node reads the source node of its own number.
-            std::string readNode = srcNode;
-            if (isLabel || isChannel)
-                readNode = isLabel && attr == "CharSize" && srcType == "DownList" ? "General" : nodeName;
+            const std::string& readNode = !isLabel && !isChannel ? srcNode
+                                          : isLabel && attr == "CharSize" && srcType == "DownList"
+                                              ? kGeneralNode
+                                              : nodeName;
             std::string value = GetSourceAttrValue(src, readNode, srcAttr);
+            const std::string_view sourceAttr = srcAttr;
 
             if (type == "XYGraph") {
-                if (srcAttr == "WordAddr" && value.empty())
+                if (sourceAttr == "WordAddr" && value.empty())
                     xyNoAddress = true;
-                else if (srcAttr == "Use" && !value.empty())
+                else if (sourceAttr == "Use" && !value.empty())
                     xyUse = TextToInt(value);
             }
-            if (keyValueMode != 0 && srcAttr == "keyValue") {
+            if (keyValueMode != 0 && sourceAttr == "keyValue") {
                 if (keyValueMode == 1)
                     target = std::to_string(keyIndex++);
                 else if (stateIndex < states.size())
                     target = states[stateIndex++];
                 continue;
             }
-            if (value.empty() && srcAttr != "BmpIndex")
+            if (value.empty() && sourceAttr != "BmpIndex")
                 continue;
 
             if (!value.empty()) {
                 if (attr == "IsKeyBoardRemark")
                     value = "1";
-                else if (srcAttr == "DispType" || srcAttr == "DataFormat")
+                else if (sourceAttr == "DispType" || sourceAttr == "DataFormat")
                     ConverPartDataFormat(wordCount, value, isChannel && attr == "DataFormat");
                 else if (attr == "MarkRange")
                     decimals = ConverMarkRange(formatCode, value, decimals);
-                else if (startTimeApplies && srcAttr == "StartTime")
+                else if (startTimeApplies && sourceAttr == "StartTime")
                     value = startTime;
-                else if (srcAttr == "TimeSpan")
+                else if (sourceAttr == "TimeSpan")
                     ConverTimeSpan(value);
-                else if (srcAttr == "MarkRange" &&
+                else if (sourceAttr == "MarkRange" &&
                          (srcType == "HisDiscRecordGraph" || srcType == "DiscRecordGraph"))
                     value = DiscRecordRange(value);
                 else
                     ConverAttrValueByType(type, srcAttr, value);
             }
 
-            if (srcAttr == "BmpIndex") {
+            if (sourceAttr == "BmpIndex") {
                 if (pictureResult >= 0)
                     target = std::to_string(zek.PictureId);
                 else if (pictureResult == -1 || pictureResult == -2)
                     target = "-1";
                 else
-                    target = value;
-            } else if (srcAttr == "FigureFile") {
+                    target = std::move(value);
+            } else if (sourceAttr == "FigureFile") {
                 target.clear();
             } else {
-                target = value;
+                target = std::move(value);
             }
         }
         if (type == "XYGraph" && xyNoAddress && xyUse == 1)
@@ -225,7 +279,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         part.Nodes["SVGColor"] = DrawAttrMap;
     ConverByPartType(src, part, formatCode);
 
-    const std::string& finalType = part.PartType;
+    const std::string_view finalType = part.PartType;
     if (finalType == "BitSwitch")
         ConverBitSwitchGlint(part.Nodes);
     else if (keyValueMode != 0)
@@ -247,7 +301,9 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
 
 // The converter of the part's type, after the attribute mapping; some types are renamed here.
 void CConverPrj::ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode) {
-    const std::string type = part.PartType;
+    const std::string_view srcType = src.PartType;
+    const std::string typeName = part.PartType;
+    const std::string_view type = typeName;
     NodeMap& nodes = part.Nodes;
     if (type == "FunctionSwitch") {
         ConverFunctionSwitch(src.Nodes, nodes);
@@ -260,7 +316,7 @@ void CConverPrj::ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, i
         ConverNumericDataLimit(nodes);
     } else if (type == "AlLogDisp" || type == "LogDisp") {
         ConverLogDispTable(src, nodes);
-    } else if (src.PartType == "DirShow" || src.PartType == "InShow") {
+    } else if (srcType == "DirShow" || srcType == "InShow") {
         ConverWindowScreen(src.PartType, nodes);
     } else if (type == "HisTrend" || type == "LiveTrend" || type == "XYGraph" || type == "HistoryXYPart") {
         ConverTrendChannels(nodes);

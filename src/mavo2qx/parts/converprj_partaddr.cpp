@@ -8,7 +8,21 @@
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace {
+
+// The name of the k-th numbered node, as "%s%03d" formats it: "Label002", "Channel1000".
+std::string NumberedNode(std::string_view prefix, int k) {
+    std::string digits = std::to_string(k);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    std::string name(prefix);
+    name += digits;
+    return name;
+}
 
 // Caption limit of a part-level report item, in characters.
 constexpr std::size_t kPartCaptionMax = 259;
@@ -39,20 +53,23 @@ std::pair<std::string, bool> TargetKbdScreen(const std::string& value, std::stri
 } // namespace
 
 void CConverPrj::ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& part) {
-    AttrMap label = LabelTemplate;
-    if (part.PartType == "WordShow") {
-        label.emplace("keyValue", "");
-    }
     if (part.PartType == "CmpFuncFunc") {
         return; // the combined-function part builds its steps from the source labels itself
     }
     // Label001 comes from the rule map; every further source label gets its own node, up to the first gap.
+    std::optional<AttrMap> label;
     for (int k = 2;; ++k) {
-        std::string name = FormatWString("Label%03d", k);
+        std::string name = NumberedNode("Label", k);
         if (!src.Nodes.contains(name)) {
             break;
         }
-        part.Nodes.insert_or_assign(std::move(name), label);
+        if (!label) {
+            label = LabelTemplate;
+            if (part.PartType == "WordShow") {
+                label->emplace("keyValue", "");
+            }
+        }
+        part.Nodes.insert_or_assign(std::move(name), *label);
     }
 }
 
@@ -60,7 +77,7 @@ void CConverPrj::ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part)
     // Only the trend-like part types have a channel template; other parts get no further channels.
     const auto channel = ChannelTemplates.find(part.PartType);
     for (int k = 2;; ++k) {
-        std::string name = FormatWString("Channel%03d", k);
+        std::string name = NumberedNode("Channel", k);
         if (!src.Nodes.contains(name)) {
             break;
         }
@@ -71,7 +88,7 @@ void CConverPrj::ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part)
 }
 
 void CConverPrj::ConverAttrValue(const std::string& attr, std::string& value) {
-    if (!GetAddrShowName(attr).empty()) {
+    if (IsAddressAttr(attr)) {
         if (ConverSysRegAddr(value) == 0) {
             return;
         }
@@ -89,7 +106,7 @@ void CConverPrj::ConverAttrValue(const std::string& attr, std::string& value) {
         // The target gallery keeps the source pictures under their number plus 100.
         const int index = TextToInt(value);
         CurGalleryIndex = index;
-        value = index == -1 ? "-1" : FormatWString("%d", static_cast<long long>(index) + 100);
+        value = index == -1 ? "-1" : std::to_string(static_cast<long long>(index) + 100);
     } else if (attr == "CharSize") {
         ParseCharSizeList(value);
     } else if (attr == "DataFormatMZ") {
@@ -115,6 +132,26 @@ std::string CConverPrj::GetAddrShowName(std::string attr) {
         return bit->second;
     }
     return {};
+}
+
+// Every attribute value passes here: the answer per name is kept, and read again only when the address
+// converter's name tables have changed.
+bool CConverPrj::IsAddressAttr(std::string_view attr) const {
+    const auto& words = AddrConver.GetWordTagNames();
+    const auto& bits = AddrConver.GetBitTagNames();
+    if (m_addressAttrsFrom != std::pair(words.size(), bits.size())) {
+        m_addressAttrs.clear();
+        m_addressAttrsFrom = {words.size(), bits.size()};
+    }
+    if (const auto known = m_addressAttrs.find(attr); known != m_addressAttrs.end())
+        return known->second;
+    bool address = false;
+    if (const auto word = words.find(attr); word != words.end())
+        address = !word->second.empty();
+    else if (const auto bit = bits.find(attr); bit != bits.end())
+        address = !bit->second.empty();
+    m_addressAttrs.emplace(attr, address);
+    return address;
 }
 
 std::string CConverPrj::ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText) {

@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 
 void CConverPrj::ConverPartList(QxPartList& out, const PartList& src) {
+    out.reserve(out.size() + src.size());
     for (const _mavoPartInfo& source : src) {
         CurPartName = source.PartName;
         _qxPartInfo part;

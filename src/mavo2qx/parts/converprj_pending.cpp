@@ -45,15 +45,24 @@ std::string EscapeFormat(std::string_view text) {
 // Until the display names of the part types exist, a part is announced with its type name, and the types
 // that the mapping converts are those the classification knows (print areas excepted, as the target has
 // none).
-void CConverPrj::SetPartTypeName(std::string srcPartType) {
-    SupportFlag = IsClassifiedPartType(srcPartType) ? 1 : 0;
-    PartCaptionFormat =
-        LangText(SupportFlag == 1 ? "STR_9101" : "STR_9102") + " [" + EscapeFormat(srcPartType) + "]";
+void CConverPrj::SetPartTypeName(const std::string& srcPartType) {
+    // Each type's caption format is made once per conversion.
+    auto known = m_partTypeNames.find(srcPartType);
+    if (known == m_partTypeNames.end()) {
+        const int supported = IsClassifiedPartType(srcPartType) ? 1 : 0;
+        known = m_partTypeNames
+                    .emplace(srcPartType,
+                             std::pair(supported, LangText(supported == 1 ? "STR_9101" : "STR_9102") + " [" +
+                                                      EscapeFormat(srcPartType) + "]"))
+                    .first;
+    }
+    SupportFlag = known->second.first;
+    PartCaptionFormat = known->second.second;
 }
 
 // ---- Checks and rules that run before the attribute mapping
 // -------------------------------------------------
-void CConverPrj::CheckPartAttrs(std::string /*srcPartType*/, MavoNodeMap& /*srcNodes*/) {
+void CConverPrj::CheckPartAttrs(const std::string& /*srcPartType*/, MavoNodeMap& /*srcNodes*/) {
     NoteNotConverted("STR_9103");
 }
 

@@ -29,20 +29,29 @@ void CConverPrj::BeginPartNotes() {
 }
 
 // One finding per part names everything of it that is not converted yet, so the report stays readable.
+// Parts of one type miss the same pieces: the finding's text is made once per list of pieces.
 void CConverPrj::PostPartNotes() {
     m_inPart = false;
     if (m_partNotes.empty())
         return;
-    std::string aspects;
-    const std::string separator = LangText("STR_9099");
+    m_partNoteKey.clear();
     for (std::string_view strId : m_partNotes) {
-        if (!aspects.empty())
-            aspects += separator;
-        aspects += LangText(strId);
+        m_partNoteKey += strId;
+        m_partNoteKey += '\n';
+    }
+    auto caption = m_partNoteCaptions.find(m_partNoteKey);
+    if (caption == m_partNoteCaptions.end()) {
+        std::string aspects;
+        const std::string separator = LangText("STR_9099");
+        for (std::string_view strId : m_partNotes) {
+            if (!aspects.empty())
+                aspects += separator;
+            aspects += LangText(strId);
+        }
+        caption = m_partNoteCaptions.emplace(m_partNoteKey, FormatLangText("STR_9100", aspects)).first;
     }
     m_partNotes.clear();
-    AddReportAlarm(kReportLevel2, kReportLevel3, CurScreenNo, CurPartName,
-                   FormatLangText("STR_9100", aspects));
+    AddReportAlarm(kReportLevel2, kReportLevel3, CurScreenNo, CurPartName, caption->second);
 }
 
 void CConverPrj::NoteProjectNotConverted(std::string_view strId) {

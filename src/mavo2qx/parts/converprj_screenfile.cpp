@@ -7,7 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
 #include "foundation/reportitem.h"
-#include "foundation/xmlsave.h"
+#include "foundation/xmlwriter.h"
 
 #include <string_view>
 
@@ -15,7 +15,7 @@ namespace {
 
 // Element name of a node: the numbered label and channel nodes (and a bar's alarm areas) are written as
 // repeated elements of one name, in the order of their numbers.
-std::string NodeElementName(const std::string& node, std::string_view partType) {
+std::string_view NodeElementName(std::string_view node, std::string_view partType) {
     if (node.starts_with("Label"))
         return "Label";
     if (node.starts_with("Channel"))
@@ -25,35 +25,37 @@ std::string NodeElementName(const std::string& node, std::string_view partType) 
     return node;
 }
 
-void AppendPart(CConverPrj& conv, pugi::xml_node parent, const _qxPartInfo& part) {
+void AppendPart(CConverPrj& conv, CXmlTextWriter& out, const _qxPartInfo& part) {
     conv.CurPartType = part.PartType;
-    pugi::xml_node element = parent.append_child("PartInfo");
-    element.append_attribute("PartName") = part.PartName.c_str();
-    element.append_attribute("PartType") = part.PartType.c_str();
-    element.append_attribute("PartClassifyType") = part.PartClassifyType.c_str();
-    conv.WritePartNodes(element, part.Nodes);
+    out.StartElement("PartInfo");
+    out.Attribute("PartName", part.PartName);
+    out.Attribute("PartType", part.PartType);
+    out.Attribute("PartClassifyType", part.PartClassifyType);
+    conv.WritePartNodes(out, part.Nodes);
+    out.EndElement();
 }
 
 } // namespace
 
+// Each file is written as text straight from the converted parts: a project's screens hold tens of
+// thousands of parts, and building a document of each first would cost more than the conversion.
 int CConverPrj::WriteScrernFile(CQxProject& qx) {
+    CXmlTextWriter out;
     for (const auto& [screenFile, parts] : qx.m_parts) {
-        pugi::xml_document doc;
-        pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-        declaration.append_attribute("version") = "1.0";
-        declaration.append_attribute("encoding") = "utf-8";
-        pugi::xml_node scrInfo = doc.append_child("ScrInfo");
+        out.Clear();
+        out.Declaration();
+        out.StartElement("ScrInfo");
         bool empty = true;
 
         if (const auto script = qx.m_scripts.find(screenFile); script != qx.m_scripts.end()) {
             empty = false;
-            WriteScreenScript(scrInfo, script->second);
+            WriteScreenScript(out, script->second);
         }
         for (const _qxPartInfo& part : parts) {
             if (part.PartClassifyType.empty())
                 continue;
             empty = false;
-            AppendPart(*this, scrInfo, part);
+            AppendPart(*this, out, part);
         }
         if (const auto groups = qx.m_groups.find(screenFile); groups != qx.m_groups.end()) {
             for (const QxPartList& group : groups->second) {
@@ -61,21 +63,26 @@ int CConverPrj::WriteScrernFile(CQxProject& qx) {
                     continue;
                 empty = false;
                 if (group.size() == 1) {
-                    AppendPart(*this, scrInfo, group.front());
+                    AppendPart(*this, out, group.front());
                     continue;
                 }
-                pugi::xml_node groupNode = scrInfo.append_child("PartInfo");
-                groupNode.append_attribute("PartType") = "GroupPart";
-                groupNode.append_attribute("PartName") = qx.m_groupPartName.c_str();
+                out.StartElement("PartInfo");
+                out.Attribute("PartType", "GroupPart");
+                out.Attribute("PartName", qx.m_groupPartName);
                 for (const _qxPartInfo& member : group)
-                    AppendPart(*this, groupNode, member);
+                    AppendPart(*this, out, member);
+                out.EndElement();
             }
         }
-
-        std::string text = XmlToString(doc, "\t", pugi::format_indent);
+        out.EndElement();
+        std::string emptyScreen;
+        std::string_view text = out.View();
         // The editor reads a screen without content only when its root is written with an end tag.
-        if (empty)
-            FixScrInfoEndTag(text);
+        if (empty) {
+            emptyScreen = text;
+            FixScrInfoEndTag(emptyScreen);
+            text = emptyScreen;
+        }
 
         const std::optional<std::filesystem::path> path =
             JoinChecked(std::filesystem::path(TargetDir) / "screens", screenFile);
@@ -93,41 +100,52 @@ int CConverPrj::WriteScrernFile(CQxProject& qx) {
     return 0;
 }
 
-void CConverPrj::WriteScreenScript(pugi::xml_node scrInfo, const _ScriptInfo& script) {
-    pugi::xml_node node = scrInfo.append_child("Script");
-    if (!script.InitialAction.empty())
-        node.append_child("InitialAction").text() = script.InitialAction.c_str();
-    if (!script.CloseAction.empty())
-        node.append_child("CloseAction").text() = script.CloseAction.c_str();
+void CConverPrj::WriteScreenScript(CXmlTextWriter& out, const _ScriptInfo& script) {
+    out.StartElement("Script");
+    if (!script.InitialAction.empty()) {
+        out.StartElement("InitialAction");
+        out.TextAndEnd(script.InitialAction);
+    }
+    if (!script.CloseAction.empty()) {
+        out.StartElement("CloseAction");
+        out.TextAndEnd(script.CloseAction);
+    }
     if (!script.Timers.empty()) {
-        pugi::xml_node timers = node.append_child("TimerAction");
+        out.StartElement("TimerAction");
         for (const auto& timer : script.Timers) {
-            pugi::xml_node element = timers.append_child("Timer");
-            element.append_attribute("Interval") = timer.Interval > 0 ? timer.Interval : 1;
-            element.text() = timer.Text.c_str();
+            out.StartElement("Timer");
+            out.Attribute("Interval", timer.Interval > 0 ? timer.Interval : 1);
+            out.TextAndEnd(timer.Text);
         }
+        out.EndElement();
     }
     if (!script.Triggers.empty()) {
-        pugi::xml_node triggers = node.append_child("TrigAction");
+        out.StartElement("TrigAction");
         for (const auto& trigger : script.Triggers) {
-            pugi::xml_node element = triggers.append_child("Trigger");
-            element.append_attribute("Action") = trigger.Action;
-            element.append_attribute("BitAddr") = trigger.BitAddr.c_str();
-            element.text() = trigger.Text.c_str();
+            out.StartElement("Trigger");
+            out.Attribute("Action", trigger.Action);
+            out.Attribute("BitAddr", trigger.BitAddr);
+            out.TextAndEnd(trigger.Text);
         }
+        out.EndElement();
     }
+    out.EndElement();
 }
 
-int CConverPrj::WritePartNodes(pugi::xml_node partInfo, const NodeMap& nodes) {
+int CConverPrj::WritePartNodes(CXmlTextWriter& out, const NodeMap& nodes) {
     for (const auto& [name, attrs] : nodes) {
-        pugi::xml_node element;
+        bool started = false;
         for (const auto& [attr, value] : attrs) {
             if (value.empty())
                 continue;
-            if (!element)
-                element = partInfo.append_child(NodeElementName(name, CurPartType).c_str());
-            element.append_attribute(attr.c_str()) = value.c_str();
+            if (!started) {
+                out.StartElement(NodeElementName(name, CurPartType));
+                started = true;
+            }
+            out.Attribute(attr, value);
         }
+        if (started)
+            out.EndElement();
     }
     return 0;
 }

@@ -27,17 +27,12 @@ auto FindAttr(Nodes& nodes, std::string_view node, std::string_view attr)
 
 // Keeps only what the screen file writes of a converted part: its attributes with a value, and the nodes
 // that keep at least one. A project's converted parts are held until every screen is converted, and most of
-// the template attributes of a part stay empty.
+// the template attributes of a part stay empty: the room they took is given back.
 inline void DropUnwrittenAttributes(NodeMap& nodes) {
-    NodeMap::container_type kept;
-    kept.reserve(nodes.size());
     for (auto& [name, attrs] : nodes) {
-        AttrMap::container_type values;
-        for (auto& [attr, value] : attrs)
-            if (!value.empty())
-                values.emplace_back(std::move(attr), std::move(value));
-        if (!values.empty())
-            kept.emplace_back(std::move(name), AttrMap::FromSorted(std::move(values)));
+        if (attrs.erase_if([](const auto& attr) { return attr.second.empty(); }) != 0)
+            attrs.shrink_to_fit();
     }
-    nodes = NodeMap::FromSorted(std::move(kept));
+    if (nodes.erase_if([](const auto& node) { return node.second.empty(); }) != 0)
+        nodes.shrink_to_fit();
 }
