@@ -9,6 +9,7 @@
 #include "foundation/logsetup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <json/json.h>
 #include <string>
@@ -21,16 +22,50 @@ constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
+}
+
 int Fail(const std::string& reason) {
     std::cerr << "mavo2qx-cli: " << reason << '\n';
     return kExitFailed;
 }
 
-void PrintResult(const ConversionResult& result, bool json) {
-    if (!json) {
-        std::cout << result.ProjectDir.string() << '\n' << result.ReportFile.string() << '\n';
-        return;
+// The result of a conversion is all that stdout carries: the real stdout is kept on a descriptor of its
+// own for it, and descriptor 1 is pointed at stderr for the rest of the run, so nothing else printed while
+// converting (a console log appender configured by the user, a library's message) can reach it.
+class CResultOutput {
+public:
+    CResultOutput() {
+        const int fd = ::dup(STDOUT_FILENO);
+        if (fd >= 0 && ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0)
+            m_out = ::fdopen(fd, "w");
+        else if (fd >= 0)
+            ::close(fd);
     }
+    CResultOutput(const CResultOutput&) = delete;
+    CResultOutput& operator=(const CResultOutput&) = delete;
+    ~CResultOutput() {
+        if (m_out != nullptr)
+            std::fclose(m_out);
+    }
+
+    // False when the text cannot be written whole.
+    bool Write(const std::string& text) {
+        std::cout.flush();
+        FILE* out = m_out != nullptr ? m_out : stdout;
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    }
+
+private:
+    FILE* m_out = nullptr;
+};
+
+std::string ResultText(const ConversionResult& result, bool json) {
+    if (!json)
+        return result.ProjectDir.string() + '\n' + result.ReportFile.string() + '\n';
     Json::Value root(Json::objectValue);
     root["project_dir"] = result.ProjectDir.string();
     root["report"] = result.ReportFile.string();
@@ -40,10 +75,11 @@ void PrintResult(const ConversionResult& result, bool json) {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     writer["emitUTF8"] = true;
-    std::cout << Json::writeString(writer, root) << '\n';
+    return Json::writeString(writer, root) + '\n';
 }
 
 int Convert(const CliOptions& options) {
+    CResultOutput output;
     if (!SetDataDir(options.dataDir))
         return Fail("no data folder found" +
                     (options.dataDir.empty() ? std::string() : ": " + options.dataDir.string()));
@@ -56,8 +92,9 @@ int Convert(const CliOptions& options) {
         return Fail(LangText("STR_1047"));
 
     ConversionRequest request;
-    request.SourcePrjFile = options.source;
-    request.TargetParent = options.outDir;
+    // Absolute paths: they are printed, named in the report and kept in the history of conversions.
+    request.SourcePrjFile = Absolute(options.source);
+    request.TargetParent = Absolute(options.outDir);
     request.DataDir = GetDataDir();
     request.LanguageId = GetLanguageTable().GetLanguageId();
     request.BrandEdition = LoadBrandEdition(request.DataDir);
@@ -75,7 +112,8 @@ int Convert(const CliOptions& options) {
     // would, so that the page can be opened straight away. Without it the conversion still stands.
     for (const std::string& message : ExportReportPage(result.ProjectDir).Messages)
         std::cerr << "mavo2qx-cli: " << message << '\n';
-    PrintResult(result, options.json);
+    if (!output.Write(ResultText(result, options.json)))
+        return Fail("the result cannot be written to stdout");
     return kExitConverted;
 }
 

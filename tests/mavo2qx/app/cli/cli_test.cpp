@@ -46,9 +46,16 @@ protected:
         setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
     }
 
-    CliRun Cli(const std::string& args) const {
-        const fs::path err = temp.Path() / "stderr.txt";
-        const std::string command = Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string());
+    fs::path ErrFile() const { return temp.Path() / "stderr.txt"; }
+
+    // Runs the program with `args` in the working folder `cwd` (the test's own when empty).
+    CliRun Cli(const std::string& args, const fs::path& cwd = {}) const {
+        return Shell((cwd.empty() ? std::string() : "cd " + Quote(cwd.string()) + " && ") +
+                     Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(ErrFile().string()));
+    }
+
+    // Runs a shell command that sends the program's stderr to ErrFile().
+    CliRun Shell(const std::string& command) const {
         CliRun run;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
@@ -59,7 +66,7 @@ protected:
             run.out.append(buffer, n);
         const int status = pclose(pipe);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = convtest::ReadText(err);
+        run.err = convtest::ReadText(ErrFile());
         return run;
     }
 
@@ -133,6 +140,53 @@ TEST_F(CliTest, JsonResultInTheChosenLanguage) {
     EXPECT_TRUE(finished);
 }
 
+// A user's logging set-up that logs everything to the console's stdout must not reach the result.
+TEST_F(CliTest, StdoutHoldsOnlyTheResultWhateverTheLoggingSays) {
+    const fs::path state = temp.Path() / "state" / "mavo2qx";
+    fs::create_directories(state);
+    std::ofstream(state / "log4cplus.cfg") << "log4cplus.rootLogger=INFO, OUT\n"
+                                              "log4cplus.appender.OUT=log4cplus::ConsoleAppender\n"
+                                              "log4cplus.appender.OUT.layout=log4cplus::SimpleLayout\n";
+
+    const CliRun json = Cli(Convert("--json"));
+    ASSERT_EQ(json.status, 0) << json.err;
+    // One line, one object, nothing before or after it.
+    ASSERT_FALSE(json.out.empty());
+    EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << json.out;
+    Json::CharReaderBuilder strict;
+    Json::CharReaderBuilder::strictMode(&strict.settings_);
+    strict["failIfExtra"] = true;
+    Json::Value result;
+    std::string errors;
+    std::istringstream in(json.out);
+    ASSERT_TRUE(Json::parseFromStream(strict, in, &result, &errors)) << errors << json.out;
+    EXPECT_TRUE(fs::is_directory(result["project_dir"].asString()));
+    // The log lines went to stderr instead.
+    EXPECT_NE(json.err.find("logging configured from"), std::string::npos) << json.err;
+
+    const CliRun plain = Cli(Convert(""));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const fs::path dir = parent / "Line1_QX_2";
+    EXPECT_EQ(plain.out, dir.string() + "\n" + (dir / "ReportFile" / "Report.xml").string() + "\n");
+}
+
+// Relative paths on the command line are printed and named in the report as absolute paths.
+TEST_F(CliTest, PathsAreAbsoluteWhateverTheWorkingFolder) {
+    const fs::path cwd = temp.Path() / "out";
+    const CliRun run = Cli("convert ../Line1/./Line1.hmp --out-dir . --data-dir ../data --lang en", cwd);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path dir = parent / "Line1_QX_1";
+    const fs::path report = dir / "ReportFile" / "Report.xml";
+    EXPECT_EQ(run.out, dir.string() + "\n" + report.string() + "\n");
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(report.c_str()));
+    const pugi::xml_node header = doc.document_element().child("pLevel");
+    EXPECT_STREQ(header.attribute("caption").value(), ("Source project:" + source.string()).c_str());
+    EXPECT_STREQ(header.next_sibling("pLevel").attribute("caption").value(),
+                 ("QX project:" + (dir / "HMIProject.qx").string()).c_str());
+}
+
 TEST_F(CliTest, FailureExitsWithOneAndTheReason) {
     const CliRun run =
         Cli("convert " + Quote(source.string()) + " --out-dir " + Quote((temp.Path() / "nowhere").string()) +
@@ -152,6 +206,50 @@ TEST_F(CliTest, FailureExitsWithOneAndTheReason) {
                               " --data-dir " + Quote((temp.Path() / "nodata").string()));
     EXPECT_EQ(noData.status, 1);
     EXPECT_TRUE(fs::is_empty(parent));
+}
+
+// A disk that fills up, as the limit on the size of a file a process may write makes it: at each limit the
+// conversion either finishes or fails with status 1 and its reason; it never crashes, never leaves a file
+// in the new folder that is cut short (every XML file there parses) or a temporary file, and never touches
+// the source project.
+TEST_F(CliTest, DiskFullFailsWithoutHalfWrittenFiles) {
+    const std::map<std::string, std::string> sourceBefore = convtest::Snapshot(source.parent_path());
+    int failed = 0;
+    for (const int blocks : {1, 4, 16, 64, 256}) { // of 512 bytes
+        const fs::path out = temp.Path() / ("out-" + std::to_string(blocks));
+        fs::create_directory(out);
+        const std::string args = "convert " + Quote(source.string()) + " --out-dir " + Quote(out.string()) +
+                                 " --data-dir " + Quote(data.string()) + " --lang en";
+        // Only the program runs under the limit, and a write beyond it fails with EFBIG instead of stopping
+        // the program; its stderr passes through a pipe, its exit status through a file of a few bytes.
+        const fs::path status = temp.Path() / "status";
+        const CliRun run =
+            Shell("{ ( trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; " + Quote(MAVO2QX_CLI) + " " +
+                  args + "; echo $? >" + Quote(status.string()) + " ) 2>&1 1>&3 | cat >" +
+                  Quote(ErrFile().string()) + "; } 3>&1; exit $(cat " + Quote(status.string()) + ")");
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << blocks << ": status " << run.status << "\n"
+                                                        << run.err;
+        if (run.status == 1) {
+            ++failed;
+            EXPECT_TRUE(run.out.empty()) << blocks;
+            EXPECT_NE(run.err.find("mavo2qx-cli: "), std::string::npos) << blocks << run.err;
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file())
+                continue;
+            EXPECT_FALSE(name.starts_with(".")) << blocks << ": temporary file left: " << entry.path();
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".xml" || extension == ".qx" || extension == ".hsc") {
+                pugi::xml_document doc;
+                EXPECT_TRUE(doc.load_file(entry.path().c_str())) << blocks << ": cut short: " << entry.path();
+            }
+        }
+        std::map<std::string, std::string> sourceAfter = convtest::Snapshot(source.parent_path());
+        sourceAfter.erase("ReportFile/Report.xml");
+        EXPECT_EQ(sourceAfter, sourceBefore) << blocks;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST(CliArgsTest, ParsesTheConvertCommand) {
