@@ -1,12 +1,14 @@
 // The tables that ship in data/: they load, every protocol translates, and every register of every
 // protocol converts to its own target name whatever other protocol a project connects to.
 #include "foundation/addrtag.h"
+#include "foundation/tempdir.h"
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <vector>
@@ -61,9 +63,10 @@ std::string Suffix(int type) {
     return type == 1 ? "_B" : type == 2 ? "_D" : "";
 }
 
-// A project file whose PLC connections use the given protocols, in order.
-std::filesystem::path WriteProject(const std::string& name, const std::vector<const ShippedPlc*>& plcs) {
-    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / name;
+// A project file in `dir` whose PLC connections use the given protocols, in order.
+std::filesystem::path WriteProject(const std::filesystem::path& dir, const std::string& name,
+                                   const std::vector<const ShippedPlc*>& plcs) {
+    const std::filesystem::path file = dir / name;
     std::ofstream out(file);
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<project><PlcSet>";
     for (const ShippedPlc* plc : plcs) {
@@ -185,6 +188,9 @@ TEST(AddrTagShipped, NoRegisterNameIsShadowedByAnEarlierPrefix) {
 }
 
 TEST(AddrTagShipped, EveryRegisterConvertsWithAnyOtherProtocolConnected) {
+    std::error_code ec;
+    const std::optional<CTempDir> temp = CTempDir::Create("addrtag-test", ec);
+    ASSERT_TRUE(temp) << ec.message();
     const auto conver = ShippedConverter();
     const std::vector<ShippedPlc> plcs = ReadShippedTable();
     int checked = 0;
@@ -193,7 +199,7 @@ TEST(AddrTagShipped, EveryRegisterConvertsWithAnyOtherProtocolConnected) {
             if (&first == &second) {
                 continue;
             }
-            conver->LoadAddrLibNames(WriteProject("addrtag_pair.xml", {&first, &second}));
+            conver->LoadAddrLibNames(WriteProject(temp->Path(), "addrtag_pair.xml", {&first, &second}));
             conver->InitRegisterMap();
             for (const ShippedPlc* plc : {&first, &second}) {
                 for (const ShippedRow& row : plc->rows) {
@@ -213,13 +219,16 @@ TEST(AddrTagShipped, EveryRegisterConvertsWithAnyOtherProtocolConnected) {
 }
 
 TEST(AddrTagShipped, OneAddressPerProtocolFamily) {
+    std::error_code ec;
+    const std::optional<CTempDir> temp = CTempDir::Create("addrtag-test", ec);
+    ASSERT_TRUE(temp) << ec.message();
     const auto conver = ShippedConverter();
     const std::vector<ShippedPlc> plcs = ReadShippedTable();
     std::vector<const ShippedPlc*> all;
     for (const ShippedPlc& plc : plcs) {
         all.push_back(&plc);
     }
-    conver->LoadAddrLibNames(WriteProject("addrtag_all.xml", all));
+    conver->LoadAddrLibNames(WriteProject(temp->Path(), "addrtag_all.xml", all));
     conver->InitRegisterMap();
     struct Case {
         const char* family;
