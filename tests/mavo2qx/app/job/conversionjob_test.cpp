@@ -163,9 +163,33 @@ TEST_F(JobTest, SmallSourcePanelFailsAfterThePanelIsWritten) {
 }
 
 TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
-    fs::remove(source / "screens" / "3.hsc");
-    CConversionJob job(converter, Request(), &observer);
-    EXPECT_EQ(job.Execute().FailureText, LangText("STR_1070"));
+    struct Case {
+        const char* what;
+        void (*breakSource)(const fs::path& source);
+        const char* text; // string id of the failure
+    };
+    const Case cases[] = {
+        {"a screen file missing", [](const fs::path& dir) { fs::remove(dir / "screens" / "3.hsc"); },
+         "STR_1070"},
+        {"the screens folder missing", [](const fs::path& dir) { fs::remove_all(dir / "screens"); },
+         "STR_1070"},
+        {"a screen file that is not XML",
+         [](const fs::path& dir) { std::ofstream(dir / "screens" / "3.hsc") << "<ScrInfo><PartInfo"; },
+         "STR_1070"},
+        {"a project file that is not XML",
+         [](const fs::path& dir) { std::ofstream(dir / "Line1.hmp") << "<project><HmiSet"; }, "STR_1016"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(source);
+        source = temp.Copy(convtest::Fixtures() / "projects" / "Line1");
+        c.breakSource(source);
+        const std::map<std::string, std::string> before = convtest::Snapshot(source);
+        CConversionJob job(converter, Request(), &observer);
+        const ConversionResult& result = job.Execute();
+        EXPECT_FALSE(result.Succeeded) << c.what;
+        EXPECT_EQ(result.FailureText, LangText(c.text)) << c.what;
+        EXPECT_EQ(convtest::Snapshot(source), before) << c.what;
+    }
 }
 
 TEST_F(JobTest, MissingTemplateFailsWithItsText) {
