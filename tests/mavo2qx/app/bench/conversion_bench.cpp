@@ -1,137 +1,342 @@
-// Converts generated projects of 1x, 4x and 16x (50 screens of 100 parts each) and reports parts per second,
-// the peak memory of the process and the ratio of the conversion's time to a bare pugixml parse and save of
-// the same files. Scales run in ascending order, so the peak after a scale is the peak of that scale.
+// Converts generated projects of 1x, 4x and 16x 50 screens of 100 parts (pictures aside) the way
+// mavo2qx-cli does, and sets each beside a bare pugixml parse and save of the same files: the project file
+// and every screen file loaded with load_file and written with save_file, as a user of pugixml would.
+//
+//   conversion_bench [--scales 1,4,16] [--runs N] [--callgrind]
+//
+// Per size it prints parts per second, the best time of N runs of both sides (wall clock and CPU), their
+// ratio, and the peak memory of the conversion. Every measurement runs in a fresh process of this program
+// (--measure), so the peak is that of one size and one side alone. With --callgrind each side also runs
+// once under valgrind's callgrind (sizes up to 4x), which counts the instructions of the measured work
+// only: on a shared, loaded machine these counts repeat where times do not.
+//
+//   conversion_bench --measure convert|bare PROJECT.hmp WORKDIR RUNS
+//
+// is one measurement: it prints "wall-seconds cpu-seconds peak-kilobytes".
 #include "app/core/conversionjob.h"
 #include "driver/converprj.h"
+#include "foundation/datadirs.h"
 #include "foundation/tempdir.h"
 #include "prjgen.h"
 
 #include <algorithm>
-#include <benchmark/benchmark.h>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
 #include <pugixml.hpp>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kDataDir = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx";
+constexpr int kScreensPerScale = 50;
+constexpr int kPartsPerScreen = 100;
+constexpr int kLargestCountedScale = 4;
 
-struct Generated {
-    fs::path projectFile;
-    long long parts = 0;
+struct Times {
+    double wall = 0.0; // seconds
+    double cpu = 0.0;  // seconds of this process, user and system
 };
 
-// One private folder for all generated projects and conversions of the run.
-const fs::path& WorkDir() {
-    static std::optional<CTempDir> dir = [] {
-        std::error_code ec;
-        return CTempDir::Create("conversion-bench", ec);
-    }();
-    return dir->Path();
+Times Now() {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
 }
 
-const Generated& Project(int scale) {
-    static std::map<int, Generated> projects;
-    Generated& project = projects[scale];
-    if (project.projectFile.empty()) {
-        PrjGenOptions options;
-        options.screens = 50 * scale;
-        options.partsPerScreen = 100;
-        options.outDir = WorkDir() / ("x" + std::to_string(scale)) / "Bench";
-        options.projectName = "Bench";
-        PrjGenResult result;
-        std::string error;
-        if (!GenerateMavoProject(options, result, error))
-            std::abort();
-        project = {result.projectFile, result.parts};
-    }
-    return project;
+[[noreturn]] void Die(const std::string& what) {
+    std::fprintf(stderr, "conversion_bench: %s\n", what.c_str());
+    std::exit(1);
 }
 
-double Seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
+// ---- One measurement, in a process of its own ----------------------------------------------------------
+
+// The measured work of one run. Its name is what callgrind collects the instructions of
+// (--toggle-collect), so it stays a function of its own.
+[[gnu::noinline]] bool MeasuredRunConvert(CConverPrj& converter, const ConversionRequest& request) {
+    CConversionJob job(converter, request, nullptr);
+    const ConversionResult& result = job.Execute();
+    if (!result.Succeeded)
+        std::fprintf(stderr, "conversion failed: %s\n", result.FailureText.c_str());
+    return result.Succeeded;
 }
 
-// What a conversion cannot be faster than: every project and screen file parsed and saved once by pugixml.
-double BareParseAndSave(const fs::path& projectDir) {
-    const fs::path out = WorkDir() / "bare.xml";
-    const auto start = std::chrono::steady_clock::now();
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(projectDir)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".hsc" && ext != ".hmp")
-            continue;
+[[gnu::noinline]] bool MeasuredRunBare(const std::vector<std::pair<fs::path, fs::path>>& files) {
+    for (const auto& [in, out] : files) {
         pugi::xml_document doc;
-        doc.load_file(entry.path().c_str());
-        doc.save_file(out.c_str(), "\t");
+        if (!doc.load_file(in.c_str()) || !doc.save_file(out.c_str()))
+            return false;
     }
-    return Seconds(std::chrono::steady_clock::now() - start);
+    return true;
 }
 
-double PeakMegabytes() {
+Times Best(const Times& a, const Times& b) {
+    return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
+}
+
+int Measure(std::string_view side, const fs::path& projectFile, const fs::path& work, int runs) {
+    const fs::path out = work / "out";
+    std::optional<Times> best;
+    if (side == "convert") {
+        // The history of the conversions goes into the run's own folder, the tables come from the build.
+        setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+        if (!SetDataDir(kDataDir))
+            Die("no data folder at " + kDataDir.string());
+        CConverPrj converter(kDataDir);
+        if (converter.LoadPartsMappingTable() != 0)
+            Die("the parts mapping table does not load");
+        ConversionRequest request;
+        request.SourcePrjFile = projectFile;
+        request.TargetParent = out;
+        request.DataDir = kDataDir;
+        for (int run = 0; run < runs; ++run) {
+            fs::create_directories(out);
+            const Times start = Now();
+            if (!MeasuredRunConvert(converter, request))
+                return 1;
+            const Times end = Now();
+            const Times took{end.wall - start.wall, end.cpu - start.cpu};
+            best = best ? Best(*best, took) : took;
+            fs::remove_all(out);
+        }
+    } else if (side == "bare") {
+        std::vector<std::pair<fs::path, fs::path>> files = {{projectFile, out / projectFile.filename()}};
+        for (const fs::directory_entry& entry : fs::directory_iterator(projectFile.parent_path() / "screens"))
+            if (entry.path().extension() == ".hsc")
+                files.emplace_back(entry.path(), out / "screens" / entry.path().filename());
+        for (int run = 0; run < runs; ++run) {
+            fs::create_directories(out / "screens");
+            const Times start = Now();
+            if (!MeasuredRunBare(files))
+                Die("pugixml cannot parse or save a generated file");
+            const Times end = Now();
+            const Times took{end.wall - start.wall, end.cpu - start.cpu};
+            best = best ? Best(*best, took) : took;
+            fs::remove_all(out);
+        }
+    } else {
+        Die("--measure takes convert or bare");
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::printf("%.6f %.6f %ld\n", best->wall, best->cpu, usage.ru_maxrss);
+    return 0;
 }
 
-CConverPrj& Converter() {
-    static CConverPrj converter(kDataDir);
-    static const bool loaded = converter.LoadPartsMappingTable() == 0;
-    if (!loaded)
-        std::abort();
-    return converter;
+// ---- The driver: generation, child processes, the table ------------------------------------------------
+
+// Runs a program with the given arguments and returns what it printed on stdout; nullopt when it could
+// not start or did not exit with 0.
+std::optional<std::string> Run(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return output;
 }
 
-void BM_Convert(benchmark::State& state) {
-    const int scale = static_cast<int>(state.range(0));
-    // The history of the conversions goes into the run's own folder.
-    setenv("XDG_STATE_HOME", WorkDir().c_str(), 1);
-    const Generated& project = Project(scale);
-    CConverPrj& converter = Converter();
-    // The best of three bare runs and of the conversions: what each costs without the noise of a busy
-    // machine.
-    double bare = BareParseAndSave(project.projectFile.parent_path());
-    for (int i = 0; i < 2; ++i)
-        bare = std::min(bare, BareParseAndSave(project.projectFile.parent_path()));
-    const fs::path parent = WorkDir() / ("out" + std::to_string(scale));
-    fs::create_directories(parent);
+struct Measurement {
+    Times best;
+    double peakMegabytes = 0.0;
+};
 
-    double total = 0.0;
-    double best = 0.0;
-    int runs = 0;
-    for (auto _ : state) {
-        ConversionRequest request;
-        request.SourcePrjFile = project.projectFile;
-        request.TargetParent = parent;
-        request.DataDir = kDataDir;
-        CConversionJob job(converter, request, nullptr);
-        const auto start = std::chrono::steady_clock::now();
-        const ConversionResult& result = job.Execute();
-        const double seconds = Seconds(std::chrono::steady_clock::now() - start);
-        total += seconds;
-        best = runs == 0 ? seconds : std::min(best, seconds);
-        ++runs;
-        if (!result.Succeeded) {
-            state.SkipWithError(result.FailureText.c_str());
-            break;
+Measurement MeasureInChild(const std::string& self, const char* side, const fs::path& projectFile,
+                           const fs::path& work, int runs) {
+    fs::create_directories(work);
+    const std::optional<std::string> output =
+        Run({self, "--measure", side, projectFile.string(), work.string(), std::to_string(runs)});
+    if (!output)
+        Die(std::string("the ") + side + " measurement failed");
+    Measurement m;
+    long peakKilobytes = 0;
+    std::istringstream in(*output);
+    if (!(in >> m.best.wall >> m.best.cpu >> peakKilobytes))
+        Die("unreadable measurement: " + *output);
+    m.peakMegabytes = static_cast<double>(peakKilobytes) / 1024.0;
+    fs::remove_all(work);
+    return m;
+}
+
+// The instructions of one run of a side, counted by callgrind; nullopt when valgrind is not there.
+std::optional<unsigned long long> CountInstructions(const std::string& self, const char* side,
+                                                    const fs::path& projectFile, const fs::path& work) {
+    fs::create_directories(work);
+    const fs::path profile = work / "callgrind.out";
+    const std::string function = std::string("*MeasuredRun") + (side[0] == 'c' ? "Convert" : "Bare") + "*";
+    const std::optional<std::string> output =
+        Run({"valgrind", "--tool=callgrind", "--toggle-collect=" + function,
+             "--callgrind-out-file=" + profile.string(), "--log-file=" + (work / "valgrind.log").string(),
+             self, "--measure", side, projectFile.string(), (work / "run").string(), "1"});
+    std::optional<unsigned long long> count;
+    std::ifstream in(profile);
+    for (std::string line; output && std::getline(in, line);) {
+        if (line.starts_with("totals: ") || line.starts_with("summary: ")) {
+            unsigned long long value = 0;
+            const char* begin = line.c_str() + line.find(' ') + 1;
+            if (std::from_chars(begin, line.c_str() + line.size(), value).ec == std::errc())
+                count = value;
         }
-        state.PauseTiming();
-        fs::remove_all(result.ProjectDir);
-        state.ResumeTiming();
     }
-    if (runs == 0)
-        return;
-    state.counters["parts"] = static_cast<double>(project.parts);
-    state.counters["parts_per_second"] = static_cast<double>(project.parts) * runs / total;
-    state.counters["peak_MB"] = PeakMegabytes();
-    state.counters["ratio_to_bare"] = best / bare;
+    fs::remove_all(work);
+    return count;
 }
 
-BENCHMARK(BM_Convert)->Arg(1)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::vector<int> ParseScales(std::string_view text) {
+    std::vector<int> scales;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        int scale = 0;
+        if (std::from_chars(item.data(), item.data() + item.size(), scale).ec != std::errc() || scale < 1)
+            Die("--scales takes sizes like 1,4,16");
+        scales.push_back(scale);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return scales;
+}
+
+struct Row {
+    int scale = 0;
+    long long parts = 0;
+    Measurement convert;
+    Measurement bare;
+    std::optional<unsigned long long> convertInstructions;
+    std::optional<unsigned long long> bareInstructions;
+};
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf(
+        "\nBest of the runs; times in ms, wall clock / CPU of the process. Goals: at least 20000 parts/s,\n"
+        "within 5 times the bare parse and save, under 300 MB at 16x, time per part flat.\n\n");
+    std::printf("scale   parts      convert ms         bare ms   parts/s (wall/CPU)   ratio (wall/CPU)  "
+                "peak MB   us/part (CPU)\n");
+    for (const Row& r : rows) {
+        const double parts = static_cast<double>(r.parts);
+        std::printf(
+            "%4dx  %6lld  %7.0f / %6.0f  %6.0f / %5.0f  %8.0f / %8.0f  %7.2f / %6.2f  %8.1f  %14.2f\n",
+            r.scale, r.parts, r.convert.best.wall * 1e3, r.convert.best.cpu * 1e3, r.bare.best.wall * 1e3,
+            r.bare.best.cpu * 1e3, parts / r.convert.best.wall, parts / r.convert.best.cpu,
+            r.convert.best.wall / r.bare.best.wall, r.convert.best.cpu / r.bare.best.cpu,
+            r.convert.peakMegabytes, r.convert.best.cpu / parts * 1e6);
+    }
+    if (std::none_of(rows.begin(), rows.end(),
+                     [](const Row& r) { return r.convertInstructions.has_value(); }))
+        return;
+    std::printf("\nInstructions of one run (callgrind)\n"
+                "scale   convert           bare              ratio   convert per part\n");
+    for (const Row& r : rows) {
+        if (!r.convertInstructions || !r.bareInstructions)
+            continue;
+        std::printf("%4dx  %15llu  %15llu  %7.2f  %16.0f\n", r.scale, *r.convertInstructions,
+                    *r.bareInstructions,
+                    static_cast<double>(*r.convertInstructions) / static_cast<double>(*r.bareInstructions),
+                    static_cast<double>(*r.convertInstructions) / static_cast<double>(r.parts));
+    }
+}
+
+int Drive(const std::vector<int>& scales, int runs, bool callgrind) {
+    std::error_code ec;
+    std::optional<CTempDir> temp = CTempDir::Create("conversion-bench", ec);
+    if (!temp)
+        Die("no temporary folder: " + ec.message());
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<Row> rows;
+    for (const int scale : scales) {
+        PrjGenOptions options;
+        options.screens = kScreensPerScale * scale;
+        options.partsPerScreen = kPartsPerScreen;
+        options.outDir = temp->Path() / (std::to_string(scale) + "x") / "Bench";
+        options.projectName = "Bench";
+        PrjGenResult generated;
+        std::string error;
+        if (!GenerateMavoProject(options, generated, error))
+            Die(error);
+        Row row;
+        row.scale = scale;
+        row.parts = generated.parts;
+        const fs::path work = temp->Path() / "work";
+        row.bare = MeasureInChild(self, "bare", generated.projectFile, work, runs);
+        row.convert = MeasureInChild(self, "convert", generated.projectFile, work, runs);
+        // Counting takes some fifty times the run's time: the largest size is left to the clocks.
+        if (callgrind && scale <= kLargestCountedScale) {
+            row.bareInstructions = CountInstructions(self, "bare", generated.projectFile, work);
+            row.convertInstructions = CountInstructions(self, "convert", generated.projectFile, work);
+            if (!row.bareInstructions || !row.convertInstructions)
+                std::fprintf(stderr, "conversion_bench: no instruction counts (is valgrind installed?)\n");
+        }
+        std::printf("%dx: %lld parts converted in %.0f ms (bare parse and save %.0f ms)\n", scale, row.parts,
+                    row.convert.best.wall * 1e3, row.bare.best.wall * 1e3);
+        std::fflush(stdout);
+        rows.push_back(row);
+        fs::remove_all(options.outDir.parent_path());
+    }
+    PrintTable(rows);
+    return 0;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 5 && args[0] == "--measure") {
+        int runs = 0;
+        std::from_chars(args[4].data(), args[4].data() + args[4].size(), runs);
+        return Measure(args[1], args[2], args[3], std::max(runs, 1));
+    }
+    std::vector<int> scales = {1, 4, 16};
+    int runs = 3;
+    bool callgrind = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--callgrind") {
+            callgrind = true;
+        } else if (args[i] == "--scales" && i + 1 < args.size()) {
+            scales = ParseScales(args[++i]);
+        } else if (args[i] == "--runs" && i + 1 < args.size()) {
+            const std::string_view value = args[++i];
+            if (std::from_chars(value.data(), value.data() + value.size(), runs).ec != std::errc() ||
+                runs < 1)
+                Die("--runs takes a number of at least 1");
+        } else {
+            std::fprintf(stderr, "usage: conversion_bench [--scales 1,4,16] [--runs N] [--callgrind]\n");
+            return 2;
+        }
+    }
+    return Drive(scales, runs, callgrind);
+}
