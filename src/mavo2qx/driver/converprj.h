@@ -8,6 +8,7 @@
 // The converter takes no lock: one thread at a time converts with it.
 #pragma once
 
+#include "driver/recordset.h"
 #include "foundation/addrtag.h"
 #include "foundation/convhelpers.h"
 #include "foundation/mavo.h"
@@ -244,6 +245,33 @@ public:
     // ---- Report items about the part being converted (third level, current screen and part) --------------
     void AddPartWarning(std::string_view strId);
     void AddPartError(std::string_view strId);
+
+    // ---- Record sets: ReportRecord.xml of the target folder ----------------------------------------------
+    // The dispatcher and the nine record-set conversions, each of the source project file. The data records
+    // create ReportRecord.xml; every later set opens it and appends its section. Results: 0; -1 the source
+    // does not load; -2 the target file does not load (data records: not saved); -3 not saved. The
+    // disc records: -2 the source has none, -3 not loaded, -4 not saved.
+    int ConverDataRecord(std::string srcProjectFile);
+    void ReadDataRecord(std::vector<_DataGroupInfo>& groups);
+    int ConverTrend(std::string srcProjectFile);
+    void ReadTrend(std::vector<_TrendInfo>& trends);
+    int ConverXYTrend(std::string srcProjectFile);
+    void ReadXYTrend(std::vector<_TrendInfo>& trends);
+    int ConverWordAlarm(std::string srcProjectFile);
+    void ReadWordAlarm(std::vector<_WordAlarmInfo>& alarms);
+    int ConverBitAlarm(std::string srcProjectFile);
+    void ReadBitAlarm(std::vector<_BitAlarmInfo>& alarms);
+    int ConverEventSet(std::string srcProjectFile);
+    int ConverDiscSet(std::string srcProjectFile);
+    void ReadDiscSet(std::vector<_TrendInfo>& trends);
+    int ConverMultiLink(std::string srcProjectFile);
+    int ConverWebSet(std::string srcProjectFile);
+    // The address step of the record sets: the system-register conversion first, then the address converter
+    // as a bit (kind 0) or word (kind 1) address. Returns the converted address; a failure of the address
+    // converter leaves its code in `errCode` and its explanation in `errText` (code 0 otherwise).
+    std::string ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText);
+    // The target's format code of a source data-format index.
+    static int GetDataFormatCode(int index);
 
     // ---- Members ---------------------------------------------------------------------------------------
     // Per part: set by the part conversion and the checks it runs.

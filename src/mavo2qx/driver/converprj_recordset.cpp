@@ -1,0 +1,97 @@
+// The record-set dispatcher and what every record-set conversion shares: the address step, the report items,
+// the multi-language texts and the opening and saving of ReportRecord.xml.
+#include "driver/converprj.h"
+#include "driver/recordset.h"
+#include "foundation/qxproject.h"
+#include "foundation/reportitem.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kLangSeparator = '\x02';
+
+// The parent and own level codes of a report level 1, 2 or 3.
+std::pair<int, int> LevelCodes(int level) {
+    switch (level) {
+    case 1:
+        return {kReportRootLevel, kReportLevel1};
+    case 2:
+        return {kReportLevel1, kReportLevel2};
+    default:
+        return {kReportLevel2, kReportLevel3};
+    }
+}
+
+} // namespace
+
+int CConverPrj::ConverRecordSets(std::string srcProjectFile) {
+    CountConvertedItem();
+    // The order matters: the data records create ReportRecord.xml, every later set appends to it, and the
+    // disc records number their live trends after those of ConverTrend. A failed set does not stop the next.
+    ConverDataRecord(srcProjectFile);
+    ConverTrend(srcProjectFile);
+    ConverXYTrend(srcProjectFile);
+    ConverWordAlarm(srcProjectFile);
+    ConverBitAlarm(srcProjectFile);
+    ConverEventSet(srcProjectFile);
+    ConverDiscSet(srcProjectFile);
+    ConverMultiLink(srcProjectFile);
+    ConverWebSet(srcProjectFile);
+    return 0;
+}
+
+std::string CConverPrj::ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText) {
+    errCode = 0;
+    errText.clear();
+    if (ConverSysRegAddr(addr) == 0)
+        return addr;
+    return ConverAddrByType(std::move(addr), kind, errCode, errText);
+}
+
+std::string GetFirstLangText(std::string_view text) {
+    return std::string(text.substr(0, text.find(kLangSeparator)));
+}
+
+std::string NormaliseDigitCount(std::string text) {
+    std::replace(text.begin(), text.end(), ' ', '.');
+    return text;
+}
+
+std::string EightLangText(std::string_view first, std::string_view others) {
+    std::string text(first);
+    for (int language = 1; language < 8; ++language) {
+        text += kLangSeparator;
+        text += others;
+    }
+    return text;
+}
+
+void AddRecordSetInfo(int level, std::string_view partName, std::string_view caption) {
+    const auto [parent, id] = LevelCodes(level);
+    AddReportInfo(parent, id, -1, partName, caption);
+}
+
+void AddRecordSetWarning(int level, std::string_view partName, std::string_view caption) {
+    const auto [parent, id] = LevelCodes(level);
+    AddReportAlarm(parent, id, -1, partName, caption);
+}
+
+void AddRecordSetError(int level, std::string_view partName, std::string_view caption) {
+    const auto [parent, id] = LevelCodes(level);
+    AddReportError(parent, id, -1, std::nullopt, partName, caption);
+}
+
+std::filesystem::path RecordSetPath(std::string_view targetDir) {
+    return std::filesystem::path(targetDir) / kRecordSetFile;
+}
+
+pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file) {
+    if (LoadQxProjectFile(doc, file).status != pugi::status_ok)
+        return {};
+    return doc.first_child();
+}
+
+std::error_code SaveRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file) {
+    return SaveQxProjectFile(doc, file, true);
+}
