@@ -78,36 +78,3 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
         NoteSectionNotConverted("STR_9216");
     return 0;
 }
-
-int CConverPrj::ConverTrend(std::string /*srcProjectFile*/) {
-    NoteSectionNotConverted("STR_9217");
-    return 0;
-}
-
-int CConverPrj::ConverXYTrend(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
-
-int CConverPrj::ConverWordAlarm(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
-
-int CConverPrj::ConverBitAlarm(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
-
-int CConverPrj::ConverEventSet(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
-
-int CConverPrj::ConverDiscSet(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
-
-int CConverPrj::ConverMultiLink(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
-
-int CConverPrj::ConverWebSet(std::string /*srcProjectFile*/) {
-    return 0; // noted with the live trends
-}
