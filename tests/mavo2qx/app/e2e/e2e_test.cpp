@@ -357,6 +357,75 @@ TEST_F(EndToEndTest, FontsPicturesAndDrawingsAreConverted) {
     }
 }
 
+// The values of one attribute of every element an XPath query selects, in document order.
+std::vector<std::string> Values(const pugi::xml_document& doc, const char* query, const char* attr) {
+    std::vector<std::string> values;
+    for (const pugi::xpath_node& hit : doc.select_nodes(query))
+        values.emplace_back(hit.node().attribute(attr).value());
+    return values;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST_F(EndToEndTest, RecordSetsOfTheSample) {
+    const fs::path project = Convert();
+    pugi::xml_document records;
+    ASSERT_TRUE(records.load_file((project / "ReportRecord.xml").c_str()));
+    Texts sections;
+    for (const pugi::xml_node& section : records.child("project").children())
+        sections.emplace_back(section.name());
+    EXPECT_EQ(sections,
+              (Texts{"DataGrpSet", "LiveTrendSet", "HisXYTrendSet", "WordAlarmSet", "BitAlarmSet"}));
+
+    // Addresses worked out by hand from data/PLCConverTable.xml: the MODBUS link (1#) reads "4XD" as a
+    // double register "4X..._D", the letter-register link (2#) keeps D and M.
+    EXPECT_EQ(Values(records, "/project/DataGrpSet/Group", "FileName"), Texts{"产量记录"});
+    EXPECT_EQ(Values(records, "/project/DataGrpSet/Group", "MaxSize"), Texts{"0.619888306"});
+    EXPECT_EQ(Values(records, "/project/DataGrpSet/Group/Data", "WordAddr"), (Texts{"2#D200", "1#4X100_D"}));
+    EXPECT_EQ(Values(records, "/project/DataGrpSet/Group/Data", "DataFormat"), (Texts{"100", "104"}));
+    EXPECT_EQ(Values(records, "/project/DataGrpSet/Group/Data", "DigitCount"), (Texts{"5.0", "3.1"}));
+
+    // The live trend, then the disc record as live trend 2 with its timer scaled to an hour's cycle.
+    EXPECT_EQ(Values(records, "/project/LiveTrendSet/LiveTrend", "Name"), (Texts{"Trend1", "Trend2"}));
+    EXPECT_EQ(Values(records, "/project/LiveTrendSet/LiveTrend", "Timer"), (Texts{"10", "50"}));
+    EXPECT_EQ(Values(records, "/project/LiveTrendSet/LiveTrend", "MaxRecord"), (Texts{"1000", "500"}));
+    EXPECT_EQ(Values(records, "/project/LiveTrendSet/LiveTrend/Curve", "WordAddr"),
+              (Texts{"1#4X100_D", "1#4X101_D", "1#4X100_D", "1#4X101_D"}));
+
+    EXPECT_EQ(Values(records, "/project/HisXYTrendSet/HisXYTrend", "MaxRecord"), Texts{"800"});
+    EXPECT_EQ(Values(records, "/project/HisXYTrendSet/HisXYTrend", "TriggAddr"), Texts{"2#M11"});
+    EXPECT_EQ(Values(records, "/project/HisXYTrendSet/HisXYTrend/Curve", "XAddr"),
+              (Texts{"2#D130", "2#D131", "", "", "", "", "", ""}));
+
+    const char* element = "/project/WordAlarmSet/Alarm/ElementAlarm";
+    EXPECT_EQ(Values(records, "/project/WordAlarmSet/Alarm", "Name"), (Texts{"温度过高", "压力越限"}));
+    EXPECT_EQ(Values(records, element, "AlarmType"), (Texts{"0", "3"}));
+    EXPECT_EQ(Values(records, element, "AlarmValue1"), (Texts{"800", ""}));
+    EXPECT_EQ(Values(records, element, "AlarmReg1"), (Texts{"", "2#D140"}));
+    EXPECT_EQ(Values(records, element, "AlarmReg2"), (Texts{"", "2#D141"}));
+    EXPECT_EQ(Values(records, element, "Trigger1"), (Texts{"", "2#M12"}));
+    EXPECT_EQ(Values(records, element, "ScreenNo"), (Texts{"3", "-1"}));
+    EXPECT_EQ(Values(records, "/project/BitAlarmSet/Alarm", "bitaddr"), Texts{"2#M20"});
+    EXPECT_EQ(Values(records, "/project/BitAlarmSet/Alarm", "ScreenNo"), Texts{"-1"});
+
+    // Each set has its item in the report, and what the target cannot take is a finding below it.
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+    std::map<std::string, std::multiset<std::string>> findings;
+    for (const pugi::xml_node& item : report.child("Report").children("pLevel")) {
+        if (item.attribute("ScreenID").as_int() != -1)
+            continue;
+        auto& set = findings[item.attribute("PartName").value()];
+        for (const pugi::xpath_node& finding : item.select_nodes(".//*[@ErrorType!='0']"))
+            set.insert(finding.node().attribute("ErrorType").value());
+    }
+    EXPECT_EQ(findings["EventError"], std::multiset<std::string>{});
+    EXPECT_EQ(findings["TrendError"], std::multiset<std::string>{});
+    EXPECT_EQ(findings["XYLogError"], (std::multiset<std::string>{"2", "2"})); // XY as history, own addresses
+    EXPECT_EQ(findings["WordAlarmError"], (std::multiset<std::string>{"1"}));  // printing
+    EXPECT_EQ(findings["BitAlarmError"], (std::multiset<std::string>{"1"}));   // fast scan
+}
+
 TEST_F(EndToEndTest, SecondConversionWritesTheSameProject) {
     const fs::path first = Convert();
     const fs::path second = Convert();
