@@ -83,9 +83,9 @@ TEST_F(DriverTest, ReportsScreensAndTheirParts) {
     EXPECT_EQ(script[0].ScreenID, 3);
     EXPECT_EQ(script[0].PartName, "Script");
 
-    // Every top-level part of a screen is one statistics step (four on screen 1), and so is the picture
-    // library.
-    EXPECT_EQ(statistics.itemCount, 5.0F);
+    // Every top-level part of a screen is one statistics step (four on screen 1), and so are the picture
+    // library and the record sets.
+    EXPECT_EQ(statistics.itemCount, 6.0F);
 }
 
 TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {
