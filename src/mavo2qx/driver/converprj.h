@@ -193,6 +193,13 @@ public:
     void ConverBitSwitchGlint(NodeMap& nodes);
     void ConverWordShowBuzzer(NodeMap& nodes);
     void ConverShapeLineType(NodeMap& nodes);
+    // The target line width ("1", "2", "3" or "5") that a source line type draws with.
+    static std::string LineTypeToWidth(int lineType);
+    // A source line type of a trend channel as the target's line type.
+    static std::string ConverLineTypeValue(std::string_view value);
+    // The direction of a point seen from a centre, in whole degrees counter-clockwise from the right
+    // (screen y grows downwards); a point straight right is 360, one at the centre 270.
+    static float CalcPointAngle(int cx, int cy, int px, int py);
     void ConverTrigHide(NodeMap& nodes);
     void ConverXYSampling(NodeMap& nodes, bool xyChannelFlag);
     int ConverCmpFuncFunc(const MavoNodeMap& srcNodes, NodeMap& nodes);

@@ -10,13 +10,6 @@
 
 namespace {
 
-bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
-    for (std::string_view candidate : candidates)
-        if (text == candidate)
-            return true;
-    return false;
-}
-
 // The sizes of the three trend fonts, separated as multi-language texts are.
 const std::string kTrendCharSizes = std::string("14") + '\x02' + "14" + '\x02' + "14";
 

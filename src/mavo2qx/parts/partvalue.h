@@ -4,6 +4,7 @@
 #include "foundation/numtext.h"
 #include "foundation/partinfo.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,20 @@ auto FindAttr(Nodes& nodes, std::string_view node, std::string_view attr)
         return nullptr;
     const auto it = attrs->find(attr);
     return it == attrs->end() ? nullptr : &it->second;
+}
+
+// The integer of an attribute of one node (as TextToInt reads it); 0 when the attribute is missing.
+template <typename Attrs>
+int IntOf(const Attrs& attrs, std::string_view attr) {
+    const auto it = attrs.find(attr);
+    return it != attrs.end() ? TextToInt(it->second) : 0;
+}
+
+inline bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> candidates) {
+    for (std::string_view candidate : candidates)
+        if (text == candidate)
+            return true;
+    return false;
 }
 
 // Keeps only what the screen file writes of a converted part: its attributes with a value, and the nodes

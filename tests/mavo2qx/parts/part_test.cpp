@@ -164,9 +164,9 @@ TEST_F(PartTest, MissingMappingFailsThePart) {
 }
 
 TEST_F(PartTest, PartsAreNotReportedAsConvertedInFullWhileConvertersAreMissing) {
-    _qxPartInfo bar;
-    ASSERT_EQ(Convert({"BarGraph", "B", {{"General", {{"Area", "1 1 2 2"}}}}}, bar), 0);
-    // One finding names every aspect of the part that is not converted yet, each once.
+    _qxPartInfo disc;
+    ASSERT_EQ(Convert({"DiscRecordGraph", "D", {{"General", {{"MarkRange", "0 1120403456"}}}}}, disc), 0);
+    // One finding names what of the part is not converted yet.
     std::vector<_ReportItemInfo> notes;
     for (const auto& entry : sink.entries)
         if (entry.item.caption.rfind(FormatLangText("STR_9100", ""), 0) == 0)
@@ -174,14 +174,12 @@ TEST_F(PartTest, PartsAreNotReportedAsConvertedInFullWhileConvertersAreMissing) 
     ASSERT_EQ(notes.size(), 1U);
     EXPECT_EQ(notes[0].ErrorType, kErrorTypeWarning);
     EXPECT_EQ(notes[0].id, kReportLevel3);
-    EXPECT_EQ(notes[0].PartName, "B");
+    EXPECT_EQ(notes[0].PartName, "D");
     EXPECT_EQ(notes[0].ScreenID, 7);
-    for (const char* aspect : {"STR_9122", "STR_9103"}) {
-        const std::string text = LangText(aspect);
-        const std::size_t first = notes[0].caption.find(text);
-        EXPECT_NE(first, std::string::npos) << aspect;
-        EXPECT_EQ(notes[0].caption.find(text, first + 1), std::string::npos) << aspect;
-    }
+    const std::string text = LangText("STR_9124");
+    const std::size_t first = notes[0].caption.find(text);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(notes[0].caption.find(text, first + 1), std::string::npos);
 }
 
 } // namespace
