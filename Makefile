@@ -48,8 +48,7 @@ build-release: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # Converts the sample Mavo project into a new QX project folder under $(DEMO_OUT) (one more on every run)
-# and says where the new project and its report are. It converts a fresh copy of the sample: a conversion
-# leaves a copy of its report in the source project's ReportFile folder, and the checkout stays as it is.
+# and says where the new project and its report are.
 demo: build-release
 	@rm -rf $(DEMO_OUT)/source && mkdir -p $(DEMO_OUT)/source && cp -R $(DEMO_PROJECT) $(DEMO_OUT)/source/
 	@src=$(DEMO_OUT)/source/$(notdir $(DEMO_PROJECT))/$(DEMO_FILE); \

@@ -201,18 +201,8 @@ void CConversionJob::CopyReport(std::string_view bytes) {
         if (ec || WriteFileAtomic(temp / "Report.xml", bytes))
             MAVO_LOG_ERROR(FormatWString("拷贝%s失败", m_report.ReportPath().string()));
     }
-    // The one file written beside the source project; a folder that cannot take it is a finding, not a
-    // failed conversion.
-    const fs::path sourceReportDir = m_request.SourcePrjFile.parent_path() / "ReportFile";
-    std::error_code ec;
-    fs::create_directory(sourceReportDir, ec);
-    if (ec || WriteFileAtomic(sourceReportDir / "Report.xml", bytes)) {
-        MAVO_LOG_ERROR(FormatWString("拷贝%s失败", m_report.ReportPath().string()));
-        AddReportAlarm(kReportRootLevel, kReportLevel1, -1, "", LangText("STR_9003"));
-        if (const std::error_code saved = m_report.Save())
-            MAVO_LOG_ERROR(FormatWString("保存%s失败", m_report.ReportPath().string())
-                           << ": " << saved.message());
-    }
+    // No copy goes beside the source project: the source folder is the user's, and a conversion leaves it
+    // exactly as it was. The report stays with the new project and in the history.
 }
 
 const ConversionResult& CConversionJob::Fail(std::string text) {

@@ -245,9 +245,7 @@ TEST_F(CliTest, DiskFullFailsWithoutHalfWrittenFiles) {
                 EXPECT_TRUE(doc.load_file(entry.path().c_str())) << blocks << ": cut short: " << entry.path();
             }
         }
-        std::map<std::string, std::string> sourceAfter = convtest::Snapshot(source.parent_path());
-        sourceAfter.erase("ReportFile/Report.xml");
-        EXPECT_EQ(sourceAfter, sourceBefore) << blocks;
+        EXPECT_EQ(convtest::Snapshot(source.parent_path()), sourceBefore) << blocks;
     }
     EXPECT_GT(failed, 0);
 }

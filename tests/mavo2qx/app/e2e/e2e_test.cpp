@@ -264,10 +264,8 @@ TEST_F(EndToEndTest, ConvertsTheSampleProject) {
     EXPECT_TRUE(report.child("Report").child("Summary"));
     EXPECT_TRUE(report.child("Report").child("Register"));
 
-    // The source project is as it was, but for the copy of the report the conversion leaves beside it.
-    std::map<std::string, std::string> sourceAfter = convtest::Snapshot(source);
-    EXPECT_EQ(sourceAfter.erase("ReportFile/Report.xml"), 1U);
-    EXPECT_EQ(sourceAfter, sourceBefore);
+    // The source project is as it was, with nothing added to its folder.
+    EXPECT_EQ(convtest::Snapshot(source), sourceBefore);
 }
 
 // The sample's fonts, its picture library (one picture of each kind: plain, two states with a transparent

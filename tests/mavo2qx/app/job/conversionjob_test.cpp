@@ -106,12 +106,8 @@ TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
         skippedNote |= entry.item.ErrorType == kErrorTypeError && entry.option == 0;
     EXPECT_TRUE(skippedNote);
 
-    // Nothing of the source project changed; the one file beside it is the copy of this report.
-    std::map<std::string, std::string> after = convtest::Snapshot(source);
-    ASSERT_EQ(after.count("ReportFile/Report.xml"), 1U);
-    EXPECT_EQ(after["ReportFile/Report.xml"], convtest::ReadText(result.ReportFile));
-    after.erase("ReportFile/Report.xml");
-    EXPECT_EQ(after, before);
+    // Nothing of the source project changed, and nothing was added to its folder.
+    EXPECT_EQ(convtest::Snapshot(source), before);
 
     pugi::xml_document history;
     ASSERT_TRUE(history.load_file((temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml").c_str()));
@@ -202,18 +198,14 @@ TEST_F(JobTest, MissingTemplateFailsWithItsText) {
     EXPECT_EQ(result.FailureText, LangText("STR_1056"));
 }
 
-TEST_F(JobTest, SourceFolderThatCannotTakeTheReportCopyIsOnlyAFinding) {
-    // ReportFile in the source folder is a file of the user's: the copy cannot go there, and must not.
-    std::ofstream(source / "ReportFile") << "mine";
+TEST_F(JobTest, ReportFileOfTheSourceFolderIsLeftAlone) {
+    // A report left there by an earlier program stays as it is.
+    fs::create_directory(source / "ReportFile");
+    std::ofstream(source / "ReportFile" / "Report.xml") << "earlier";
     CConversionJob job(converter, Request(), &observer);
     const ConversionResult& result = job.Execute();
     ASSERT_TRUE(result.Succeeded) << result.FailureText;
-    EXPECT_EQ(convtest::ReadText(source / "ReportFile"), "mine");
-    const auto notes = observer.WithCaption(LangText("STR_9003"));
-    ASSERT_EQ(notes.size(), 1U);
-    EXPECT_EQ(notes[0].ErrorType, kErrorTypeWarning);
-    // The saved report holds the finding.
-    EXPECT_NE(convtest::ReadText(result.ReportFile).find(LangText("STR_9003")), std::string::npos);
+    EXPECT_EQ(convtest::ReadText(source / "ReportFile" / "Report.xml"), "earlier");
 }
 
 } // namespace
