@@ -63,6 +63,52 @@ struct _PartZekInfo {
 // The drawing library's calls that render part pictures (parts/zekengineapi.h).
 class CZekEngineApi;
 
+// One bit entry of the address-mapping file, its addresses converted.
+struct _BitAddrMapInfo {
+    std::string PLCAddr;
+    std::string PLCAddr1;
+    std::string DstAddr;
+    std::string ContralAddr;
+    int FunType = 0;
+    int Len = 0;
+    int Monitor = 0;
+    int Refresh = 0;
+    int ConType = 0;
+    int EnableWrite = 0;
+    int WriteLen = 0;
+};
+
+// One word entry of the address-mapping file, its addresses converted and its data formats in target codes.
+struct _WordAddrMapInfo {
+    std::string PLCAddr;
+    std::string PLCAddr1;
+    std::string DstAddr;
+    std::string ContralAddr;
+    std::string DigitCount;
+    int FunType = 0;
+    int Len = 0;
+    int Monitor = 0;
+    int Refresh = 0;
+    int ConType = 0;
+    int DataFormatL = 0;
+    int DataFormatR = 0;
+    int DataFormat = 0;
+    int HighToLowL = 0;
+    int HighToLowR = 0;
+    int HighToLow = 0;
+    int EnableWrite = 0;
+    int WriteLen = 0;
+};
+
+// One edited row of the register list: the row and the address the user typed for the register.
+struct _AddrListInfo {
+    int row = 0;
+    std::string NewAddr;
+};
+
+// Old address to its edit, applied in ascending order of the old address.
+using AddrEditMap = std::map<std::string, _AddrListInfo>;
+
 // What the parts mapping table says about one target node of one part type.
 struct _MappingNodeRule {
     bool HasMavoNode = false;
@@ -210,17 +256,31 @@ public:
     int ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo, bool portrait);
 
     // Project sections, fonts, pictures, recipes, address mapping and record sets, in the driver's order.
+    // Each reads the source project document and writes the target documents or files; the driver does not
+    // examine their results, the sections report their own findings.
     void AddReportPreamble();
     void ConverScreenScript(ScriptsByScreen& scripts);
     int ConverScreenSet();
+    // 0; -1 when either project lacks its panel section.
     int ConverHmiSet(_HMIINFO& hmiInfo);
+    // 0; -1 when either project lacks its PLC section.
     int ConverPlcSet();
+    // 0 written; -1 no protocol file in the source; -2 it does not load; -3 its link has no LinkId; -4 the
+    // target file was not saved.
     int ConvertUserDefindedProtocol();
+    std::string ConverUserProtoAddr(int linkId, std::string partAddr);
+    // -1 the source lacks the section; -2 it was used (reported); 0 otherwise.
     int ConverPrnSet();
     int ConverPlcDebug();
+    // 0; -1 when either project lacks its system settings.
     int ConverSysSet();
+    // 0; -1 source or target lacks its password section; -2 a password is missing or not usable.
+    int ConverPassword();
     int ConverFunctionSet();
     int ConverAddressLib();
+    // The target register type letter of an address-library entry; error code 5 when no register row has
+    // its number.
+    std::string GetLibAddrType(const std::string& typeLetter, const std::string& number, int& errCode);
     int ConverStringLib();
     // The target's Font.hft from the source font library, with the six default fonts appended. 0 (also
     // when a file cannot be read or written: nothing is written then); -1 without a target font library.
@@ -236,8 +296,17 @@ public:
     // HandleBmpFile without its report item.
     int WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
                             uint32_t transColor);
+    // 0 converted or no source recipe; -1 the target Recipe folder cannot be made; -2 the source does not
+    // load; -3 it lacks General or DataStyle; -4 its second Record is missing or not row 1; -5 fewer than
+    // three columns; -6 the target file was not saved.
     int ConverRecipe(std::string srcRecipeFile);
+    void ConverRecipeDataFormat(int nuCount, std::string& dataFormat);
+    // 0 written; -1 the source file does not load; -2 the target file was not saved.
     int ConverAddrMap(std::string srcAddrMapFile);
+    int ConverBitAddrMap(int& conType, std::string& contralAddr, std::vector<_BitAddrMapInfo>& entries);
+    int ConverWordAddrMap(int& conType, std::string& contralAddr, std::vector<_WordAddrMapInfo>& entries);
+    // The target's format code of a source data-format index.
+    static int GetDataFormatCode(int index);
     int ConverRecordSets(std::string srcProjectFile);
     // Renders every state of every queued use of one drawing into the target picture library. 0; -1 no
     // engine; -2 the drawing does not open.
@@ -248,6 +317,28 @@ public:
     int RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile);
     // Lists the rendered pictures in the target's G_Picture.xml. 0; -1 it does not load; -2 not saved.
     int ApendZekInfo();
+
+    // ---- Register references in script texts ------------------------------------------------------------
+    // The four rewriting steps every script text passes, in this order.
+    std::string ConverScriptText(std::string text);
+    void ConverScriptHdAddr(std::string& text);
+    void RenameScriptHdw(std::string& text, int connection);
+    void RenameScriptHdx(std::string& text, int connection);
+    void ConverScriptSysReg(std::string& text);
+    void ConverScriptAddr(std::string& text);
+    void ConverScriptHp(std::string& text, int connection);
+    void ConverScriptHpx(std::string& text, int connection);
+    void ConverScriptHpw(std::string& text, int connection);
+
+    // ---- Replacement of edited addresses in a built project ------------------------------------------
+    // Rewrites the screen files, the project file, the address-mapping file and the record-set file of the
+    // project in `targetDir`. 0; -1 the project file does not load; -2 it lists no screen, or a file could
+    // not be rewritten (the others are).
+    int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits);
+    // The screen files, with progress from 10 towards 90. 0; -1 for an empty list; -2 when a file failed.
+    int DealReplaceAddr(const std::vector<std::filesystem::path>& files, const AddrEditMap& edits);
+    // 0 rewritten (or nothing to rewrite, or no such file); -1 the file could not be read or written.
+    int ReplaceAddrInFile(const std::filesystem::path& file, const AddrEditMap& edits);
 
     // ---- Report items about the part being converted (third level, current screen and part) --------------
     void AddPartWarning(std::string_view strId);
@@ -310,6 +401,8 @@ public:
     std::string SourcePrjFile;
     std::string TargetDir2;
     std::string TargetPrjFile;
+    // The source project's user-defined protocol file; empty when the project names none that may be read.
+    std::filesystem::path SourceUserProtoFile;
     pugi::xml_document SrcPrjDoc;
     pugi::xml_document DstPrjDoc;
     pugi::xml_document PartsMappingDoc;
@@ -372,6 +465,7 @@ private:
     void PostProjectNotes();
 
     std::filesystem::path m_dataDir;
+    pugi::xml_document m_addrMapDoc; // the source address-mapping file while it is converted
     bool m_inPart = false;
     std::vector<std::string_view> m_partNotes;
     std::set<std::string_view> m_projectNotes;

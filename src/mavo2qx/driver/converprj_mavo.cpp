@@ -46,6 +46,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     TargetPrjFile = qx.m_prjFilePath.string();
     SourceDir = mavo.m_srcDir.string();
     SourcePrjFile = mavo.m_prjFilePath.string();
+    SourceUserProtoFile = mavo.m_userProtoPath;
     qx.m_groupPartName = mavo.m_groupPartName;
     PictureQueue.clear();
     PanelWidth = portrait ? hmiInfo.Height : hmiInfo.Width;

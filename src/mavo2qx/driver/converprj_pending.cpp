@@ -13,60 +13,6 @@ void NoteSectionNotConverted(std::string_view strId) {
 
 } // namespace
 
-void CConverPrj::AddReportPreamble() {
-    NoteSectionNotConverted("STR_9201");
-}
-
-void CConverPrj::ConverScreenScript(ScriptsByScreen& scripts) {
-    if (!scripts.empty())
-        NoteSectionNotConverted("STR_9202");
-}
-
-int CConverPrj::ConverHmiSet(_HMIINFO& /*hmiInfo*/) {
-    NoteSectionNotConverted("STR_9204");
-    return 0;
-}
-
-int CConverPrj::ConverPlcSet() {
-    NoteSectionNotConverted("STR_9205");
-    return 0;
-}
-
-int CConverPrj::ConvertUserDefindedProtocol() {
-    if (std::filesystem::exists(std::filesystem::path(SourceDir) / "UserProtoInfo.xml"))
-        NoteSectionNotConverted("STR_9206");
-    return 0;
-}
-
-int CConverPrj::ConverPrnSet() {
-    NoteSectionNotConverted("STR_9207");
-    return 0;
-}
-
-int CConverPrj::ConverPlcDebug() {
-    return 0; // noted with the PLC settings
-}
-
-int CConverPrj::ConverSysSet() {
-    NoteSectionNotConverted("STR_9209");
-    return 0;
-}
-
-int CConverPrj::ConverFunctionSet() {
-    NoteSectionNotConverted("STR_9210");
-    return 0;
-}
-
-int CConverPrj::ConverAddressLib() {
-    NoteSectionNotConverted("STR_9211");
-    return 0;
-}
-
-int CConverPrj::ConverStringLib() {
-    NoteSectionNotConverted("STR_9212");
-    return 0;
-}
-
 int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     if (std::filesystem::exists(srcRecipeFile))
         NoteSectionNotConverted("STR_9215");

@@ -94,6 +94,7 @@ CMavo::CMavo(const fs::path& sourceFolder) {
     m_fontLibPath = ProjectFile("Font.hft").value_or(fs::path());
     m_recipePath = ProjectFile("Recipe/Rep0000.rcp").value_or(fs::path());
     m_addrMapPath = ProjectFile("SourAddrToDestAddrInfo_UnBuild.xml").value_or(fs::path());
+    m_userProtoPath = ProjectFile("UserProtoInfo.xml").value_or(fs::path());
     JudgeFontAndBmp();
 }
 

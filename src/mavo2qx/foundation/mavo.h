@@ -86,6 +86,7 @@ public:
     std::filesystem::path m_fontLibPath; // Font.hft, or the rescaled copy
     std::filesystem::path m_recipePath;  // Recipe/Rep0000.rcp
     std::filesystem::path m_addrMapPath; // SourAddrToDestAddrInfo_UnBuild.xml
+    std::filesystem::path m_userProtoPath; // UserProtoInfo.xml
     std::string m_groupPartName;         // name of the last top-level group part read in the project
     std::vector<_ScreenEntry> m_screens; // the screens kept, in project file order
     std::set<std::string, std::less<>> m_geometryNames;

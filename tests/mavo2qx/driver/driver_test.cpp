@@ -84,8 +84,8 @@ TEST_F(DriverTest, ReportsScreensAndTheirParts) {
     EXPECT_EQ(script[0].PartName, "Script");
 
     // Every top-level part of a screen is one statistics step (four on screen 1), and so are the picture
-    // library and the record sets.
-    EXPECT_EQ(statistics.itemCount, 6.0F);
+    // library, the record sets, the functions and scripts, the address library and the string library.
+    EXPECT_EQ(statistics.itemCount, 9.0F);
 }
 
 TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {
