@@ -305,8 +305,6 @@ public:
     int ConverAddrMap(std::string srcAddrMapFile);
     int ConverBitAddrMap(int& conType, std::string& contralAddr, std::vector<_BitAddrMapInfo>& entries);
     int ConverWordAddrMap(int& conType, std::string& contralAddr, std::vector<_WordAddrMapInfo>& entries);
-    // The target's format code of a source data-format index.
-    static int GetDataFormatCode(int index);
     int ConverRecordSets(std::string srcProjectFile);
     // Renders every state of every queued use of one drawing into the target picture library. 0; -1 no
     // engine; -2 the drawing does not open.

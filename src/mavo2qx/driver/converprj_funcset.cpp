@@ -72,8 +72,7 @@ int CConverPrj::ConverFunctionSet() {
             pugi::xml_node targetTimers = ChildOrAppend(target, "TimerAction");
             for (const pugi::xml_node& timer : timers.children("Timer")) {
                 pugi::xml_node converted = targetTimers.append_child("Timer");
-                converted.append_attribute("Interval") =
-                    ProjectInterval(TextToInt(timer.attribute("Interval").value()));
+                converted.append_attribute("Interval") = ProjectInterval(AttrInt(timer, "Interval"));
                 SetElementText(converted, ConverScriptText(timer.text().get()));
             }
         }
@@ -96,8 +95,7 @@ int CConverPrj::ConverFunctionSet() {
             pugi::xml_node targetTimers = ChildOrAppend(target, "TimerAction");
             for (const pugi::xml_node& timer : timers.children("Timer")) {
                 pugi::xml_node converted = targetTimers.append_child("Timer");
-                converted.append_attribute("Interval") =
-                    BackgroundInterval(TextToInt(timer.attribute("Interval").value()));
+                converted.append_attribute("Interval") = BackgroundInterval(AttrInt(timer, "Interval"));
                 SetElementText(converted, ConverScriptText(timer.text().get()));
             }
         }

@@ -34,9 +34,9 @@ int CConverPrj::ConverPassword() {
         return -1;
 
     // Grades 1 to Default + 1 are the grades in use: each must have a usable password.
-    const long long defaultGrade = TextToInt(source.attribute("Default").value());
-    const int usePassword = TextToInt(source.attribute("UsePassword").value());
-    const int independent = TextToInt(source.attribute("GradeIndependent").value());
+    const long long defaultGrade = AttrInt(source, "Default");
+    const int usePassword = AttrInt(source, "UsePassword");
+    const int independent = AttrInt(source, "GradeIndependent");
     bool leading = true;
     bool complete = true;
     bool bad = false;

@@ -64,7 +64,7 @@ int CConverPrj::ConverPlcSet() {
     const std::size_t links = SrcPrjDoc.select_nodes("/project/PlcSet/Connection/CommSet").size();
 
     AddSectionInfo(2, "----", LangText("STR_4016"));
-    if (TextToInt(source.attribute("IsUseMultiLinkyle").value()) != 0)
+    if (AttrInt(source, "IsUseMultiLinkyle") != 0)
         AddSectionError(3, "", LangText("STR_4017"));
 
     SetAttrValue(target, "Count", source.attribute("Count").value());

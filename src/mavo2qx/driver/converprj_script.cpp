@@ -3,6 +3,7 @@
 // ("@W_2#HDW100"). Every script text passes four rewriting steps in a fixed order; each works on the result
 // of the one before and leaves alone what does not meet its rule.
 #include "driver/converprj.h"
+#include "driver/sectioncopy.h"
 #include "foundation/convhelpers.h"
 #include "foundation/format.h"
 
@@ -46,14 +47,6 @@ std::string Pattern(std::string_view head, std::string_view name, int connection
         pattern += FormatWString("%d#", connection);
     pattern += name;
     return pattern;
-}
-
-std::string AsciiUpper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
 }
 
 // Renames the HDW or HDX register of every reference whose word lies in the extended data area. A bit

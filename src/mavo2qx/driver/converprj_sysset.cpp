@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::string_view kSysSetPart = "----";
 
-int IntAttr(pugi::xml_node node, const char* name) {
-    return TextToInt(node.attribute(name).value());
-}
-
 void Warn(std::string_view strId) {
     AddSectionWarning(3, kSysSetPart, LangText(strId));
 }
@@ -43,7 +39,7 @@ int CConverPrj::ConverSysSet() {
 
     if (const pugi::xml_node sec = source.child("SecSet")) {
         SetAttrCopy(sec, target.child("SecSet"), "Design");
-        if (IntAttr(sec, "UsePassword") != 0)
+        if (AttrInt(sec, "UsePassword") != 0)
             Fail("STR_4027");
     }
     if (const pugi::xml_node net = source.child("NETSet")) {
@@ -59,14 +55,14 @@ int CConverPrj::ConverSysSet() {
     if (base) {
         const pugi::xml_node tgt = target.child("BaseSet");
         // The two storage patterns are numbered the other way round in the target.
-        const int store = IntAttr(base, "StorePattern");
+        const int store = AttrInt(base, "StorePattern");
         SetAttrValue(tgt, "StorePattern",
                      store == 0   ? 1LL
                      : store == 1 ? 0LL
                                   : static_cast<long long>(store));
         for (const char* name : {"Background", "FloatHiLowReverse", "IsHighWord", "IsUseOptLogFunc"})
             SetAttrCopy(base, tgt, name);
-        if (IntAttr(base, "IsScrIdVar") != 0)
+        if (AttrInt(base, "IsScrIdVar") != 0)
             SetAttrValue(tgt, "IsScrIdVar", 1LL);
 
         std::string screenIdAddr = base.attribute("ScrIdWordAddr").value();
@@ -83,24 +79,24 @@ int CConverPrj::ConverSysSet() {
             Warn("STR_4032");
         for (const UnsupportedSetting& setting :
              {UnsupportedSetting{"AlarmScrSave", "STR_4033"}, UnsupportedSetting{"JianGe", "STR_4034"}})
-            if (IntAttr(base, setting.attr) != 0)
+            if (AttrInt(base, setting.attr) != 0)
                 Warn(setting.strId);
         if (*base.attribute("HMINAME").value() != '\0')
             Warn("STR_4035");
-        if (const int language = IntAttr(base, "OsLanguage"); language == 0 || language == 1)
+        if (const int language = AttrInt(base, "OsLanguage"); language == 0 || language == 1)
             Warn("STR_4036");
         for (const UnsupportedSetting& setting :
              {UnsupportedSetting{"SysLen", "STR_4037"}, UnsupportedSetting{"CurScrIdAddr", "STR_4038"},
               UnsupportedSetting{"IsScrFast", "STR_4039"}})
-            if (IntAttr(base, setting.attr) != 0)
+            if (AttrInt(base, setting.attr) != 0)
                 Warn(setting.strId);
 
-        if (IntAttr(base, "ProtectScreen") != 0) {
+        if (AttrInt(base, "ProtectScreen") != 0) {
             SetAttrValue(tgt, "ProtectScreen", 1LL);
             SetAttrValue(tgt, "ProtectScreenTime",
-                         static_cast<long long>(std::clamp(IntAttr(base, "ProtectScreenTime"), 10, 43200)));
+                         static_cast<long long>(std::clamp(AttrInt(base, "ProtectScreenTime"), 10, 43200)));
             // Screen 1002 is the common window of the source: the target cannot show it as the saver.
-            const int saverScreen = IntAttr(base, "ProtectScreenNo");
+            const int saverScreen = AttrInt(base, "ProtectScreenNo");
             if (saverScreen == 1002)
                 Fail("STR_4059");
             else
@@ -108,10 +104,10 @@ int CConverPrj::ConverSysSet() {
         }
         for (const UnsupportedSetting& setting :
              {UnsupportedSetting{"IsShowNC", "STR_4041"}, UnsupportedSetting{"IsUDKeyboard", "STR_4042"}})
-            if (IntAttr(base, setting.attr) != 0)
+            if (AttrInt(base, setting.attr) != 0)
                 Warn(setting.strId);
         // Which pop-up windows the source hides: one warning per hidden kind.
-        if (const int hidden = IntAttr(base, "IsNShowPOPUP"); hidden >= 1 && hidden <= 7) {
+        if (const int hidden = AttrInt(base, "IsNShowPOPUP"); hidden >= 1 && hidden <= 7) {
             if ((hidden & 4) != 0)
                 Warn("STR_4691");
             if ((hidden & 1) != 0)
@@ -122,25 +118,25 @@ int CConverPrj::ConverSysSet() {
         for (const UnsupportedSetting& setting :
              {UnsupportedSetting{"bAlCache", "STR_4044"}, UnsupportedSetting{"IsEncrypt", "STR_4045"},
               UnsupportedSetting{"IsuseTTS", "STR_4046"}})
-            if (IntAttr(base, setting.attr) != 0)
+            if (AttrInt(base, setting.attr) != 0)
                 Warn(setting.strId);
-        if (IntAttr(base, "IsUseAuthority") != 0)
+        if (AttrInt(base, "IsUseAuthority") != 0)
             Fail("STR_4047");
         for (const UnsupportedSetting& setting : {UnsupportedSetting{"IsUseSNMP", "STR_4048"},
                                                   UnsupportedSetting{"UseHideOperability", "STR_4049"}})
-            if (IntAttr(base, setting.attr) != 0)
+            if (AttrInt(base, setting.attr) != 0)
                 Warn(setting.strId);
     }
 
     // Return to a screen after a while without touch (type 2) or after power-on (type 1).
-    const int enterTime = base ? IntAttr(base, "IsEnterTime") : 0;
+    const int enterTime = base ? AttrInt(base, "IsEnterTime") : 0;
     int seconds = 0;
     int backType = 1;
     if (enterTime == 1) {
-        seconds = IntAttr(base, "EnterTime");
+        seconds = AttrInt(base, "EnterTime");
         backType = 2;
     } else if (base) {
-        seconds = IntAttr(base, "PowerEnterTime");
+        seconds = AttrInt(base, "PowerEnterTime");
     }
     if (seconds == 0)
         seconds = 5;

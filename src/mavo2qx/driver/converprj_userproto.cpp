@@ -1,6 +1,7 @@
 // The user-defined protocol file, and the printer and PLC debug settings, which the target family does not
 // have: a project that used them is told so.
 #include "driver/converprj.h"
+#include "driver/sectioncopy.h"
 #include "driver/sectionreport.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr const char* kUserProtoFile = "UserProtoInfo.xml";
-
-void AsciiUpper(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-}
 
 // Reports one error when the setting of a source section is on. -1 no such section, -2 reported, else 0.
 int CheckUnsupportedSection(const pugi::xml_document& source, const char* xpath, const char* attr, int level,
@@ -40,7 +35,7 @@ int CheckUnsupportedSection(const pugi::xml_document& source, const char* xpath,
 std::string CConverPrj::ConverUserProtoAddr(int linkId, std::string partAddr) {
     if (partAddr.empty())
         return partAddr;
-    AsciiUpper(partAddr);
+    partAddr = AsciiUpper(partAddr);
     // A part address of the protocol names a bit ("_X_") or word ("_W_") register by its number; the target
     // reaches it through the register area of the link the protocol runs on.
     for (const auto& [marker, form] : {std::pair{"_X_", "Conn:Stat:Reg:Addr_X_%d:0:Data:%d"},

@@ -1,5 +1,7 @@
 #include "driver/sectioncopy.h"
 
+#include "foundation/numtext.h"
+
 #include <string>
 
 void AppendAttrCopy(pugi::xml_node source, pugi::xml_node target, const char* name) {
@@ -24,4 +26,16 @@ void SetAttrValue(pugi::xml_node element, const char* name, std::string_view val
 void SetAttrValue(pugi::xml_node element, const char* name, long long value) {
     if (pugi::xml_attribute attr = element.attribute(name))
         attr = value;
+}
+
+int AttrInt(pugi::xml_node element, const char* name) {
+    return TextToInt(element.attribute(name).value());
+}
+
+std::string AsciiUpper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 
 // Appends an attribute of that name with the source attribute's text (empty when the source lacks it),
@@ -21,3 +22,10 @@ void SetAttrCopy(pugi::xml_node source, pugi::xml_node target, const char* name,
 // Gives an attribute that the element already has a new value; an element without it stays as it is.
 void SetAttrValue(pugi::xml_node element, const char* name, std::string_view value);
 void SetAttrValue(pugi::xml_node element, const char* name, long long value);
+
+// The integer at the start of an attribute's text, as the sections read numbers (0 when the attribute is
+// absent or does not begin with a number).
+int AttrInt(pugi::xml_node element, const char* name);
+
+// The text with its ASCII letters in upper case; register names in script and protocol texts are matched so.
+std::string AsciiUpper(std::string_view text);

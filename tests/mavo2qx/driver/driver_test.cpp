@@ -84,8 +84,9 @@ TEST_F(DriverTest, ReportsScreensAndTheirParts) {
     EXPECT_EQ(script[0].PartName, "Script");
 
     // Every top-level part of a screen is one statistics step (four on screen 1), and so are the picture
-    // library, the record sets, the functions and scripts, the address library and the string library.
-    EXPECT_EQ(statistics.itemCount, 9.0F);
+    // library, the record sets, the functions and scripts, the address library, the string library, the
+    // recipe file and the address-mapping file.
+    EXPECT_EQ(statistics.itemCount, 11.0F);
 }
 
 TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {

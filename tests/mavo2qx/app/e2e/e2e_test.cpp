@@ -515,4 +515,37 @@ TEST_F(EndToEndTest, ReportPageHoldsTheReport) {
     EXPECT_GT(screensWithParts, 0);
 }
 
+TEST_F(EndToEndTest, RecipeAndAddressMappingAreConverted) {
+    const fs::path project = Convert();
+    // Values worked out by hand from the sample's files: the recipe's data format 0 without the count flag
+    // is code 104; its start address is a recipe register and stays; the panel's own data words keep
+    // their names.
+    pugi::xml_document recipe;
+    ASSERT_TRUE(recipe.load_file((project / "Recipe" / "Rep0000.rcp").c_str()));
+    const pugi::xml_node style = recipe.child("Recipe").child("DataStyle");
+    EXPECT_STREQ(style.attribute("DataFormat").value(), "104");
+    EXPECT_STREQ(style.attribute("DispFormat").value(), "104");
+    EXPECT_STREQ(style.attribute("StartAddr").value(), "RPW0");
+    EXPECT_STREQ(style.attribute("WrTigAddr").value(), "HDX30.0");
+    EXPECT_STREQ(recipe.select_node("/Recipe/Record[2]/Col[3]/@ColText").attribute().value(), "HDW410");
+
+    // The word entry: data format 0 is code 100, refresh mode 2 becomes 0, the double-word flags are
+    // not written; the bit entry writes no length when it does not write.
+    pugi::xml_document mapping;
+    ASSERT_TRUE(mapping.load_file((project / "SourAddrToDestAddrInfo_UnBuild.xml").c_str()));
+    const pugi::xml_node word = mapping.select_node("/project/SourAddrToDestAddrInfo/WordAddr/Add").node();
+    EXPECT_STREQ(word.attribute("DataFormat").value(), "100");
+    EXPECT_STREQ(word.attribute("Refresh").value(), "0");
+    EXPECT_STREQ(word.attribute("WriteLen").value(), "2");
+    EXPECT_FALSE(word.attribute("DWord"));
+    const pugi::xml_node bit = mapping.select_node("/project/SourAddrToDestAddrInfo/BitAddr/Add").node();
+    EXPECT_STREQ(bit.attribute("EnableWrite").value(), "0");
+    EXPECT_FALSE(bit.attribute("WriteLen"));
+
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+    EXPECT_TRUE(report.select_node("//*[@PartName='AddrMapping']"));
+    EXPECT_TRUE(report.select_node("//*[@PartName='FormulaError']"));
+}
+
 } // namespace

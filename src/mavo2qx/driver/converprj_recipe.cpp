@@ -1,0 +1,116 @@
+// The recipe table: the source project's Recipe/Rep0000.rcp becomes the target's file of the same name, with
+// its PLC addresses, its data format and, in one case, its table size converted. Recipe registers (RPW)
+// stay as they are.
+#include "driver/converprj.h"
+#include "driver/sectioncopy.h"
+#include "driver/sectionreport.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
+#include "foundation/log.h"
+#include "foundation/numtext.h"
+#include "foundation/qxproject.h"
+#include "foundation/reportitem.h"
+#include "foundation/xmlload.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view kRecipePart = "FormulaError";
+// A table of exactly this many cells is one row and one column larger in the target.
+constexpr long long kGrownTableCells = 45000;
+
+bool NamesRecipeRegister(std::string_view addr) {
+    return addr.find("RPW") != std::string_view::npos;
+}
+
+} // namespace
+
+void CConverPrj::ConverRecipeDataFormat(int nuCount, std::string& dataFormat) {
+    const int index = TextToInt(dataFormat);
+    long long code = index == 0 ? 104 : index == 1 ? 103 : index == 2 ? 105 : index;
+    if (nuCount == 1)
+        code += 100;
+    dataFormat = std::to_string(code);
+}
+
+int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
+    CountConvertedItem();
+    std::error_code ec;
+    if (srcRecipeFile.empty() || !std::filesystem::exists(srcRecipeFile, ec))
+        return 0;
+    AddSectionInfo(1, kRecipePart, LangText("STR_4713"));
+
+    const std::filesystem::path folder = std::filesystem::path(TargetDir2) / "Recipe";
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec))
+        return -1;
+    pugi::xml_document doc;
+    if (LoadXmlAnyEncoding(doc, srcRecipeFile).status != pugi::status_ok)
+        return -2;
+    const pugi::xml_node root = doc.document_element();
+    pugi::xml_node dataStyle = root.child("DataStyle");
+    if (!root.child("General") || !dataStyle)
+        return -3;
+    const pugi::xml_node record = root.child("Record").next_sibling("Record");
+    if (!record || AttrInt(record, "RowNo") != 1)
+        return -4;
+
+    const long long rows = AttrInt(dataStyle, "logRowCount");
+    const long long cols = AttrInt(dataStyle, "logColCount");
+    const bool grow = rows * cols == kGrownTableCells;
+    if (pugi::xml_attribute attr = dataStyle.attribute("logRowCount"))
+        attr = grow ? rows + 1 : rows;
+    if (pugi::xml_attribute attr = dataStyle.attribute("logColCount"))
+        attr = grow ? cols + 1 : cols;
+
+    // The address step: a system register converts by its own rules, any other address by its attribute;
+    // an address that does not convert is kept as converted and reported.
+    const auto convertAddress = [this](pugi::xml_attribute attr, const std::string& caption) {
+        std::string addr = attr.value();
+        if (addr.empty() || ConverSysRegAddr(addr) == 0) {
+            attr = addr.c_str();
+            return;
+        }
+        int errCode = 0;
+        std::string errText;
+        addr = ConverAddrByName(errCode, errText, attr.name(), addr);
+        if (errCode != 0)
+            AddSectionError(2, kRecipePart, caption + errText);
+        attr = addr.c_str();
+    };
+    if (const pugi::xml_attribute start = dataStyle.attribute("StartAddr");
+        start && !NamesRecipeRegister(start.value()))
+        convertAddress(start, GetAddrShowName("StartAddr"));
+    for (const char* name : {"WrTigAddr", "RdTrigAddr"})
+        if (const pugi::xml_attribute attr = dataStyle.attribute(name))
+            convertAddress(attr, GetAddrShowName(name));
+
+    std::string format = dataStyle.attribute("DataFormat").value();
+    ConverRecipeDataFormat(AttrInt(dataStyle, "nuCount"), format);
+    if (pugi::xml_attribute attr = dataStyle.attribute("DataFormat"))
+        attr = format.c_str();
+    if (pugi::xml_attribute attr = dataStyle.attribute("DispFormat"))
+        attr = format.c_str();
+
+    // The first two columns hold the row number and the row's name; the others are addresses.
+    if (AttrInt(dataStyle, "UseSeq") == 0) {
+        const pugi::xpath_node_set columns = record.select_nodes("./Col");
+        if (columns.size() < 3)
+            return -5;
+        for (std::size_t i = 2; i < columns.size(); ++i) {
+            const pugi::xml_attribute text = columns[i].node().attribute("ColText");
+            if (text && !NamesRecipeRegister(text.value()))
+                convertAddress(text, FormatLangText("STR_4714", static_cast<int>(i - 1)));
+        }
+    }
+
+    const std::filesystem::path target = folder / "Rep0000.rcp";
+    if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
+        MAVO_LOG_ERROR(FormatWString("保存%s失败", target.string()) << ": " << saved.message());
+        return -6;
+    }
+    return 0;
+}

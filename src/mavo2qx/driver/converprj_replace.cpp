@@ -1,0 +1,194 @@
+// Replacement of edited addresses in a built project. After a conversion the user types target addresses
+// for the system registers that had no mapping; this pass rewrites them in every file of the new project
+// that can hold an address: the screen files, the project file, the address-mapping file and the record-set
+// file. It works on the text of the files, not through their XML structure: an old address is replaced
+// wherever it stands directly before a quote, "=", a blank, a tab, "<", a line end or "'", in any case.
+#include "driver/converprj.h"
+#include "foundation/fileio.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/pathjoin.h"
+#include "foundation/qxproject.h"
+#include "foundation/reportitem.h"
+
+#include <algorithm>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An address as a regular expression that matches exactly its text: every ASCII punctuation character is
+// escaped, so that an address such as "HSW1.2" or "1#(A)" can never act as an expression of its own.
+std::string EscapeRegex(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80 && u > ' ' && !(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') &&
+            !(c >= 'A' && c <= 'Z'))
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A replacement text that inserts `text` literally ("$" would otherwise name a group).
+std::string EscapeReplacement(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '$')
+            out += '$';
+    }
+    return out;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+// The edits compiled once for all files of one run.
+class CAddrReplacer {
+public:
+    // nullopt (logged) when an expression cannot be built.
+    static std::optional<CAddrReplacer> Build(const AddrEditMap& edits) {
+        CAddrReplacer replacer;
+        for (const auto& [oldAddr, edit] : edits) {
+            // An empty old address would match before every quote of every file.
+            if (oldAddr.empty())
+                continue;
+            const std::string escaped = EscapeRegex(oldAddr);
+            const std::string newAddr = EscapeReplacement(edit.NewAddr);
+            try {
+                constexpr auto flags = std::regex::ECMAScript | std::regex::icase;
+                replacer.m_edits.push_back({oldAddr, std::regex("(" + escaped + ")\"", flags), newAddr + "\"",
+                                            std::regex("(" + escaped + ")([= \t<\r\n'])", flags),
+                                            newAddr + "$2"});
+            } catch (const std::regex_error& e) {
+                MAVO_LOG_ERROR("无法为地址建立替换表达式: " << oldAddr << ": " << e.what());
+                return std::nullopt;
+            }
+        }
+        return replacer;
+    }
+
+    // The text with every edit applied, in map order: a later edit also sees what an earlier one wrote.
+    std::string Apply(std::string text) const {
+        for (const Edit& edit : m_edits) {
+            if (!ContainsNoCase(text, edit.oldAddr))
+                continue;
+            text = std::regex_replace(text, edit.quoted, edit.quotedOut);
+            text = std::regex_replace(text, edit.delimited, edit.delimitedOut);
+        }
+        return text;
+    }
+
+private:
+    struct Edit {
+        std::string oldAddr;
+        std::regex quoted;
+        std::string quotedOut;
+        std::regex delimited;
+        std::string delimitedOut;
+    };
+    std::vector<Edit> m_edits;
+};
+
+// 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was).
+int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer) {
+    std::error_code ec;
+    // A file the project does not have gets none: there is nothing in it to replace.
+    if (!fs::exists(file, ec))
+        return 0;
+    std::string text;
+    if (const std::error_code read = ReadFileBytes(file, text)) {
+        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << read.message());
+        return -1;
+    }
+    std::string replaced;
+    try {
+        replaced = replacer.Apply(text);
+    } catch (const std::regex_error& e) {
+        // The matcher gives up on input it cannot handle within its limits; the file stays as it was.
+        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << e.what());
+        return -1;
+    }
+    if (replaced == text)
+        return 0;
+    if (const std::error_code written = WriteFileAtomic(file, replaced)) {
+        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << written.message());
+        return -1;
+    }
+    return 0;
+}
+
+int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer) {
+    if (files.empty())
+        return -1;
+    const float step = 80.0F / static_cast<float>(files.size());
+    float share = 0.0F;
+    int result = 0;
+    for (const fs::path& file : files) {
+        if (ReplaceInFile(file, replacer) != 0) {
+            result = -2;
+            continue;
+        }
+        share += step;
+        PostProgress(static_cast<int>(share) + 10);
+    }
+    return result;
+}
+
+} // namespace
+
+int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& edits) {
+    const fs::path screens = targetDir / "screens";
+    const fs::path projectFile = targetDir / "HMIProject.qx";
+    pugi::xml_document project;
+    if (!LoadQxProjectFile(project, projectFile))
+        return -1;
+    const pugi::xpath_node_set entries = project.select_nodes("/project/ScreenSet/ScreenInfo");
+    if (entries.empty()) {
+        MAVO_LOG_ERROR("更新地址时加载画面文件失败");
+        return -2;
+    }
+    std::vector<fs::path> files;
+    for (const pugi::xpath_node& entry : entries) {
+        const int number = entry.node().attribute("ScrnNo").as_int(0);
+        // The keyboards and system screens of the template hold no converted addresses.
+        if ((number >= 1000 && number <= 1013 && number != 1002) || (number >= 5001 && number <= 5003))
+            continue;
+        const std::string name = NormalizeSeparators(entry.node().attribute("ScrnFile").value());
+        if (std::optional<fs::path> file = JoinChecked(screens, name))
+            files.push_back(std::move(*file));
+    }
+
+    const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
+    if (!replacer)
+        return -2;
+    int result = ReplaceInScreens(files, *replacer);
+    for (const char* name : {"HMIProject.qx", "SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
+        if (ReplaceInFile(targetDir / name, *replacer) != 0)
+            result = -2;
+    return result;
+}
+
+int CConverPrj::DealReplaceAddr(const std::vector<fs::path>& files, const AddrEditMap& edits) {
+    if (files.empty())
+        return -1;
+    const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
+    return replacer ? ReplaceInScreens(files, *replacer) : -2;
+}
+
+int CConverPrj::ReplaceAddrInFile(const fs::path& file, const AddrEditMap& edits) {
+    const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
+    return replacer ? ReplaceInFile(file, *replacer) : -1;
+}

@@ -1,0 +1,129 @@
+// Replacement of edited addresses in a built project: which files are rewritten, where an old address is
+// taken for one, and that an address is always taken as plain text.
+#include "sections_fixture.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using sectiontest::SectionTest;
+
+class ReplaceTest : public SectionTest {
+protected:
+    fs::path project;
+
+    void SetUp() override {
+        project = temp.Path() / "Line_QX_1";
+        sectiontest::WriteText(project / "HMIProject.qx", R"(<project><ScreenSet>
+            <ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/><ScreenInfo ScrnNo="1000" ScrnFile="1000.hsc"/>
+            <ScreenInfo ScrnNo="1002" ScrnFile="1002.hsc"/><ScreenInfo ScrnNo="1013" ScrnFile="1013.hsc"/>
+            <ScreenInfo ScrnNo="5001" ScrnFile="5001.hsc"/><ScreenInfo ScrnNo="5004" ScrnFile="5004.hsc"/>
+            <ScreenInfo ScrnNo="7" ScrnFile="missing.hsc"/><ScreenInfo ScrnNo="8" ScrnFile="..\outside.hsc"/>
+          </ScreenSet><Lib Addr="HSW99"/></project>)");
+        for (const char* name : {"1.hsc", "1000.hsc", "1002.hsc", "1013.hsc", "5001.hsc", "5004.hsc"})
+            sectiontest::WriteText(project / "screens" / name, R"(<ScrInfo><P A="HSW99"/></ScrInfo>)");
+        sectiontest::WriteText(temp.Path() / "outside.hsc", R"(<P A="HSW99"/>)");
+        sectiontest::WriteText(project / "SourAddrToDestAddrInfo_UnBuild.xml", R"(<a DstAddr="HSW99"/>)");
+    }
+
+    std::string Screen(const char* name) const { return convtest::ReadText(project / "screens" / name); }
+};
+
+TEST_F(ReplaceTest, EveryConvertedScreenAndTheProjectFilesAreRewritten) {
+    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {0, "HSW10099"}}}), 0);
+    const std::string rewritten = R"(<ScrInfo><P A="HSW10099"/></ScrInfo>)";
+    const std::string kept = R"(<ScrInfo><P A="HSW99"/></ScrInfo>)";
+    EXPECT_EQ(Screen("1.hsc"), rewritten);
+    EXPECT_EQ(Screen("1002.hsc"), rewritten);
+    EXPECT_EQ(Screen("5004.hsc"), rewritten);
+    for (const char* name : {"1000.hsc", "1013.hsc", "5001.hsc"})
+        EXPECT_EQ(Screen(name), kept) << name;
+    EXPECT_NE(convtest::ReadText(project / "HMIProject.qx").find(R"(<Lib Addr="HSW10099"/>)"),
+              std::string::npos);
+    EXPECT_EQ(convtest::ReadText(project / "SourAddrToDestAddrInfo_UnBuild.xml"),
+              R"(<a DstAddr="HSW10099"/>)");
+    // Listed files that are not there are not made, and a name leading out of the project is not followed.
+    EXPECT_FALSE(fs::exists(project / "screens" / "missing.hsc"));
+    EXPECT_FALSE(fs::exists(project / "ReportRecord.xml"));
+    EXPECT_EQ(convtest::ReadText(temp.Path() / "outside.hsc"), R"(<P A="HSW99"/>)");
+    // Four screens listed (1, 1002, 5004 and the missing one): 80 / 4 more each, from 10.
+    EXPECT_EQ(sink.progress, (std::vector<int>{30, 50, 70, 90}));
+}
+
+TEST_F(ReplaceTest, AnAddressIsReplacedBeforeItsDelimitersOnly) {
+    const fs::path file = project / "screens" / "1.hsc";
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {R"(A="hsw99")", R"(A="NEW")"},
+        {"<T>HSW99</T>", "<T>NEW</T>"},
+        {"HSW99=1 HSW99 x\tHSW99\tHSW99'HSW99\r\nHSW99\n", "NEW=1 NEW x\tNEW\tNEW'NEW\r\nNEW\n"},
+        {R"(HSW99/ HSW99> HSW99, HSW990" XHSW99")", R"(HSW99/ HSW99> HSW99, HSW990" XNEW")"},
+        {R"(A="1#HSW99")", R"(A="1#NEW")"},
+        {"HSW99", "HSW99"}, // nothing after it
+    };
+    for (const Case& c : cases) {
+        sectiontest::WriteText(file, c.text);
+        ASSERT_EQ(converter.ReplaceAddrInFile(file, {{"HSW99", {0, "NEW"}}}), 0);
+        EXPECT_EQ(convtest::ReadText(file), c.expected) << c.text;
+    }
+}
+
+TEST_F(ReplaceTest, AddressesAreTakenAsPlainText) {
+    const fs::path file = project / "screens" / "1.hsc";
+    struct Case {
+        const char* oldAddr;
+        const char* newAddr;
+        const char* text;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"HSW1.2", "N", R"(a="HSW1x2" b="HSW1.2")", R"(a="HSW1x2" b="N")"},
+        {"1#(A)", "N", R"x(a="1#A" b="1#(A)")x", R"(a="1#A" b="N")"},
+        {"A[1", "N", R"(a="A[1")", R"(a="N")"},
+        {"A*", "N", R"(a="AAA" b="A*")", R"(a="AAA" b="N")"},
+        {"^A$|B", "N", R"(a="B" b="^A$|B")", R"(a="B" b="N")"},
+        {"A\\d{2}+?", "N", R"(a="A12" b="A\d{2}+?")", R"(a="A12" b="N")"},
+        {"Q7", "$1$&$'x", R"(v="Q7")", R"(v="$1$&$'x")"},
+        {"", "N", R"(a="" b="x")", R"(a="" b="x")"},
+    };
+    for (const Case& c : cases) {
+        sectiontest::WriteText(file, c.text);
+        EXPECT_EQ(converter.ReplaceAddrInFile(file, {{c.oldAddr, {0, c.newAddr}}}), 0) << c.oldAddr;
+        EXPECT_EQ(convtest::ReadText(file), c.expected) << c.oldAddr;
+    }
+}
+
+TEST_F(ReplaceTest, PairsApplyInTheOrderOfTheirOldAddresses) {
+    const fs::path file = project / "screens" / "1.hsc";
+    sectiontest::WriteText(file, R"(a="HSW1" b="HSW2")");
+    ASSERT_EQ(converter.ReplaceAddrInFile(file, {{"HSW2", {1, "HSW3"}}, {"HSW1", {0, "HSW2"}}}), 0);
+    EXPECT_EQ(convtest::ReadText(file), R"(a="HSW3" b="HSW3")");
+}
+
+TEST_F(ReplaceTest, ProgressOverFourScreens) {
+    std::vector<fs::path> files;
+    for (const char* name : {"1.hsc", "1000.hsc", "1002.hsc", "none.hsc"})
+        files.push_back(project / "screens" / name);
+    ASSERT_EQ(converter.DealReplaceAddr(files, {{"HSW99", {0, "N"}}}), 0);
+    EXPECT_EQ(sink.progress, (std::vector<int>{30, 50, 70, 90}));
+    EXPECT_EQ(Screen("1000.hsc"), R"(<ScrInfo><P A="N"/></ScrInfo>)");
+    EXPECT_EQ(converter.DealReplaceAddr({}, {{"HSW99", {0, "N"}}}), -1);
+}
+
+TEST_F(ReplaceTest, ProjectThatCannotBeRead) {
+    sectiontest::WriteText(project / "HMIProject.qx", "<project><ScreenSet/></project>");
+    EXPECT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N"}}}), -2);
+    fs::remove(project / "HMIProject.qx");
+    EXPECT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N"}}}), -1);
+    EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="HSW99"/></ScrInfo>)");
+    EXPECT_EQ(convtest::ReadText(project / "SourAddrToDestAddrInfo_UnBuild.xml"), R"(<a DstAddr="HSW99"/>)");
+}
+
+} // namespace
