@@ -171,21 +171,19 @@ void CConverPrj::ReadBitAlarm(std::vector<_BitAlarmInfo>& alarms) {
     }
 }
 
-int CConverPrj::ConverWordAlarm(std::string srcProjectFile) {
-    if (LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("未加载到Mavo的ReportRecord.xml");
-        return -1;
-    }
-    std::vector<_WordAlarmInfo> alarms;
-    ReadWordAlarm(alarms);
+static void WriteWordAlarms(pugi::xml_node project, const std::vector<_WordAlarmInfo>& alarms);
+static void WriteBitAlarms(pugi::xml_node project, const std::vector<_BitAlarmInfo>& alarms);
 
-    pugi::xml_document doc;
-    const std::filesystem::path file = RecordSetPath(TargetDir);
-    pugi::xml_node project = OpenRecordSetFile(doc, file);
-    if (!project) {
-        MAVO_LOG_ERROR("未加载到QX的ReportRecord.xml");
-        return -2;
-    }
+int CConverPrj::ConverWordAlarm(std::string srcProjectFile) {
+    std::vector<_WordAlarmInfo> alarms;
+    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml", "未加载到QX的ReportRecord.xml",
+                                 "字报警转化保存失败"};
+    return AppendRecordSet(
+        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadWordAlarm(alarms); },
+        [&](pugi::xml_node project) { WriteWordAlarms(project, alarms); });
+}
+
+static void WriteWordAlarms(pugi::xml_node project, const std::vector<_WordAlarmInfo>& alarms) {
     pugi::xml_node set = project.append_child("WordAlarmSet");
     for (const _WordAlarmInfo& alarm : alarms) {
         pugi::xml_node node = set.append_child("Alarm");
@@ -217,28 +215,18 @@ int CConverPrj::ConverWordAlarm(std::string srcProjectFile) {
         element.append_attribute("UseBuzzer") = alarm.UseBuzzer;
         element.append_attribute("ScreenNo") = alarm.ScreenNo;
     }
-    if (SaveRecordSetFile(doc, file)) {
-        MAVO_LOG_ERROR("字报警转化保存失败");
-        return -3;
-    }
-    return 0;
 }
 
 int CConverPrj::ConverBitAlarm(std::string srcProjectFile) {
-    if (LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("未加载到Mavo的ReportRecord.xml");
-        return -1;
-    }
     std::vector<_BitAlarmInfo> alarms;
-    ReadBitAlarm(alarms);
+    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml", "加载QX的ReportRecord.xml",
+                                 "保存位报警转化失败"};
+    return AppendRecordSet(
+        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadBitAlarm(alarms); },
+        [&](pugi::xml_node project) { WriteBitAlarms(project, alarms); });
+}
 
-    pugi::xml_document doc;
-    const std::filesystem::path file = RecordSetPath(TargetDir);
-    pugi::xml_node project = OpenRecordSetFile(doc, file);
-    if (!project) {
-        MAVO_LOG_ERROR("加载QX的ReportRecord.xml");
-        return -2;
-    }
+static void WriteBitAlarms(pugi::xml_node project, const std::vector<_BitAlarmInfo>& alarms) {
     pugi::xml_node set = project.append_child("BitAlarmSet");
     for (const _BitAlarmInfo& alarm : alarms) {
         pugi::xml_node node = set.append_child("Alarm");
@@ -260,9 +248,4 @@ int CConverPrj::ConverBitAlarm(std::string srcProjectFile) {
         AppendText(node, "Trigger1", alarm.Trigger1);
         node.append_attribute("bResetTrigger") = alarm.bResetTrigger;
     }
-    if (SaveRecordSetFile(doc, file)) {
-        MAVO_LOG_ERROR("保存位报警转化失败");
-        return -3;
-    }
-    return 0;
 }

@@ -138,55 +138,31 @@ void CConverPrj::ReadXYTrend(std::vector<_TrendInfo>& trends) {
 
 int CConverPrj::ConverTrend(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
-    if (LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("未加载到Mavo的ReportRecord.xml");
-        return -1;
-    }
     std::vector<_TrendInfo> trends;
-    ReadTrend(trends);
-
-    pugi::xml_document doc;
-    const std::filesystem::path file = RecordSetPath(TargetDir);
-    pugi::xml_node project = OpenRecordSetFile(doc, file);
-    if (!project) {
-        MAVO_LOG_ERROR("未加载到QX的ReportRecord.xml");
-        return -2;
-    }
-    pugi::xml_node set = project.append_child("LiveTrendSet");
-    for (const _TrendInfo& trend : trends)
-        AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label, false);
-    if (SaveRecordSetFile(doc, file)) {
-        MAVO_LOG_ERROR("转化趋势图保存失败");
-        return -3;
-    }
-    return 0;
+    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml", "未加载到QX的ReportRecord.xml",
+                                 "转化趋势图保存失败"};
+    return AppendRecordSet(
+        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadTrend(trends); },
+        [&](pugi::xml_node project) {
+            pugi::xml_node set = project.append_child("LiveTrendSet");
+            for (const _TrendInfo& trend : trends)
+                AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label, false);
+        });
 }
 
 int CConverPrj::ConverXYTrend(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
-    if (LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("未加载到Mavo的ReportRecord.xml失败");
-        return -1;
-    }
     std::vector<_TrendInfo> trends;
-    ReadXYTrend(trends);
-
-    pugi::xml_document doc;
-    const std::filesystem::path file = RecordSetPath(TargetDir);
-    pugi::xml_node project = OpenRecordSetFile(doc, file);
-    if (!project) {
-        MAVO_LOG_ERROR("未加载到QX的ReportRecord.xml失败");
-        return -2;
-    }
-    pugi::xml_node set = project.append_child("HisXYTrendSet");
-    for (_TrendInfo& trend : trends) {
-        // The target keeps at most 800 records of an XY trend.
-        trend.MaxRecord = std::clamp(trend.MaxRecord, 1, 800);
-        AppendTrendElement(set, "HisXYTrend", "XAddr", trend, label, true);
-    }
-    if (SaveRecordSetFile(doc, file)) {
-        MAVO_LOG_ERROR("转化XY趋势图保存失败");
-        return -3;
-    }
-    return 0;
+    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml失败", "未加载到QX的ReportRecord.xml失败",
+                                 "转化XY趋势图保存失败"};
+    return AppendRecordSet(
+        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadXYTrend(trends); },
+        [&](pugi::xml_node project) {
+            pugi::xml_node set = project.append_child("HisXYTrendSet");
+            for (_TrendInfo& trend : trends) {
+                // The target keeps at most 800 records of an XY trend.
+                trend.MaxRecord = std::clamp(trend.MaxRecord, 1, 800);
+                AppendTrendElement(set, "HisXYTrend", "XAddr", trend, label, true);
+            }
+        });
 }

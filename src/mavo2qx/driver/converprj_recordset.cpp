@@ -2,8 +2,10 @@
 // the multi-language texts and the opening and saving of ReportRecord.xml.
 #include "driver/converprj.h"
 #include "driver/recordset.h"
+#include "foundation/log.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/xmlload.h"
 
 #include <algorithm>
 
@@ -94,4 +96,28 @@ pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem:
 
 std::error_code SaveRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file) {
     return SaveQxProjectFile(doc, file, true);
+}
+
+int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
+                    std::string_view targetDir, const RecordSetStepLogs& logs,
+                    const std::function<void()>& read,
+                    const std::function<void(pugi::xml_node project)>& write) {
+    if (LoadXmlAnyEncoding(sourceDoc, srcProjectFile).status != pugi::status_ok) {
+        MAVO_LOG_ERROR(logs.sourceNotLoaded);
+        return -1;
+    }
+    read();
+    pugi::xml_document doc;
+    const std::filesystem::path file = RecordSetPath(targetDir);
+    const pugi::xml_node project = OpenRecordSetFile(doc, file);
+    if (!project) {
+        MAVO_LOG_ERROR(logs.targetNotLoaded);
+        return -2;
+    }
+    write(project);
+    if (SaveRecordSetFile(doc, file)) {
+        MAVO_LOG_ERROR(logs.saveFailed);
+        return -3;
+    }
+    return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -128,6 +129,21 @@ pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem:
 
 // Saves the record-set file whole (or not at all), with exactly one declaration first.
 [[nodiscard]] std::error_code SaveRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file);
+
+// The log texts of the three steps that can fail in an appending record-set conversion.
+struct RecordSetStepLogs {
+    const char* sourceNotLoaded;
+    const char* targetNotLoaded;
+    const char* saveFailed;
+};
+
+// The steps the sets appended to the record-set file share: load the source's record sets into `sourceDoc`
+// (-1), `read` them (it may report), open the target file (-2), `write` into its `project` element and save
+// it (-3). 0 on success.
+int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
+                    std::string_view targetDir, const RecordSetStepLogs& logs,
+                    const std::function<void()>& read,
+                    const std::function<void(pugi::xml_node project)>& write);
 
 class CConverPrj;
 
