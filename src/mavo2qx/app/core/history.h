@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // One conversion: when it started ("%Y-%m-%d %H:%M:%S", local time), the source project file and the new
 // project folder; at most 259 characters each.
@@ -11,6 +12,8 @@ struct _tagHistoryRecord {
     std::string DateTime;
     std::string SrcPrjPath;
     std::string DstPrjPath;
+
+    bool operator==(const _tagHistoryRecord&) const = default;
 };
 
 // The history file in the state folder; empty when there is no state folder.
@@ -25,3 +28,36 @@ _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
 // history (another document element) or cannot be written.
 bool AddHistoryRecord(const _tagHistoryRecord& record,
                       const std::filesystem::path& historyFile = HistoryFilePath());
+
+// Appends the records of the history file to `records`, in file order (absent attributes read as empty
+// texts). A missing file is created empty; one that does not parse is kept beside it as
+// ConverHistory.xml.bad and a new history begins. False when the file is no history (another document
+// element; it is left as it is) or cannot be created.
+bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records,
+                       const std::filesystem::path& historyFile = HistoryFilePath());
+
+// Rewrites the history file from `records` in one step. False when it cannot be written.
+bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records,
+                       const std::filesystem::path& historyFile = HistoryFilePath());
+
+// The working copy of a report that the history view shows: Temp/Report.xml in the state folder; empty
+// when there is no state folder.
+std::filesystem::path TempReportPath();
+
+// The report of a history entry: <new project folder>/ReportFile/Report.xml.
+std::filesystem::path HistoryReportPath(const std::filesystem::path& newProjectDir);
+
+enum class HistoryReportCopy {
+    Copied,
+    Missing,    // the entry's report does not exist (any more)
+    CopyFailed, // logged as "拷贝%s失败"
+};
+
+// Copies the report of a history entry over `tempReport`, creating its folder (a failure there is logged as
+// "创建%s失败").
+HistoryReportCopy CopyHistoryReport(const std::filesystem::path& newProjectDir,
+                                    const std::filesystem::path& tempReport = TempReportPath());
+
+// Whether a copied report can be shown: 0; -1 it does not load; -2 / -3 its first or second heading
+// (the first two pLevel children of the document element) has no ":" in its caption.
+int CheckTempReport(const std::filesystem::path& tempReport = TempReportPath());

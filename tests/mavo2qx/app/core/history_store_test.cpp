@@ -1,0 +1,87 @@
+// The history list as the history dialog reads and writes it, and the copy of an entry's report.
+#include "app/core/history.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HistoryStoreTest : public TestFolder {};
+
+TEST_F(HistoryStoreTest, LoadAppendsTheRecordsInFileOrder) {
+    const fs::path file = Put("ConverHistory.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<historyTable filever="2.0">
+	<Prj DateTime="2024-01-02 03:04:05" SrcPrjPath="/p/源/源.hmp" DstPrjPath="/out/源_QX_1" />
+	<Prj SrcPrjPath="/p/B/B.ump" />
+	<Other DateTime="x" />
+</historyTable>)");
+    std::vector<_tagHistoryRecord> records{{"kept", "kept", "kept"}};
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    const std::vector<_tagHistoryRecord> expected{{"kept", "kept", "kept"},
+                                                  {"2024-01-02 03:04:05", "/p/源/源.hmp", "/out/源_QX_1"},
+                                                  {"", "/p/B/B.ump", ""}};
+    EXPECT_EQ(records, expected);
+}
+
+TEST_F(HistoryStoreTest, MissingFileStartsAnEmptyHistoryAndForeignFileIsLeftAlone) {
+    std::vector<_tagHistoryRecord> records;
+    const fs::path file = Root() / "state/ConverHistory.xml";
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(fs::is_regular_file(file));
+
+    const fs::path foreign = Put("foreign/ConverHistory.xml", "<other><Prj DateTime=\"x\"/></other>");
+    EXPECT_FALSE(LoadHistoryRecord(records, foreign));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(Read(foreign), "<other><Prj DateTime=\"x\"/></other>");
+}
+
+TEST_F(HistoryStoreTest, SaveRewritesTheWholeList) {
+    const fs::path file =
+        Put("ConverHistory.xml", R"(<historyTable filever="2.0"><Prj DateTime="old"/></historyTable>)");
+    const std::vector<_tagHistoryRecord> records{{"2024-05-06 07:08:09", "/p/A/A.hmp", "/out/A_QX_2"},
+                                                 {"2024-05-06 07:08:10", "/p/\"q\"&<x>.hmp", "/out/B"}};
+    ASSERT_TRUE(SaveHistoryRecord(records, file));
+    EXPECT_EQ(
+        Read(file),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<historyTable filever=\"2.0\">\n"
+        "\t<Prj DateTime=\"2024-05-06 07:08:09\" SrcPrjPath=\"/p/A/A.hmp\" DstPrjPath=\"/out/A_QX_2\" />\n"
+        "\t<Prj DateTime=\"2024-05-06 07:08:10\" SrcPrjPath=\"/p/&quot;q&quot;&amp;&lt;x>.hmp\" "
+        "DstPrjPath=\"/out/B\" />\n</historyTable>\n");
+    ASSERT_TRUE(SaveHistoryRecord({}, file));
+    std::vector<_tagHistoryRecord> loaded;
+    ASSERT_TRUE(LoadHistoryRecord(loaded, file));
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(HistoryStoreTest, CopyOfAnEntrysReport) {
+    const std::string report = "<Report><pLevel caption=\"Source project:/p/A.hmp\"/></Report>";
+    Put("A_QX_1/ReportFile/Report.xml", report);
+    const fs::path temp = Root() / "state/Temp/Report.xml";
+    EXPECT_EQ(CopyHistoryReport(Root() / "A_QX_1", temp), HistoryReportCopy::Copied);
+    EXPECT_EQ(Read(temp), report);
+    EXPECT_EQ(CopyHistoryReport(Root() / "gone", temp), HistoryReportCopy::Missing);
+    EXPECT_EQ(CopyHistoryReport("", temp), HistoryReportCopy::Missing);
+    EXPECT_EQ(Read(temp), report);
+}
+
+TEST_F(HistoryStoreTest, CheckOfTheCopiedReport) {
+    const struct {
+        const char* report;
+        int result;
+    } cases[] = {
+        {R"(<Report><Summary/><pLevel caption="Source project:/p/A.hmp"/><pLevel caption="QX project:/o/HMIProject.qx"/></Report>)",
+         0},
+        {"<Report><pLevel caption=", -1},
+        {R"(<Report><pLevel caption="no colon"/><pLevel caption="QX project:/o"/></Report>)", -2},
+        {R"(<Report><pLevel caption="Source project:/p"/></Report>)", -3},
+        {R"(<Report><pLevel caption="Source project:/p"/><pLevel caption="none"/></Report>)", -3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckTempReport(Put("Report.xml", c.report)), c.result) << c.report;
+    EXPECT_EQ(CheckTempReport(Root() / "missing.xml"), -1);
+}
+
+} // namespace
