@@ -20,11 +20,11 @@ if(MAVO_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# mavo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# mavo_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [ENVIRONMENT <var=value>])
 # One GoogleTest executable; its tests are listed at test time, so a sanitizer build does not run
 # them during the build. MAVO_SOURCE_DIR lets a test find its fixtures and the shipped data/.
 function(mavo_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT MAVO_BUILD_TESTS)
         return()
     endif()
@@ -32,9 +32,21 @@ function(mavo_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main mavo_warnings)
     target_compile_definitions(${T_NAME} PRIVATE
         MAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # Empty values would vanish from the list and shift the pairs: only what is given is passed.
+    set(properties)
+    if(T_LABELS)
+        list(APPEND properties LABELS "${T_LABELS}")
+    endif()
+    if(T_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
+    set(properties_arg)
+    if(properties)
+        set(properties_arg PROPERTIES ${properties})
+    endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        PROPERTIES LABELS "${T_LABELS}")
+        ${properties_arg})
 endfunction()
 
 if(MAVO_BUILD_TESTS)

@@ -1,0 +1,470 @@
+#include "app/gui/maindlg.h"
+
+#include "app/gui/treelistdisplay.h"
+#include "app/gui/workerbridge.h"
+#include "foundation/convhelpers.h"
+#include "foundation/datadirs.h"
+#include "foundation/log.h"
+#include "foundation/xmlload.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QPushButton* MakeButton(const char* text, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    // Enter never presses a button of this dialog (see eventFilter); no button is a default either.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
+    : QDialog(parent), m_converter(std::make_unique<CConverPrj>(GetDataDir())),
+      m_bridge(std::make_unique<CWorkerBridge>()) {
+    setWindowTitle(QString::fromUtf8("工程转换"));
+    setSizeGripEnabled(true);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    BuildControls();
+    connect(m_bridge.get(), &CWorkerBridge::EventsPending, this, &CMavo2QXDlg::DrainWorkerEvents,
+            Qt::QueuedConnection);
+    // Enter is kept from every control of the dialog, whichever has the focus.
+    qApp->installEventFilter(this);
+    resize(830, 628);
+}
+
+CMavo2QXDlg::~CMavo2QXDlg() {
+    qApp->removeEventFilter(this);
+    JoinWorker();
+}
+
+void CMavo2QXDlg::Register(int id, QWidget* widget) {
+    widget->setObjectName(QStringLiteral("IDC_%1").arg(id));
+    m_controls[id] = widget;
+}
+
+QWidget* CMavo2QXDlg::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+CTreeListDisplay* CMavo2QXDlg::ResultTree(int page) const {
+    return page >= 0 && page < 6 ? m_trees[page] : nullptr;
+}
+
+QLabel* CMavo2QXDlg::StatusPane(int pane) const {
+    return pane >= 0 && pane < 3 ? m_panes[pane] : nullptr;
+}
+
+// The controls with their default texts; the language table replaces the texts at set-up. The layout
+// keeps the anchors of the window: the path rows stretch along the top, the result area in both
+// directions, the editor rows and the progress along the bottom, the command buttons at the bottom right.
+void CMavo2QXDlg::BuildControls() {
+    m_lblSrc = new QLabel(QString::fromUtf8("源工程路径"), this);
+    m_editSrcPath = new QLineEdit(this);
+    m_editSrcPath->setReadOnly(true);
+    m_btnBrowseSrc = MakeButton("浏览", this);
+    m_lblDst = new QLabel(QString::fromUtf8("新工程路径"), this);
+    m_editDstDir = new QLineEdit(this);
+    m_editDstDir->setReadOnly(true);
+    m_btnBrowseDst = MakeButton("浏览", this);
+
+    m_tab = new QTabWidget(this);
+    m_addrList = new QTableWidget(0, 4, this);
+    m_addrEdit = new QLineEdit(m_addrList->viewport());
+    m_addrEdit->hide();
+
+    m_lblMavoEditor = new QLabel(QString::fromUtf8("MAVO软件路径"), this);
+    m_comboMavoEditor = new QComboBox(this);
+    m_btnOpenPrj = MakeButton("打开工程", this);
+    m_lblQxEditor = new QLabel(QString::fromUtf8("QX软件路径"), this);
+    m_comboQxEditor = new QComboBox(this);
+    m_btnOpenNewPrj = MakeButton("打开新工程", this);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    m_lblPercent = new QLabel(QStringLiteral("0%"), this);
+    m_lblPercent->hide();
+    m_btnUpdateAddr = MakeButton("更新地址", this);
+    m_btnPrjInfo = MakeButton("源工程信息", this);
+    m_btnHistory = MakeButton("转换历史纪录", this);
+    m_btnStart = MakeButton("开始转换", this);
+    m_btnOpenReport = MakeButton("打开报告", this);
+    m_btnOpenReport->setEnabled(false);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    for (QLabel*& pane : m_panes) {
+        pane = new QLabel(m_statusBar);
+    }
+
+    Register(IDC_STATIC_SRC, m_lblSrc);
+    Register(IDC_EDIT_SRC_PATH, m_editSrcPath);
+    Register(IDC_BUTTON_BROWSE_SRC, m_btnBrowseSrc);
+    Register(IDC_STATIC_DST, m_lblDst);
+    Register(IDC_EDIT_DST_DIR, m_editDstDir);
+    Register(IDC_BUTTON_BROWSE_DST, m_btnBrowseDst);
+    Register(IDC_STATIC_TAB_AREA, m_tab);
+    Register(IDC_LIST_ADDR, m_addrList);
+    Register(IDC_EDIT_ADDR, m_addrEdit);
+    Register(IDC_STATIC_MAVO_EDITOR, m_lblMavoEditor);
+    Register(IDC_COMBO_MAVO_EDITOR, m_comboMavoEditor);
+    Register(IDC_BUTTON_OPEN_PRJ, m_btnOpenPrj);
+    Register(IDC_STATIC_QX_EDITOR, m_lblQxEditor);
+    Register(IDC_COMBO_QX_EDITOR, m_comboQxEditor);
+    Register(IDC_BUTTON_OPEN_NEW_PRJ, m_btnOpenNewPrj);
+    Register(IDC_PROGRESS, m_progress);
+    Register(IDC_STATIC_PERCENT, m_lblPercent);
+    Register(IDC_BUTTON_UPDATE_ADDR, m_btnUpdateAddr);
+    Register(IDC_BUTTON_PRJ_INFO, m_btnPrjInfo);
+    Register(IDC_BUTTON_HISTORY, m_btnHistory);
+    Register(IDC_BUTTON_START, m_btnStart);
+    Register(IDC_BUTTON_OPEN_REPORT, m_btnOpenReport);
+
+    auto* paths = new QGridLayout;
+    paths->addWidget(m_lblSrc, 0, 0);
+    paths->addWidget(m_editSrcPath, 0, 1);
+    paths->addWidget(m_btnBrowseSrc, 0, 2);
+    paths->addWidget(m_lblDst, 1, 0);
+    paths->addWidget(m_editDstDir, 1, 1);
+    paths->addWidget(m_btnBrowseDst, 1, 2);
+    paths->setColumnStretch(1, 1);
+
+    auto* editors = new QGridLayout;
+    editors->addWidget(m_lblMavoEditor, 0, 0);
+    editors->addWidget(m_comboMavoEditor, 0, 1);
+    editors->addWidget(m_btnOpenPrj, 0, 2);
+    editors->addWidget(m_lblQxEditor, 1, 0);
+    editors->addWidget(m_comboQxEditor, 1, 1);
+    editors->addWidget(m_btnOpenNewPrj, 1, 2);
+    editors->setColumnStretch(1, 1);
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(m_progress, 1);
+    commands->addWidget(m_lblPercent);
+    commands->addStretch(0);
+    for (QPushButton* button : {m_btnUpdateAddr, m_btnOpenReport, m_btnStart, m_btnHistory, m_btnPrjInfo})
+        commands->addWidget(button);
+
+    m_statusBar->addWidget(m_panes[0]);
+    m_statusBar->addWidget(m_panes[1], 1);
+    m_statusBar->addPermanentWidget(m_panes[2]);
+    m_panes[0]->setMinimumWidth(100);
+    m_panes[1]->setMinimumWidth(100);
+    m_panes[2]->setMinimumWidth(220);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(paths);
+    main->addWidget(m_tab, 1);
+    main->addLayout(editors);
+    main->addLayout(commands);
+    main->addWidget(m_statusBar);
+
+    connect(m_btnBrowseSrc, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonBrowseSrc);
+    connect(m_btnBrowseDst, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonBrowseDst);
+    connect(m_btnStart, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonStart);
+    connect(m_btnUpdateAddr, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonUpdateAddr);
+    connect(m_btnOpenPrj, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonOpenPrj);
+    connect(m_btnOpenNewPrj, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonOpenNewPrj);
+    connect(m_btnOpenReport, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonOpenReport);
+    connect(m_btnHistory, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonHistory);
+    connect(m_btnPrjInfo, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonPrjInfo);
+    connect(m_tab, &QTabWidget::currentChanged, this, &CMavo2QXDlg::SetActiveTab);
+    connect(m_addrList, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int /*column*/) { OnNMDblclkAddrList(row); });
+}
+
+bool CMavo2QXDlg::OnInitDialog() {
+    const std::string caption = LangText("STR_1043");
+    if (!GetLanguageTable().SetDlgAllStr(*this, IDD_MAVO2QX_DIALOG, "ProjectConversion")) {
+        // Without a language file the message itself has no text of the table.
+        const std::string text = LangText("STR_1046");
+        ShowMessage(text.empty() ? "SetDlgAllStr Error" : text, caption);
+        return false;
+    }
+    m_partsMappingLoaded = m_converter->LoadPartsMappingTable() == 0;
+    if (!m_partsMappingLoaded) {
+        ShowMessage(LangText("STR_1047"), caption);
+        return false;
+    }
+    if (LoadSoftWareNameXml() != 0)
+        return false;
+
+    BuildResultArea();
+    m_btnOpenNewPrj->setEnabled(false);
+    m_btnOpenPrj->setEnabled(false);
+    FillEditorLists();
+    FillStatusPanes({LangText("STR_1003"), LangText("STR_1004")});
+    ShowReleaseText();
+    ResetRegisterList();
+    return true;
+}
+
+void CMavo2QXDlg::BuildResultArea() {
+    m_tab->clear();
+    const char* labels[6] = {"STR_1066", "STR_1002", "STR_1003", "STR_1004", "STR_1067", "STR_1065"};
+    for (int page = 0; page < 6; ++page) {
+        if (page == kPageRegisters) {
+            m_tab->addTab(m_addrList, Q(LangText(labels[page])));
+            continue;
+        }
+        auto* tree = new CTreeListDisplay(m_tab);
+        // The item trees draw their connecting lines and jump to the part; the others are plain lists.
+        const bool itemTree = page == kPageAll || page == kPageWarnings || page == kPageErrors;
+        tree->InitTree(itemTree);
+        tree->setRootIsDecorated(itemTree || page == kPageSummary);
+        tree->setObjectName(QStringLiteral("ResultPage%1").arg(page));
+        connect(tree, &CTreeListDisplay::JumpRequested, this, &CMavo2QXDlg::JumpToPart);
+        m_trees[page] = tree;
+        m_tab->addTab(tree, Q(LangText(labels[page])));
+    }
+    FillTextPage();
+}
+
+void CMavo2QXDlg::FillTextPage() {
+    CResultTree text;
+    ReportViewRecord root;
+    root.Caption = LangText("STR_4000");
+    text.AddReportItem(1, root, kReportBlack);
+    for (const char* id : {"STR_4001", "STR_4002", "STR_4003", "STR_4004", "STR_4007", "STR_4008", "STR_4009",
+                           "STR_4012", "STR_4010", "STR_4054"}) {
+        ReportViewRecord line;
+        line.Caption = LangText(id);
+        text.AddReportItem(2, line, kReportBlack);
+    }
+    m_trees[kPageText]->Rebuild(text);
+}
+
+void CMavo2QXDlg::FillStatusPanes(const StatusPaneTexts& panes) {
+    m_panes[0]->setText(Q(panes.warnings));
+    m_panes[1]->setText(Q(panes.errors));
+}
+
+void CMavo2QXDlg::ShowReleaseText() {
+    pugi::xml_document doc;
+    const fs::path file = GetDataPath("InitData.xml");
+    if (file.empty() || LoadXmlAnyEncoding(doc, file).status != pugi::status_ok)
+        return;
+    const char* info = doc.document_element().child("ReleaseLog").attribute("Info").value();
+    if (*info != '\0')
+        m_panes[2]->setText(QString::fromUtf8(info));
+}
+
+int CMavo2QXDlg::LoadSoftWareNameXml() {
+    pugi::xml_document doc;
+    const fs::path file = GetDataPath("SoftWareName.xml");
+    if (file.empty() || LoadXmlAnyEncoding(doc, file).status != pugi::status_ok) {
+        MAVO_LOG_ERROR("加载SoftWareName.xml失败");
+        return -2;
+    }
+    const unsigned edition = doc.document_element().attribute("HmiType").as_uint(0);
+    m_nBrandEdition = edition > 2 ? 0 : static_cast<int>(edition);
+    static constexpr const char* kBrandKeys[3][3] = {
+        {"ZAMOR", "ZAMOR", "ZAMOR"},
+        {"TU40Studio_OEM", "TU40Studio_OEM", "TU40Studio_OEM"},
+        {"RZStudio_OEM", "RZStudio_OEM", ""},
+    };
+    const char* const* keys = kBrandKeys[m_nBrandEdition];
+    CollectNodeTexts(doc, MakeWareSoftPath("/HMI/QXAppName/", keys[0]), m_setQxAppNames);
+    CollectNodeTexts(doc, MakeWareSoftPath("/HMI/MavoAppName/", keys[1]), m_setMavoAppNames);
+    CollectNodeTexts(doc, MakeWareSoftPath("/HMI/MavoUAppName/", keys[2]), m_setMavoUAppNames);
+    return 0;
+}
+
+// ---- Texts of the language table
+// ---------------------------------------------------------------------------
+
+void CMavo2QXDlg::SetCaption(const std::string& text) {
+    setWindowTitle(Q(text));
+}
+
+std::vector<int> CMavo2QXDlg::ChildControlIds() const {
+    std::vector<int> ids;
+    ids.reserve(m_controls.size());
+    for (const auto& [id, widget] : m_controls)
+        ids.push_back(id);
+    return ids;
+}
+
+void CMavo2QXDlg::SetControlText(int controlId, const std::string& text) {
+    QWidget* widget = Control(controlId);
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(Q(text));
+    else if (auto* button = qobject_cast<QPushButton*>(widget))
+        button->setText(Q(text));
+}
+
+// ---- Messages --------------------------------------------------------------------------------------------
+
+void CMavo2QXDlg::ShowMessage(const std::string& text, const std::string& caption) {
+    QMessageBox::information(this, Q(caption), Q(text));
+}
+
+bool CMavo2QXDlg::AskYesNo(const std::string& text, const std::string& caption) {
+    return QMessageBox::question(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+std::string CMavo2QXDlg::ChooseSourceFile(const std::string& startDir) {
+    return QFileDialog::getOpenFileName(this, QString(), Q(startDir),
+                                        QStringLiteral("All Support Format (*.hmp *.ump)"))
+        .toStdString();
+}
+
+std::string CMavo2QXDlg::ChooseTargetFolder(const std::string& title, const std::string& startDir) {
+    return QFileDialog::getExistingDirectory(this, Q(title), Q(startDir), QFileDialog::ShowDirsOnly)
+        .toStdString();
+}
+
+// ---- Enabling and progress ------------------------------------------------------------------------------
+
+void CMavo2QXDlg::EnableControls(bool enable) {
+    for (QWidget* widget : {static_cast<QWidget*>(m_btnBrowseSrc), static_cast<QWidget*>(m_btnBrowseDst),
+                            static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnPrjInfo),
+                            static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_btnOpenReport),
+                            static_cast<QWidget*>(m_comboMavoEditor), static_cast<QWidget*>(m_comboQxEditor),
+                            static_cast<QWidget*>(m_btnUpdateAddr)})
+        widget->setEnabled(enable);
+    m_btnOpenPrj->setEnabled(enable && m_bOldEditors);
+    m_btnOpenNewPrj->setEnabled(enable && m_bNewEditors);
+    m_progress->setVisible(!enable);
+    m_lblPercent->setVisible(!enable);
+}
+
+void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
+    for (QWidget* widget : {static_cast<QWidget*>(m_btnBrowseSrc), static_cast<QWidget*>(m_btnBrowseDst),
+                            static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnPrjInfo),
+                            static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_btnOpenReport),
+                            static_cast<QWidget*>(m_comboMavoEditor), static_cast<QWidget*>(m_comboQxEditor)})
+        widget->setEnabled(true);
+    m_btnOpenPrj->setEnabled(m_comboMavoEditor->count() > 0);
+    m_btnOpenNewPrj->setEnabled(m_comboQxEditor->count() > 0);
+    m_btnUpdateAddr->setEnabled(false);
+    m_progress->hide();
+    m_lblPercent->hide();
+    ShowMessage(text.empty() ? LangText("STR_1050") : text, {});
+}
+
+void CMavo2QXDlg::OnProgress(int percent) {
+    m_progress->setValue(percent);
+    m_lblPercent->setText(QStringLiteral("%1%").arg(percent));
+}
+
+void CMavo2QXDlg::SetActiveTab(int page) {
+    if (m_tab->currentIndex() != page)
+        m_tab->setCurrentIndex(page);
+}
+
+// ---- Browse buttons
+// ----------------------------------------------------------------------------------------
+
+void CMavo2QXDlg::OnBnClickedButtonBrowseSrc() {
+    const std::string file = ChooseSourceFile(m_strParentDir);
+    if (!file.empty())
+        ApplySourceFile(file);
+}
+
+void CMavo2QXDlg::ApplySourceFile(const std::string& file) {
+    m_strSrcPrjPath = file;
+    RefreshOldFamilyEditors();
+    const fs::path source(file);
+    m_strSrcDir = source.parent_path().string();
+    // The new project goes beside the source project's folder, unless that folder lies directly under the
+    // root: the root is no place for a new project, so the target fields stay as they were.
+    const fs::path parent = source.parent_path().parent_path();
+    if (!parent.empty() && parent != parent.root_path()) {
+        m_strParentDir = parent.string();
+        m_strNewPrjDir = m_strParentDir;
+        m_strTargetDir = m_strParentDir;
+    }
+    if (!m_strSrcPrjPath.empty())
+        m_btnPrjInfo->setEnabled(true);
+    m_editSrcPath->setText(Q(m_strSrcPrjPath));
+    m_editDstDir->setText(Q(m_strTargetDir));
+}
+
+void CMavo2QXDlg::OnBnClickedButtonBrowseDst() {
+    const std::string folder = ChooseTargetFolder(LangText("STR_1015"), m_strParentDir);
+    if (!folder.empty())
+        ApplyTargetFolder(folder);
+}
+
+void CMavo2QXDlg::ApplyTargetFolder(const std::string& folder) {
+    m_strTargetDir = folder;
+    m_strNewPrjDir = folder;
+    // One trailing separator goes; the root itself stays the root.
+    if (m_strNewPrjDir.size() > 1 && m_strNewPrjDir.back() == '/')
+        m_strNewPrjDir.pop_back();
+    m_editDstDir->setText(Q(m_strTargetDir));
+}
+
+// ---- About box, keys, closing ----------------------------------------------------------------------------
+
+void CMavo2QXDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The window's own menu: the About box.
+    QMenu menu(this);
+    QAction* about = menu.addAction(QString::fromUtf8("关于 Mavo2QX(&A)..."));
+    if (menu.exec(event->globalPos()) == about)
+        ShowAboutBox();
+}
+
+void CMavo2QXDlg::ShowAboutBox() {
+    QDialog box(this);
+    box.setWindowTitle(QString::fromUtf8("关于 Mavo2QX"));
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(QString::fromUtf8("Mavo2QX，1.0 版"), &box));
+    auto* buttons = new QDialogButtonBox(&box);
+    buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    box.exec();
+}
+
+bool CMavo2QXDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_addrEdit && FilterAddrEditEvent(event))
+        return true;
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        // Enter in any control of this window does nothing (popups and other windows are not ours).
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (widget == this || isAncestorOf(widget)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMavo2QXDlg::done(int result) {
+    // The worker reaches the dialog's converter and report until it ends: wait for it, and take what it
+    // reported, before the dialog closes.
+    JoinWorker();
+    DrainWorkerEvents();
+    QDialog::done(result);
+}

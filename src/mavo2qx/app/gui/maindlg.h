@@ -1,0 +1,244 @@
+// The main dialog of mavo2qx: the source and target paths, the editor lists, the command buttons, the
+// progress, the tabbed result views and the status panes. A conversion or an address update runs on a
+// worker thread the dialog owns; what the worker finds reaches the widgets through queued signals, and the
+// dialog joins the worker before it closes. No widget is touched off the user-interface thread.
+//
+// The handlers of the editor, report, history and source-information buttons, the editor lists and the
+// jump from a report row to a running editor are defined in maindlg_editors.cpp.
+#pragma once
+
+#include "app/core/conversionjob.h"
+#include "app/core/conversionstart.h"
+#include "app/core/report.h"
+#include "app/core/reportviews.h"
+#include "driver/converprj.h"
+#include "foundation/language.h"
+
+#include <QDialog>
+#include <QTabWidget>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class CTreeListDisplay;
+class CWorkerBridge;
+struct ReportJumpTarget;
+
+// Ids of the dialog's controls; the language table names the controls' texts by them.
+enum MainDlgControl : int {
+    IDD_MAVO2QX_DIALOG = 102,
+    IDC_STATIC_PERCENT = 1000,
+    IDC_BUTTON_START = 1001,
+    IDC_EDIT_SRC_PATH = 1004,
+    IDC_BUTTON_OPEN_REPORT = 1005,
+    IDC_STATIC_SRC = 1008,
+    IDC_BUTTON_BROWSE_SRC = 1009,
+    IDC_STATIC_DST = 1010,
+    IDC_EDIT_DST_DIR = 1011,
+    IDC_BUTTON_BROWSE_DST = 1012,
+    IDC_BUTTON_HISTORY = 1013,
+    IDC_BUTTON_PRJ_INFO = 1014,
+    IDC_LIST_ADDR = 1015,
+    IDC_BUTTON_UPDATE_ADDR = 1016,
+    IDC_BUTTON_OPEN_PRJ = 1018,
+    IDC_BUTTON_OPEN_NEW_PRJ = 1019,
+    IDC_STATIC_TAB_AREA = 1029,
+    IDC_EDIT_ADDR = 1031,
+    IDC_STATIC_QX_EDITOR = 1036,
+    IDC_STATIC_MAVO_EDITOR = 1037,
+    IDC_PROGRESS = 1046,
+    IDC_COMBO_MAVO_EDITOR = 1048,
+    IDC_COMBO_QX_EDITOR = 1049,
+};
+
+// Pages of the result area, in tab order.
+enum ResultPage : int {
+    kPageSummary = 0,
+    kPageAll = 1,
+    kPageWarnings = 2,
+    kPageErrors = 3,
+    kPageRegisters = 4,
+    kPageText = 5,
+};
+
+class CMavo2QXDlg : public QDialog, public CDlgTextTarget {
+    Q_OBJECT
+
+public:
+    // Builds the controls and the converter (which loads the conversion tables of the data folder).
+    explicit CMavo2QXDlg(QWidget* parent = nullptr);
+    ~CMavo2QXDlg() override;
+
+    // The set-up after construction: texts, parts mapping, SoftWareName.xml, result views, editor lists,
+    // status panes, register list. A failing step shows its message and ends the set-up; the dialog still
+    // opens. False when the set-up ended early.
+    bool OnInitDialog();
+
+    // ---- What the user is told and asked (tests replace these) -------------------------------------------
+    virtual void ShowMessage(const std::string& text, const std::string& caption);
+    virtual bool AskYesNo(const std::string& text, const std::string& caption);
+    // The file and folder choosers; an empty result when the user cancels.
+    virtual std::string ChooseSourceFile(const std::string& startDir);
+    virtual std::string ChooseTargetFolder(const std::string& title, const std::string& startDir);
+
+    // ---- Enabling and progress ----------------------------------------------------------------------------
+    void EnableControls(bool enable);
+    // After a failed conversion: everything but the update-addresses button comes back; the text (or the
+    // general failure text when empty) is shown.
+    void OnConvertFailed(const std::string& text);
+    void OnProgress(int percent);
+    void SetActiveTab(int page);
+
+    // ---- Buttons -----------------------------------------------------------------------------------------
+    void OnBnClickedButtonBrowseSrc();
+    void OnBnClickedButtonBrowseDst();
+    void OnBnClickedButtonStart();
+    void OnBnClickedButtonUpdateAddr();
+    void ShowAboutBox();
+    // The rules of the browse buttons once a file or folder is chosen.
+    void ApplySourceFile(const std::string& file);
+    void ApplyTargetFolder(const std::string& folder);
+
+    // Defined in maindlg_editors.cpp.
+    void OnBnClickedButtonOpenPrj();
+    void OnBnClickedButtonOpenNewPrj();
+    void OnBnClickedButtonOpenReport();
+    void OnBnClickedButtonHistory();
+    void OnBnClickedButtonPrjInfo();
+    void FillEditorLists();
+    void RefreshOldFamilyEditors();
+    void JumpToPart(const ReportJumpTarget& target);
+
+    // ---- The report and the result views -----------------------------------------------------------------
+    // Shows a stored report (the history view has copied it to `reportFile`; by default Temp/Report.xml
+    // of the state folder). 0, or the negative code of the first failing step.
+    int LoadHistoryReport(const std::filesystem::path& reportFile = {});
+    // Reads SoftWareName.xml of the data folder: the brand edition and the editors' display names.
+    // 0, or -2 when the file does not load.
+    int LoadSoftWareNameXml();
+
+    // ---- The worker --------------------------------------------------------------------------------------
+    bool IsWorkerRunning() const { return m_worker.joinable(); }
+    // Waits for a running worker and hands over what it left.
+    void JoinWorker();
+
+    // ---- Access for the editor buttons and for tests
+    // -------------------------------------------------------
+    QWidget* Control(int id) const;
+    CTreeListDisplay* ResultTree(int page) const;
+    QTableWidget* RegisterList() const { return m_addrList; }
+    QLineEdit* AddrEdit() const { return m_addrEdit; }
+    QLabel* StatusPane(int pane) const;
+    QTabWidget* ResultTabs() const { return m_tab; }
+    const CReportViews& Views() const { return m_views; }
+    const CReportDocument& Report() const { return m_report; }
+
+    // CDlgTextTarget: the texts of dialog 102 from the language table.
+    void SetCaption(const std::string& text) override;
+    std::vector<int> ChildControlIds() const override;
+    void SetControlText(int controlId, const std::string& text) override;
+
+    // Fields the buttons and the workers share (texts are UTF-8).
+    std::string m_strSrcDir;     // folder of the source project file
+    std::string m_strSrcPrjPath; // the source project file (*.hmp, *.ump)
+    std::string m_strParentDir;  // the folder that holds the source project's folder
+    std::string m_strNewPrjDir;  // the new project folder (after a start: the folder created)
+    std::string m_strTargetDir;  // the chosen target folder, as shown in 1011
+    std::string m_strReportPath; // ReportFile/Report.xml of the new project
+    // Display names of the three editor kinds from SoftWareName.xml: new family, old family, old family
+    // for *.ump projects.
+    std::set<std::string> m_setQxAppNames;
+    std::set<std::string> m_setMavoAppNames;
+    std::set<std::string> m_setMavoUAppNames;
+    int m_nBrandEdition = 0;    // 0, 1 or 2
+    _HmiPrepInfo m_hmiInfo;     // the panels of the last start
+    int m_nPrepStatus = -1;     // 0 after the last start read the source panel
+    int m_nLoadResult = 0;      // the source load of the last conversion
+    bool m_bOldEditors = false; // the editor lists had entries at the last start
+    bool m_bNewEditors = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildResultArea();
+    void Register(int id, QWidget* widget);
+    void FillTextPage();
+    void ResetRegisterList();
+    void FillStatusPanes(const StatusPaneTexts& panes);
+    void ShowReleaseText();
+    void ShowRegisterRows();
+
+    // The worker's side: events from the bridge, in order.
+    void DrainWorkerEvents();
+    void OnWorkerItem(const _ReportItemInfo& item, std::optional<int> option);
+    void OnWorkerFinished(bool succeeded, const std::string& failureText);
+    void OnConversionEnded(bool succeeded, const std::string& failureText);
+    void OnAddrUpdateEnded();
+    void ThreadStartConvert();
+    void ThreadStartReplaceAddr();
+
+    // The register list's in-place edit.
+    void OnNMDblclkAddrList(int row);
+    void OnEnKillfocusAddrEdit();
+    bool FilterAddrEditEvent(QEvent* event);
+    void PasteAddrText();
+
+    enum class WorkerKind { None, Conversion, AddrUpdate };
+
+    // Controls (their ids in the comments).
+    QLabel* m_lblSrc = nullptr;             // 1008
+    QLineEdit* m_editSrcPath = nullptr;     // 1004
+    QPushButton* m_btnBrowseSrc = nullptr;  // 1009
+    QLabel* m_lblDst = nullptr;             // 1010
+    QLineEdit* m_editDstDir = nullptr;      // 1011
+    QPushButton* m_btnBrowseDst = nullptr;  // 1012
+    QTabWidget* m_tab = nullptr;            // over 1029
+    QTableWidget* m_addrList = nullptr;     // 1015
+    QLineEdit* m_addrEdit = nullptr;        // 1031
+    QLabel* m_lblMavoEditor = nullptr;      // 1037
+    QComboBox* m_comboMavoEditor = nullptr; // 1048
+    QPushButton* m_btnOpenPrj = nullptr;    // 1018
+    QLabel* m_lblQxEditor = nullptr;        // 1036
+    QComboBox* m_comboQxEditor = nullptr;   // 1049
+    QPushButton* m_btnOpenNewPrj = nullptr; // 1019
+    QProgressBar* m_progress = nullptr;     // 1046
+    QLabel* m_lblPercent = nullptr;         // 1000
+    QPushButton* m_btnUpdateAddr = nullptr; // 1016
+    QPushButton* m_btnPrjInfo = nullptr;    // 1014
+    QPushButton* m_btnHistory = nullptr;    // 1013
+    QPushButton* m_btnStart = nullptr;      // 1001
+    QPushButton* m_btnOpenReport = nullptr; // 1005
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
+    CTreeListDisplay* m_trees[6] = {}; // by page; page 4 (the register list) has none
+    std::map<int, QWidget*> m_controls;
+
+    std::unique_ptr<CConverPrj> m_converter;
+    bool m_partsMappingLoaded = false;
+    CReportDocument m_report;
+    CReportViews m_views;
+    int m_nEditRow = -1;
+    AddrEditMap m_mapEditAddr;
+
+    // The worker and what it shares with the dialog while it runs.
+    std::unique_ptr<CWorkerBridge> m_bridge;
+    std::unique_ptr<CConversionJob> m_job;
+    std::thread m_worker;
+    WorkerKind m_workerKind = WorkerKind::None;
+    std::vector<int> m_markedRows; // rows the address update applied (written by its worker)
+};

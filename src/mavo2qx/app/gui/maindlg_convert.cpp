@@ -1,0 +1,238 @@
+// The start button, the conversion worker and the result views of the main dialog.
+#include "app/core/history.h"
+#include "app/core/reporthistory.h"
+#include "app/gui/crashhandler.h"
+#include "app/gui/maindlg.h"
+#include "app/gui/treelistdisplay.h"
+#include "app/gui/workerbridge.h"
+#include "foundation/datadirs.h"
+#include "foundation/log.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+// ---- The start -------------------------------------------------------------------------------------------
+
+void CMavo2QXDlg::OnBnClickedButtonStart() {
+    // The button is disabled while a worker runs; a second worker must never share the converter.
+    if (IsWorkerRunning())
+        return;
+    const std::string caption = LangText("STR_1043");
+    if (m_strSrcPrjPath.empty()) {
+        ShowMessage(LangText("STR_1053"), caption);
+        return;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(m_strSrcPrjPath, ec)) {
+        ShowMessage(LangText("STR_1048"), caption);
+        return;
+    }
+    m_hmiInfo.ModelFound = false;
+    m_nPrepStatus = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo) == PrepareResult::Ok ? 0 : -1;
+    const std::string question = FormatWString("%s\n%s%s\n%s%s", LangText("STR_1042"), LangText("STR_4057"),
+                                               m_hmiInfo.SrcModel, LangText("STR_4058"), m_hmiInfo.DstModel);
+    if (!AskYesNo(question, caption))
+        return;
+
+    m_bOldEditors = m_comboMavoEditor->count() > 0;
+    m_bNewEditors = m_comboQxEditor->count() > 0;
+    ConversionRequest request;
+    request.SourcePrjFile = m_strSrcPrjPath;
+    request.TargetParent = m_strTargetDir;
+    request.DataDir = GetDataDir();
+    request.LanguageId = GetLanguageTable().GetLanguageId();
+    request.BrandEdition = m_nBrandEdition;
+    // The job checks the source again (it may be gone since the question), reads its panel, and creates
+    // and fills the new project folder; nothing is created when it refuses.
+    auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
+    if (!job->Prepare()) {
+        const std::string& text = job->Result().FailureText;
+        ShowMessage(text, text == LangText("STR_1057") ? std::string() : caption);
+        return;
+    }
+    m_hmiInfo = job->HmiInfo();
+    m_strNewPrjDir = job->Result().ProjectDir.string();
+    m_strReportPath = (job->Result().ProjectDir / "ReportFile" / "Report.xml").string();
+    m_job = std::move(job);
+
+    m_nLoadResult = 0;
+    m_views.Reset();
+    for (int page : {kPageAll, kPageWarnings, kPageErrors, kPageSummary})
+        m_trees[page]->Clear();
+    m_views.summaryTree.Clear();
+    m_views.registerRows.clear();
+    ResetRegisterList();
+    FillStatusPanes({LangText("STR_1003"), LangText("STR_1004")});
+    EnableControls(false);
+    OnProgress(0);
+
+    m_workerKind = WorkerKind::Conversion;
+    m_worker = std::thread([this] { ThreadStartConvert(); });
+
+    if (!AddHistoryRecord(MakeHistoryRecord(m_strSrcPrjPath, m_strNewPrjDir)))
+        MAVO_LOG_WARN("The conversion is not recorded in the history");
+}
+
+void CMavo2QXDlg::ThreadStartConvert() {
+    const CCrashThreadScope crashScope;
+    // Items, progress and the end reach the dialog through the bridge.
+    m_job->Run();
+}
+
+// ---- What the workers report
+// -------------------------------------------------------------------------------
+
+void CMavo2QXDlg::JoinWorker() {
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CMavo2QXDlg::DrainWorkerEvents() {
+    for (CWorkerBridge::Event& event : m_bridge->TakeEvents()) {
+        switch (event.kind) {
+        case CWorkerBridge::Event::Kind::Item:
+            OnWorkerItem(event.item, event.option);
+            break;
+        case CWorkerBridge::Event::Kind::Progress:
+            OnProgress(event.percent);
+            break;
+        case CWorkerBridge::Event::Kind::Finished:
+            // The worker's last act was to report its end: it is about to return.
+            JoinWorker();
+            OnWorkerFinished(event.succeeded, event.text);
+            break;
+        }
+    }
+}
+
+void CMavo2QXDlg::OnWorkerItem(const _ReportItemInfo& item, std::optional<int> option) {
+    m_views.AddReportNode(item, option);
+    m_trees[kPageAll]->Sync(m_views.fullTree);
+    m_trees[kPageWarnings]->Sync(m_views.warningsTree);
+    m_trees[kPageErrors]->Sync(m_views.errorsTree);
+}
+
+void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureText) {
+    const WorkerKind kind = m_workerKind;
+    m_workerKind = WorkerKind::None;
+    if (kind == WorkerKind::Conversion)
+        OnConversionEnded(succeeded, failureText);
+    else if (kind == WorkerKind::AddrUpdate)
+        OnAddrUpdateEnded();
+}
+
+void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureText) {
+    const std::unique_ptr<CConversionJob> job = std::move(m_job);
+    if (!succeeded) {
+        OnConvertFailed(failureText);
+        return;
+    }
+    // The dialog keeps the report as saved: the address update marks its registers and saves it again.
+    if (!m_report.Load(job->Result().ReportFile))
+        MAVO_LOG_ERROR(FormatWString("加载%s失败", job->Result().ReportFile.string()));
+    m_views.FillSummary(m_report);
+    m_views.FillRegisters(m_report);
+    m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
+    m_trees[kPageSummary]->expandAll();
+    ShowRegisterRows();
+    FillStatusPanes(ConversionPaneTexts(job->Statistics()));
+    EnableControls(true);
+    OnProgress(100);
+}
+
+// ---- The result views -------------------------------------------------------------------------------------
+
+void CMavo2QXDlg::ResetRegisterList() {
+    m_addrEdit->hide();
+    m_nEditRow = -1;
+    m_addrList->clear();
+    m_addrList->setRowCount(0);
+    m_addrList->setColumnCount(4);
+    m_addrList->setHorizontalHeaderLabels(
+        {QString(), Q(LangText("STR_1073")), Q(LangText("STR_1074")), Q(LangText("STR_1075"))});
+    m_addrList->setColumnHidden(0, true);
+    m_addrList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_addrList->verticalHeader()->hide();
+    m_addrList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_addrList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_addrList->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void CMavo2QXDlg::ShowRegisterRows() {
+    ResetRegisterList();
+    m_addrList->setRowCount(static_cast<int>(m_views.registerRows.size()));
+    int row = 0;
+    for (const RegisterRow& reg : m_views.registerRows) {
+        const std::string* texts[4] = {nullptr, &reg.Address, &reg.NewAddress, &reg.State};
+        for (int column = 0; column < 4; ++column) {
+            auto* item = new QTableWidgetItem(texts[column] != nullptr ? Q(*texts[column]) : QString());
+            item->setTextAlignment(Qt::AlignCenter);
+            m_addrList->setItem(row, column, item);
+        }
+        ++row;
+    }
+}
+
+int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
+    const fs::path file = reportFile.empty() ? GetStateDir() / "Temp" / "Report.xml" : reportFile;
+    const std::string caption = LangText("STR_1043");
+    m_btnOpenReport->setEnabled(m_nPrepStatus == 0);
+    HistoryReportPaths paths;
+    StatusPaneTexts panes;
+    const int result = ::LoadHistoryReport(file, m_report, m_views, paths, panes);
+    for (int page : {kPageAll, kPageWarnings, kPageErrors})
+        m_trees[page]->Clear();
+    if (result == -4)
+        ShowMessage(LangText("STR_1044"), caption);
+    else if (result == -5)
+        ShowMessage(LangText("STR_1016"), caption);
+    if (result != 0)
+        return result;
+
+    m_strSrcPrjPath = paths.sourcePrjFile;
+    m_strSrcDir = paths.sourceDir;
+    m_strNewPrjDir = paths.newProjectDir;
+    m_strTargetDir = paths.targetParentDir;
+    // The address update saves the report it shows into the project it belongs to, not into the copy
+    // that was loaded.
+    m_strReportPath = (fs::path(paths.newProjectDir) / "ReportFile" / "Report.xml").string();
+    m_editSrcPath->setText(Q(m_strSrcPrjPath));
+    m_editDstDir->setText(Q(m_strTargetDir));
+
+    m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
+    m_trees[kPageSummary]->expandAll();
+    ShowRegisterRows();
+    FillStatusPanes(panes);
+    m_trees[kPageAll]->Rebuild(m_views.fullTree);
+    m_trees[kPageWarnings]->Rebuild(m_views.warningsTree);
+    m_trees[kPageErrors]->Rebuild(m_views.errorsTree);
+    // The shown report's registers can be given new addresses, and the report opened, whatever the last
+    // conversion did and whether editors are installed or not.
+    m_btnUpdateAddr->setEnabled(true);
+    m_btnOpenReport->setEnabled(true);
+
+    if (m_comboMavoEditor->currentIndex() < 0)
+        return -10;
+    if (!m_comboMavoEditor->currentText().isEmpty())
+        m_btnOpenPrj->setEnabled(true);
+    if (m_comboQxEditor->currentIndex() < 0)
+        return -11;
+    if (!m_comboQxEditor->currentText().isEmpty())
+        m_btnOpenNewPrj->setEnabled(true);
+    return 0;
+}

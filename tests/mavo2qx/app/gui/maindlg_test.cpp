@@ -1,0 +1,487 @@
+// The main dialog: keys, enabling, the browse rules, the start's refusals, a real conversion through the
+// worker thread, and the address update with its in-place edit.
+#include "app/gui/treelistdisplay.h"
+#include "foundation/datadirs.h"
+#include "foundation/tempdir.h"
+#include "guitest.h"
+#include "support/convtest.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <fstream>
+#include <pugixml.hpp>
+
+namespace fs = std::filesystem;
+using guitest::CTestDlg;
+
+namespace {
+
+// The buttons the dialog enables and disables with its controls.
+constexpr int kCommandButtons[] = {IDC_BUTTON_BROWSE_SRC, IDC_BUTTON_BROWSE_DST, IDC_BUTTON_START,
+                                   IDC_BUTTON_PRJ_INFO,   IDC_BUTTON_HISTORY,    IDC_BUTTON_OPEN_REPORT,
+                                   IDC_COMBO_MAVO_EDITOR, IDC_COMBO_QX_EDITOR};
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    convtest::TempFolder temp;
+    std::unique_ptr<CTestDlg> dlg = std::make_unique<CTestDlg>();
+
+    void SetUp() override { ASSERT_TRUE(dlg->OnInitDialog()); }
+
+    bool Enabled(int id) const { return dlg->Control(id)->isEnabled(); }
+    std::string Text(int id) const {
+        if (auto* edit = qobject_cast<QLineEdit*>(dlg->Control(id)))
+            return edit->text().toStdString();
+        return qobject_cast<QLabel*>(dlg->Control(id))->text().toStdString();
+    }
+    void Click(int id) { qobject_cast<QPushButton*>(dlg->Control(id))->click(); }
+};
+
+TEST_F(MainDlgTest, SetUpShowsTheLanguageTextsAndTheSixPages) {
+    EXPECT_EQ(qobject_cast<QPushButton*>(dlg->Control(IDC_BUTTON_START))->text().toStdString(),
+              GetLanguageTable().GetDlgText("ProjectConversion", IDD_MAVO2QX_DIALOG, IDC_BUTTON_START));
+    ASSERT_EQ(dlg->ResultTabs()->count(), 6);
+    const char* labels[6] = {"STR_1066", "STR_1002", "STR_1003", "STR_1004", "STR_1067", "STR_1065"};
+    for (int page = 0; page < 6; ++page)
+        EXPECT_EQ(dlg->ResultTabs()->tabText(page).toStdString(), LangText(labels[page])) << page;
+    EXPECT_EQ(dlg->ResultTabs()->widget(kPageRegisters), dlg->RegisterList());
+    // The text page: its root and ten lines.
+    const QTreeWidgetItem* root = dlg->ResultTree(kPageText)->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0).toStdString(), LangText("STR_4000"));
+    EXPECT_EQ(root->childCount(), 10);
+    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
+    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
+    EXPECT_FALSE(Enabled(IDC_BUTTON_OPEN_REPORT));
+}
+
+TEST_F(MainDlgTest, EnterDoesNothingInAnyControl) {
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    for (int id : {IDC_BUTTON_START, IDC_BUTTON_BROWSE_SRC, IDC_EDIT_SRC_PATH, IDC_COMBO_QX_EDITOR}) {
+        QWidget* control = dlg->Control(id);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClick(control, Qt::Key_Enter);
+        EXPECT_TRUE(dlg->isVisible()) << id;
+    }
+    QTest::keyClick(dlg->ResultTree(kPageAll), Qt::Key_Return);
+    QTest::keyClick(dlg.get(), Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    // Neither the start (it would say that no source was chosen) nor a browse button was pressed.
+    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_TRUE(dlg->questions.empty());
+}
+
+TEST_F(MainDlgTest, ControlsComeBackAfterAFailureButTheUpdateButton) {
+    dlg->EnableControls(false);
+    for (int id : kCommandButtons)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    EXPECT_FALSE(dlg->Control(IDC_PROGRESS)->isHidden());
+    EXPECT_FALSE(dlg->Control(IDC_STATIC_PERCENT)->isHidden());
+
+    dlg->OnConvertFailed("broken");
+    for (int id : kCommandButtons)
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
+    // The open buttons follow the editor lists, which are empty here.
+    EXPECT_FALSE(Enabled(IDC_BUTTON_OPEN_PRJ));
+    EXPECT_FALSE(Enabled(IDC_BUTTON_OPEN_NEW_PRJ));
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, "broken");
+    EXPECT_EQ(dlg->messages[0].caption, "");
+
+    // Without a text the general failure text is shown.
+    dlg->OnConvertFailed("");
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1050"));
+
+    dlg->OnProgress(42);
+    EXPECT_EQ(qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS))->value(), 42);
+    EXPECT_EQ(Text(IDC_STATIC_PERCENT), "42%");
+}
+
+TEST_F(MainDlgTest, BrowsingTheSourceProposesTheFolderBesideIt) {
+    struct Case {
+        const char* file;
+        const char* newProjectDir; // "" when the fields keep their values
+    };
+    const Case cases[] = {
+        {"/data/plant/Line1/Line1.hmp", "/data/plant"},
+        {"/srv/Line1/Line1.ump", "/srv"},
+        // A project folder directly under the root: no folder is proposed.
+        {"/Line1/Line1.hmp", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dlg->m_strNewPrjDir = dlg->m_strTargetDir = "/kept";
+        dlg->chosenFile = c.file;
+        Click(IDC_BUTTON_BROWSE_SRC);
+        const std::string expected = *c.newProjectDir != '\0' ? c.newProjectDir : "/kept";
+        EXPECT_EQ(dlg->m_strSrcPrjPath, c.file);
+        EXPECT_EQ(dlg->m_strSrcDir, fs::path(c.file).parent_path().string());
+        EXPECT_EQ(dlg->m_strNewPrjDir, expected);
+        EXPECT_EQ(dlg->m_strTargetDir, expected);
+        EXPECT_EQ(Text(IDC_EDIT_SRC_PATH), c.file);
+        EXPECT_EQ(Text(IDC_EDIT_DST_DIR), expected);
+        EXPECT_TRUE(Enabled(IDC_BUTTON_PRJ_INFO));
+    }
+    // Cancelling the chooser changes nothing.
+    dlg->chosenFile.clear();
+    Click(IDC_BUTTON_BROWSE_SRC);
+    EXPECT_EQ(dlg->m_strSrcPrjPath, "/Line1/Line1.hmp");
+}
+
+TEST_F(MainDlgTest, ATargetFolderLosesOneTrailingSeparatorForTheNewProject) {
+    dlg->chosenFolder = "/data/out/";
+    Click(IDC_BUTTON_BROWSE_DST);
+    EXPECT_EQ(dlg->m_strNewPrjDir, "/data/out");
+    EXPECT_EQ(dlg->m_strTargetDir, "/data/out/");
+    EXPECT_EQ(Text(IDC_EDIT_DST_DIR), "/data/out/");
+}
+
+TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    const std::string file = (source / "FillingLine.hmp").string();
+
+    Click(IDC_BUTTON_START);
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1053"));
+    EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+
+    dlg->ApplySourceFile((source / "missing.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    Click(IDC_BUTTON_START);
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048"));
+
+    // The user says no.
+    dlg->ApplySourceFile(file);
+    dlg->ApplyTargetFolder(out.string());
+    dlg->answer = false;
+    Click(IDC_BUTTON_START);
+    EXPECT_EQ(dlg->questions.size(), 1U);
+    EXPECT_EQ(dlg->messages.size(), 2U);
+
+    // The chosen folder does not exist.
+    dlg->answer = true;
+    dlg->ApplyTargetFolder((temp.Path() / "nowhere").string());
+    Click(IDC_BUTTON_START);
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1057"));
+    EXPECT_EQ(dlg->messages.back().caption, "");
+
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_FALSE(dlg->IsWorkerRunning());
+    EXPECT_TRUE(Enabled(IDC_BUTTON_START));
+}
+
+// Every item element of a report below `parent` in document order.
+void CollectItems(pugi::xml_node parent, std::vector<pugi::xml_node>& items) {
+    for (pugi::xml_node child : parent.children()) {
+        const std::string_view name = child.name();
+        if (name == "pLevel" || name == "nLevel1" || name == "nLevel2") {
+            items.push_back(child);
+            CollectItems(child, items);
+        }
+    }
+}
+
+void Preorder(const QTreeWidgetItem* item, std::vector<const QTreeWidgetItem*>& out) {
+    out.push_back(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        Preorder(item->child(i), out);
+}
+
+std::vector<const QTreeWidgetItem*> Rows(const QTreeWidget* tree) {
+    std::vector<const QTreeWidgetItem*> rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        Preorder(tree->topLevelItem(i), rows);
+    return rows;
+}
+
+TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    const fs::path file = source / "FillingLine.hmp";
+    dlg->ApplySourceFile(file.string());
+    dlg->ApplyTargetFolder(out.string());
+    QSignalSpy progress(qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS)), &QProgressBar::valueChanged);
+
+    Click(IDC_BUTTON_START);
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+    EXPECT_TRUE(dlg->IsWorkerRunning() || !progress.isEmpty());
+    // While it runs nothing can be started.
+    EXPECT_FALSE(Enabled(IDC_BUTTON_START));
+    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+
+    const fs::path project = out / "FillingLine_QX_1";
+    pugi::xml_document sourceDoc;
+    ASSERT_TRUE(sourceDoc.load_file(file.c_str()));
+    pugi::xml_document targetDoc;
+    ASSERT_TRUE(targetDoc.load_file((project / "HMIProject.qx").c_str()));
+    // The confirmation named both panel models.
+    ASSERT_EQ(dlg->questions.size(), 1U);
+    EXPECT_NE(dlg->questions[0].find(sourceDoc.select_node("/project/HmiSet/@Type").attribute().value()),
+              std::string::npos);
+    EXPECT_NE(dlg->questions[0].find(targetDoc.select_node("/project/HmiSet/@Type").attribute().value()),
+              std::string::npos);
+    EXPECT_EQ(dlg->m_strNewPrjDir, project.string());
+
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+    const pugi::xml_node root = report.child("Report");
+    std::vector<pugi::xml_node> items;
+    CollectItems(root, items);
+    // The two headers and the first eleven items of the conversion are shown in no view.
+    ASSERT_GT(items.size(), 13U);
+    const std::vector<const QTreeWidgetItem*> full = Rows(dlg->ResultTree(kPageAll));
+    ASSERT_EQ(full.size(), items.size() - 13);
+    for (std::size_t i = 0; i < full.size(); ++i)
+        ASSERT_EQ(full[i]->text(0).toStdString(), items[i + 13].attribute("caption").value()) << i;
+
+    // The closing item enters the filtered trees: it is the last top-level row of both.
+    for (int page : {kPageWarnings, kPageErrors}) {
+        const QTreeWidget* tree = dlg->ResultTree(page);
+        ASSERT_GT(tree->topLevelItemCount(), 0) << page;
+        EXPECT_EQ(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(0).toStdString(),
+                  LangText("STR_1028"));
+    }
+    // Every error of the report from the twelfth item on is in the errors tree, and nothing red besides.
+    std::size_t redItems = 0;
+    for (std::size_t i = 13; i < items.size(); ++i) {
+        const int type = items[i].attribute("ErrorType").as_int();
+        redItems += type == 2 || type == 4 || type == 5;
+    }
+    std::size_t redRows = 0;
+    for (const QTreeWidgetItem* row : Rows(dlg->ResultTree(kPageErrors)))
+        redRows += CTreeListDisplay::ItemColour(row, 1) == kReportRed;
+    EXPECT_EQ(redRows, redItems);
+
+    // The summary: its root and one line per Info of the saved report.
+    const QTreeWidgetItem* summary = dlg->ResultTree(kPageSummary)->topLevelItem(0);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(0).toStdString(), LangText("STR_1068"));
+    std::vector<std::string> lines;
+    for (pugi::xml_node info : root.child("Summary").children("Info"))
+        lines.emplace_back(info.text().get());
+    ASSERT_EQ(summary->childCount(), static_cast<int>(lines.size()));
+    for (int i = 0; i < summary->childCount(); ++i)
+        EXPECT_EQ(summary->child(i)->text(0).toStdString(), lines[i]);
+    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(),
+              FormatLangText("STR_1063", root.child("Summary").attribute("Alarm").as_double()));
+    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(),
+              FormatLangText("STR_1064", root.child("Summary").attribute("Error").as_double()));
+
+    // The register list holds the report's registers.
+    std::vector<std::string> registers;
+    for (pugi::xml_node reg : root.child("Register").children("Reg"))
+        registers.emplace_back(reg.text().get());
+    ASSERT_EQ(dlg->RegisterList()->rowCount(), static_cast<int>(registers.size()));
+    for (int row = 0; row < dlg->RegisterList()->rowCount(); ++row)
+        EXPECT_EQ(dlg->RegisterList()->item(row, 1)->text().toStdString(), registers[row]);
+
+    // After a success every control comes back, the update button too; the progress has reached 100.
+    for (int id : kCommandButtons)
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.back().at(0).toInt(), 100);
+
+    // The conversion is in the history.
+    pugi::xml_document history;
+    ASSERT_TRUE(history.load_file((GetStateDir() / "ConverHistory.xml").c_str()));
+    bool recorded = false;
+    for (pugi::xml_node prj : history.child("historyTable").children("Prj"))
+        recorded |= prj.attribute("SrcPrjPath").value() == file.string() &&
+                    prj.attribute("DstPrjPath").value() == project.string();
+    EXPECT_TRUE(recorded);
+}
+
+TEST_F(MainDlgTest, AFailedConversionLeavesTheUpdateButtonDisabled) {
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    // A panel narrower than any the converter takes: the worker stops before any screen is read.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((source / "FillingLine.hmp").c_str()));
+    doc.select_node("/project/HmiSet").node().attribute("Width") = 239;
+    ASSERT_TRUE(doc.save_file((source / "FillingLine.hmp").c_str()));
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+
+    Click(IDC_BUTTON_START);
+    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1050"));
+    EXPECT_EQ(dlg->messages[0].caption, "");
+    for (int id : kCommandButtons)
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A converted project with its report, written by hand: the source project file, the new project with one
+// screen that uses the registers, and the report that lists them.
+struct StoredProject {
+    fs::path sourceFile;
+    fs::path projectDir;
+    fs::path reportCopy; // the copy the history view loads
+};
+
+StoredProject WriteStoredProject(const fs::path& root) {
+    StoredProject stored;
+    stored.sourceFile = root / "plant" / "Line" / "Line.hmp";
+    stored.projectDir = root / "plant" / "Line_QX_1";
+    WriteFile(stored.sourceFile, "<project><HmiSet Width=\"800\" Height=\"480\"/></project>");
+    WriteFile(stored.projectDir / "HMIProject.qx",
+              R"(<project><ScreenSet><ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/></ScreenSet></project>)");
+    WriteFile(stored.projectDir / "screens" / "1.hsc",
+              R"(<ScrInfo><P A="HSW12"/><P A="HSW13"/><P A="HSW14"/><P A="HSW16"/></ScrInfo>)");
+    const std::string report = R"(<?xml version="1.0" encoding="utf-8"?>
+<Report filever="1.0" caption="report">
+	<pLevel parentTypeID="-1" id="true" caption="source:)" +
+                               stored.sourceFile.string() + R"("/>
+	<pLevel parentTypeID="-1" id="true" caption="target:)" +
+                               (stored.projectDir / "HMIProject.qx").string() + R"("/>
+	<pLevel parentTypeID="1000000" id="1100001" caption="screen 1" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName=""/>
+	<Summary Alarm="3" Error="1"><Info>line one</Info><Info>line two</Info></Summary>
+	<Register>
+		<Reg>HSW10</Reg>
+		<Reg>HSW12</Reg>
+		<Reg modify="1" dstAddr="LW7">HSW13</Reg>
+		<Reg>HSW14</Reg>
+		<Reg>HSW15</Reg>
+		<Reg>HSW16</Reg>
+		<Reg>HSW12</Reg>
+	</Register>
+</Report>
+)";
+    WriteFile(stored.projectDir / "ReportFile" / "Report.xml", report);
+    stored.reportCopy = root / "Temp" / "Report.xml";
+    WriteFile(stored.reportCopy, report);
+    return stored;
+}
+
+std::string Cell(const QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
+    const StoredProject stored = WriteStoredProject(temp.Path());
+    EXPECT_EQ(dlg->LoadHistoryReport(stored.reportCopy), -10); // no editor is installed here
+    EXPECT_EQ(dlg->m_strSrcPrjPath, stored.sourceFile.string());
+    EXPECT_EQ(dlg->m_strNewPrjDir, stored.projectDir.string());
+    EXPECT_EQ(dlg->m_strTargetDir, (temp.Path() / "plant").string());
+    // Error 1 shows the bare pane texts.
+    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
+    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
+    EXPECT_EQ(dlg->ResultTree(kPageAll)->topLevelItem(0)->text(0), "screen 1");
+    EXPECT_EQ(dlg->ResultTree(kPageSummary)->topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(Enabled(IDC_BUTTON_OPEN_REPORT));
+    EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+
+    QTableWidget* list = dlg->RegisterList();
+    ASSERT_EQ(list->rowCount(), 7);
+    EXPECT_EQ(Cell(list, 2, 2), "LW7");
+    EXPECT_EQ(Cell(list, 2, 3), LangText("STR_1071"));
+
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->SetActiveTab(kPageRegisters);
+    QLineEdit* edit = dlg->AddrEdit();
+    const auto typeInto = [&](int row, const char* keys) {
+        emit list->cellDoubleClicked(row, 2);
+        ASSERT_TRUE(edit->isVisible()) << row;
+        edit->clear();
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(edit->isVisible());
+    };
+    // Only letters, digits and "." are taken.
+    typeInto(1, "LW1");
+    typeInto(3, "L-W 3");
+    EXPECT_EQ(Cell(list, 3, 2), "LW3");
+    typeInto(4, "LW4");
+    typeInto(6, "LW6");
+    // A pasted text is cleaned, on the clipboard too.
+    emit list->cellDoubleClicked(5, 2);
+    QGuiApplication::clipboard()->setText("L W#5");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "LW5");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "LW5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Cell(list, 5, 2), "LW5");
+    // An applied row cannot be edited again.
+    emit list->cellDoubleClicked(2, 2);
+    EXPECT_FALSE(edit->isVisible());
+
+    QSignalSpy progress(qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS)), &QProgressBar::valueChanged);
+    Click(IDC_BUTTON_UPDATE_ADDR);
+    ASSERT_EQ(dlg->questions.size(), 1U);
+    EXPECT_EQ(dlg->questions[0], LangText("STR_1072"));
+    ASSERT_TRUE(dlg->WaitForWorker());
+    EXPECT_TRUE(dlg->messages.empty());
+
+    // Four registers (HSW12 of the later row, 14, 15, 16): the marking sends 91, 93, 95, 97, then 98, 100.
+    std::vector<int> values;
+    for (const QList<QVariant>& signal : progress)
+        values.push_back(signal.at(0).toInt());
+    ASSERT_GE(values.size(), 7U);
+    EXPECT_EQ(std::vector<int>(values.end() - 7, values.end()),
+              (std::vector<int>{90, 91, 93, 95, 97, 98, 100}));
+
+    const std::string applied = LangText("STR_1071");
+    const std::string states[7] = {"", "", applied, applied, applied, applied, applied};
+    for (int row = 0; row < 7; ++row)
+        EXPECT_EQ(Cell(list, row, 3), states[row]) << row;
+    EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+
+    // The project's own report records the new addresses by position; the loaded copy stays as it was.
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((stored.projectDir / "ReportFile" / "Report.xml").c_str()));
+    std::vector<std::string> marks;
+    for (pugi::xml_node reg : report.child("Report").child("Register").children("Reg"))
+        marks.push_back(std::string(reg.text().get()) + "=" + reg.attribute("dstAddr").value() + "/" +
+                        reg.attribute("modify").value());
+    EXPECT_EQ(marks, (std::vector<std::string>{"HSW10=/", "HSW12=/", "HSW13=LW7/1", "HSW14=LW3/1",
+                                               "HSW15=LW4/1", "HSW16=LW5/1", "HSW12=LW6/1"}));
+    EXPECT_EQ(convtest::ReadText(stored.reportCopy).find("LW3"), std::string::npos);
+    // The screen uses the new addresses.
+    EXPECT_EQ(convtest::ReadText(stored.projectDir / "screens" / "1.hsc"),
+              R"(<ScrInfo><P A="LW6"/><P A="HSW13"/><P A="LW3"/><P A="LW5"/></ScrInfo>)");
+}
+
+TEST_F(MainDlgTest, TheUpdateButtonWorksOnTheRegisterPageOnly) {
+    const StoredProject stored = WriteStoredProject(temp.Path());
+    dlg->LoadHistoryReport(stored.reportCopy);
+    dlg->RegisterList()->item(0, 2)->setText("LW1");
+    dlg->SetActiveTab(kPageAll);
+    Click(IDC_BUTTON_UPDATE_ADDR);
+    EXPECT_TRUE(dlg->questions.empty());
+    // On its page, the user still says no: nothing is changed.
+    dlg->SetActiveTab(kPageRegisters);
+    dlg->answer = false;
+    Click(IDC_BUTTON_UPDATE_ADDR);
+    EXPECT_EQ(dlg->questions.size(), 1U);
+    EXPECT_FALSE(dlg->IsWorkerRunning());
+    EXPECT_EQ(Cell(dlg->RegisterList(), 0, 3), "");
+}
+
+} // namespace
