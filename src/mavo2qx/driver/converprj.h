@@ -248,7 +248,15 @@ public:
     static float CalcPointAngle(int cx, int cy, int px, int py);
     void ConverTrigHide(NodeMap& nodes);
     void ConverXYSampling(NodeMap& nodes, bool xyChannelFlag);
+    // The steps of a combined-function part from the source part's action nodes: the count of steps; -1 when
+    // the target General lacks TotalStep (nothing written) or Timer (the steps and their count written).
     int ConverCmpFuncFunc(const MavoNodeMap& srcNodes, NodeMap& nodes);
+    // One address of a part attribute in place: a system register first, else by the attribute's name; a
+    // failure of the address converter becomes an error item of the part. Returns 0.
+    int ConverCmpFuncAddr(std::string attr, std::string& addr);
+    // A source data format of a step as the target's code, with the range of its constants (`wordCount` 1:
+    // the two-word range). Returns 0.
+    static int ConverCmpFuncDataFormat(int wordCount, int& format, int64_t& low, int64_t& high);
 
     // ---- Project conversion ----------------------------------------------------------------------------
     // 0; -1 the source project file does not load; -2 the target project file does not load; -4 a part

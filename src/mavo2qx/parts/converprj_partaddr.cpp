@@ -87,19 +87,26 @@ void CConverPrj::ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part)
     }
 }
 
+// The address step of every part attribute that holds an address, and of the steps of combined-function
+// parts, whose attributes hold addresses under their own names.
+int CConverPrj::ConverCmpFuncAddr(std::string attr, std::string& addr) {
+    if (ConverSysRegAddr(addr) == 0) {
+        return 0;
+    }
+    int errCode = 0;
+    std::string errText;
+    addr = ConverAddrByName(errCode, errText, std::move(attr), addr);
+    if (errCode != 0) {
+        const std::string caption = FormatWString(PartCaptionFormat, errText);
+        AddReportError(kReportLevel2, kReportLevel3, CurScreenNo, std::nullopt, CurPartName,
+                       TruncateCodePoints(caption, kPartCaptionMax));
+    }
+    return 0;
+}
+
 void CConverPrj::ConverAttrValue(const std::string& attr, std::string& value) {
     if (IsAddressAttr(attr)) {
-        if (ConverSysRegAddr(value) == 0) {
-            return;
-        }
-        int errCode = 0;
-        std::string errText;
-        value = ConverAddrByName(errCode, errText, attr, value);
-        if (errCode != 0) {
-            const std::string caption = FormatWString(PartCaptionFormat, errText);
-            AddReportError(kReportLevel2, kReportLevel3, CurScreenNo, std::nullopt, CurPartName,
-                           TruncateCodePoints(caption, kPartCaptionMax));
-        }
+        ConverCmpFuncAddr(attr, value);
         return;
     }
     if (attr == "BmpIndex") {

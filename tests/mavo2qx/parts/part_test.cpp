@@ -163,23 +163,4 @@ TEST_F(PartTest, MissingMappingFailsThePart) {
     EXPECT_EQ(line.Nodes.at("General").at("Area"), "1 1 2 2");
 }
 
-TEST_F(PartTest, PartsAreNotReportedAsConvertedInFullWhileConvertersAreMissing) {
-    _qxPartInfo disc;
-    ASSERT_EQ(Convert({"DiscRecordGraph", "D", {{"General", {{"MarkRange", "0 1120403456"}}}}}, disc), 0);
-    // One finding names what of the part is not converted yet.
-    std::vector<_ReportItemInfo> notes;
-    for (const auto& entry : sink.entries)
-        if (entry.item.caption.rfind(FormatLangText("STR_9100", ""), 0) == 0)
-            notes.push_back(entry.item);
-    ASSERT_EQ(notes.size(), 1U);
-    EXPECT_EQ(notes[0].ErrorType, kErrorTypeWarning);
-    EXPECT_EQ(notes[0].id, kReportLevel3);
-    EXPECT_EQ(notes[0].PartName, "D");
-    EXPECT_EQ(notes[0].ScreenID, 7);
-    const std::string text = LangText("STR_9124");
-    const std::size_t first = notes[0].caption.find(text);
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(notes[0].caption.find(text, first + 1), std::string::npos);
-}
-
 } // namespace

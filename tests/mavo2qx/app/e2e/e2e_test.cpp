@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -422,6 +423,87 @@ TEST_F(EndToEndTest, RecordSetsOfTheSample) {
     EXPECT_EQ(findings["XYLogError"], (std::multiset<std::string>{"2", "2"})); // XY as history, own addresses
     EXPECT_EQ(findings["WordAlarmError"], (std::multiset<std::string>{"1"}));  // printing
     EXPECT_EQ(findings["BitAlarmError"], (std::multiset<std::string>{"1"}));   // fast scan
+}
+
+// The attributes of the k-th node of a name (from 1) of a part in a written screen file; none when the part
+// has fewer nodes of that name.
+std::map<std::string, std::string> NodeAttrs(const pugi::xml_document& screen, const std::string& part,
+                                             const char* node, int k = 1) {
+    std::map<std::string, std::string> attrs;
+    const pugi::xpath_node hit = screen.select_node(
+        ("//PartInfo[@PartName='" + part + "']/" + node + "[" + std::to_string(k) + "]").c_str());
+    for (const pugi::xml_attribute& attr : hit.node().attributes())
+        attrs[attr.name()] = attr.value();
+    return attrs;
+}
+
+// The kinds of the findings (ErrorType) below a part's item of the report.
+std::multiset<std::string> FindingKinds(const pugi::xml_document& report, const std::string& part) {
+    std::multiset<std::string> kinds;
+    for (const pugi::xpath_node& hit :
+         report.select_nodes(("//nLevel1[@PartName='" + part + "']/nLevel2").c_str()))
+        kinds.insert(hit.node().attribute("ErrorType").value());
+    return kinds;
+}
+
+// The combined-function button of screen 5 and the disc record graphs of screen 4, with values worked out by
+// hand from the sample's screen files, its disc record (the second live trend, a cycle of an hour; the
+// live graph's LogID 0 is the first disc record) and the shipped tables (HDX and HDW are the panel's own
+// data registers, which keep their names). The steps are written as Label elements in step order.
+TEST_F(EndToEndTest, CombinedFunctionAndDiscRecordGraphsAreConverted) {
+    const fs::path project = Convert();
+    pugi::xml_document steps;
+    ASSERT_TRUE(steps.load_file((project / "screens" / "5.hsc").c_str()));
+    const std::string button = "一键启动";
+    const auto general = NodeAttrs(steps, button, "General");
+    EXPECT_EQ(general.at("TotalStep"), "3");
+    EXPECT_EQ(general.at("Timer"), "1"); // no timer
+    EXPECT_EQ(general.at("IsLoop"), "0");
+    EXPECT_EQ(general.at("Trigger"), "0");
+    EXPECT_EQ(general.at("Advanced"), "0");
+    // Set a bit, write a constant (function 7 has no counterpart and is left out), open a screen.
+    const auto set = NodeAttrs(steps, button, "Label", 1);
+    EXPECT_EQ(std::tie(set.at("FunType"), set.at("OpType"), set.at("DstBitAddr"), set.at("Status")),
+              std::make_tuple("1", "1", "HDX10.0", "0"));
+    const auto write = NodeAttrs(steps, button, "Label", 2);
+    EXPECT_EQ(std::tie(write.at("FunType"), write.at("DataFormat"), write.at("DstAddr"), write.at("LConst"),
+                       write.at("IsLOperandConst"), write.at("Status")),
+              std::make_tuple("2", "104", "HDW105", "32767", "1", "1"));
+    const auto open = NodeAttrs(steps, button, "Label", 3);
+    EXPECT_EQ(std::tie(open.at("FunType"), open.at("OpType"), open.at("ScreenNo"), open.at("Status")),
+              std::make_tuple("4", "0", "2", "2"));
+    EXPECT_TRUE(NodeAttrs(steps, button, "Label", 4).empty());
+
+    pugi::xml_document discs;
+    ASSERT_TRUE(discs.load_file((project / "screens" / "4.hsc").c_str()));
+    const auto live = NodeAttrs(discs, "圆盘记录", "General");
+    EXPECT_EQ(std::tie(live.at("MeridianNum"), live.at("LatitudeNum"), live.at("InnerCirclePercent"),
+                       live.at("LogID"), live.at("TrendTime")),
+              std::make_tuple("10", "12", "100", "2", "3600"));
+    EXPECT_EQ(NodeAttrs(discs, "圆盘记录", "Channel", 1).at("LineType"), "0");
+    EXPECT_TRUE(NodeAttrs(discs, "圆盘记录", "Channel", 2).empty()); // not in use
+    const auto history = NodeAttrs(discs, "历史圆盘", "General");
+    EXPECT_EQ(std::tie(history.at("TimeSpan"), history.at("MeridianNum"), history.at("LatitudeNum"),
+                       history.at("InnerCirclePercent")),
+              std::make_tuple("7/2", "1", "6", "50"));
+
+    // Their findings: the step left out; the history graph's open mode without its start address. No part
+    // of the project is reported as not converted yet, in either language.
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((project / "ReportFile" / "Report.xml").c_str()));
+    EXPECT_EQ(FindingKinds(report, button), std::multiset<std::string>{"2"});
+    EXPECT_EQ(FindingKinds(report, "圆盘记录"), std::multiset<std::string>{});
+    EXPECT_EQ(FindingKinds(report, "历史圆盘"), (std::multiset<std::string>{"2", "2"}));
+    for (const char* language : {"English.xml", "Chinese.xml"}) {
+        pugi::xml_document texts;
+        ASSERT_TRUE(texts.load_file((fs::path(MAVO_SOURCE_DIR) / "data" / "Language" / language).c_str()));
+        std::string notYet = texts.select_node("//IDS[@STR_9100]").node().attribute("STR_9100").value();
+        notYet = notYet.substr(0, notYet.find("%s"));
+        ASSERT_FALSE(notYet.empty()) << language;
+        for (const pugi::xpath_node& hit : report.select_nodes("//*[@caption]"))
+            EXPECT_NE(std::string(hit.node().attribute("caption").value()).rfind(notYet, 0), 0U)
+                << hit.node().attribute("caption").value();
+    }
 }
 
 TEST_F(EndToEndTest, SecondConversionWritesTheSameProject) {
