@@ -18,9 +18,8 @@ constexpr int kTimerNever = 300000000;
 // Builds one step: the default step, then the attributes of the action's function.
 class CStepBuilder {
 public:
-    CStepBuilder(CConverPrj& conv, const MavoAttrMap& action) : m_conv(conv), m_action(action) {
-        m_step = conv.CmpFuncLabels;
-    }
+    CStepBuilder(CConverPrj& conv, const MavoAttrMap& action)
+        : m_conv(conv), m_action(action), m_step(conv.CmpFuncLabels) {}
 
     std::string_view Text(std::string_view name) const {
         const auto it = m_action.find(name);
