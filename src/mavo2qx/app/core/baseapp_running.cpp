@@ -5,9 +5,9 @@
 #include "app/core/winereg.h"
 #include "foundation/pathjoin.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,9 +17,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A file of /proc, read with plain reads: a process may end while it is read, which is no error here
+// (an iostream would throw), and what it had given so far is of no use then.
+std::string ReadProcFile(const fs::path& file) {
+    constexpr std::size_t kMaxBytes = 1 << 20;
+    std::string bytes;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char buffer[4096];
+    ssize_t n;
+    while (bytes.size() < kMaxBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes.clear();
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 // The value of NAME=value in a NUL-separated environment block; nullopt when absent.
@@ -44,10 +62,10 @@ std::string_view FileNameOf(std::string_view path) {
 
 // The prefix a Wine process runs in: its WINEPREFIX, else ~/.wine of its HOME.
 fs::path WinePrefixOf(const fs::path& processDir) {
-    const std::string environ = ReadWholeFile(processDir / "environ");
-    if (std::optional<std::string> prefix = EnvironValue(environ, "WINEPREFIX"); prefix && !prefix->empty())
+    const std::string environment = ReadProcFile(processDir / "environ");
+    if (std::optional<std::string> prefix = EnvironValue(environment, "WINEPREFIX"); prefix && !prefix->empty())
         return *prefix;
-    if (std::optional<std::string> home = EnvironValue(environ, "HOME"); home && !home->empty())
+    if (std::optional<std::string> home = EnvironValue(environment, "HOME"); home && !home->empty())
         return fs::path(*home) / ".wine";
     const char* home = std::getenv("HOME");
     return home ? fs::path(home) / ".wine" : fs::path();
@@ -67,7 +85,7 @@ std::optional<Program> ProgramOf(const fs::path& processDir, std::string_view na
     if (!ec && EqualsNoCase(exe.filename().string(), name))
         return Program{exe, {}};
 
-    const std::string cmdline = ReadWholeFile(processDir / "cmdline");
+    const std::string cmdline = ReadProcFile(processDir / "cmdline");
     const std::string_view argv0(cmdline.c_str());
     if (!EqualsNoCase(FileNameOf(argv0), name))
         return std::nullopt;

@@ -7,8 +7,10 @@
 // jump from a report row to a running editor are defined in maindlg_editors.cpp.
 #pragma once
 
+#include "app/core/baseapp.h"
 #include "app/core/conversionjob.h"
 #include "app/core/conversionstart.h"
+#include "app/core/editorlaunch.h"
 #include "app/core/report.h"
 #include "app/core/reportviews.h"
 #include "driver/converprj.h"
@@ -91,6 +93,9 @@ public:
     // The file and folder choosers; an empty result when the user cancels.
     virtual std::string ChooseSourceFile(const std::string& startDir);
     virtual std::string ChooseTargetFolder(const std::string& title, const std::string& startDir);
+    // Starts a program (an editor with a project, the report page, the jump helper) without waiting for it;
+    // the error when it cannot be started.
+    virtual std::error_code RunProgram(const SpawnRequest& request);
 
     // ---- Enabling and progress ----------------------------------------------------------------------------
     void EnableControls(bool enable);
@@ -228,6 +233,7 @@ private:
     CTreeListDisplay* m_trees[6] = {}; // by page; page 4 (the register list) has none
     std::map<int, QWidget*> m_controls;
 
+    CBaseApp m_finder; // the editors found at start; the editor lists narrow it
     std::unique_ptr<CConverPrj> m_converter;
     bool m_partsMappingLoaded = false;
     CReportDocument m_report;

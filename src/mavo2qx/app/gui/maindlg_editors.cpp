@@ -1,20 +1,151 @@
 // The editor lists, the buttons that open the projects in the editors, the report page, the history and
 // the source-project information, and the jump from a report row to a running editor.
+#include "app/core/editorjump.h"
+#include "app/core/editorlists.h"
+#include "app/core/history.h"
+#include "app/core/srcprjinfo.h"
+#include "app/core/winereg.h"
+#include "app/gui/hismsgdisplaydlg.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/treelistdisplay.h"
+#include "foundation/convhelpers.h"
 
-void CMavo2QXDlg::FillEditorLists() {}
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
-void CMavo2QXDlg::RefreshOldFamilyEditors() {}
+namespace fs = std::filesystem;
 
-void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {}
+namespace {
 
-void CMavo2QXDlg::OnBnClickedButtonOpenNewPrj() {}
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-void CMavo2QXDlg::OnBnClickedButtonOpenReport() {}
+// Each entry of an editor list shows the editor's program; its Wine prefix rides along as the item's data.
+void FillEditorCombo(QComboBox* combo, CBaseApp& finder, int kind, int edition,
+                     const std::set<std::string>& names) {
+    const std::optional<std::vector<_InstalledApp>> editors = FillEditorList(finder, kind, edition, names);
+    if (!editors)
+        return;
+    for (const _InstalledApp& editor : *editors)
+        combo->addItem(Q(editor.ProgramPath.string()), Q(editor.WinePrefix.string()));
+    if (combo->count() > 0)
+        combo->setCurrentIndex(0);
+}
 
-void CMavo2QXDlg::OnBnClickedButtonHistory() {}
+// The editor chosen in a list; nullopt when none is.
+std::optional<_InstalledApp> ChosenEditor(const QComboBox* combo) {
+    if (combo->currentIndex() < 0)
+        return std::nullopt;
+    return _InstalledApp{
+        true, {}, combo->currentText().toStdString(), combo->currentData().toString().toStdString()};
+}
 
-void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {}
+} // namespace
 
-void CMavo2QXDlg::JumpToPart(const ReportJumpTarget& /*target*/) {}
+std::error_code CMavo2QXDlg::RunProgram(const SpawnRequest& request) {
+    return SpawnDetached(request);
+}
+
+void CMavo2QXDlg::FillEditorLists() {
+    m_finder.ScanInstalledApps(FindWinePrefixes());
+    m_finder.ScanRunningApps(kEditorMavoHmp, "Desk.exe");
+    m_finder.ScanRunningApps(kEditorMavoUmp, "Desk.exe");
+    m_finder.ScanRunningApps(kEditorQx, "PanelDesk.exe");
+    FillEditorCombo(m_comboMavoEditor, m_finder, kEditorMavoHmp, m_nBrandEdition, m_setMavoAppNames);
+    FillEditorCombo(m_comboQxEditor, m_finder, kEditorQx, m_nBrandEdition, m_setQxAppNames);
+}
+
+void CMavo2QXDlg::RefreshOldFamilyEditors() {
+    m_comboMavoEditor->clear();
+    const int kind = MavoEditorKindOf(m_strSrcPrjPath);
+    if (kind != 0)
+        FillEditorCombo(m_comboMavoEditor, m_finder, kind, m_nBrandEdition,
+                        kind == kEditorMavoUmp ? m_setMavoUAppNames : m_setMavoAppNames);
+}
+
+void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {
+    const std::optional<_InstalledApp> editor = ChosenEditor(m_comboMavoEditor);
+    if (!editor)
+        return;
+    std::error_code ec;
+    if (m_strSrcPrjPath.empty() || !fs::is_regular_file(m_strSrcPrjPath, ec)) {
+        ShowMessage(LangText("STR_1048"), LangText("STR_1043"));
+        return;
+    }
+    if (RunProgram(EditorLaunchRequest(*editor, m_strSrcPrjPath)))
+        ShowMessage(LangText("STR_1040"), LangText("STR_1043"));
+}
+
+void CMavo2QXDlg::OnBnClickedButtonOpenNewPrj() {
+    const std::optional<_InstalledApp> editor = ChosenEditor(m_comboQxEditor);
+    if (!editor)
+        return;
+    std::error_code ec;
+    if (m_strNewPrjDir.empty() || !fs::is_directory(m_strNewPrjDir, ec)) {
+        ShowMessage(LangText("STR_1049"), LangText("STR_1043"));
+        return;
+    }
+    if (RunProgram(EditorLaunchRequest(*editor, NewProjectFile(m_strNewPrjDir))))
+        ShowMessage(LangText("STR_1040"), LangText("STR_1043"));
+}
+
+void CMavo2QXDlg::OnBnClickedButtonOpenReport() {
+    const std::vector<std::string> messages =
+        OpenReportPage(m_strNewPrjDir, [this](const SpawnRequest& request) { return RunProgram(request); });
+    for (const std::string& message : messages)
+        ShowMessage(message, LangText("STR_1043"));
+}
+
+void CMavo2QXDlg::OnBnClickedButtonHistory() {
+    std::vector<_tagHistoryRecord> records;
+    LoadHistoryRecord(records);
+    CHisMsgDisplayDlg history(records, this);
+    history.SetMessageBox([this](const QString& text, const QString& caption,
+                                 QMessageBox::StandardButtons buttons) {
+        if (buttons.testFlag(QMessageBox::Yes))
+            return AskYesNo(text.toStdString(), caption.toStdString()) ? QMessageBox::Yes : QMessageBox::No;
+        ShowMessage(text.toStdString(), caption.toStdString());
+        return QMessageBox::Ok;
+    });
+    if (history.exec() == QDialog::Accepted && history.OpenReportRequested()) {
+        m_nPrepStatus = 0;
+        m_strSrcPrjPath = history.SrcPrjPath();
+        m_strNewPrjDir = history.DstPrjPath();
+        m_strSrcDir = fs::path(m_strSrcPrjPath).parent_path().string();
+        m_strParentDir = m_strTargetDir = fs::path(m_strNewPrjDir).parent_path().string();
+        m_strReportPath = history.ReportPath();
+        RefreshOldFamilyEditors();
+        // A report that cannot be shown keeps the list as it was on disk; an empty editor list (-10, -11)
+        // is no failure of the report.
+        const int result = LoadHistoryReport(TempReportPath());
+        if (result < 0 && result > -10)
+            return;
+    }
+    SaveHistoryRecord(records);
+    m_editSrcPath->setText(Q(m_strSrcPrjPath));
+    m_editDstDir->setText(Q(m_strTargetDir));
+}
+
+void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {
+    _SrcPrjInfo info;
+    info.PrjPath = m_strSrcPrjPath;
+    ReadSrcPrjInfo(info);
+    ShowMessage(FormatSrcPrjInfoText(info, FormatCreationTime(info.PrjPath)), LangText("STR_1055"));
+    m_btnStart->setEnabled(true);
+}
+
+// The editors run under Wine: the jump is sent from inside their Wine session by the helper program.
+void CMavo2QXDlg::JumpToPart(const ReportJumpTarget& target) {
+    if (m_strSrcDir.empty() || m_strNewPrjDir.empty())
+        return;
+    const int kind = JumpSourceKind(m_strSrcPrjPath);
+    CBaseApp finder;
+    ScanEditorsForJump(finder, m_nBrandEdition, kind,
+                       kind == kEditorMavoHmp ? m_setMavoAppNames : m_setMavoUAppNames, m_setQxAppNames);
+    const EditorJump jump{target.ScreenID, target.PartName, target.Caption,
+                          m_strSrcPrjPath, m_strSrcDir,     m_strNewPrjDir};
+    for (const SpawnRequest& request : JumpRequests(finder, kind, jump, FindJumpHelper()))
+        RunProgram(request);
+}

@@ -1,0 +1,364 @@
+#include "app/gui/hismsgdisplaydlg.h"
+
+#include "foundation/pathjoin.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kColumnWidths[] = {70, 120, 180, 240};
+constexpr int kColumnMinWidths[] = {35, 60, 90, 120};
+const char* const kColumnTitles[] = {"STR_1032", "STR_1033", "STR_1034", "STR_1035"};
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent,
+                                     std::filesystem::path tempReport)
+    : QDialog(parent), m_records(records), m_tempReport(std::move(tempReport)) {
+    setWindowTitle(QStringLiteral("转换历史记录"));
+    setSizeGripEnabled(true);
+    resize(670, 380);
+
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto label = [this](int id, const char* text) {
+        auto* widget = new QLabel(QString::fromUtf8(text), this);
+        m_controls[id] = widget;
+        return widget;
+    };
+    auto edit = [this](int id) {
+        auto* widget = new QLineEdit(this);
+        widget->setReadOnly(true);
+        widget->setEnabled(false);
+        m_controls[id] = widget;
+        return widget;
+    };
+    auto button = [this](int id, const char* text) {
+        auto* widget = new QPushButton(QString::fromUtf8(text), this);
+        widget->setAutoDefault(false);
+        m_controls[id] = widget;
+        return widget;
+    };
+    m_controls[IDC_LIST_HISTORY] = m_list;
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_list, 0, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(label(IDC_STATIC_TIME, "转换时间："), 1, 0);
+    grid->addWidget(edit(IDC_EDIT_TIME), 1, 1);
+    grid->addWidget(label(IDC_STATIC_SRC, "原工程信息："), 2, 0);
+    grid->addWidget(edit(IDC_EDIT_SRC), 2, 1);
+    grid->addWidget(label(IDC_STATIC_DST, "目标工程信息："), 3, 0);
+    grid->addWidget(edit(IDC_EDIT_DST), 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(button(IDC_BUTTON_DELETE, "删除"));
+    buttons->addWidget(button(IDC_BUTTON_CLEAR, "清空"));
+    buttons->addWidget(button(IDC_BUTTON_OPENHISREP, "打开报告"));
+    QPushButton* ok = button(IDOK_BUTTON, "确定");
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+
+    connect(Button(IDC_BUTTON_DELETE), &QPushButton::clicked, this, [this] { OnBnClickedButtonDelete(); });
+    connect(Button(IDC_BUTTON_CLEAR), &QPushButton::clicked, this, [this] { OnBnClickedButtonClear(); });
+    connect(Button(IDC_BUTTON_OPENHISREP), &QPushButton::clicked, this,
+            [this] { OnBnClickedButtonOpenhisrep(); });
+    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+    connect(m_list, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { OnItemChanged(item, column); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { OnNMDblclkListHistory(item); });
+    connect(m_list, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem*, int) { m_headerClicked = false; });
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { OnHdnItemclickListHistory(column); });
+    connect(m_list->header(), &QHeaderView::sectionResized, this,
+            [this](int column, int oldSize, int newSize) { OnColumnResized(column, oldSize, newSize); });
+}
+
+QPushButton* CHisMsgDisplayDlg::Button(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : qobject_cast<QPushButton*>(it->second);
+}
+
+QLineEdit* CHisMsgDisplayDlg::DetailEdit(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : qobject_cast<QLineEdit*>(it->second);
+}
+
+void CHisMsgDisplayDlg::showEvent(QShowEvent* event) {
+    if (!m_initDone)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void CHisMsgDisplayDlg::SetCaption(const std::string& text) {
+    setWindowTitle(Q(text));
+}
+
+std::vector<int> CHisMsgDisplayDlg::ChildControlIds() const {
+    std::vector<int> ids;
+    for (const auto& [id, widget] : m_controls)
+        ids.push_back(id);
+    return ids;
+}
+
+void CHisMsgDisplayDlg::SetControlText(int controlId, const std::string& text) {
+    QWidget* widget = m_controls.count(controlId) ? m_controls.at(controlId) : nullptr;
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        button->setText(Q(text));
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(Q(text));
+}
+
+QMessageBox::StandardButton CHisMsgDisplayDlg::Message(const std::string& text, const std::string& caption,
+                                                       QMessageBox::StandardButtons buttons) {
+    if (m_messageBox)
+        return m_messageBox(Q(text), Q(caption), buttons);
+    QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), buttons, this);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool CHisMsgDisplayDlg::OnInitDialog() {
+    m_initDone = true;
+    if (!GetLanguageTable().SetDlgAllStr(*this, kDialogId, "ProjectConversion")) {
+        Message("SetDlgAllStr Error", LangText("STR_1043"));
+        return false;
+    }
+    Button(IDC_BUTTON_DELETE)->setEnabled(false);
+    Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
+    Button(IDC_BUTTON_CLEAR)->setEnabled(!m_records.empty());
+    InitHistoryList();
+    FillHistoryList();
+    return true;
+}
+
+void CHisMsgDisplayDlg::InitHistoryList() {
+    m_list->clear();
+    m_list->setColumnCount(4);
+    QStringList titles;
+    for (const char* id : kColumnTitles)
+        titles << Q(LangText(id));
+    m_list->setHeaderLabels(titles);
+    for (int column = 0; column < 4; ++column)
+        m_list->setColumnWidth(column, kColumnWidths[column]);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    ShowHeaderImage(false);
+}
+
+void CHisMsgDisplayDlg::FillHistoryList() {
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    int number = 0;
+    for (const _tagHistoryRecord& record : m_records) {
+        auto* item = new QTreeWidgetItem(m_list, {QString::number(++number), Q(record.DateTime),
+                                                  Q(record.SrcPrjPath), Q(record.DstPrjPath)});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+// The header of column 0 stands for "all rows checked": a check mark in front of its title.
+void CHisMsgDisplayDlg::ShowHeaderImage(bool allChecked) {
+    const QString title = Q(LangText(kColumnTitles[0]));
+    m_list->headerItem()->setText(0, (allChecked ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + title);
+}
+
+std::vector<int> CHisMsgDisplayDlg::CheckedRows() const {
+    std::vector<int> rows;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        if (m_list->topLevelItem(row)->checkState(0) == Qt::Checked)
+            rows.push_back(row);
+    return rows;
+}
+
+// Checks and selection move together: a click selects (and so checks) one row, Ctrl adds or removes one,
+// and a check box click selects or deselects its row.
+void CHisMsgDisplayDlg::OnSelectionChanged() {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    // The selection model is asked, not the items: their own flag may not follow it yet here.
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        item->setCheckState(0, selected.contains(item) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_syncing = false;
+    UpdateCheckState();
+    if (QTreeWidgetItem* current = m_list->currentItem())
+        ShowRecordDetails(m_list->indexOfTopLevelItem(current));
+}
+
+void CHisMsgDisplayDlg::OnItemChanged(QTreeWidgetItem* item, int column) {
+    if (m_syncing || column != 0)
+        return;
+    m_syncing = true;
+    item->setSelected(item->checkState(0) == Qt::Checked);
+    m_syncing = false;
+    UpdateCheckState();
+    ShowRecordDetails(m_list->indexOfTopLevelItem(item));
+}
+
+void CHisMsgDisplayDlg::UpdateCheckState() {
+    m_checkedCount = static_cast<int>(CheckedRows().size());
+    m_allChecked = m_checkedCount > 0 && m_checkedCount == m_list->topLevelItemCount();
+    ShowHeaderImage(m_allChecked);
+    UpdateButtons();
+}
+
+void CHisMsgDisplayDlg::UpdateButtons() {
+    Button(IDC_BUTTON_DELETE)->setEnabled(m_checkedCount >= 1);
+    Button(IDC_BUTTON_OPENHISREP)->setEnabled(m_checkedCount == 1);
+}
+
+void CHisMsgDisplayDlg::ShowRecordDetails(int row) {
+    if (row < 0 || row >= m_list->topLevelItemCount())
+        return;
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    DetailEdit(IDC_EDIT_TIME)->setText(item->text(1));
+    DetailEdit(IDC_EDIT_SRC)->setText(item->text(2));
+    DetailEdit(IDC_EDIT_DST)->setText(item->text(3));
+    m_srcPrjPath = S(item->text(2));
+    m_dstPrjPath = S(item->text(3));
+}
+
+void CHisMsgDisplayDlg::ClearDetails() {
+    for (const int id : {IDC_EDIT_TIME, IDC_EDIT_SRC, IDC_EDIT_DST})
+        DetailEdit(id)->clear();
+}
+
+void CHisMsgDisplayDlg::OnHdnItemclickListHistory(int column) {
+    m_headerClicked = true;
+    if (column != 0)
+        return;
+    const bool all = !m_allChecked;
+    m_syncing = true;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        item->setCheckState(0, all ? Qt::Checked : Qt::Unchecked);
+        item->setSelected(all);
+    }
+    m_syncing = false;
+    m_checkedCount = all ? m_list->topLevelItemCount() : 0;
+    m_allChecked = all;
+    ShowHeaderImage(all);
+    UpdateButtons();
+}
+
+void CHisMsgDisplayDlg::OnColumnResized(int column, int /*oldSize*/, int newSize) {
+    if (column >= 0 && column < 4 && newSize < kColumnMinWidths[column])
+        m_list->setColumnWidth(column, kColumnMinWidths[column]);
+}
+
+void CHisMsgDisplayDlg::OnBnClickedButtonDelete() {
+    if (Message(LangText("STR_1051"), LangText("STR_1043"), QMessageBox::Yes | QMessageBox::No) ==
+        QMessageBox::No)
+        return;
+    for (const int row : CheckedRows()) {
+        const QTreeWidgetItem* item = m_list->topLevelItem(row);
+        const std::string time = S(item->text(1)), src = S(item->text(2)), dst = S(item->text(3));
+        const auto same = std::find_if(m_records.begin(), m_records.end(), [&](const _tagHistoryRecord& r) {
+            return EqualsNoCase(r.DateTime, time) && EqualsNoCase(r.SrcPrjPath, src) &&
+                   EqualsNoCase(r.DstPrjPath, dst);
+        });
+        if (same != m_records.end())
+            m_records.erase(same);
+    }
+    m_checkedCount = 0;
+    m_allChecked = false;
+    ShowHeaderImage(false);
+    FillHistoryList();
+    ClearDetails();
+    Button(IDC_BUTTON_DELETE)->setEnabled(false);
+    Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
+    Button(IDC_BUTTON_CLEAR)->setEnabled(!m_records.empty());
+}
+
+void CHisMsgDisplayDlg::OnBnClickedButtonClear() {
+    if (Message(LangText("STR_1052"), LangText("STR_1043"), QMessageBox::Yes | QMessageBox::No) ==
+        QMessageBox::No)
+        return;
+    m_checkedCount = 0;
+    m_allChecked = false;
+    {
+        const QSignalBlocker blocker(m_list);
+        m_list->clear();
+    }
+    ShowHeaderImage(false);
+    m_records.clear();
+    ClearDetails();
+    for (const int id : {IDC_BUTTON_DELETE, IDC_BUTTON_CLEAR, IDC_BUTTON_OPENHISREP})
+        Button(id)->setEnabled(false);
+}
+
+void CHisMsgDisplayDlg::OnBnClickedButtonOpenhisrep() {
+    const std::vector<int> rows = CheckedRows();
+    if (rows.size() >= 2)
+        return;
+    if (rows.empty() || m_list->topLevelItem(rows[0])->text(3).isEmpty()) {
+        Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
+        return;
+    }
+    OpenReportOf(rows[0]);
+}
+
+void CHisMsgDisplayDlg::OnNMDblclkListHistory(QTreeWidgetItem* item) {
+    if (!item || m_list->topLevelItemCount() == 0 || m_headerClicked)
+        return;
+    if (item->text(3).isEmpty()) {
+        Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
+        return;
+    }
+    OpenReportOf(m_list->indexOfTopLevelItem(item));
+}
+
+void CHisMsgDisplayDlg::OpenReportOf(int row) {
+    const std::string dstPrjPath = S(m_list->topLevelItem(row)->text(3));
+    switch (CopyHistoryReport(dstPrjPath, m_tempReport)) {
+    case HistoryReportCopy::Missing:
+        Message(LangText("STR_1044"), LangText("STR_1043"));
+        Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
+        return;
+    case HistoryReportCopy::CopyFailed:
+        // The working copy may be an earlier report: never show that one in place of this.
+        return;
+    case HistoryReportCopy::Copied:
+        break;
+    }
+    if (CheckTempReport(m_tempReport) != 0) {
+        Message(LangText("STR_1059"), "");
+        return;
+    }
+    ShowRecordDetails(row);
+    m_reportPath = HistoryReportPath(dstPrjPath).string();
+    m_openReport = true;
+    accept();
+}
+
+void CHisMsgDisplayDlg::OnBnClickedOk() {
+    m_openReport = false;
+    accept();
+}

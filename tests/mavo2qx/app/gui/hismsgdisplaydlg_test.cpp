@@ -1,0 +1,169 @@
+// The history dialog on the offscreen platform: checking rows, deleting, clearing and opening a report.
+#include "app/gui/hismsgdisplaydlg.h"
+#include "foundation/language.h"
+#include "foundation/test_folder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Shown {
+    std::string text;
+    std::string caption;
+};
+
+class HistoryDialogTest : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        m_dlg = std::make_unique<CHisMsgDisplayDlg>(m_records, nullptr, Root() / "state/Temp/Report.xml");
+        m_dlg->SetMessageBox(
+            [this](const QString& text, const QString& caption, QMessageBox::StandardButtons) {
+                m_shown.push_back({text.toStdString(), caption.toStdString()});
+                return m_answer;
+            });
+    }
+
+    void Init(std::vector<_tagHistoryRecord> records) {
+        m_records = std::move(records);
+        ASSERT_TRUE(m_dlg->OnInitDialog());
+    }
+
+    // A click on a row's check box.
+    void Check(int row, bool checked) {
+        m_dlg->List()->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    }
+    bool Enabled(int id) const { return m_dlg->Button(id)->isEnabled(); }
+    std::vector<std::string> RowTexts(int column) const {
+        std::vector<std::string> texts;
+        for (int row = 0; row < m_dlg->List()->topLevelItemCount(); ++row)
+            texts.push_back(m_dlg->List()->topLevelItem(row)->text(column).toStdString());
+        return texts;
+    }
+
+    std::vector<_tagHistoryRecord> m_records;
+    std::unique_ptr<CHisMsgDisplayDlg> m_dlg;
+    std::vector<Shown> m_shown;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+};
+
+const char kGoodReport[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Report caption="Mavo project conversion report"><Summary/><Register/>
+<pLevel caption="Source project:/p/A/A.hmp"/><pLevel caption="QX project:/out/A_QX_1/HMIProject.qx"/></Report>)";
+
+TEST_F(HistoryDialogTest, ListAndButtonsFollowTheChecks) {
+    Init({{"2024-01-01 10:00:00", "/p/A/A.hmp", "/out/A_QX_1"},
+          {"2024-01-02 11:00:00", "/p/B/B.ump", "/out/B_QX_1"}});
+    EXPECT_EQ(m_dlg->windowTitle().toStdString(),
+              GetLanguageTable().GetDlgText("ProjectConversion", 129, 129));
+    EXPECT_EQ(RowTexts(0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(RowTexts(3), (std::vector<std::string>{"/out/A_QX_1", "/out/B_QX_1"}));
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_CLEAR));
+
+    Check(1, true);
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+    EXPECT_EQ(m_dlg->List()->selectedItems(), QList<QTreeWidgetItem*>{m_dlg->List()->topLevelItem(1)});
+    EXPECT_EQ(m_dlg->DetailEdit(CHisMsgDisplayDlg::IDC_EDIT_SRC)->text().toStdString(), "/p/B/B.ump");
+
+    Check(0, true); // two rows: no report to open
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+    EXPECT_TRUE(m_dlg->List()->headerItem()->text(0).startsWith(QStringLiteral("☑")));
+
+    // A plain click on a row keeps only that row.
+    m_dlg->List()->setCurrentItem(m_dlg->List()->topLevelItem(0), 0, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(m_dlg->List()->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(m_dlg->List()->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+
+    m_dlg->OnHdnItemclickListHistory(0); // all rows
+    EXPECT_EQ(m_dlg->List()->topLevelItem(1)->checkState(0), Qt::Checked);
+    m_dlg->OnHdnItemclickListHistory(0); // none
+    EXPECT_EQ(m_dlg->List()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
+
+    m_dlg->List()->setColumnWidth(3, 50);
+    EXPECT_EQ(m_dlg->List()->columnWidth(3), 120);
+}
+
+TEST_F(HistoryDialogTest, DeleteRemovesTheFirstOfIdenticalRecords) {
+    Init({{"t1", "/p/A/A.hmp", "/out/A"}, {"t2", "/p/B/B.hmp", "/out/B"}, {"T2", "/P/b/B.HMP", "/OUT/B"}});
+    Check(2, true);
+    m_answer = QMessageBox::No;
+    m_dlg->OnBnClickedButtonDelete();
+    EXPECT_EQ(m_records.size(), 3U);
+
+    m_answer = QMessageBox::Yes;
+    m_dlg->OnBnClickedButtonDelete();
+    ASSERT_EQ(m_shown.size(), 2U);
+    EXPECT_EQ(m_shown[1].text, LangText("STR_1051"));
+    // Row 3 matches record 2 ignoring case, and only the first match goes.
+    ASSERT_EQ(m_records.size(), 2U);
+    EXPECT_EQ(m_records[0].DateTime, "t1");
+    EXPECT_EQ(m_records[1].DateTime, "T2");
+    EXPECT_EQ(RowTexts(1), (std::vector<std::string>{"t1", "T2"}));
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_CLEAR));
+    EXPECT_TRUE(m_dlg->DetailEdit(CHisMsgDisplayDlg::IDC_EDIT_DST)->text().isEmpty());
+}
+
+TEST_F(HistoryDialogTest, ClearEmptiesTheList) {
+    Init({{"t1", "/p/A/A.hmp", "/out/A"}, {"t2", "/p/B/B.hmp", "/out/B"}});
+    m_dlg->OnBnClickedButtonClear();
+    EXPECT_TRUE(m_records.empty());
+    EXPECT_EQ(m_dlg->List()->topLevelItemCount(), 0);
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_CLEAR));
+    ASSERT_EQ(m_shown.size(), 1U);
+    EXPECT_EQ(m_shown[0].text, LangText("STR_1052"));
+    EXPECT_EQ(m_shown[0].caption, LangText("STR_1043"));
+}
+
+TEST_F(HistoryDialogTest, OpeningAnEntrysReport) {
+    Put("A_QX_1/ReportFile/Report.xml", kGoodReport);
+    Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()},
+          {"t2", "/p/B/B.hmp", (Root() / "gone").string()}});
+
+    // The report of a folder that is gone: the message, and no report to open.
+    Check(1, true);
+    m_dlg->OnBnClickedButtonOpenhisrep();
+    ASSERT_EQ(m_shown.size(), 1U);
+    EXPECT_EQ(m_shown[0].text, LangText("STR_1044"));
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+    EXPECT_FALSE(m_dlg->OpenReportRequested());
+
+    // A double-click on the other row copies its report and ends the dialog with OK.
+    m_dlg->OnNMDblclkListHistory(m_dlg->List()->topLevelItem(0));
+    EXPECT_TRUE(m_dlg->OpenReportRequested());
+    EXPECT_EQ(m_dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(m_dlg->ReportPath(), (Root() / "A_QX_1/ReportFile/Report.xml").string());
+    EXPECT_EQ(m_dlg->DstPrjPath(), (Root() / "A_QX_1").string());
+    EXPECT_EQ(m_dlg->SrcPrjPath(), "/p/A/A.hmp");
+    EXPECT_EQ(Read(Root() / "state/Temp/Report.xml"), kGoodReport);
+}
+
+TEST_F(HistoryDialogTest, AReportWithoutItsHeadingsStaysClosed) {
+    Put("A_QX_1/ReportFile/Report.xml", "<Report><pLevel caption=\"no heading\"/></Report>");
+    Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()}});
+    Check(0, true);
+    m_dlg->OnBnClickedButtonOpenhisrep();
+    ASSERT_EQ(m_shown.size(), 1U);
+    EXPECT_EQ(m_shown[0].text, LangText("STR_1059"));
+    EXPECT_EQ(m_shown[0].caption, "");
+    EXPECT_FALSE(m_dlg->OpenReportRequested());
+
+    // After a click on the header, double-clicks do nothing until the list is clicked again.
+    m_shown.clear();
+    m_dlg->OnHdnItemclickListHistory(1);
+    m_dlg->OnNMDblclkListHistory(m_dlg->List()->topLevelItem(0));
+    EXPECT_TRUE(m_shown.empty());
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// The editor, report, history and source-information buttons of the main dialog, with the editors of a
+// hand-made Wine prefix and the programs they would start recorded instead of started.
+#include "app/core/history.h"
+#include "app/core/winereg.h"
+#include "app/gui/guitest.h"
+#include "app/gui/hismsgdisplaydlg.h"
+#include "foundation/test_folder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CEditorTestDlg : public guitest::CTestDlg {
+public:
+    std::vector<SpawnRequest> started;
+    std::error_code startError;
+    std::error_code RunProgram(const SpawnRequest& request) override {
+        started.push_back(request);
+        return startError;
+    }
+};
+
+// An environment variable set for one test and put back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
+"DisplayName"="Mavo Designer 3"
+"InstallLocation"="C:\\Mavo\\"
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MavoU] 1700000000
+"DisplayName"="Mavo Designer U"
+"InstallLocation"="C:\\MavoU"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX] 1700000000
+"DisplayName"="QX Designer"
+"InstallLocation"="C:\\QX\\"
+)";
+
+class EditorButtonsTest : public TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        Put("pfx/system.reg", kSystemReg);
+        for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe", "MavoU/Mimic/Mimic.exe", "MavoU/Desk.exe",
+                                 "QX/PanelRt.exe", "QX/PanelDesk.exe"})
+            Put(fs::path("pfx/drive_c") / file, "");
+        m_prefix = fs::canonical(Root() / "pfx");
+        // Only the test's prefix is searched: no ~/.wine of the user running the tests.
+        m_home.emplace("HOME", Root().string());
+        m_winePrefix.emplace("WINEPREFIX", m_prefix.string());
+        dlg = std::make_unique<CEditorTestDlg>();
+        ASSERT_TRUE(dlg->OnInitDialog());
+    }
+    void TearDown() override {
+        dlg.reset();
+        m_winePrefix.reset();
+        m_home.reset();
+    }
+
+    QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
+    std::vector<std::string> Entries(int id) const {
+        std::vector<std::string> entries;
+        for (int i = 0; i < Combo(id)->count(); ++i)
+            entries.push_back(Combo(id)->itemText(i).toStdString());
+        return entries;
+    }
+    std::string Program(const char* relative) const { return (m_prefix / "drive_c" / relative).string(); }
+
+    fs::path m_prefix;
+    std::optional<ScopedEnv> m_home;
+    std::optional<ScopedEnv> m_winePrefix;
+    std::unique_ptr<CEditorTestDlg> dlg;
+};
+
+TEST_F(EditorButtonsTest, EditorListsFollowTheSourceProject) {
+    EXPECT_EQ(Entries(IDC_COMBO_MAVO_EDITOR), (std::vector<std::string>{Program("Mavo/Desk.exe")}));
+    EXPECT_EQ(Entries(IDC_COMBO_QX_EDITOR), (std::vector<std::string>{Program("QX/PanelDesk.exe")}));
+    EXPECT_EQ(Combo(IDC_COMBO_QX_EDITOR)->currentIndex(), 0);
+
+    dlg->ApplySourceFile((Root() / "P/B.ump").string());
+    EXPECT_EQ(Entries(IDC_COMBO_MAVO_EDITOR), (std::vector<std::string>{Program("MavoU/Desk.exe")}));
+    dlg->ApplySourceFile((Root() / "P/C.HMP").string());
+    EXPECT_TRUE(Entries(IDC_COMBO_MAVO_EDITOR).empty());
+
+    // No editor chosen: the open button does nothing.
+    Put("P/C.HMP", "<project/>");
+    dlg->OnBnClickedButtonOpenPrj();
+    EXPECT_TRUE(dlg->started.empty());
+    EXPECT_TRUE(dlg->messages.empty());
+}
+
+TEST_F(EditorButtonsTest, OpenTheProjectsInTheirEditorsUnderWine) {
+    const fs::path source = Put("My Projects/A/A.hmp", "<project/>");
+    dlg->ApplySourceFile(source.string());
+    dlg->OnBnClickedButtonOpenPrj();
+    ASSERT_EQ(dlg->started.size(), 1U);
+    EXPECT_EQ(dlg->started[0].Program, "wine");
+    EXPECT_EQ(dlg->started[0].Args,
+              (std::vector<std::string>{Program("Mavo/Desk.exe"), UnixToWindowsPath(source)}));
+    EXPECT_EQ(dlg->started[0].Env,
+              (std::vector<std::pair<std::string, std::string>>{{"WINEPREFIX", m_prefix.string()}}));
+
+    fs::create_directories(Root() / "My Projects/A_QX_1");
+    dlg->m_strNewPrjDir = (Root() / "My Projects/A_QX_1").string();
+    dlg->OnBnClickedButtonOpenNewPrj();
+    ASSERT_EQ(dlg->started.size(), 2U);
+    EXPECT_EQ(dlg->started[1].Args,
+              (std::vector<std::string>{Program("QX/PanelDesk.exe"),
+                                        UnixToWindowsPath(Root() / "My Projects/A_QX_1/HMIProject.qx")}));
+    EXPECT_TRUE(dlg->messages.empty());
+
+    // What goes wrong is said.
+    dlg->startError = std::make_error_code(std::errc::no_such_file_or_directory);
+    dlg->OnBnClickedButtonOpenNewPrj();
+    dlg->m_strNewPrjDir = (Root() / "gone").string();
+    dlg->OnBnClickedButtonOpenNewPrj();
+    fs::remove(source);
+    dlg->OnBnClickedButtonOpenPrj();
+    const std::vector<std::string> expected{LangText("STR_1040"), LangText("STR_1049"), LangText("STR_1048")};
+    ASSERT_EQ(dlg->messages.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(dlg->messages[i].text, expected[i]);
+        EXPECT_EQ(dlg->messages[i].caption, LangText("STR_1043"));
+    }
+}
+
+TEST_F(EditorButtonsTest, ReportPageWithoutReportXml) {
+    fs::create_directories(Root() / "A_QX_1/ReportFile");
+    dlg->m_strNewPrjDir = (Root() / "A_QX_1").string();
+    dlg->OnBnClickedButtonOpenReport();
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, "Failed to read Report.xml");
+    EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+    EXPECT_TRUE(fs::is_regular_file(Root() / "A_QX_1/ReportFile/data.js"));
+    ASSERT_EQ(dlg->started.size(), 1U);
+    EXPECT_EQ(dlg->started[0].Program, "xdg-open");
+    EXPECT_EQ(dlg->started[0].Args,
+              (std::vector<std::string>{(Root() / "A_QX_1/ReportFile/index.html").string()}));
+}
+
+TEST_F(EditorButtonsTest, SourceProjectInformation) {
+    const fs::path source = Put("A/A.hmp", R"(<project><HmiSet Type="MAVO 7"/><PlcSet>
+        <Connection><PLC Type="Modbus RTU"/></Connection><Connection><PLC Type="FX3U"/></Connection>
+        <Connection><PLC Type="S7-200"/></Connection></PlcSet></project>)");
+    dlg->ApplySourceFile(source.string());
+    dlg->Control(IDC_BUTTON_START)->setEnabled(false);
+    dlg->OnBnClickedButtonPrjInfo();
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    const std::string plc = LangText("STR_1030");
+    const std::string expected = LangText("STR_1031") + source.string() + "\n" + LangText("STR_1036") +
+                                 "MAVO 7\n" + plc + "1: Modbus RTU\n" + plc + "2: FX3U\n" + plc +
+                                 "3: S7-200\n" + LangText("STR_1038");
+    EXPECT_EQ(dlg->messages[0].text.substr(0, expected.size()), expected);
+    EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1055"));
+    EXPECT_TRUE(dlg->Control(IDC_BUTTON_START)->isEnabled());
+}
+
+TEST_F(EditorButtonsTest, HistoryOpensAnEntrysReportAndKeepsTheEdits) {
+    const fs::path source =
+        Put("P/A/A.hmp", R"(<project><HmiSet Type="MAVO 7" Width="800" Height="480"/></project>)");
+    Put("P/A_QX_1/HMIProject.qx", "<HMIProject/>");
+    const fs::path target = Root() / "P/A_QX_1";
+    Put("P/A_QX_1/ReportFile/Report.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report caption=\"report\"><Summary/><Register/>"
+        "<pLevel caption=\"Source project:" +
+            source.string() +
+            "\"/>"
+            "<pLevel caption=\"QX project:" +
+            (target / "HMIProject.qx").string() + "\"/></Report>");
+    const std::vector<_tagHistoryRecord> records{{"2024-01-01 10:00:00", "/old/X.hmp", "/old/X_QX_1"},
+                                                 {"2024-01-02 10:00:00", source.string(), target.string()}};
+    ASSERT_TRUE(SaveHistoryRecord(records));
+
+    // The user deletes the first entry and double-clicks the other.
+    QTimer::singleShot(0, [] {
+        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(history, nullptr);
+        history->List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        history->OnBnClickedButtonDelete();
+        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
+        if (history->isVisible())
+            history->reject();
+    });
+    dlg->OnBnClickedButtonHistory();
+
+    EXPECT_EQ(dlg->m_strSrcPrjPath, source.string());
+    EXPECT_EQ(dlg->m_strNewPrjDir, target.string());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_SRC_PATH))->text().toStdString(),
+              source.string());
+    EXPECT_TRUE(dlg->Control(IDC_BUTTON_OPEN_REPORT)->isEnabled());
+    std::vector<_tagHistoryRecord> saved;
+    ASSERT_TRUE(LoadHistoryRecord(saved));
+    EXPECT_EQ(saved, (std::vector<_tagHistoryRecord>{records[1]}));
+}
+
+} // namespace
