@@ -141,18 +141,18 @@ TEST(EditorLaunchTest, WindowsEditorsRunUnderWineInTheirPrefix) {
 class SpawnTest : public TestFolder {};
 
 TEST_F(SpawnTest, ArgumentsReachTheProgramUnchanged) {
-    // The program writes its folder, WINEPREFIX and arguments, one a line.
+    // The program writes its folder, WINEPREFIX and arguments, one a line, and renames the file when done.
     const fs::path script =
-        Put("bin/show-args", "#!/bin/sh\n{ pwd; printf '%s\\n' \"$WINEPREFIX\" \"$@\"; } > \"$0.out\"\n");
+        Put("bin/show-args", "#!/bin/sh\n{ pwd; printf '%s\\n' \"$WINEPREFIX\" \"$@\"; } > \"$0.tmp\"\n"
+                             "mv \"$0.tmp\" \"$0.out\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     fs::create_directories(Root() / "work dir");
     const std::vector<std::string> args{"a b", "$(touch injected)", "; echo x", "\"q\"", ""};
     ASSERT_FALSE(SpawnDetached({script.string(), args, Root() / "work dir", {{"WINEPREFIX", "/pfx"}}}));
 
     const fs::path out = script.string() + ".out";
-    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+    for (int i = 0; i < 600 && !fs::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the writer finish its lines
     std::ifstream in(out);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)

@@ -98,7 +98,6 @@ TEST_F(EditorJumpTest, HelperReachesTheEditorWindowUnderWine) {
     requests[0].Env.insert(requests[0].Env.end(), env.begin() + 1, env.end());
     ASSERT_FALSE(SpawnDetached(requests[0]));
     ASSERT_TRUE(WaitForFile(out, 120)) << "no message reached the window";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // dwData, then the text in code page 936 with its NUL (中 is D6 D0 there).
     EXPECT_EQ(Read(out), "5\nBit_1=" + UnixToWindowsPath(jump.SrcDir) + "@" +
                              UnixToWindowsPath(jump.NewPrjDir) + "$x \xD6\xD0" + std::string(1, '\0'));
