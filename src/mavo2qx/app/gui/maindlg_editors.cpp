@@ -100,7 +100,8 @@ void CMavo2QXDlg::OnBnClickedButtonOpenReport() {
 
 void CMavo2QXDlg::OnBnClickedButtonHistory() {
     std::vector<_tagHistoryRecord> records;
-    LoadHistoryRecord(records);
+    // A file that is no history is shown as an empty list and never written over.
+    const bool loaded = LoadHistoryRecord(records);
     CHisMsgDisplayDlg history(records, this);
     history.SetMessageBox([this](const QString& text, const QString& caption,
                                  QMessageBox::StandardButtons buttons) {
@@ -123,7 +124,8 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
         if (result < 0 && result > -10)
             return;
     }
-    SaveHistoryRecord(records);
+    if (loaded)
+        SaveHistoryRecord(records);
     m_editSrcPath->setText(Q(m_strSrcPrjPath));
     m_editDstDir->setText(Q(m_strTargetDir));
 }

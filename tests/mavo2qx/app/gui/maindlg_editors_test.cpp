@@ -220,4 +220,18 @@ TEST_F(EditorButtonsTest, HistoryOpensAnEntrysReportAndKeepsTheEdits) {
     EXPECT_EQ(saved, (std::vector<_tagHistoryRecord>{records[1]}));
 }
 
+TEST_F(EditorButtonsTest, AFileThatIsNoHistoryIsNotWrittenOver) {
+    const fs::path file = HistoryFilePath();
+    fs::create_directories(file.parent_path());
+    Put(file, "<other><Prj DateTime=\"x\"/></other>");
+    QTimer::singleShot(0, [] {
+        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->List()->topLevelItemCount(), 0);
+        history->OnBnClickedOk();
+    });
+    dlg->OnBnClickedButtonHistory();
+    EXPECT_EQ(Read(file), "<other><Prj DateTime=\"x\"/></other>");
+}
+
 } // namespace
