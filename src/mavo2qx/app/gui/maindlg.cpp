@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +30,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The longest address the register list's in-place edit takes.
+constexpr int kAddrEditMax = 32;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -97,7 +101,10 @@ void CMavo2QXDlg::BuildControls() {
     m_tab = new QTabWidget(this);
     m_addrList = new QTableWidget(0, 4, this);
     m_addrEdit = new QLineEdit(m_addrList->viewport());
+    m_addrEdit->setMaxLength(kAddrEditMax);
+    m_addrEdit->setAcceptDrops(false);
     m_addrEdit->hide();
+    BuildResultArea();
 
     m_lblMavoEditor = new QLabel(QString::fromUtf8("MAVO软件路径"), this);
     m_comboMavoEditor = new QComboBox(this);
@@ -121,6 +128,7 @@ void CMavo2QXDlg::BuildControls() {
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setFont(QFont(QStringLiteral("Arial")));
     for (QLabel*& pane : m_panes) {
         pane = new QLabel(m_statusBar);
     }
@@ -217,7 +225,7 @@ bool CMavo2QXDlg::OnInitDialog() {
     if (LoadSoftWareNameXml() != 0)
         return false;
 
-    BuildResultArea();
+    ShowResultPages();
     m_btnOpenNewPrj->setEnabled(false);
     m_btnOpenPrj->setEnabled(false);
     FillEditorLists();
@@ -227,12 +235,12 @@ bool CMavo2QXDlg::OnInitDialog() {
     return true;
 }
 
+// The result pages exist from the start, so that a conversion has its views whatever the set-up did;
+// the set-up gives them their labels and fills the text page.
 void CMavo2QXDlg::BuildResultArea() {
-    m_tab->clear();
-    const char* labels[6] = {"STR_1066", "STR_1002", "STR_1003", "STR_1004", "STR_1067", "STR_1065"};
     for (int page = 0; page < 6; ++page) {
         if (page == kPageRegisters) {
-            m_tab->addTab(m_addrList, Q(LangText(labels[page])));
+            m_tab->addTab(m_addrList, QString());
             continue;
         }
         auto* tree = new CTreeListDisplay(m_tab);
@@ -243,8 +251,14 @@ void CMavo2QXDlg::BuildResultArea() {
         tree->setObjectName(QStringLiteral("ResultPage%1").arg(page));
         connect(tree, &CTreeListDisplay::JumpRequested, this, &CMavo2QXDlg::JumpToPart);
         m_trees[page] = tree;
-        m_tab->addTab(tree, Q(LangText(labels[page])));
+        m_tab->addTab(tree, QString());
     }
+}
+
+void CMavo2QXDlg::ShowResultPages() {
+    const char* labels[6] = {"STR_1066", "STR_1002", "STR_1003", "STR_1004", "STR_1067", "STR_1065"};
+    for (int page = 0; page < 6; ++page)
+        m_tab->setTabText(page, Q(LangText(labels[page])));
     FillTextPage();
 }
 

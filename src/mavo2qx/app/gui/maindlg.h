@@ -181,6 +181,7 @@ protected:
 private:
     void BuildControls();
     void BuildResultArea();
+    void ShowResultPages();
     void Register(int id, QWidget* widget);
     void FillTextPage();
     void ResetRegisterList();

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The longest address the in-place edit takes.
-constexpr int kAddrEditMax = 32;
-
 std::string CellText(const QTableWidget* list, int row, int column) {
     const QTableWidgetItem* item = list->item(row, column);
     return item != nullptr ? item->text().toStdString() : std::string();
@@ -34,8 +31,6 @@ void CMavo2QXDlg::OnNMDblclkAddrList(int row) {
     // An applied address is final.
     if (!CellText(m_addrList, row, 3).empty())
         return;
-    m_addrEdit->setMaxLength(kAddrEditMax);
-    m_addrEdit->setAcceptDrops(false);
     m_addrEdit->setGeometry(m_addrList->visualRect(m_addrList->model()->index(row, 2)));
     m_addrEdit->setText(QString::fromStdString(CellText(m_addrList, row, 2)));
     m_addrEdit->show();
@@ -75,7 +70,8 @@ bool CMavo2QXDlg::FilterAddrEditEvent(QEvent* event) {
         }
         if (key->modifiers() & Qt::ControlModifier)
             return false;
-        if (key->key() == Qt::Key_Backspace)
+        // Backspace edits; Tab and Backtab leave the edit.
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
         const std::string text = key->text().toStdString();
         return !text.empty() && !IsValidAddrText(text);

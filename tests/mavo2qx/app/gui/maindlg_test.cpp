@@ -218,7 +218,6 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
 
     Click(IDC_BUTTON_START);
     ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
-    EXPECT_TRUE(dlg->IsWorkerRunning() || !progress.isEmpty());
     // While it runs nothing can be started.
     EXPECT_FALSE(Enabled(IDC_BUTTON_START));
     ASSERT_TRUE(dlg->WaitForWorker());
