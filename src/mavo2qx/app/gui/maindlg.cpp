@@ -25,11 +25,15 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long the events of a worker may wait before the dialog takes them (milliseconds).
+constexpr int kDrainIntervalMs = 50;
 
 // The longest address the register list's in-place edit takes.
 constexpr int kAddrEditMax = 32;
@@ -55,8 +59,19 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     BuildControls();
-    connect(m_bridge.get(), &CWorkerBridge::EventsPending, this, &CMavo2QXDlg::DrainWorkerEvents,
-            Qt::QueuedConnection);
+    // What a worker reports is taken in batches: a tree view lays out all its rows after every change it
+    // is shown, so taking every item on its own would cost time in the square of the report's size.
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setSingleShot(true);
+    m_drainTimer->setInterval(kDrainIntervalMs);
+    connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::DrainWorkerEvents);
+    connect(
+        m_bridge.get(), &CWorkerBridge::EventsPending, this,
+        [this] {
+            if (!m_drainTimer->isActive())
+                m_drainTimer->start();
+        },
+        Qt::QueuedConnection);
     // Enter is kept from every control of the dialog, whichever has the focus.
     qApp->installEventFilter(this);
     resize(830, 628);

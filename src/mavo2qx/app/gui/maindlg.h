@@ -33,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class QTimer;
 class CTreeListDisplay;
 class CWorkerBridge;
 struct ReportJumpTarget;
@@ -244,6 +245,7 @@ private:
 
     // The worker and what it shares with the dialog while it runs.
     std::unique_ptr<CWorkerBridge> m_bridge;
+    QTimer* m_drainTimer = nullptr;
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;

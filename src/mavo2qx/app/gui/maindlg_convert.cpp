@@ -103,10 +103,12 @@ void CMavo2QXDlg::JoinWorker() {
 }
 
 void CMavo2QXDlg::DrainWorkerEvents() {
+    bool items = false;
     for (CWorkerBridge::Event& event : m_bridge->TakeEvents()) {
         switch (event.kind) {
         case CWorkerBridge::Event::Kind::Item:
             OnWorkerItem(event.item, event.option);
+            items = true;
             break;
         case CWorkerBridge::Event::Kind::Progress:
             OnProgress(event.percent);
@@ -117,6 +119,11 @@ void CMavo2QXDlg::DrainWorkerEvents() {
             OnWorkerFinished(event.succeeded, event.text);
             break;
         }
+    }
+    // The newest row of the page in view is shown, once per batch.
+    if (items) {
+        if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
+            tree->ScrollToLast();
     }
 }
 

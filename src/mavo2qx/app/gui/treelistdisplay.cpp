@@ -75,9 +75,8 @@ void CTreeListDisplay::Sync(const CResultTree& tree) {
         ++keep;
     while (m_items.size() > keep)
         RemoveLastRow();
-    QTreeWidgetItem* added = nullptr;
     for (std::size_t row = keep; row < rows.size(); ++row)
-        added = AddRow(tree, static_cast<int>(row));
+        AddRow(tree, static_cast<int>(row));
     // Only the parents of the newest row can have changed their colour.
     if (!rows.empty()) {
         for (int row = rows.back().Parent; row >= 0; row = rows[row].Parent) {
@@ -85,11 +84,14 @@ void CTreeListDisplay::Sync(const CResultTree& tree) {
                 ShowColour0(row, rows[row].Colour0);
         }
     }
-    if (added != nullptr && isVisible())
-        scrollToItem(added);
 }
 
-QTreeWidgetItem* CTreeListDisplay::AddRow(const CResultTree& tree, int row) {
+void CTreeListDisplay::ScrollToLast() {
+    if (!m_items.empty())
+        scrollToItem(m_items.back());
+}
+
+void CTreeListDisplay::AddRow(const CResultTree& tree, int row) {
     const CResultTree::Row& source = tree.Rows()[row];
     auto* item = source.Parent < 0 ? new QTreeWidgetItem(this) : new QTreeWidgetItem(m_items[source.Parent]);
     item->setText(kColCaption, QString::fromStdString(source.Record.Caption));
@@ -103,7 +105,6 @@ QTreeWidgetItem* CTreeListDisplay::AddRow(const CResultTree& tree, int row) {
     ShowColour0(row, source.Colour0);
     // A new row opens, so that what is added under it later is seen.
     item->setExpanded(true);
-    return item;
 }
 
 void CTreeListDisplay::RemoveLastRow() {

@@ -33,6 +33,8 @@ public:
     // Shows `tree` from scratch.
     void Rebuild(const CResultTree& tree);
     void Clear();
+    // Scrolls the newest row into view.
+    void ScrollToLast();
 
     // The widget item of a row of the tree last shown (null for an unknown row).
     QTreeWidgetItem* ItemOfRow(int row) const;
@@ -45,7 +47,7 @@ signals:
 
 private:
     void OnItemDoubleClicked(QTreeWidgetItem* item, int column);
-    QTreeWidgetItem* AddRow(const CResultTree& tree, int row);
+    void AddRow(const CResultTree& tree, int row);
     void RemoveLastRow();
     void ShowColour0(int row, ReportColour colour);
 
