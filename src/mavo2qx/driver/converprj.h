@@ -8,6 +8,7 @@
 // The converter takes no lock: one thread at a time converts with it.
 #pragma once
 
+#include "driver/attrstep.h"
 #include "driver/recordset.h"
 #include "foundation/addrtag.h"
 #include "foundation/convhelpers.h"
@@ -117,16 +118,6 @@ struct _MappingNodeRule {
     std::set<std::string, std::less<>> Defaults;                 // target attributes with a default value
 };
 
-// What the attribute mapping decides about one target attribute of a node of one part type from the
-// tables alone: whether the attribute keeps its template value, and where its value comes from without
-// and with a shape pattern (the ApplyPartsMapping result, source node and source attribute).
-struct _AttrMappingStep {
-    bool KeepsTemplate = false;
-    int Mapped[2] = {0, 0};
-    std::string SrcNode[2];
-    std::string SrcAttr[2];
-};
-
 // The steps of the nodes of one part type converted from one source type: per mapping node ("Label" for
 // every label node, "Channel" for every channel node) its rule and its attributes' steps by name.
 struct _NodeMappingSteps {
@@ -191,11 +182,24 @@ public:
     void FixSourceAttrValue(const MavoAttrMap& srcNode, const std::string& srcPartType,
                             const std::string& attr, std::string& value);
     int ConverAttrValueByType(std::string_view partType, const std::string& attr, std::string& value);
+    // The two functions above in two steps each: what the names decide (once per mapping step), then the
+    // work on the value.
+    _SourceRule SourceRuleOf(std::string_view srcPartType, std::string_view node, std::string_view attr);
+    std::string ReadSourceValue(const _mavoPartInfo& src, const std::string& node, const std::string& attr,
+                                const _SourceRule& rule);
+    static bool FixApplies(std::string_view srcPartType, std::string_view attr);
+    static _ValueRule ValueRuleByType(std::string_view partType, std::string_view attr);
+    void ApplyValueRule(_ValueRule rule, _GeneralRule general, const std::string& attr, std::string& value);
 
     // ---- Labels, channels and part addresses -----------------------------------------------------------
     void ConverPartLabels(const _mavoPartInfo& src, _qxPartInfo& part);
     void ConverPartChannels(const _mavoPartInfo& src, _qxPartInfo& part);
     void ConverAttrValue(const std::string& attr, std::string& value);
+    // ConverAttrValue in two steps: the rule of the name, then the work on the value. The rule of a
+    // mapping step asks the address converter's name tables again only when they have changed.
+    static _GeneralRule GeneralRuleOf(std::string_view attr);
+    _GeneralRule GeneralRuleOf(const _AttrSource& source) const;
+    void ApplyGeneralRule(_GeneralRule rule, const std::string& attr, std::string& value);
     std::string GetAddrShowName(std::string attr);
     // Whether an attribute holds a PLC address (it has a show name).
     bool IsAddressAttr(std::string_view attr) const;
@@ -209,10 +213,12 @@ public:
     void ConverNumericDataLimit(NodeMap& nodes);
     int ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo& zek);
     bool ConverStartTimeType(std::string& startTime, const _mavoPartInfo& src);
+    static bool UsesStartTime(std::string_view srcPartType);
     bool HasTextMoveZoom(const MavoNodeMap& srcNodes);
     void SetShapePatternValue(const MavoNodeMap& srcNodes);
     int GetShapePatternValue(const std::string& srcPartType, const std::string& attr, std::string& value,
                              const MavoAttrMap& general);
+    static bool ShapePatternApplies(std::string_view srcPartType, std::string_view attr);
     int GetMeterDecimalPoint(const MavoNodeMap& srcNodes);
     int ConverWordShowStates(const MavoNodeMap& srcNodes, std::vector<std::string>& states);
     void ConverPartDataFormat(int wordCount, std::string& value, bool channelFormat);

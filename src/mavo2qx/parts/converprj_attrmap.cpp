@@ -69,50 +69,103 @@ int CConverPrj::MapPartAttribute(const _MappingNodeRule* rule, std::string_view 
 
 std::string CConverPrj::GetSourceAttrValue(const _mavoPartInfo& src, const std::string& node,
                                            const std::string& attr) {
+    return ReadSourceValue(src, node, attr, SourceRuleOf(src.PartType, node, attr));
+}
+
+_SourceRule CConverPrj::SourceRuleOf(std::string_view srcPartType, std::string_view node,
+                                     std::string_view attr) {
     const std::string_view a = attr;
-    const std::string_view s = src.PartType;
+    const std::string_view s = srcPartType;
+    _SourceRule rule;
+    const auto fixed = [&rule](std::string_view text) {
+        rule.Read = _SourceRead::Fixed;
+        rule.Text = text;
+        return rule;
+    };
     if (a == "UseClickTime")
-        return "0";
+        return fixed("0");
     if ((a == "Buzzer" || a == "TouchState") && s == "Numeric")
-        return {};
+        return fixed("");
     if (a.empty())
-        return {};
+        return fixed("");
     if (a == "BarType" && s == "AlarmBar")
-        return "1";
+        return fixed("1");
     if (a == "ShowFeild")
-        return {};
+        return fixed("");
     if (a == "AlLogType" && s == "AlarmTable")
-        return {};
+        return fixed("");
     if (a == "CharSize" && IsOneOf(s, {"HisTrend", "TrendGraph", "XYGraph"}))
-        return kTrendCharSizes;
+        return fixed(kTrendCharSizes);
     if (s == "Arc" && (a == "StAngle" || a == "EdAngle"))
-        return {};
+        return fixed("");
+    if (node == "General" && ShapePatternApplies(s, a)) {
+        rule.Read = _SourceRead::ShapePattern;
+        return rule;
+    }
+
+    // What stands in for an attribute the source node lacks.
+    if (a == "IsManyTypeShow") {
+        rule.Text = "1";
+    } else if (a == "Transparent" || a == "Freq" || a == "LogID" || a == "SubID" || a == "DiscID") {
+        rule.Text = "0";
+    } else if (a == "LineType" && node.starts_with("Channel")) {
+        rule.Fallback = _SourceFallback::ChannelUse;
+    } else if (a == "BorderColor") {
+        rule.Text = "0x0 0";
+    } else if (s == "Grid") {
+        GetGridDefaultValue(std::string(a), rule.Text);
+    } else if (a == "DispType" && s == "Numeric") {
+        rule.Fallback = _SourceFallback::TextAsIs;
+        rule.Text = "0";
+    }
+    rule.Fix = FixApplies(s, a);
+    return rule;
+}
+
+std::string CConverPrj::ReadSourceValue(const _mavoPartInfo& src, const std::string& node,
+                                        const std::string& attr, const _SourceRule& rule) {
+    if (rule.Read == _SourceRead::Fixed)
+        return rule.Text;
     const MavoAttrMap* attrs = FindNode(src.Nodes, node);
     if (attrs == nullptr)
         return {};
     std::string value;
-    if (std::string_view(node) == "General" && GetShapePatternValue(src.PartType, attr, value, *attrs) == 0)
+    if (rule.Read == _SourceRead::ShapePattern) {
+        GetShapePatternValue(src.PartType, attr, value, *attrs);
         return value;
+    }
 
     // Looked up as a text handle: the names compare without measuring the stored ones first.
     if (const auto found = attrs->find(AttrText(attr.c_str())); found != attrs->end()) {
         value = found->second;
-    } else if (a == "IsManyTypeShow") {
-        value = "1";
-    } else if (a == "Transparent" || a == "Freq" || a == "LogID" || a == "SubID" || a == "DiscID") {
-        value = "0";
-    } else if (a == "LineType" && node.starts_with("Channel")) {
+    } else if (rule.Fallback == _SourceFallback::ChannelUse) {
         const auto use = attrs->find(std::string_view("Use"));
         return use != attrs->end() && TextToInt(use->second) != 0 ? "0" : "";
-    } else if (a == "BorderColor") {
-        value = "0x0 0";
-    } else if (s == "Grid") {
-        GetGridDefaultValue(attr, value);
-    } else if (a == "DispType" && s == "Numeric") {
-        return "0";
+    } else if (rule.Fallback == _SourceFallback::TextAsIs) {
+        return rule.Text;
+    } else {
+        value = rule.Text;
     }
-    FixSourceAttrValue(*attrs, src.PartType, attr, value);
+    if (rule.Fix)
+        FixSourceAttrValue(*attrs, src.PartType, attr, value);
     return value;
+}
+
+// Whether FixSourceAttrValue can change a value of this attribute of a part of this source type.
+bool CConverPrj::FixApplies(std::string_view srcPartType, std::string_view attr) {
+    const std::string_view a = attr;
+    const std::string_view s = srcPartType;
+    if (a == "DateType")
+        return s == "AlarmBar";
+    if (a == "Transparent")
+        return s == "BroadcastBar" || s == "AlarmBar";
+    if (a == "MeterCirc" || a == "Freq" || a == "LogID" || a == "SubID" || a == "DiscID")
+        return true;
+    if (a == "Scale" || a == "LongIntval")
+        return IsOneOf(s, {"BarGraph", "MeterGraph", "LineScale", "ArcScale"});
+    if (a == "LineType")
+        return s == "LineScale" || s == "ArcScale";
+    return false;
 }
 
 void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::string& srcPartType,
@@ -162,25 +215,49 @@ void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::strin
 
 int CConverPrj::ConverAttrValueByType(std::string_view partType, const std::string& attr,
                                       std::string& value) {
-    if (partType == "RotatePic") {
-        if (attr != "Desc") {
-            ConverAttrValue(attr, value);
-        } else if (const std::size_t last = value.rfind('_'); last != std::string::npos) {
-            value = "RPic_" + value.substr(last + 1);
-        }
-    } else if (partType == "DownList") {
-        ConverDownListAttrValue(attr, value);
-    } else if (partType == "HistoryXYPart" || partType == "XYGraph") {
-        ConverXYAttrValue(attr, value);
-    } else if (partType == "HisTrend" || partType == "LiveTrend") {
-        ConverTrendAttrValue(attr, value);
-    } else if (partType == "Bar") {
-        if (attr == "Desc")
-            if (const std::size_t bg = value.find("BG"); bg != std::string::npos)
-                value.replace(bg, 2, "BAR");
-        ConverAttrValue(attr, value);
-    } else {
-        ConverAttrValue(attr, value);
-    }
+    const _GeneralRule general = IsAddressAttr(attr) ? _GeneralRule::Address : GeneralRuleOf(attr);
+    ApplyValueRule(ValueRuleByType(partType, attr), general, attr, value);
     return 0;
+}
+
+_ValueRule CConverPrj::ValueRuleByType(std::string_view partType, std::string_view attr) {
+    if (partType == "RotatePic")
+        return attr == "Desc" ? _ValueRule::RotatePicDesc : _ValueRule::General;
+    if (partType == "DownList")
+        return _ValueRule::DownList;
+    if (partType == "HistoryXYPart" || partType == "XYGraph")
+        return _ValueRule::XYGraph;
+    if (partType == "HisTrend" || partType == "LiveTrend")
+        return _ValueRule::Trend;
+    if (partType == "Bar" && attr == "Desc")
+        return _ValueRule::BarDesc;
+    return _ValueRule::General;
+}
+
+// The rules of the part type; those that need the part being converted are applied by ConverPartAttrs.
+void CConverPrj::ApplyValueRule(_ValueRule rule, _GeneralRule general, const std::string& attr,
+                                std::string& value) {
+    switch (rule) {
+    case _ValueRule::RotatePicDesc:
+        if (const std::size_t last = value.rfind('_'); last != std::string::npos)
+            value = "RPic_" + value.substr(last + 1);
+        break;
+    case _ValueRule::DownList:
+        ConverDownListAttrValue(attr, value);
+        break;
+    case _ValueRule::XYGraph:
+        ConverXYAttrValue(attr, value);
+        break;
+    case _ValueRule::Trend:
+        ConverTrendAttrValue(attr, value);
+        break;
+    case _ValueRule::BarDesc:
+        if (const std::size_t bg = value.find("BG"); bg != std::string::npos)
+            value.replace(bg, 2, "BAR");
+        ApplyGeneralRule(general, attr, value);
+        break;
+    default:
+        ApplyGeneralRule(general, attr, value);
+        break;
+    }
 }

@@ -106,13 +106,50 @@ const _AttrMappingStep& CConverPrj::AttrMappingStep(_NodeMappingSteps& steps, st
     if (next < attrs.size() && attrs[next].first == attr)
         return attrs[next++].second;
     _AttrMappingStep step;
+    const bool isLabel = mappingNode == "Label";
+    const bool isChannel = mappingNode == "Channel";
     // A label or channel node is never a bar's alarm area, the one node whose own name the rule reads.
-    step.KeepsTemplate =
-        KeepsTemplate(partType, srcPartType, mappingNode, attr,
-                      mappingNode == "Label" || mappingNode == "Channel", ShapeTypes.count(partType) != 0);
-    for (const int shaped : {0, 1})
-        step.Mapped[shaped] = MapPartAttribute(steps.Rule, partType, shaped == 1, attr, step.SrcNode[shaped],
-                                               step.SrcAttr[shaped]);
+    step.KeepsTemplate = KeepsTemplate(partType, srcPartType, mappingNode, attr, isLabel || isChannel,
+                                       ShapeTypes.count(partType) != 0);
+    step.WriteAddr = attr == "WriteAddr";
+    for (const int shaped : {0, 1}) {
+        _AttrSource& source = step.Source[shaped];
+        source.Mapped =
+            MapPartAttribute(steps.Rule, partType, shaped == 1, attr, source.SrcNode, source.SrcAttr);
+        if (source.Mapped != 0)
+            continue;
+        const std::string_view srcAttr = source.SrcAttr;
+        // Every label and channel node reads the source node of its own number.
+        source.ReadNode = !isLabel && !isChannel                                       ? _ReadNode::Source
+                          : isLabel && attr == "CharSize" && srcPartType == "DownList" ? _ReadNode::General
+                                                                                       : _ReadNode::Own;
+        const std::string_view readNode = source.ReadNode == _ReadNode::Source    ? source.SrcNode
+                                          : source.ReadNode == _ReadNode::General ? "General"
+                                                                                  : mappingNode;
+        source.Source = SourceRuleOf(srcPartType, readNode, srcAttr);
+        if (attr == "IsKeyBoardRemark")
+            source.Value = _ValueRule::KeyBoardRemark;
+        else if (srcAttr == "DispType" || srcAttr == "DataFormat")
+            source.Value =
+                isChannel && attr == "DataFormat" ? _ValueRule::ChannelDataFormat : _ValueRule::DataFormat;
+        else if (attr == "MarkRange")
+            source.Value = _ValueRule::MarkRange;
+        else if (UsesStartTime(srcPartType) && srcAttr == "StartTime")
+            source.Value = _ValueRule::StartTime;
+        else if (srcAttr == "TimeSpan")
+            source.Value = _ValueRule::TimeSpan;
+        else if (srcAttr == "MarkRange" &&
+                 (srcPartType == "HisDiscRecordGraph" || srcPartType == "DiscRecordGraph"))
+            source.Value = _ValueRule::DiscRecordRange;
+        else
+            source.Value = ValueRuleByType(partType, srcAttr);
+        source.General = GeneralRuleOf(srcAttr);
+        source.BmpIndex = srcAttr == "BmpIndex";
+        source.FigureFile = srcAttr == "FigureFile";
+        source.KeyValue = srcAttr == "keyValue";
+        source.XYAddress = partType == "XYGraph" && srcAttr == "WordAddr";
+        source.XYUse = partType == "XYGraph" && srcAttr == "Use";
+    }
     return attrs
         .emplace(attrs.begin() + static_cast<std::ptrdiff_t>(next), std::string(attr), std::move(step))
         ->second;
@@ -160,7 +197,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         HighestPictureId = std::max(HighestPictureId, pictureResult);
     }
     std::string startTime;
-    const bool startTimeApplies = ConverStartTimeType(startTime, src);
+    ConverStartTimeType(startTime, src);
     if (srcType == "Text" && HasTextMoveZoom(src.Nodes))
         AddPartWarning("STR_4686");
 
@@ -178,6 +215,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     bool xyChannelFlag = false;
 
     // What the tables decide about each attribute is worked out once per part type and source type.
+    const int shaped = ShapePatternValue != 0 ? 1 : 0;
     static const std::string kGeneralNode = "General";
     _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
     for (auto& [nodeName, attrs] : part.Nodes) {
@@ -186,6 +224,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         const std::string_view mappingNode = isLabel     ? "Label"
                                              : isChannel ? "Channel"
                                                          : std::string_view(nodeName);
+        const bool defaultValueNode = mappingNode == "DefaultValue";
         auto nodeSteps = mappingSteps.find(mappingNode);
         if (nodeSteps == mappingSteps.end())
             nodeSteps =
@@ -195,77 +234,76 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         bool xyNoAddress = false;
         int xyUse = 0;
         for (auto& [attrName, target] : attrs) {
-            const std::string_view attr = attrName;
-            if (numericResult == 0 && attr == "WriteAddr") {
+            const _AttrMappingStep& step =
+                AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attrName);
+            if (numericResult == 0 && step.WriteAddr) {
                 target.clear();
                 continue;
             }
-            const _AttrMappingStep& step =
-                AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attr);
             if (step.KeepsTemplate)
                 continue;
-            if (mappingNode == "DefaultValue")
+            if (defaultValueNode)
                 break;
 
-            const int shaped = ShapePatternValue != 0 ? 1 : 0;
-            const int mapped = step.Mapped[shaped];
-            if (mapped == 1)
+            const _AttrSource& from = step.Source[shaped];
+            if (from.Mapped == 1)
                 continue;
-            if (mapped < 0)
+            if (from.Mapped < 0)
                 return -1;
-            const std::string& srcNode = step.SrcNode[shaped];
-            const std::string& srcAttr = step.SrcAttr[shaped];
+            const std::string& readNode = from.ReadNode == _ReadNode::Source    ? from.SrcNode
+                                          : from.ReadNode == _ReadNode::General ? kGeneralNode
+                                                                                : nodeName;
+            std::string value = ReadSourceValue(src, readNode, from.SrcAttr, from.Source);
 
-            // Every label and channel node reads the source node of its own number.
-            const std::string& readNode = !isLabel && !isChannel ? srcNode
-                                          : isLabel && attr == "CharSize" && srcType == "DownList"
-                                              ? kGeneralNode
-                                              : nodeName;
-            std::string value = GetSourceAttrValue(src, readNode, srcAttr);
-            const std::string_view sourceAttr = srcAttr;
-
-            if (type == "XYGraph") {
-                if (sourceAttr == "WordAddr" && value.empty())
-                    xyNoAddress = true;
-                else if (sourceAttr == "Use" && !value.empty())
-                    xyUse = TextToInt(value);
-            }
-            if (keyValueMode != 0 && sourceAttr == "keyValue") {
+            if (from.XYAddress && value.empty())
+                xyNoAddress = true;
+            else if (from.XYUse && !value.empty())
+                xyUse = TextToInt(value);
+            if (keyValueMode != 0 && from.KeyValue) {
                 if (keyValueMode == 1)
                     target = std::to_string(keyIndex++);
                 else if (stateIndex < states.size())
                     target = states[stateIndex++];
                 continue;
             }
-            if (value.empty() && sourceAttr != "BmpIndex")
+            if (value.empty() && !from.BmpIndex)
                 continue;
 
             if (!value.empty()) {
-                if (attr == "IsKeyBoardRemark")
+                switch (from.Value) {
+                case _ValueRule::KeyBoardRemark:
                     value = "1";
-                else if (sourceAttr == "DispType" || sourceAttr == "DataFormat")
-                    ConverPartDataFormat(wordCount, value, isChannel && attr == "DataFormat");
-                else if (attr == "MarkRange")
+                    break;
+                case _ValueRule::DataFormat:
+                case _ValueRule::ChannelDataFormat:
+                    ConverPartDataFormat(wordCount, value, from.Value == _ValueRule::ChannelDataFormat);
+                    break;
+                case _ValueRule::MarkRange:
                     decimals = ConverMarkRange(formatCode, value, decimals);
-                else if (startTimeApplies && sourceAttr == "StartTime")
+                    break;
+                case _ValueRule::StartTime:
                     value = startTime;
-                else if (sourceAttr == "TimeSpan")
+                    break;
+                case _ValueRule::TimeSpan:
                     ConverTimeSpan(value);
-                else if (sourceAttr == "MarkRange" &&
-                         (srcType == "HisDiscRecordGraph" || srcType == "DiscRecordGraph"))
+                    break;
+                case _ValueRule::DiscRecordRange:
                     value = DiscRecordRange(value);
-                else
-                    ConverAttrValueByType(type, srcAttr, value);
+                    break;
+                default:
+                    ApplyValueRule(from.Value, GeneralRuleOf(from), from.SrcAttr, value);
+                    break;
+                }
             }
 
-            if (sourceAttr == "BmpIndex") {
+            if (from.BmpIndex) {
                 if (pictureResult >= 0)
                     target = std::to_string(zek.PictureId);
                 else if (pictureResult == -1 || pictureResult == -2)
                     target = "-1";
                 else
                     target = std::move(value);
-            } else if (sourceAttr == "FigureFile") {
+            } else if (from.FigureFile) {
                 target.clear();
             } else {
                 target = std::move(value);

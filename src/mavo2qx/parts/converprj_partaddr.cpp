@@ -105,27 +105,63 @@ int CConverPrj::ConverCmpFuncAddr(std::string attr, std::string& addr) {
 }
 
 void CConverPrj::ConverAttrValue(const std::string& attr, std::string& value) {
-    if (IsAddressAttr(attr)) {
-        ConverCmpFuncAddr(attr, value);
-        return;
+    ApplyGeneralRule(IsAddressAttr(attr) ? _GeneralRule::Address : GeneralRuleOf(attr), attr, value);
+}
+
+_GeneralRule CConverPrj::GeneralRuleOf(std::string_view attr) {
+    if (attr == "BmpIndex")
+        return _GeneralRule::BmpIndex;
+    if (attr == "CharSize")
+        return _GeneralRule::CharSize;
+    if (attr == "DataFormatMZ")
+        return _GeneralRule::DataFormatMZ;
+    if (attr == "FigureFile")
+        return _GeneralRule::FigureFile;
+    if (attr == "KbdScreen")
+        return _GeneralRule::KbdScreen;
+    return _GeneralRule::None;
+}
+
+_GeneralRule CConverPrj::GeneralRuleOf(const _AttrSource& source) const {
+    const std::pair<std::size_t, std::size_t> from(AddrConver.GetWordTagNames().size(),
+                                                   AddrConver.GetBitTagNames().size());
+    if (source.AddressFrom != from) {
+        source.Address = IsAddressAttr(source.SrcAttr);
+        source.AddressFrom = from;
     }
-    if (attr == "BmpIndex") {
+    return source.Address ? _GeneralRule::Address : source.General;
+}
+
+void CConverPrj::ApplyGeneralRule(_GeneralRule rule, const std::string& attr, std::string& value) {
+    switch (rule) {
+    case _GeneralRule::None:
+        break;
+    case _GeneralRule::Address:
+        ConverCmpFuncAddr(attr, value);
+        break;
+    case _GeneralRule::BmpIndex: {
         // The target gallery keeps the source pictures under their number plus 100.
         const int index = TextToInt(value);
         CurGalleryIndex = index;
         value = index == -1 ? "-1" : std::to_string(static_cast<long long>(index) + 100);
-    } else if (attr == "CharSize") {
+        break;
+    }
+    case _GeneralRule::CharSize:
         ParseCharSizeList(value);
-    } else if (attr == "DataFormatMZ") {
+        break;
+    case _GeneralRule::DataFormatMZ:
         value = "4";
-    } else if (attr == "FigureFile") {
+        break;
+    case _GeneralRule::FigureFile:
         value = LoadGalleryNameMap(value);
-    } else if (attr == "KbdScreen") {
+        break;
+    case _GeneralRule::KbdScreen: {
         auto [screen, defaulted] = TargetKbdScreen(value, CurPartType);
         value = std::move(screen);
-        if (defaulted) {
+        if (defaulted)
             AddPartError("STR_4706");
-        }
+        break;
+    }
     }
 }
 

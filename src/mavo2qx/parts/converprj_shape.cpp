@@ -63,10 +63,14 @@ void CConverPrj::SetShapePatternValue(const MavoNodeMap& srcNodes) {
         ShapePatternValue = TextToInt(*pattern) == 1 ? 1 : 0;
 }
 
+bool CConverPrj::ShapePatternApplies(std::string_view srcPartType, std::string_view attr) {
+    return (attr == "Pattern" || attr == "PatternNew") &&
+           IsOneOf(srcPartType, {"Polygon", "Rect", "Arc", "Circle"});
+}
+
 int CConverPrj::GetShapePatternValue(const std::string& srcPartType, const std::string& attr,
                                      std::string& value, const MavoAttrMap& general) {
-    if ((attr != "Pattern" && attr != "PatternNew") ||
-        !IsOneOf(srcPartType, {"Polygon", "Rect", "Arc", "Circle"}))
+    if (!ShapePatternApplies(srcPartType, attr))
         return -1;
     if (attr == "Pattern") {
         value = "-1";

@@ -106,9 +106,13 @@ void CConverPrj::ConverPartDataFormat(int wordCount, std::string& value, bool ch
     value = FormatWString("%d", code);
 }
 
+bool CConverPrj::UsesStartTime(std::string_view srcPartType) {
+    return srcPartType == "AlLogDisp" || srcPartType == "LogDisp" || srcPartType == "HisTrend";
+}
+
 bool CConverPrj::ConverStartTimeType(std::string& startTime, const _mavoPartInfo& src) {
     startTime = "0 0 0";
-    if (src.PartType != "AlLogDisp" && src.PartType != "LogDisp" && src.PartType != "HisTrend")
+    if (!UsesStartTime(src.PartType))
         return false;
     if (const auto* type = FindAttr(src.Nodes, "General", "StartTimeType")) {
         const int v = TextToInt(*type);
