@@ -28,6 +28,9 @@ struct _SourceRule {
     _SourceFallback Fallback = _SourceFallback::Text;
     bool Fix = false; // FixSourceAttrValue may change the value
     std::string Text;
+    // Where the node and the attribute were found in the last source part read by the rule.
+    mutable std::size_t NodeHint = 0;
+    mutable std::size_t AttrHint = 0;
 };
 
 // What the mapping does with a non-empty source value before it stores it.

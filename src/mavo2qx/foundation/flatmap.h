@@ -84,6 +84,20 @@ public:
         auto it = lower_bound(key);
         return it != m_items.end() && !Compare()(key, it->first) ? it : m_items.end();
     }
+    // As find, trying the entry at `hint` first, and leaving `hint` at the entry found. Lookups that repeat
+    // in the same order over maps of the same layout, such as the attributes of parts of one type, then
+    // find their key at the first try.
+    template <typename K>
+    const_iterator find(const K& key, std::size_t& hint) const {
+        if (hint < m_items.size() && m_items[hint].first == key) {
+            return m_items.begin() + static_cast<std::ptrdiff_t>(hint);
+        }
+        auto it = find(key);
+        if (it != m_items.end()) {
+            hint = static_cast<std::size_t>(it - m_items.begin());
+        }
+        return it;
+    }
     template <typename K>
     size_type count(const K& key) const {
         return find(key) != m_items.end() ? 1 : 0;

@@ -126,9 +126,10 @@ std::string CConverPrj::ReadSourceValue(const _mavoPartInfo& src, const std::str
                                         const std::string& attr, const _SourceRule& rule) {
     if (rule.Read == _SourceRead::Fixed)
         return rule.Text;
-    const MavoAttrMap* attrs = FindNode(src.Nodes, node);
-    if (attrs == nullptr)
+    const auto nodeFound = src.Nodes.find(std::string_view(node), rule.NodeHint);
+    if (nodeFound == src.Nodes.end())
         return {};
+    const MavoAttrMap* attrs = &nodeFound->second;
     std::string value;
     if (rule.Read == _SourceRead::ShapePattern) {
         GetShapePatternValue(src.PartType, attr, value, *attrs);
@@ -136,7 +137,7 @@ std::string CConverPrj::ReadSourceValue(const _mavoPartInfo& src, const std::str
     }
 
     // Looked up as a text handle: the names compare without measuring the stored ones first.
-    if (const auto found = attrs->find(AttrText(attr.c_str())); found != attrs->end()) {
+    if (const auto found = attrs->find(AttrText(attr.c_str()), rule.AttrHint); found != attrs->end()) {
         value = found->second;
     } else if (rule.Fallback == _SourceFallback::ChannelUse) {
         const auto use = attrs->find(std::string_view("Use"));
