@@ -7,6 +7,7 @@
 #include "foundation/xmlload.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ std::size_t CountDigits(std::string_view text, std::size_t from) {
 }
 
 // The font size list entry for a cell-size token: the token must be a prefix of one of the size texts.
-std::string CellSizeToFontSize(std::string_view token) {
+std::string_view CellSizeToFontSize(std::string_view token) {
     struct Row {
         std::string_view size;
         std::size_t entry;
@@ -39,7 +40,7 @@ std::string CellSizeToFontSize(std::string_view token) {
         if (row.size.starts_with(token)) {
             const std::vector<std::string>& list = FontSizeList();
             // Before the driver has filled the list (or after a short target font library) the default size.
-            return row.entry < list.size() ? list[row.entry] : std::string("14");
+            return row.entry < list.size() ? std::string_view(list[row.entry]) : std::string_view("14");
         }
     }
     return "14";
@@ -53,21 +54,19 @@ std::vector<std::string>& FontSizeList() {
 }
 
 std::string& ParseCharSizeList(std::string& text) {
-    std::array<std::string, 8> slots;
+    // The sizes are views of `text` or of the font size list until the new text is put together.
+    std::array<std::string_view, 8> slots;
     slots.fill("14");
     std::size_t tokens = 0;
-    std::size_t start = 0;
-    const std::string value = text + kLangSep;
-    while (tokens < slots.size()) {
-        const std::size_t end = value.find(kLangSep, start);
-        if (end == std::string::npos) {
-            break;
-        }
-        const std::string_view token = std::string_view(value).substr(start, end - start);
+    for (std::size_t start = 0; tokens < slots.size();) {
+        const std::size_t end = text.find(kLangSep, start);
+        const std::string_view token =
+            std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
         const bool plain = !token.empty() && token.find(' ') == std::string_view::npos &&
                            token.find('X') == std::string_view::npos;
-        slots[tokens] = plain ? std::string(token) : CellSizeToFontSize(token);
-        ++tokens;
+        slots[tokens++] = plain ? token : CellSizeToFontSize(token);
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     std::string result;

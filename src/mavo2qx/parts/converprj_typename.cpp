@@ -95,18 +95,22 @@ std::string EscapeFormat(std::string_view text) {
 
 } // namespace
 
+// The caption format of a type is made from the language table once per conversion.
 void CConverPrj::SetPartTypeName(const std::string& srcPartType) {
-    if (const _PartTypeName* row = FindType(kConverted, srcPartType)) {
-        SupportFlag = 1;
-        PartCaptionFormat = LangText(row->StrId);
-        return;
+    auto known = m_partTypeNames.find(srcPartType);
+    if (known == m_partTypeNames.end()) {
+        std::pair<int, std::string> name;
+        if (const _PartTypeName* row = FindType(kConverted, srcPartType)) {
+            name = {1, LangText(row->StrId)};
+        } else if (const _PartTypeName* row = FindType(kNotConverted, srcPartType)) {
+            name = {0, LangText(row->StrId)};
+        } else {
+            // A kind of part this program does not know gets a caption of its own that names the type as
+            // the source file spells it, rather than the caption of whatever part came before it.
+            name = {0, LangText("STR_9102") + " [" + EscapeFormat(srcPartType) + "]"};
+        }
+        known = m_partTypeNames.emplace(srcPartType, std::move(name)).first;
     }
-    SupportFlag = 0;
-    if (const _PartTypeName* row = FindType(kNotConverted, srcPartType)) {
-        PartCaptionFormat = LangText(row->StrId);
-        return;
-    }
-    // A kind of part this program does not know gets a caption of its own that names the type as the
-    // source file spells it, rather than the caption of whatever part came before it.
-    PartCaptionFormat = LangText("STR_9102") + " [" + EscapeFormat(srcPartType) + "]";
+    SupportFlag = known->second.first;
+    PartCaptionFormat = known->second.second;
 }

@@ -44,10 +44,7 @@ inline bool IsOneOf(std::string_view text, std::initializer_list<std::string_vie
 // that keep at least one. A project's converted parts are held until every screen is converted, and most of
 // the template attributes of a part stay empty: the room they took is given back.
 inline void DropUnwrittenAttributes(NodeMap& nodes) {
-    for (auto& [name, attrs] : nodes) {
-        if (attrs.erase_if([](const auto& attr) { return attr.second.empty(); }) != 0)
-            attrs.shrink_to_fit();
-    }
-    if (nodes.erase_if([](const auto& node) { return node.second.empty(); }) != 0)
-        nodes.shrink_to_fit();
+    for (auto& [name, attrs] : nodes)
+        attrs.erase_if_and_shrink([](const auto& attr) { return attr.second.empty(); });
+    nodes.erase_if_and_shrink([](const auto& node) { return node.second.empty(); });
 }
