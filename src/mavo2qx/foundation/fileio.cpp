@@ -1,5 +1,7 @@
 #include "foundation/fileio.h"
 
+#include "foundation/deferredsync.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -134,7 +136,8 @@ std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string
     std::error_code ec;
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 0777) : (0666 & ~CurrentUmask());
-    if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0 || ::fsync(fd.Get()) != 0) {
+    if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0 ||
+        (!IsSyncDeferred(folder) && ::fsync(fd.Get()) != 0)) {
         ec = LastError();
     } else if (!fd.Close()) {
         ec = LastError();

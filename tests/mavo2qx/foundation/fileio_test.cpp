@@ -1,9 +1,11 @@
+#include "foundation/deferredsync.h"
 #include "foundation/fileio.h"
 #include "foundation/tempdir.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +77,46 @@ TEST_F(FileIoTest, ReadFileBytesStopsAtItsLimit) {
     // A file whose size the system does not know beforehand: refused once it has given more.
     EXPECT_EQ(ReadFileBytes("/proc/self/status", bytes, 16), std::errc::file_too_large);
     EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileIoTest, DeferredSyncCoversItsFolderOnItsThreadWhileItLives) {
+    const fs::path project = Root() / "Line_QX_1";
+    fs::create_directories(project / "screens");
+    EXPECT_FALSE(IsSyncDeferred(project));
+    {
+        const CDeferredSync sync(project / ""); // a trailing separator names the same folder
+        struct Case {
+            fs::path folder;
+            bool deferred;
+        };
+        const Case cases[] = {
+            {project, true},
+            {project / "screens", true},
+            {project / "screens" / ".." / "ReportFile", true},
+            {Root() / "Line_QX_10", false}, // a name that merely starts the same
+            {Root(), false},
+            {project / ".." / "Other", false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(IsSyncDeferred(c.folder), c.deferred) << c.folder;
+        {
+            const CDeferredSync inner(project / "screens");
+            EXPECT_FALSE(IsSyncDeferred(project / "ReportFile"));
+        }
+        EXPECT_TRUE(IsSyncDeferred(project / "ReportFile")); // the outer scope again
+        bool otherThread = true;
+        std::thread([&] { otherThread = IsSyncDeferred(project); }).join();
+        EXPECT_FALSE(otherThread);
+
+        // The files are whole all the same, and Commit syncs them.
+        ASSERT_FALSE(WriteFileAtomic(project / "screens" / "1.hsc", "<ScrInfo />"));
+        EXPECT_EQ(Read(project / "screens" / "1.hsc"), "<ScrInfo />");
+        EXPECT_EQ(EntryCount(project / "screens"), 1u);
+        EXPECT_FALSE(sync.Commit());
+    }
+    EXPECT_FALSE(IsSyncDeferred(project));
+    const CDeferredSync gone(Root() / "missing");
+    EXPECT_EQ(gone.Commit(), std::errc::no_such_file_or_directory);
 }
 
 TEST(TempDirTest, PrivateFolderRemovedWithItsContent) {

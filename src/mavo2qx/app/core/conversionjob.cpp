@@ -4,6 +4,7 @@
 #include "driver/converprj.h"
 #include "foundation/convhelpers.h"
 #include "foundation/datadirs.h"
+#include "foundation/deferredsync.h"
 #include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
@@ -71,9 +72,16 @@ const ConversionResult& CConversionJob::Run() {
     if (!m_prepared)
         return Fail(LangText("STR_1050"));
     const ReportScope scope(this, m_statistics);
+    // The project folder was created for this conversion: its files reach the disk together, before the
+    // conversion is called done.
+    const CDeferredSync deferredSync(m_result.ProjectDir);
     std::string failureText;
     if (!RunSteps(failureText))
         return Fail(failureText.empty() ? LangText("STR_1050") : failureText);
+    if (const std::error_code ec = deferredSync.Commit()) {
+        MAVO_LOG_ERROR("Syncing " << m_result.ProjectDir.string() << " failed: " << ec.message());
+        return Fail(LangText("STR_1050"));
+    }
     m_result.Succeeded = true;
     Progress(100);
     Finished(true, {});
