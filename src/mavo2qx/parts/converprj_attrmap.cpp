@@ -4,6 +4,7 @@
 #include "foundation/format.h"
 #include "foundation/reportitem.h"
 #include "parts/partvalue.h"
+#include "parts/sourceread.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -126,13 +127,20 @@ std::string CConverPrj::ReadSourceValue(const _mavoPartInfo& src, const std::str
                                         const std::string& attr, const _SourceRule& rule) {
     if (rule.Read == _SourceRead::Fixed)
         return rule.Text;
-    const auto nodeFound = src.Nodes.find(std::string_view(node), rule.NodeHint);
-    if (nodeFound == src.Nodes.end())
+    const auto found = src.Nodes.find(std::string_view(node), rule.NodeHint);
+    return ReadSourceNodeValue(*this, src.PartType, found != src.Nodes.end() ? &found->second : nullptr, attr,
+                               rule);
+}
+
+std::string ReadSourceNodeValue(CConverPrj& conv, const std::string& srcPartType, const MavoAttrMap* attrs,
+                                const std::string& attr, const _SourceRule& rule) {
+    if (rule.Read == _SourceRead::Fixed)
+        return rule.Text;
+    if (attrs == nullptr)
         return {};
-    const MavoAttrMap* attrs = &nodeFound->second;
     std::string value;
     if (rule.Read == _SourceRead::ShapePattern) {
-        GetShapePatternValue(src.PartType, attr, value, *attrs);
+        conv.GetShapePatternValue(srcPartType, attr, value, *attrs);
         return value;
     }
 
@@ -148,7 +156,7 @@ std::string CConverPrj::ReadSourceValue(const _mavoPartInfo& src, const std::str
         value = rule.Text;
     }
     if (rule.Fix)
-        FixSourceAttrValue(*attrs, src.PartType, attr, value);
+        conv.FixSourceAttrValue(*attrs, srcPartType, attr, value);
     return value;
 }
 

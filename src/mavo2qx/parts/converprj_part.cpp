@@ -4,6 +4,7 @@
 #include "foundation/format.h"
 #include "foundation/reportitem.h"
 #include "parts/partvalue.h"
+#include "parts/sourceread.h"
 
 #include <bit>
 #include <cmath>
@@ -98,9 +99,6 @@ const _AttrMappingStep& CConverPrj::AttrMappingStep(_NodeMappingSteps& steps, st
                                                     std::string_view partType, std::string_view srcPartType,
                                                     std::string_view mappingNode, std::string_view attr) {
     auto& attrs = steps.Attrs;
-    // Parts of one type have the same attributes: the step is nearly always the next one.
-    if (next < attrs.size() && attrs[next].first == attr)
-        return attrs[next++].second;
     while (next < attrs.size() && std::string_view(attrs[next].first) < attr)
         ++next;
     if (next < attrs.size() && attrs[next].first == attr)
@@ -225,6 +223,8 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
                                              : isChannel ? "Channel"
                                                          : std::string_view(nodeName);
         const bool defaultValueNode = mappingNode == "DefaultValue";
+        // A label or channel node reads the source node of its own name for most of its attributes.
+        const MavoAttrMap* ownNode = isLabel || isChannel ? FindNode(src.Nodes, nodeName) : nullptr;
         auto nodeSteps = mappingSteps.find(mappingNode);
         if (nodeSteps == mappingSteps.end())
             nodeSteps =
@@ -234,8 +234,12 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         bool xyNoAddress = false;
         int xyUse = 0;
         for (auto& [attrName, target] : attrs) {
+            // Parts of one type have the same attributes: the step is nearly always the next one.
+            auto& steps = nodeSteps->second.Attrs;
             const _AttrMappingStep& step =
-                AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attrName);
+                nextStep < steps.size() && steps[nextStep].first == attrName
+                    ? steps[nextStep++].second
+                    : AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attrName);
             if (numericResult == 0 && step.WriteAddr) {
                 target.clear();
                 continue;
@@ -250,10 +254,13 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
                 continue;
             if (from.Mapped < 0)
                 return -1;
-            const std::string& readNode = from.ReadNode == _ReadNode::Source    ? from.SrcNode
-                                          : from.ReadNode == _ReadNode::General ? kGeneralNode
-                                                                                : nodeName;
-            std::string value = ReadSourceValue(src, readNode, from.SrcAttr, from.Source);
+            const MavoAttrMap* readNode = ownNode;
+            if (from.Source.Read != _SourceRead::Fixed && from.ReadNode != _ReadNode::Own) {
+                const std::string& name = from.ReadNode == _ReadNode::Source ? from.SrcNode : kGeneralNode;
+                const auto found = src.Nodes.find(std::string_view(name), from.Source.NodeHint);
+                readNode = found != src.Nodes.end() ? &found->second : nullptr;
+            }
+            std::string value = ReadSourceNodeValue(*this, src.PartType, readNode, from.SrcAttr, from.Source);
 
             if (from.XYAddress && value.empty())
                 xyNoAddress = true;

@@ -8,6 +8,8 @@
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +18,15 @@ namespace {
 
 // The name of the k-th numbered node, as "%s%03d" formats it: "Label002", "Channel1000".
 std::string NumberedNode(std::string_view prefix, int k) {
-    std::string digits = std::to_string(k);
-    if (digits.size() < 3)
-        digits.insert(0, 3 - digits.size(), '0');
-    std::string name(prefix);
-    name += digits;
+    char digits[16];
+    const auto length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, k).ptr - digits);
+    std::string name;
+    name.reserve(prefix.size() + std::max<std::size_t>(length, 3));
+    name.append(prefix);
+    if (length < 3)
+        name.append(3 - length, '0');
+    name.append(digits, length);
     return name;
 }
 

@@ -46,6 +46,37 @@ TEST(FlatMap, UnsortedEntriesKeepTheFirstOrTheLastOfEqualKeys) {
                                [](const auto& a, const auto& b) { return a.first < b.first; }));
 }
 
+TEST(FlatMap, HintedFindTriesTheHintFirstAndLeavesItAtTheEntryFound) {
+    const FlatMap<AttrText, int> map = {{"Area", 1}, {"Desc", 2}, {"Use", 3}};
+    struct Case {
+        std::size_t hint;
+        const char* key;
+        int value;
+        std::size_t hintAfter;
+    };
+    // The right hint, a wrong one, one past the end.
+    for (const Case& c : {Case{1, "Desc", 2, 1}, Case{0, "Use", 3, 2}, Case{9, "Area", 1, 0}}) {
+        std::size_t hint = c.hint;
+        const auto found = map.find(AttrText(c.key), hint);
+        ASSERT_NE(found, map.end()) << c.key;
+        EXPECT_EQ(found->second, c.value) << c.key;
+        EXPECT_EQ(hint, c.hintAfter) << c.key;
+    }
+    std::size_t hint = 1;
+    EXPECT_EQ(map.find(AttrText("Bold"), hint), map.end());
+    EXPECT_EQ(hint, 1u); // a missing key leaves the hint
+}
+
+TEST(FlatMap, EraseIfAndShrinkKeepsTheOthersInOrder) {
+    FlatMap<std::string, std::string> map = {{"a", ""}, {"b", "1"}, {"c", ""}, {"d", "2"}, {"e", ""}};
+    const auto empty = [](const auto& entry) { return entry.second.empty(); };
+    EXPECT_EQ(map.erase_if_and_shrink(empty), 3u);
+    const FlatMap<std::string, std::string> expected = {{"b", "1"}, {"d", "2"}};
+    EXPECT_EQ(map, expected);
+    EXPECT_EQ(map.erase_if_and_shrink(empty), 0u);
+    EXPECT_EQ(map, expected);
+}
+
 TEST(TextArena, TextsStayWhereTheyWereCopied) {
     CTextArena arena;
     std::vector<AttrText> texts;
