@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> questions;
     bool answer = true;
+    std::function<void()> onQuestion; // runs while the question is asked
     std::string chosenFile;
     std::string chosenFolder;
 
@@ -31,6 +33,8 @@ public:
     }
     bool AskYesNo(const std::string& text, const std::string& /*caption*/) override {
         questions.push_back(text);
+        if (onQuestion)
+            onQuestion();
         return answer;
     }
     std::string ChooseSourceFile(const std::string& /*startDir*/) override { return chosenFile; }

@@ -171,8 +171,15 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     EXPECT_EQ(dlg->questions.size(), 1U);
     EXPECT_EQ(dlg->messages.size(), 2U);
 
-    // The chosen folder does not exist.
+    // The source goes away while the user is asked.
     dlg->answer = true;
+    dlg->onQuestion = [&] { fs::remove(file); };
+    Click(IDC_BUTTON_START);
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048"));
+    dlg->onQuestion = nullptr;
+    fs::copy_file(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine" / "FillingLine.hmp", file);
+
+    // The chosen folder does not exist.
     dlg->ApplyTargetFolder((temp.Path() / "nowhere").string());
     Click(IDC_BUTTON_START);
     EXPECT_EQ(dlg->messages.back().text, LangText("STR_1057"));
@@ -305,6 +312,25 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
         recorded |= prj.attribute("SrcPrjPath").value() == file.string() &&
                     prj.attribute("DstPrjPath").value() == project.string();
     EXPECT_TRUE(recorded);
+}
+
+TEST_F(MainDlgTest, ClosingWaitsForTheWorker) {
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    dlg->show();
+    Click(IDC_BUTTON_START);
+    ASSERT_TRUE(dlg->IsWorkerRunning());
+    dlg->reject();
+    EXPECT_FALSE(dlg->IsWorkerRunning());
+    EXPECT_FALSE(dlg->isVisible());
+    // The conversion ran to its end, and what it reported reached the views before the dialog closed.
+    EXPECT_TRUE(fs::exists(out / "FillingLine_QX_1" / "ReportFile" / "Report.xml"));
+    EXPECT_GT(dlg->ResultTree(kPageAll)->topLevelItemCount(), 0);
+    EXPECT_TRUE(dlg->messages.empty());
+    dlg.reset();
 }
 
 TEST_F(MainDlgTest, AFailedConversionLeavesTheUpdateButtonDisabled) {
