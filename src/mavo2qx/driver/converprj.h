@@ -468,24 +468,12 @@ private:
     int ConverScreens(CMavo& mavo, CQxProject& qx);
     int ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part);
     void ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode);
-    // Notes that a piece of the conversion is not built yet: for the part being converted (posted as one
-    // finding when the part is done), or once per conversion.
-    void NoteNotConverted(std::string_view strId);
-    void BeginPartNotes();
-    void PostPartNotes();
-    void NoteProjectNotConverted(std::string_view strId);
-    void PostProjectNotes();
 
     std::filesystem::path m_dataDir;
     pugi::xml_document m_addrMapDoc; // the source address-mapping file while it is converted
-    bool m_inPart = false;
-    std::vector<std::string_view> m_partNotes;
-    std::set<std::string_view> m_projectNotes;
     // Texts made from the language table once per conversion: per source part type whether it is
-    // converted and its caption format, and per list of pieces not converted yet the finding naming them.
+    // converted and its caption format.
     std::map<std::string, std::pair<int, std::string>, std::less<>> m_partTypeNames;
-    std::map<std::string, std::string, std::less<>> m_partNoteCaptions;
-    std::string m_partNoteKey;
     // The attribute mapping steps by target part type and source part type. Like the tables they come
     // from, they are emptied only when a conversion starts.
     std::map<std::string, std::map<std::string, _PartMappingSteps, std::less<>>, std::less<>> m_mappingSteps;

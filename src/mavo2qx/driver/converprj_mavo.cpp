@@ -60,12 +60,10 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     DiscRecordMap.clear();
     LiveTrendCount = 0;
     HighestPictureId = 0;
-    m_projectNotes.clear();
     // What an earlier conversion worked out from the tables is worked out again: they may have been
     // loaded again since.
     m_mappingSteps.clear();
     m_partTypeNames.clear();
-    m_partNoteCaptions.clear();
     m_addressAttrs.clear();
     PostProgress(10);
 
@@ -144,7 +142,6 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     }
     for (const std::string& message : QueuedMessages)
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "", message);
-    PostProjectNotes();
 
     if (const std::error_code ec = SaveQxProjectFile(DstPrjDoc, TargetPrjFile, true)) {
         MAVO_LOG_ERROR(FormatWString("保存文件%s失败", TargetPrjFile) << ": " << ec.message());

@@ -163,10 +163,7 @@ int CConverPrj::ConverPart(_mavoPartInfo src, _qxPartInfo& part) {
         return 1;
     }
     AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, part.PartName, caption);
-    BeginPartNotes();
-    const int result = ConverPartAttrs(src, part);
-    PostPartNotes();
-    return result;
+    return ConverPartAttrs(src, part);
 }
 
 int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {

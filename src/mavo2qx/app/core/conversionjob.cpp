@@ -202,11 +202,11 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
 void CConversionJob::CopyReport(std::string_view bytes) {
     // The working copy that the history view starts from; it makes its own copy, so a failure here costs
     // nothing but the log line.
-    if (const std::optional<fs::path> state = EnsureStateDir()) {
-        const fs::path temp = *state / "Temp";
+    if (EnsureStateDir()) {
+        const fs::path file = TempReportPath();
         std::error_code ec;
-        fs::create_directories(temp, ec);
-        if (ec || WriteFileAtomic(temp / "Report.xml", bytes))
+        fs::create_directories(file.parent_path(), ec);
+        if (ec || WriteFileAtomic(file, bytes))
             MAVO_LOG_ERROR(FormatWString("拷贝%s失败", m_report.ReportPath().string()));
     }
     // No copy goes beside the source project: the source folder is the user's, and a conversion leaves it
