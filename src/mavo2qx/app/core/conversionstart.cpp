@@ -80,6 +80,11 @@ int LoadBrandEdition(const fs::path& dataDir) {
     return edition > 2 ? 0 : static_cast<int>(edition);
 }
 
+std::string_view EditionTag(int edition) {
+    static constexpr std::string_view kEditionTags[] = {"_QX_", "_TU40_", "_RZ_"};
+    return kEditionTags[edition >= 0 && edition <= 2 ? edition : 0];
+}
+
 std::optional<fs::path> CreateTargetDir(const fs::path& srcPrjFile, const fs::path& parent, int edition) {
     std::string project = GetFullPath(srcPrjFile).parent_path().filename().string();
     const fs::path parentDir = TrimPathSeparator(parent.string());
@@ -89,11 +94,10 @@ std::optional<fs::path> CreateTargetDir(const fs::path& srcPrjFile, const fs::pa
     if (!fs::is_directory(parentDir, ec))
         return std::nullopt;
 
-    static const char* const kEditionTags[] = {"_QX_", "_TU40_", "_RZ_"};
-    const char* tag = kEditionTags[edition >= 0 && edition <= 2 ? edition : 0];
+    const std::string_view tag = EditionTag(edition);
     // Taking the name by creating the folder means two conversions started at once never share one.
     for (int n = 1; n < 100000; ++n) {
-        const fs::path candidate = parentDir / (project + tag + std::to_string(n));
+        const fs::path candidate = parentDir / (project + std::string(tag) + std::to_string(n));
         if (fs::create_directory(candidate, ec))
             return candidate;
         if (ec && !fs::exists(candidate)) {

@@ -40,6 +40,10 @@ PrepareResult PrepareHmiInfo(CConverPrj& converter, const std::filesystem::path&
 // names the new project folders.
 int LoadBrandEdition(const std::filesystem::path& dataDir);
 
+// The tag between the project name and the number of a new project folder, by brand edition (0, 1, 2;
+// another edition takes the tag of 0).
+std::string_view EditionTag(int edition);
+
 // Creates the new project folder under `parent`: <project>_QX_<n> (edition 0), <project>_TU40_<n> (1) or
 // <project>_RZ_<n> (2) with the first n from 1 that is free, <project> being the name of the folder that
 // holds the source project file. nullopt when the parent is no folder or nothing can be created there.

@@ -1,10 +1,12 @@
 #include "app/core/reporthistory.h"
 
+#include "app/core/conversionstart.h"
 #include "app/core/report.h"
 #include "app/core/reportviews.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,11 +69,15 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
     if (!FolderOf(paths.targetPrjFile, paths.newProjectDir)) {
         return -7;
     }
-    const std::size_t qx = paths.newProjectDir.find("_QX_");
-    if (qx == std::string::npos) {
+    // A project made under any brand edition: its folder carries that edition's tag.
+    std::size_t tagAt = std::string::npos;
+    for (int edition = 0; edition <= 2; ++edition) {
+        tagAt = std::min(tagAt, paths.newProjectDir.find(EditionTag(edition)));
+    }
+    if (tagAt == std::string::npos) {
         return -8;
     }
-    if (!FolderOf(std::string_view(paths.newProjectDir).substr(0, qx), paths.targetParentDir)) {
+    if (!FolderOf(std::string_view(paths.newProjectDir).substr(0, tagAt), paths.targetParentDir)) {
         return -9;
     }
 

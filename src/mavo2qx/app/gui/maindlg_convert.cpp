@@ -199,7 +199,7 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     // A worker reads the report and the project folder until it ends.
     if (IsWorkerRunning())
         return -1;
-    const fs::path file = reportFile.empty() ? GetStateDir() / "Temp" / "Report.xml" : reportFile;
+    const fs::path file = reportFile.empty() ? TempReportPath() : reportFile;
     const std::string caption = LangText("STR_1043");
     m_btnOpenReport->setEnabled(m_nPrepStatus == 0);
     HistoryReportPaths paths;

@@ -258,6 +258,20 @@ TEST_F(HistoryReport, OneErrorShowsTheBarePaneTexts) {
     EXPECT_EQ(panes.errors, LangText("STR_1004"));
 }
 
+// Projects made under the other brand editions carry their own tag in the folder name.
+TEST_F(HistoryReport, FoldersOfEveryBrandEditionAreShown) {
+    for (const char* folder : {"Demo_TU40_3", "Demo_RZ_1"}) {
+        const fs::path file = MakeReport(Root() / "src" / "Demo.hmp", Root() / "out" / folder, 0);
+        CReportDocument doc;
+        CReportViews views;
+        HistoryReportPaths paths;
+        StatusPaneTexts panes;
+        ASSERT_EQ(LoadHistoryReport(file, doc, views, paths, panes), 0) << folder;
+        EXPECT_EQ(paths.newProjectDir, (Root() / "out" / folder).string());
+        EXPECT_EQ(paths.targetParentDir, (Root() / "out").string());
+    }
+}
+
 TEST_F(HistoryReport, FailureCodes) {
     int reports = 0;
     const auto withCaptions = [&](const std::string& first, const std::string& second) {
