@@ -129,23 +129,35 @@ void CXmlTextWriter::AppendAttributeStart(std::string_view name) {
 }
 
 void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
+    // Most values (numbers, addresses, names) need no escaping: they go out in one piece with the name.
+    const auto clean = std::find_if(value.begin(), value.end(), [](char c) {
+        return kAttributeEscapes[static_cast<unsigned char>(c)];
+    });
+    if (clean == value.end()) {
+        EscapedAttribute(name, value);
+        return;
+    }
+    const auto cleanSize = static_cast<std::size_t>(clean - value.begin());
     AppendAttributeStart(name);
-    Escape(value, kAttributeEscapes, [this](std::string_view piece) { Append(piece); });
+    Append(value.substr(0, cleanSize));
+    Escape(value.substr(cleanSize), kAttributeEscapes, [this](std::string_view piece) { Append(piece); });
     Append('"');
 }
 
 void CXmlTextWriter::EscapedAttribute(std::string_view name, std::string_view escapedValue) {
-    AppendAttributeStart(name);
-    Append(escapedValue);
-    Append('"');
+    char* at = Extend(name.size() + escapedValue.size() + 4);
+    *at++ = ' ';
+    at = std::copy(name.begin(), name.end(), at);
+    *at++ = '=';
+    *at++ = '"';
+    at = std::copy(escapedValue.begin(), escapedValue.end(), at);
+    *at = '"';
 }
 
 void CXmlTextWriter::Attribute(std::string_view name, long long value) {
-    AppendAttributeStart(name);
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    Append('"');
+    EscapedAttribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void CXmlTextWriter::BoolAttribute(std::string_view name, bool value) {
