@@ -130,9 +130,8 @@ void CXmlTextWriter::AppendAttributeStart(std::string_view name) {
 
 void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
     // Most values (numbers, addresses, names) need no escaping: they go out in one piece with the name.
-    const auto clean = std::find_if(value.begin(), value.end(), [](char c) {
-        return kAttributeEscapes[static_cast<unsigned char>(c)];
-    });
+    const auto clean = std::find_if(value.begin(), value.end(),
+                                    [](char c) { return kAttributeEscapes[static_cast<unsigned char>(c)]; });
     if (clean == value.end()) {
         EscapedAttribute(name, value);
         return;
