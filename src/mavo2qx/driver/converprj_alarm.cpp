@@ -15,13 +15,26 @@ namespace {
 constexpr std::string_view kWordPart = "WordAlarmError";
 constexpr std::string_view kBitPart = "BitAlarmError";
 
-int IntAttr(pugi::xml_node node, const char* name) {
-    return TextToInt(node.attribute(name).value());
-}
-
 // The alarm screens of the source (1004 and 1012) have no counterpart: the alarm opens no screen.
 int AlarmScreen(int screenNo) {
     return screenNo == 1004 || screenNo == 1012 ? -1 : screenNo;
+}
+
+// The buzzer, pop-up and reset settings that word and bit alarms share.
+template <class Alarm>
+void ReadAlarmSettings(pugi::xml_node source, Alarm& alarm) {
+    alarm.UseBuzzer = IntAttr(source, "UseBuzzer");
+    alarm.Freq = IntAttr(source, "Freq");
+    alarm.BuzzerTime = IntAttr(source, "BuzzerTime");
+    alarm.IsBeepOne = IntAttr(source, "IsBeepOne");
+    alarm.StrIndex = source.attribute("StrIndex").value();
+    alarm.ScreenNo = AlarmScreen(IntAttr(source, "ScreenNo"));
+    alarm.PopAlWndOnce = IntAttr(source, "PopAlWndOnce");
+    alarm.DelayTime = IntAttr(source, "DelayTime");
+    alarm.PointPos = source.attribute("PointPos").value();
+    alarm.bIsDestoryWind = IntAttr(source, "bIsDestoryWind");
+    alarm.notice = IntAttr(source, "notice");
+    alarm.bResetTrigger = IntAttr(source, "bResetTrigger");
 }
 
 // Source settings without a target equivalent and the warning a nonzero value raises.
@@ -115,18 +128,7 @@ void CConverPrj::ReadWordAlarm(std::vector<_WordAlarmInfo>& alarms) {
             break;
         }
 
-        alarm.UseBuzzer = IntAttr(source, "UseBuzzer");
-        alarm.Freq = IntAttr(source, "Freq");
-        alarm.BuzzerTime = IntAttr(source, "BuzzerTime");
-        alarm.IsBeepOne = IntAttr(source, "IsBeepOne");
-        alarm.StrIndex = source.attribute("StrIndex").value();
-        alarm.ScreenNo = AlarmScreen(IntAttr(source, "ScreenNo"));
-        alarm.PopAlWndOnce = IntAttr(source, "PopAlWndOnce");
-        alarm.DelayTime = IntAttr(source, "DelayTime");
-        alarm.PointPos = source.attribute("PointPos").value();
-        alarm.bIsDestoryWind = IntAttr(source, "bIsDestoryWind");
-        alarm.notice = IntAttr(source, "notice");
-        alarm.bResetTrigger = IntAttr(source, "bResetTrigger");
+        ReadAlarmSettings(source, alarm);
         alarm.Trigger1 = ConverRecordSetAddr(source.attribute("Trigger1").value(), 0, code, text);
         if (code != 0)
             AddRecordSetError(3, kWordPart, top + text);
@@ -151,18 +153,7 @@ void CConverPrj::ReadBitAlarm(std::vector<_BitAlarmInfo>& alarms) {
         if (code != 0)
             AddRecordSetError(3, kBitPart, top + text);
         alarm.Trigger = IntAttr(source, "Trigger");
-        alarm.UseBuzzer = IntAttr(source, "UseBuzzer");
-        alarm.Freq = IntAttr(source, "Freq");
-        alarm.BuzzerTime = IntAttr(source, "BuzzerTime");
-        alarm.IsBeepOne = IntAttr(source, "IsBeepOne");
-        alarm.StrIndex = source.attribute("StrIndex").value();
-        alarm.ScreenNo = AlarmScreen(IntAttr(source, "ScreenNo"));
-        alarm.PopAlWndOnce = IntAttr(source, "PopAlWndOnce");
-        alarm.DelayTime = IntAttr(source, "DelayTime");
-        alarm.PointPos = source.attribute("PointPos").value();
-        alarm.bIsDestoryWind = IntAttr(source, "bIsDestoryWind");
-        alarm.notice = IntAttr(source, "notice");
-        alarm.bResetTrigger = IntAttr(source, "bResetTrigger");
+        ReadAlarmSettings(source, alarm);
         alarm.Trigger1 = ConverRecordSetAddr(source.attribute("Trigger1").value(), 0, code, text);
         if (code != 0)
             AddRecordSetError(3, kBitPart, top + text);

@@ -25,10 +25,6 @@ constexpr TrendReading kXYTrends{.part = "XYLogError",
                                  .trigClrLevel = 3,
                                  .maxCurvesId = "STR_3512"};
 
-int IntAttr(pugi::xml_node node, const char* name) {
-    return TextToInt(node.attribute(name).value());
-}
-
 // The address of curve i: its own attribute, or the base address continued by i - 1 registers.
 std::string CurveAddress(const CConverPrj& conv, pugi::xml_node source, bool continuous, int i) {
     if (!continuous)

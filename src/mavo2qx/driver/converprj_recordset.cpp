@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "driver/recordset.h"
 #include "foundation/log.h"
+#include "foundation/numtext.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
@@ -49,6 +50,10 @@ std::string CConverPrj::ConverRecordSetAddr(std::string addr, int kind, int& err
     if (ConverSysRegAddr(addr) == 0)
         return addr;
     return ConverAddrByType(std::move(addr), kind, errCode, errText);
+}
+
+int IntAttr(pugi::xml_node node, const char* name) {
+    return TextToInt(node.attribute(name).value());
 }
 
 std::string GetFirstLangText(std::string_view text) {

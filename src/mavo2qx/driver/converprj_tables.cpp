@@ -6,7 +6,7 @@
 namespace {
 
 // Integer attribute, 0 when it is missing or does not start with a number.
-int IntAttr(const pugi::xml_node& node, const char* name) {
+int AttrAsInt(const pugi::xml_node& node, const char* name) {
     return node.attribute(name).as_int(0);
 }
 
@@ -22,10 +22,10 @@ int CConverPrj::InitConHmiTypeMap() {
     for (const pugi::xpath_node& hit : doc.select_nodes("/Hmi/HmiType")) {
         const pugi::xml_node row = hit.node();
         _ConHmiTypeInfo info;
-        info.HmiIndex = IntAttr(row, "HmiIndex");
-        info.PortDeal = IntAttr(row, "PortDeal");
-        info.Width = IntAttr(row, "Width");
-        info.Height = IntAttr(row, "Height");
+        info.HmiIndex = AttrAsInt(row, "HmiIndex");
+        info.PortDeal = AttrAsInt(row, "PortDeal");
+        info.Width = AttrAsInt(row, "Width");
+        info.Height = AttrAsInt(row, "Height");
         info.QX = row.attribute("QX").value();
         ConHmiTypeMap[row.attribute("Mavo").value()] = std::move(info);
     }

@@ -104,6 +104,9 @@ struct _BitAlarmInfo {
     std::string bitaddr;
 };
 
+// An integer attribute of a source record set; 0 when it is missing or no number.
+int IntAttr(pugi::xml_node node, const char* name);
+
 // The language-0 text of an eight-language text: what stands before the first U+0002 (the whole text when it
 // holds none).
 std::string GetFirstLangText(std::string_view text);
