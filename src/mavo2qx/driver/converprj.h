@@ -163,10 +163,21 @@ public:
 
     // ---- Part classification, part lists and the screen files --------------------------------------------
     int ClassifyPartType(const std::string& srcPartType, _qxPartInfo& part);
+    // The record a source part starts its conversion from: its target type, classify type and nodes. A
+    // record used before is refilled, keeping its memory.
+    void BuildPartRecord(const _mavoPartInfo& source, _qxPartInfo& part);
     void ConverPartList(QxPartList& out, const PartList& src);
     void ConverGroupParts(const CMavo& mavo, CQxProject& qx);
-    // 0 when every screen file was written, -4 when one could not be (the screens before it stay).
-    int WriteScrernFile(CQxProject& qx);
+    // One screen file in three steps: the root and the screen's script (true when it has one), each
+    // converted part (true when it is written; a part of a type without target type is written only as a
+    // group member), then the screen's groups and the file itself. The end gives 0 when the file was
+    // written or its name refused (reported), -4 when it could not be written.
+    bool BeginScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile);
+    bool AppendScreenPart(CXmlTextWriter& out, const _qxPartInfo& part, bool inGroup = false);
+    int EndScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile,
+                      bool hasContent);
+    // The three steps for a screen whose parts are all converted.
+    int WriteScrernFile(const CQxProject& qx, const std::string& screenFile, const QxPartList& parts);
     void WriteScreenScript(CXmlTextWriter& out, const _ScriptInfo& script);
     int WritePartNodes(CXmlTextWriter& out, const NodeMap& nodes);
     // Gives the root of a screen file without content an end tag of its own, in the saved text.
@@ -466,6 +477,8 @@ private:
                                             std::string_view partType, std::string_view srcPartType,
                                             std::string_view mappingNode, std::string_view attr);
     int ConverScreens(CMavo& mavo, CQxProject& qx);
+    int ConverScreenFile(CMavo& mavo, CQxProject& qx, const std::string& screenFile, CXmlTextWriter& out,
+                         _qxPartInfo& part);
     int ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part);
     void ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, int formatCode);
 

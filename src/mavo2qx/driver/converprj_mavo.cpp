@@ -154,6 +154,10 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
     const std::size_t screens = qx.m_screens.size();
     const float step = screens == 0 ? 0.0F : 70.0F / static_cast<float>(screens);
     float share = 0.0F;
+    CXmlTextWriter out;
+    // One record for every part: each is written as soon as it is converted, and the next one is built
+    // in the room of its texts.
+    _qxPartInfo part;
     for (const _ScreenEntry& screen : qx.m_screens) {
         CurScreenNo = screen.ScrnNo;
         AddReportInfo(kReportRootLevel, kReportLevel1, CurScreenNo, "",
@@ -165,68 +169,68 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
         if (qx.m_scripts.count(screen.ScrnFile) != 0)
             AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, "Script", LangText("STR_4500"));
 
-        const auto srcParts = mavo.m_parts.find(screen.ScrnFile);
-        if (srcParts != mavo.m_parts.end()) {
-            QxPartList converted;
-            ConverPartList(converted, srcParts->second);
-            qx.m_parts[screen.ScrnFile] = std::move(converted);
-        }
-        const auto dstParts = qx.m_parts.find(screen.ScrnFile);
-        if (srcParts != mavo.m_parts.end() && dstParts != qx.m_parts.end()) {
-            auto src = srcParts->second.begin();
-            for (auto dst = dstParts->second.begin();
-                 src != srcParts->second.end() && dst != dstParts->second.end(); ++src, ++dst) {
-                CountConvertedItem();
-                CurPartType = dst->PartType;
-                // The screen's source parts are dropped below, so each is handed over rather than copied.
-                const int converted = ConverPart(std::move(*src), *dst);
-                if (converted < 0) {
-                    MAVO_LOG_ERROR("Conversion of parts failed");
-                    return -4;
-                }
-                if (converted == 0)
-                    DropUnwrittenAttributes(dst->Nodes);
-            }
-        }
-
-        const auto srcGroups = mavo.m_groups.find(screen.ScrnFile);
-        const auto dstGroups = qx.m_groups.find(screen.ScrnFile);
-        if (srcGroups != mavo.m_groups.end() && dstGroups != qx.m_groups.end()) {
-            // The converted groups leave out the empty source groups; so does the pairing.
-            std::vector<PartList*> sourceGroups;
-            for (PartList& group : srcGroups->second)
-                if (!group.empty())
-                    sourceGroups.push_back(&group);
-            auto srcGroup = sourceGroups.begin();
-            for (auto dstGroup = dstGroups->second.begin();
-                 srcGroup != sourceGroups.end() && dstGroup != dstGroups->second.end();
-                 ++srcGroup, ++dstGroup) {
-                PartList& members = **srcGroup;
-                auto src = members.begin();
-                auto dst = dstGroup->begin();
-                while (src != members.end() && dst != dstGroup->end()) {
-                    CurPartType = dst->PartType;
-                    const int converted = ConverPart(std::move(*src), *dst);
-                    if (converted < 0) {
-                        MAVO_LOG_ERROR("Failed to transform the assembly part");
-                        return -5;
-                    }
-                    if (converted == 0)
-                        DropUnwrittenAttributes(dst->Nodes);
-                    // A group member of a type that is not converted leaves its group.
-                    dst = converted == 1 ? dstGroup->erase(dst) : dst + 1;
-                    ++src;
-                }
-            }
-        }
-        // Nothing reads a screen's source parts once they are converted; without this a large project
-        // would hold every source part and every converted part at the same time.
-        if (srcParts != mavo.m_parts.end())
-            PartList().swap(srcParts->second);
-        if (srcGroups != mavo.m_groups.end())
-            GroupList().swap(srcGroups->second);
+        if (const int result = ConverScreenFile(mavo, qx, screen.ScrnFile, out, part); result != 0)
+            return result;
         share += step;
         PostProgress(28 + static_cast<int>(share));
     }
+    return 0;
+}
+
+// The parts and groups of one screen file, written to the file as they are converted.
+int CConverPrj::ConverScreenFile(CMavo& mavo, CQxProject& qx, const std::string& screenFile,
+                                 CXmlTextWriter& out, _qxPartInfo& part) {
+    const auto srcParts = mavo.m_parts.find(screenFile);
+    if (srcParts == mavo.m_parts.end())
+        return 0;
+    bool hasContent = BeginScreenFile(out, qx, screenFile);
+    for (_mavoPartInfo& src : srcParts->second) {
+        CountConvertedItem();
+        BuildPartRecord(src, part);
+        CurPartType = part.PartType;
+        // The screen's source parts are dropped below, so each is handed over rather than copied.
+        if (ConverPart(std::move(src), part) < 0) {
+            MAVO_LOG_ERROR("Conversion of parts failed");
+            return -4;
+        }
+        hasContent = AppendScreenPart(out, part) || hasContent;
+    }
+
+    const auto srcGroups = mavo.m_groups.find(screenFile);
+    const auto dstGroups = qx.m_groups.find(screenFile);
+    if (srcGroups != mavo.m_groups.end() && dstGroups != qx.m_groups.end()) {
+        // The converted groups leave out the empty source groups; so does the pairing.
+        std::vector<PartList*> sourceGroups;
+        for (PartList& group : srcGroups->second)
+            if (!group.empty())
+                sourceGroups.push_back(&group);
+        auto srcGroup = sourceGroups.begin();
+        for (auto dstGroup = dstGroups->second.begin();
+             srcGroup != sourceGroups.end() && dstGroup != dstGroups->second.end(); ++srcGroup, ++dstGroup) {
+            PartList& members = **srcGroup;
+            auto src = members.begin();
+            auto dst = dstGroup->begin();
+            while (src != members.end() && dst != dstGroup->end()) {
+                CurPartType = dst->PartType;
+                const int converted = ConverPart(std::move(*src), *dst);
+                if (converted < 0) {
+                    MAVO_LOG_ERROR("Failed to transform the assembly part");
+                    return -5;
+                }
+                // A group member of a type that is not converted leaves its group.
+                dst = converted == 1 ? dstGroup->erase(dst) : dst + 1;
+                ++src;
+            }
+        }
+    }
+    if (EndScreenFile(out, qx, screenFile, hasContent) != 0)
+        return -4;
+    // Nothing reads a screen's parts once its file is written; without this a large project would
+    // hold every source part and every converted group at the same time.
+    PartList().swap(srcParts->second);
+    if (srcGroups != mavo.m_groups.end())
+        GroupList().swap(srcGroups->second);
+    if (dstGroups != qx.m_groups.end())
+        qx.m_groups.erase(dstGroups);
     return 0;
 }

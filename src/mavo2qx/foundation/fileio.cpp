@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,21 +35,22 @@ private:
     int m_fd;
 };
 
-// The process umask, read without changing it (umask() would change it for every thread at once).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "Umask:") {
-            unsigned value = 0;
-            if (status >> std::oct >> value) {
-                return static_cast<mode_t>(value & 0777);
-            }
-            break;
-        }
-        status.ignore(4096, '\n');
+// Creates a new file of a name not yet taken, "<base>" and a random ending, with the mode a new file of the
+// program gets: 0666 less the umask, which the system applies itself (reading the umask would change it
+// for every thread at once).
+int CreateUniqueFile(const std::string& base, std::string& name) {
+    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = base;
+        std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
+        for (int i = 0; i < 10; ++i, bits /= sizeof kDigits - 1)
+            name += kDigits[bits % (sizeof kDigits - 1)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
-    return 022;
+    return -1;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -124,29 +125,70 @@ std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& by
 }
 
 std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
+    CAtomicFileWriter file(target);
+    if (const std::error_code ec = file.Write(bytes)) {
+        return ec;
+    }
+    return file.Commit();
+}
+
+CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target) : m_target(target) {
     if (target.filename().empty()) {
-        return std::make_error_code(std::errc::invalid_argument);
+        m_error = std::make_error_code(std::errc::invalid_argument);
+        return;
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    CFileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.Get() < 0) {
-        return LastError();
+    m_fd = CreateUniqueFile((folder / ("." + target.filename().string() + ".")).string(), m_temp);
+    if (m_fd < 0) {
+        m_error = LastError();
+        m_temp.clear();
     }
-    std::error_code ec;
+}
+
+CAtomicFileWriter::~CAtomicFileWriter() {
+    Discard();
+}
+
+void CAtomicFileWriter::Discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+std::error_code CAtomicFileWriter::Write(std::string_view bytes) {
+    if (!m_error && !WriteAll(m_fd, bytes)) {
+        m_error = LastError();
+        Discard();
+    }
+    return m_error;
+}
+
+std::error_code CAtomicFileWriter::Commit() {
+    if (m_error) {
+        return m_error;
+    }
+    if (m_fd < 0) {
+        return std::make_error_code(std::errc::bad_file_descriptor); // committed before
+    }
+    const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
+    // A file that is replaced keeps its permission bits; a new one has those it was created with.
     struct stat st {};
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 0777) : (0666 & ~CurrentUmask());
-    if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0 ||
-        (!IsSyncDeferred(folder) && ::fsync(fd.Get()) != 0)) {
-        ec = LastError();
-    } else if (!fd.Close()) {
-        ec = LastError();
-    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ec = LastError();
+    const bool replaces = ::stat(m_target.c_str(), &st) == 0;
+    if ((!replaces || ::fchmod(m_fd, st.st_mode & 0777) == 0) &&
+        (IsSyncDeferred(folder) || ::fsync(m_fd) == 0)) {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        if (rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
+            m_temp.clear();
+            return {};
+        }
     }
-    if (ec) {
-        fd.Close();
-        ::unlink(temp.c_str());
-    }
-    return ec;
+    m_error = LastError();
+    Discard();
+    return m_error;
 }

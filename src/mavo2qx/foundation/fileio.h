@@ -17,3 +17,27 @@
 // Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
 // gets 0666 less the umask. On failure the temporary file is removed and the target is untouched.
 [[nodiscard]] std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);
+
+// WriteFileAtomic for content that comes in pieces, such as a report too large to hold whole: the pieces go
+// to the temporary file as they come, and Commit puts the file in place. A writer destroyed without a
+// successful Commit removes its temporary file and leaves the target untouched.
+class CAtomicFileWriter {
+public:
+    explicit CAtomicFileWriter(const std::filesystem::path& target);
+    ~CAtomicFileWriter();
+    CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+    CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
+
+    // After a failure (of this or an earlier call, or of opening the temporary file) nothing more is
+    // written and every further call gives that failure.
+    [[nodiscard]] std::error_code Write(std::string_view bytes);
+    [[nodiscard]] std::error_code Commit();
+
+private:
+    void Discard();
+
+    std::filesystem::path m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    std::error_code m_error;
+};

@@ -155,26 +155,6 @@ public:
     }
     // Gives back the room that erasing left.
     void shrink_to_fit() { m_items.shrink_to_fit(); }
-    // erase_if followed by shrink_to_fit, with each kept entry moved once, into room of the kept size.
-    template <typename Pred>
-    size_type erase_if_and_shrink(Pred pred) {
-        const auto kept = static_cast<size_type>(std::count_if(
-            m_items.begin(), m_items.end(), [&pred](const value_type& item) { return !pred(item); }));
-        const size_type removed = m_items.size() - kept;
-        if (removed == 0) {
-            return 0;
-        }
-        container_type items;
-        items.reserve(kept);
-        for (value_type& item : m_items) {
-            if (!pred(item)) {
-                items.push_back(std::move(item));
-            }
-        }
-        m_items = std::move(items);
-        return removed;
-    }
-
     bool operator==(const FlatMap& other) const = default;
 
     // A stable sort that does not allocate for the few entries a map of part attributes has; longer ranges

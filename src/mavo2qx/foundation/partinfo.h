@@ -14,9 +14,9 @@
 // name, and the nodes of one part: node key to its attributes, ordered by key. The transparent comparators
 // let callers look names up by string_view or a literal without building a string.
 //
-// Converted parts start as a copy of their type's rule map, and the conversion rewrites the values in place,
-// adding a node now and then: they keep their content in sorted vectors, which holds a large project's
-// converted parts in a fraction of the memory of node-based maps.
+// A converted part starts as a copy of its type's rule map, and the conversion rewrites the values in place,
+// adding a node now and then: sorted vectors, which the next part of a screen is assigned into without
+// allocating again.
 using AttrMap = FlatMap<std::string, std::string>;
 using NodeMap = FlatMap<std::string, AttrMap>;
 // Source parts are read once and then only read: they keep the same content in sorted vectors whose texts
@@ -81,5 +81,4 @@ using QxGroupList = std::vector<QxPartList>;
 using ScriptsByScreen = std::map<std::string, _ScriptInfo, std::less<>>;
 using PartsByScreen = std::map<std::string, PartList, std::less<>>;
 using GroupsByScreen = std::map<std::string, GroupList, std::less<>>;
-using QxPartsByScreen = std::map<std::string, QxPartList, std::less<>>;
 using QxGroupsByScreen = std::map<std::string, QxGroupList, std::less<>>;

@@ -1,6 +1,6 @@
 // The target project model: the QX project being built, its screen list and, per screen file, the converted
-// parts, groups and scripts. The worker builds it on the new project folder, the driver fills it, the screen
-// writer writes the screen files from it.
+// groups and scripts. The worker builds it on the new project folder, the driver fills it and writes each
+// screen file from it and the screen's parts as it converts them.
 //
 // HMIProject.qx comes with the project template. Every writer of it loads it with default parse options
 // (declaration, comments and processing instructions dropped) and saves it UTF-8 with "\t" indentation
@@ -32,7 +32,6 @@ public:
     std::vector<_ScreenEntry> m_screens; // copied from the source reader
     pugi::xml_document m_prjDoc;         // as parsed at construction; decides the status only
     ScriptsByScreen m_scripts;           // copied from the source reader, converted in place
-    QxPartsByScreen m_parts;
     QxGroupsByScreen m_groups;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,19 @@ std::string CXmlTextWriter::Take() {
     return text;
 }
 
+void CXmlTextWriter::FlushTo(std::function<bool(std::string_view)> flush, std::size_t chunk) {
+    m_flush = std::move(flush);
+    m_flushChunk = chunk;
+    m_flushFailed = false;
+}
+
+bool CXmlTextWriter::Flush() {
+    if (m_flush && !m_flushFailed && m_size > 0)
+        m_flushFailed = !m_flush(View());
+    m_size = 0;
+    return !m_flushFailed;
+}
+
 void CXmlTextWriter::Clear() {
     m_size = 0;
     m_depth = 0;
@@ -171,6 +185,7 @@ void CXmlTextWriter::TextAndEnd(std::string_view text) {
     Append("</");
     Append(m_names[m_depth]);
     Append(">\n");
+    FlushIfFull();
 }
 
 void CXmlTextWriter::EndElement() {
@@ -178,12 +193,13 @@ void CXmlTextWriter::EndElement() {
     if (m_startTagOpen) {
         m_startTagOpen = false;
         Append(" />\n");
-        return;
+    } else {
+        Indent(m_depth);
+        Append("</");
+        Append(m_names[m_depth]);
+        Append(">\n");
     }
-    Indent(m_depth);
-    Append("</");
-    Append(m_names[m_depth]);
-    Append(">\n");
+    FlushIfFull();
 }
 
 void CXmlTextWriter::Node(const pugi::xml_node& node) {

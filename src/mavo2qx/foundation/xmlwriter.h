@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -40,9 +41,17 @@ public:
     // A whole document, as its save with the indent "\t" and the default format writes it.
     void Document(const pugi::xml_document& doc);
 
+    // From now on, whenever an element ends with at least `chunk` bytes written, the text is handed to
+    // `flush` and the writer starts again empty: a text of any size goes out through a buffer of about
+    // that size, which stays in the processor's caches. `flush` returns false when it fails; nothing more
+    // is handed over then.
+    void FlushTo(std::function<bool(std::string_view)> flush, std::size_t chunk = 256 * 1024);
+    // Hands over what is left; false when this or any earlier piece failed.
+    bool Flush();
+
     // Open elements.
     std::size_t Depth() const { return m_depth; }
-    // The text written so far, valid until the next write.
+    // The text written so far (since the last piece handed over), valid until the next write.
     std::string_view View() const { return std::string_view(m_buffer.get(), m_size); }
     // A copy of the text; the writer starts again empty.
     std::string Take();
@@ -68,6 +77,10 @@ private:
     void AppendAttributeStart(std::string_view name);
     void CloseStartTag();
     void Indent(std::size_t depth);
+    void FlushIfFull() {
+        if (m_flush && m_size >= m_flushChunk)
+            Flush();
+    }
     friend class CXmlTextSink;
 
     struct FreeBuffer {
@@ -82,6 +95,9 @@ private:
     std::vector<std::string> m_names; // names of the open elements; kept allocated between uses
     std::size_t m_depth = 0;
     bool m_startTagOpen = false;
+    std::function<bool(std::string_view)> m_flush;
+    std::size_t m_flushChunk = 0;
+    bool m_flushFailed = false;
 };
 
 // The escaped forms pugixml writes, appended to `out`.

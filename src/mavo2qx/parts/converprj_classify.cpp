@@ -71,11 +71,17 @@ int CConverPrj::ClassifyPartType(const std::string& srcPartType, _qxPartInfo& pa
     const auto it = table.find(srcPartType);
     if (it == table.end()) {
         part.PartType = srcPartType;
+        part.PartClassifyType.clear();
+        part.Nodes.clear();
         return 0;
     }
     part.PartType = it->second.TargetType;
     part.PartClassifyType = it->second.ClassifyType;
     const auto rules = PartRules.find(part.PartType);
-    part.Nodes = rules == PartRules.end() ? NodeMap() : rules->second;
+    // Assigned rather than built: a record that is refilled for the next part keeps the room of its texts.
+    if (rules == PartRules.end())
+        part.Nodes.clear();
+    else
+        part.Nodes = rules->second;
     return 0;
 }

@@ -2,18 +2,19 @@
 // nodes it starts from, before any attribute is converted.
 #include "driver/converprj.h"
 
+void CConverPrj::BuildPartRecord(const _mavoPartInfo& source, _qxPartInfo& part) {
+    CurPartName = source.PartName;
+    part.PartType = source.PartType;
+    part.PartName = source.PartName;
+    ClassifyPartType(source.PartType, part);
+    ConverPartLabels(source, part);
+    ConverPartChannels(source, part);
+}
+
 void CConverPrj::ConverPartList(QxPartList& out, const PartList& src) {
     out.reserve(out.size() + src.size());
-    for (const _mavoPartInfo& source : src) {
-        CurPartName = source.PartName;
-        _qxPartInfo part;
-        part.PartType = source.PartType;
-        part.PartName = CurPartName;
-        ClassifyPartType(source.PartType, part);
-        ConverPartLabels(source, part);
-        ConverPartChannels(source, part);
-        out.push_back(std::move(part));
-    }
+    for (const _mavoPartInfo& source : src)
+        BuildPartRecord(source, out.emplace_back());
 }
 
 void CConverPrj::ConverGroupParts(const CMavo& mavo, CQxProject& qx) {

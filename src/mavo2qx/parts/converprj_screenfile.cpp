@@ -1,5 +1,7 @@
 // The target screen files: per screen its script, its converted parts and its part groups, one XML file
-// in the screens folder of the new project.
+// in the screens folder of the new project. A file is written as text while its screen is converted, each
+// part as soon as it is converted: a project's screens hold tens of thousands of parts, and neither a
+// document of each file nor the converted parts of the whole project are ever held.
 #include "driver/converprj.h"
 #include "foundation/fileio.h"
 #include "foundation/format.h"
@@ -25,79 +27,84 @@ std::string_view NodeElementName(std::string_view node, std::string_view partTyp
     return node;
 }
 
-void AppendPart(CConverPrj& conv, CXmlTextWriter& out, const _qxPartInfo& part) {
-    conv.CurPartType = part.PartType;
+} // namespace
+
+bool CConverPrj::BeginScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile) {
+    out.Clear();
+    out.Declaration();
+    out.StartElement("ScrInfo");
+    const auto script = qx.m_scripts.find(screenFile);
+    if (script == qx.m_scripts.end())
+        return false;
+    WriteScreenScript(out, script->second);
+    return true;
+}
+
+bool CConverPrj::AppendScreenPart(CXmlTextWriter& out, const _qxPartInfo& part, bool inGroup) {
+    // A part of a type that has no target type is left out of the screen (in a group it is left out
+    // of its group when converted).
+    if (!inGroup && part.PartClassifyType.empty())
+        return false;
+    CurPartType = part.PartType;
     out.StartElement("PartInfo");
     out.Attribute("PartName", part.PartName);
     out.Attribute("PartType", part.PartType);
     out.Attribute("PartClassifyType", part.PartClassifyType);
-    conv.WritePartNodes(out, part.Nodes);
+    WritePartNodes(out, part.Nodes);
     out.EndElement();
+    return true;
 }
 
-} // namespace
-
-// Each file is written as text straight from the converted parts: a project's screens hold tens of
-// thousands of parts, and building a document of each first would cost more than the conversion.
-int CConverPrj::WriteScrernFile(CQxProject& qx) {
-    CXmlTextWriter out;
-    for (const auto& [screenFile, parts] : qx.m_parts) {
-        out.Clear();
-        out.Declaration();
-        out.StartElement("ScrInfo");
-        bool empty = true;
-
-        if (const auto script = qx.m_scripts.find(screenFile); script != qx.m_scripts.end()) {
-            empty = false;
-            WriteScreenScript(out, script->second);
-        }
-        for (const _qxPartInfo& part : parts) {
-            if (part.PartClassifyType.empty())
+int CConverPrj::EndScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile,
+                              bool hasContent) {
+    if (const auto groups = qx.m_groups.find(screenFile); groups != qx.m_groups.end()) {
+        for (const QxPartList& group : groups->second) {
+            if (group.empty())
                 continue;
-            empty = false;
-            AppendPart(*this, out, part);
-        }
-        if (const auto groups = qx.m_groups.find(screenFile); groups != qx.m_groups.end()) {
-            for (const QxPartList& group : groups->second) {
-                if (group.empty())
-                    continue;
-                empty = false;
-                if (group.size() == 1) {
-                    AppendPart(*this, out, group.front());
-                    continue;
-                }
-                out.StartElement("PartInfo");
-                out.Attribute("PartType", "GroupPart");
-                out.Attribute("PartName", qx.m_groupPartName);
-                for (const _qxPartInfo& member : group)
-                    AppendPart(*this, out, member);
-                out.EndElement();
+            hasContent = true;
+            if (group.size() == 1) {
+                AppendScreenPart(out, group.front(), true);
+                continue;
             }
-        }
-        out.EndElement();
-        std::string emptyScreen;
-        std::string_view text = out.View();
-        // The editor reads a screen without content only when its root is written with an end tag.
-        if (empty) {
-            emptyScreen = text;
-            FixScrInfoEndTag(emptyScreen);
-            text = emptyScreen;
-        }
-
-        const std::optional<std::filesystem::path> path =
-            JoinChecked(std::filesystem::path(TargetDir) / "screens", screenFile);
-        if (!path) {
-            MAVO_LOG_ERROR("画面文件名不安全: " << screenFile);
-            AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, screenFile,
-                           LangText("STR_9002"));
-            continue;
-        }
-        if (const std::error_code ec = WriteFileAtomic(*path, text)) {
-            MAVO_LOG_ERROR(FormatWString("保存%s失败", path->string()) << ": " << ec.message());
-            return -4;
+            out.StartElement("PartInfo");
+            out.Attribute("PartType", "GroupPart");
+            out.Attribute("PartName", qx.m_groupPartName);
+            for (const _qxPartInfo& member : group)
+                AppendScreenPart(out, member, true);
+            out.EndElement();
         }
     }
+    out.EndElement();
+    std::string emptyScreen;
+    std::string_view text = out.View();
+    // The editor reads a screen without content only when its root is written with an end tag.
+    if (!hasContent) {
+        emptyScreen = text;
+        FixScrInfoEndTag(emptyScreen);
+        text = emptyScreen;
+    }
+
+    const std::optional<std::filesystem::path> path =
+        JoinChecked(std::filesystem::path(TargetDir) / "screens", screenFile);
+    if (!path) {
+        MAVO_LOG_ERROR("画面文件名不安全: " << screenFile);
+        AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, screenFile, LangText("STR_9002"));
+        return 0;
+    }
+    if (const std::error_code ec = WriteFileAtomic(*path, text)) {
+        MAVO_LOG_ERROR(FormatWString("保存%s失败", path->string()) << ": " << ec.message());
+        return -4;
+    }
     return 0;
+}
+
+int CConverPrj::WriteScrernFile(const CQxProject& qx, const std::string& screenFile,
+                                const QxPartList& parts) {
+    CXmlTextWriter out;
+    bool hasContent = BeginScreenFile(out, qx, screenFile);
+    for (const _qxPartInfo& part : parts)
+        hasContent = AppendScreenPart(out, part) || hasContent;
+    return EndScreenFile(out, qx, screenFile, hasContent);
 }
 
 void CConverPrj::WriteScreenScript(CXmlTextWriter& out, const _ScriptInfo& script) {

@@ -39,12 +39,3 @@ inline bool IsOneOf(std::string_view text, std::initializer_list<std::string_vie
             return true;
     return false;
 }
-
-// Keeps only what the screen file writes of a converted part: its attributes with a value, and the nodes
-// that keep at least one. A project's converted parts are held until every screen is converted, and most of
-// the template attributes of a part stay empty: the room they took is given back.
-inline void DropUnwrittenAttributes(NodeMap& nodes) {
-    for (auto& [name, attrs] : nodes)
-        attrs.erase_if_and_shrink([](const auto& attr) { return attr.second.empty(); });
-    nodes.erase_if_and_shrink([](const auto& node) { return node.second.empty(); });
-}

@@ -42,11 +42,10 @@ public:
         return converter.ConverMavo(*mavo, *qx, target.string(), {800, 480}, portrait);
     }
 
-    const _qxPartInfo* ConvertedPart(const std::string& screenFile, const std::string& name) const {
-        for (const _qxPartInfo& part : qx->m_parts.at(screenFile))
-            if (part.PartName == name)
-                return &part;
-        return nullptr;
+    // The written screen file's root.
+    pugi::xml_node WrittenScreen(pugi::xml_document& doc, const char* screenFile) const {
+        EXPECT_TRUE(doc.load_file((target / "screens" / screenFile).c_str())) << screenFile;
+        return doc.child("ScrInfo");
     }
 };
 
@@ -89,19 +88,32 @@ TEST_F(DriverTest, ReportsScreensAndTheirParts) {
     EXPECT_EQ(statistics.itemCount, 11.0F);
 }
 
-TEST_F(DriverTest, PartsOfUnconvertedTypesStayOnTheScreenButLeaveTheirGroup) {
+TEST_F(DriverTest, WritesEachScreenWithoutPartsOfUnconvertedTypes) {
     ASSERT_EQ(Convert(), 0);
-    const _qxPartInfo* flow = ConvertedPart("1.hsc", "Flow");
-    ASSERT_NE(flow, nullptr);
-    EXPECT_TRUE(flow->PartClassifyType.empty());
-
-    const QxGroupList& groups = qx->m_groups.at("1.hsc");
-    ASSERT_EQ(groups.size(), 2U);
-    ASSERT_EQ(groups[0].size(), 1U);
-    EXPECT_EQ(groups[0][0].PartName, "Frame");
-    EXPECT_EQ(groups[1][0].PartName, "Lonely");
+    pugi::xml_document doc;
+    const pugi::xml_node screen = WrittenScreen(doc, "1.hsc");
+    // The unknown type is left out, and so is the group member of it: its group of one is written as
+    // a part of its own.
+    std::vector<std::string> parts;
+    for (const pugi::xml_node part : screen.children("PartInfo"))
+        parts.push_back(std::string(part.attribute("PartType").value()) + ":" +
+                        part.attribute("PartName").value());
+    EXPECT_EQ(parts,
+              (std::vector<std::string>{"BitSwitch:启动", "Numeric:Speed", "Rect:Frame", "Polygon:Lonely"}));
     // Group members are converted with their own source part.
-    EXPECT_EQ(groups[0][0].Nodes.at("General").at("Area"), "0 0 100 100");
+    EXPECT_STREQ(screen.find_child_by_attribute("PartInfo", "PartName", "Frame")
+                     .child("General")
+                     .attribute("Area")
+                     .value(),
+                 "0 0 100 100");
+    pugi::xml_document scriptOnly;
+    EXPECT_TRUE(WrittenScreen(scriptOnly, "3.hsc").child("Script"));
+}
+
+TEST_F(DriverTest, ScreenFileThatCannotBeWrittenEndsTheConversion) {
+    EXPECT_EQ(
+        Convert(false, [](DriverTest& t) { fs::create_directories(t.target / "screens" / "1.hsc" / "x"); }),
+        -4);
 }
 
 TEST_F(DriverTest, SavesTheProjectFileWithDeclarationAndScreenList) {

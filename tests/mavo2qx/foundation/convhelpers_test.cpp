@@ -221,7 +221,7 @@ TEST_F(HelperFiles, TargetProjectModel) {
     EXPECT_EQ(missing.m_nStatus, -1);
     EXPECT_EQ(missing.m_prjFilePath, Root() / "HMIProject.qx");
     EXPECT_TRUE(missing.m_screens.empty());
-    EXPECT_TRUE(missing.m_parts.empty());
+    EXPECT_TRUE(missing.m_groups.empty());
 
     Put("HMIProject.qx",
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<!-- template -->\n"

@@ -42,6 +42,40 @@ TEST_F(FileIoTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(WriteFileAtomic(Root() / "", "new"));
 }
 
+TEST_F(FileIoTest, NewFileGetsTheModeLessTheUmask) {
+    const mode_t previous = ::umask(027);
+    const std::error_code ec = WriteFileAtomic(Root() / "new.xml", "x");
+    ::umask(previous);
+    ASSERT_FALSE(ec);
+    EXPECT_EQ(fs::status(Root() / "new.xml").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileIoTest, FileWrittenInPiecesAppearsOnlyWhenCommitted) {
+    const fs::path file = Put("Report.xml", "old");
+    {
+        CAtomicFileWriter writer(file);
+        ASSERT_FALSE(writer.Write("new "));
+        ASSERT_FALSE(writer.Write("content"));
+        EXPECT_EQ(Read(file), "old");
+        ASSERT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.Commit(), std::errc::bad_file_descriptor); // once only
+    }
+    EXPECT_EQ(Read(file), "new content");
+    {
+        CAtomicFileWriter abandoned(file);
+        ASSERT_FALSE(abandoned.Write("half"));
+    }
+    EXPECT_EQ(Read(file), "new content");
+    EXPECT_EQ(EntryCount(Root()), 1u);
+
+    // A writer that cannot open its temporary file fails every call, and creates nothing.
+    CAtomicFileWriter nowhere(Root() / "none" / "file.txt");
+    EXPECT_EQ(nowhere.Write("x"), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(nowhere.Commit(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(fs::exists(Root() / "none"));
+}
+
 TEST_F(FileIoTest, ReadFileBytesErrors) {
     std::string bytes = "stale";
     EXPECT_EQ(ReadFileBytes(Root() / "none", bytes), std::errc::no_such_file_or_directory);

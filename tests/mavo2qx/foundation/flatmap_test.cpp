@@ -67,16 +67,6 @@ TEST(FlatMap, HintedFindTriesTheHintFirstAndLeavesItAtTheEntryFound) {
     EXPECT_EQ(hint, 1u); // a missing key leaves the hint
 }
 
-TEST(FlatMap, EraseIfAndShrinkKeepsTheOthersInOrder) {
-    FlatMap<std::string, std::string> map = {{"a", ""}, {"b", "1"}, {"c", ""}, {"d", "2"}, {"e", ""}};
-    const auto empty = [](const auto& entry) { return entry.second.empty(); };
-    EXPECT_EQ(map.erase_if_and_shrink(empty), 3u);
-    const FlatMap<std::string, std::string> expected = {{"b", "1"}, {"d", "2"}};
-    EXPECT_EQ(map, expected);
-    EXPECT_EQ(map.erase_if_and_shrink(empty), 0u);
-    EXPECT_EQ(map, expected);
-}
-
 TEST(TextArena, TextsStayWhereTheyWereCopied) {
     CTextArena arena;
     std::vector<AttrText> texts;

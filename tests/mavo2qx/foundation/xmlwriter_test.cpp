@@ -34,8 +34,20 @@ struct Text {
 struct End {};
 using Step = std::variant<Start, Attr, IntAttr, BoolAttr, Text, End>;
 
-std::string Written(const std::vector<Step>& steps) {
+// With a chunk size the text is handed over in pieces, which are joined again.
+std::string Written(const std::vector<Step>& steps, std::size_t chunk = 0,
+                    std::vector<std::string>* pieces = nullptr) {
     CXmlTextWriter writer;
+    std::string joined;
+    if (chunk != 0)
+        writer.FlushTo(
+            [&joined, pieces](std::string_view piece) {
+                joined += piece;
+                if (pieces != nullptr)
+                    pieces->emplace_back(piece);
+                return true;
+            },
+            chunk);
     writer.Declaration();
     for (const Step& step : steps) {
         if (const auto* s = std::get_if<Start>(&step))
@@ -52,7 +64,11 @@ std::string Written(const std::vector<Step>& steps) {
             writer.EndElement();
     }
     EXPECT_EQ(writer.Depth(), 0U);
-    return writer.Take();
+    if (chunk == 0)
+        return writer.Take();
+    EXPECT_TRUE(writer.Flush());
+    EXPECT_TRUE(writer.View().empty());
+    return joined;
 }
 
 std::string SavedByPugixml(const std::vector<Step>& steps) {
@@ -154,6 +170,45 @@ TEST(XmlTextWriter, WholeDocumentsAndLongTextsAreWrittenAsPugixmlSavesThem) {
     EXPECT_EQ(writer.View(), expected);
     EXPECT_EQ(writer.Take(), expected);
     EXPECT_TRUE(writer.View().empty());
+}
+
+TEST(XmlTextWriter, TextHandedOverInPiecesIsTheSame) {
+    const std::vector<Step> steps = {Start{"ScrInfo"},
+                                     Start{"PartInfo"},
+                                     Attr{"PartName", "a"},
+                                     Start{"General"},
+                                     Attr{"Area", "0 0 8 8"},
+                                     End{},
+                                     Start{"Label"},
+                                     Text{"x < y"},
+                                     End{},
+                                     Start{"PartInfo"},
+                                     End{},
+                                     End{}};
+    const std::string expected = SavedByPugixml(steps);
+    // One piece per element end (the declaration goes with the first), a piece now and then, or one.
+    const std::pair<std::size_t, std::size_t> cases[] = {{1, 5}, {100, 2}, {100000, 1}};
+    for (const auto& [chunk, count] : cases) {
+        std::vector<std::string> pieces;
+        EXPECT_EQ(Written(steps, chunk, &pieces), expected) << chunk;
+        EXPECT_EQ(pieces.size(), count) << chunk;
+        for (const std::string& piece : pieces)
+            EXPECT_EQ(piece.back(), '\n') << chunk; // pieces end where elements end
+    }
+}
+
+TEST(XmlTextWriter, NothingIsHandedOverAfterAFailedPiece) {
+    CXmlTextWriter writer;
+    int calls = 0;
+    writer.FlushTo([&calls](std::string_view) { return ++calls != 2; }, 1);
+    writer.StartElement("a");
+    for (int i = 0; i < 4; ++i) {
+        writer.StartElement("b");
+        writer.EndElement();
+    }
+    writer.EndElement();
+    EXPECT_FALSE(writer.Flush());
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace

@@ -46,9 +46,10 @@ protected:
 };
 
 TEST_F(ScreenFileTest, ScreenWithoutContentGetsAnEndTag) {
-    qx->m_parts["empty.hsc"] = {};
-    qx->m_parts["unclassified.hsc"] = {{"FlowPart", "Flow", "", {{"General", {{"Area", "1 1 2 2"}}}}}};
-    ASSERT_EQ(converter.WriteScrernFile(*qx), 0);
+    ASSERT_EQ(converter.WriteScrernFile(*qx, "empty.hsc", {}), 0);
+    ASSERT_EQ(converter.WriteScrernFile(*qx, "unclassified.hsc",
+                                        {{"FlowPart", "Flow", "", {{"General", {{"Area", "1 1 2 2"}}}}}}),
+              0);
     for (const char* file : {"empty.hsc", "unclassified.hsc"}) {
         const std::string text = convtest::ReadText(folder.Path() / "screens" / file);
         EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0U) << file;
@@ -64,7 +65,7 @@ TEST_F(ScreenFileTest, WritesScriptPartsAndGroupsInOrder) {
     script.Triggers = {{2, "HSX7000.1", "go"}};
     qx->m_scripts["1.hsc"] = script;
 
-    qx->m_parts["1.hsc"] = {
+    const QxPartList parts = {
         {"Bar",
          "Tank",
          "Instrument",
@@ -88,7 +89,7 @@ TEST_F(ScreenFileTest, WritesScriptPartsAndGroupsInOrder) {
         {},
         {{"FlowPart", "alone", "", {{"General", {{"Area", "3 3 4 4"}}}}}},
     };
-    ASSERT_EQ(converter.WriteScrernFile(*qx), 0);
+    ASSERT_EQ(converter.WriteScrernFile(*qx, "1.hsc", parts), 0);
 
     pugi::xml_document doc;
     const pugi::xml_node root = Load(doc, "1.hsc");
@@ -121,22 +122,17 @@ TEST_F(ScreenFileTest, WritesScriptPartsAndGroupsInOrder) {
                                    "PartInfo(PartName=r2,PartType=Rect,PartClassifyType=OtherClassType,)"}));
 }
 
-TEST_F(ScreenFileTest, StopsAtTheFirstScreenThatCannotBeWritten) {
-    qx->m_parts["a.hsc"] = {};
-    qx->m_parts["b/x.hsc"] = {};
-    qx->m_parts["c.hsc"] = {};
-    EXPECT_EQ(converter.WriteScrernFile(*qx), -4);
-    EXPECT_TRUE(fs::exists(folder.Path() / "screens" / "a.hsc"));
-    EXPECT_FALSE(fs::exists(folder.Path() / "screens" / "c.hsc"));
+TEST_F(ScreenFileTest, FileThatCannotBeWrittenFails) {
+    EXPECT_EQ(converter.WriteScrernFile(*qx, "b/x.hsc", {}), -4);
+    EXPECT_FALSE(fs::exists(folder.Path() / "screens" / "b"));
 }
 
 TEST_F(ScreenFileTest, NameLeavingTheProjectIsRefused) {
     convtest::RecordingSink sink;
     ConvertStatistics statistics;
     const ReportScope scope(&sink, statistics);
-    qx->m_parts["../escaped.hsc"] = {};
-    qx->m_parts["ok.hsc"] = {};
-    EXPECT_EQ(converter.WriteScrernFile(*qx), 0);
+    EXPECT_EQ(converter.WriteScrernFile(*qx, "../escaped.hsc", {}), 0);
+    EXPECT_EQ(converter.WriteScrernFile(*qx, "ok.hsc", {}), 0);
     EXPECT_FALSE(fs::exists(folder.Path() / "escaped.hsc"));
     EXPECT_TRUE(fs::exists(folder.Path() / "screens" / "ok.hsc"));
     ASSERT_EQ(sink.entries.size(), 1U);

@@ -12,6 +12,7 @@
 #include "foundation/mavo.h"
 #include "foundation/qxproject.h"
 
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -100,15 +101,33 @@ bool CConversionJob::RunSteps(std::string& failureText) {
     AddReportInfo(kReportRootLevel, kReportLevel1, -1, "", LangText("STR_1028"), 100);
     CountConvertedItem();
     m_report.FillResultList(m_statistics);
-    // The report's text is made once: the copies are of the finished report, so they show this conversion.
+    return SaveReport();
+}
+
+// The report's text is made once and goes to the report file and to the working copy as it is made: a
+// large project's report runs to tens of megabytes, which are never held whole. Each file appears only
+// when complete.
+bool CConversionJob::SaveReport() {
+    const fs::path& reportFile = m_report.ReportPath();
+    std::error_code ec;
+    fs::create_directories(reportFile.parent_path(), ec);
+    CAtomicFileWriter report(reportFile);
+    const bool copyWanted = EnsureStateDir().has_value();
+    std::optional<CAtomicFileWriter> copy = copyWanted ? OpenReportCopy() : std::nullopt;
     CXmlTextWriter writer;
+    writer.FlushTo([&report, &copy](std::string_view piece) {
+        if (copy && copy->Write(piece))
+            copy.reset();
+        return !report.Write(piece);
+    });
     m_report.Write(writer);
-    const std::string_view text = writer.View();
-    if (const std::error_code ec = CReportDocument::SaveText(m_report.ReportPath(), text)) {
-        MAVO_LOG_ERROR(FormatWString("保存%s失败", m_report.ReportPath().string()) << ": " << ec.message());
+    writer.Flush(); // a piece that could not be written stays the report file's error
+    if (const std::error_code failed = report.Commit()) {
+        MAVO_LOG_ERROR(FormatWString("保存%s失败", reportFile.string()) << ": " << failed.message());
         return false;
     }
-    CopyReport(text);
+    if (copyWanted && (!copy || copy->Commit()))
+        MAVO_LOG_ERROR(FormatWString("拷贝%s失败", reportFile.string()));
     return true;
 }
 
@@ -145,10 +164,6 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
     }
     for (const std::string& address : m_converter.UnmappedRegisters)
         m_report.AddRegister(address);
-    if (m_converter.WriteScrernFile(qx) != 0) {
-        MAVO_LOG_ERROR("QX画面文件写入失败");
-        return false;
-    }
     skippedScreens = mavo.GetSkippedScreenMsgs();
     return true;
 }
@@ -199,18 +214,16 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
     mavo.ModifyFontLib();
 }
 
-void CConversionJob::CopyReport(std::string_view bytes) {
-    // The working copy that the history view starts from; it makes its own copy, so a failure here costs
-    // nothing but the log line.
-    if (EnsureStateDir()) {
-        const fs::path file = TempReportPath();
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        if (ec || WriteFileAtomic(file, bytes))
-            MAVO_LOG_ERROR(FormatWString("拷贝%s失败", m_report.ReportPath().string()));
-    }
-    // No copy goes beside the source project: the source folder is the user's, and a conversion leaves it
-    // exactly as it was. The report stays with the new project and in the history.
+// The working copy that the history view starts from; it makes its own copy, so a failure here costs
+// nothing but the log line. No copy goes beside the source project: the source folder is the user's, and a
+// conversion leaves it exactly as it was. The report stays with the new project and in the history.
+std::optional<CAtomicFileWriter> CConversionJob::OpenReportCopy() {
+    const fs::path file = TempReportPath();
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec)
+        return std::nullopt;
+    return std::optional<CAtomicFileWriter>(std::in_place, file);
 }
 
 const ConversionResult& CConversionJob::Fail(std::string text) {

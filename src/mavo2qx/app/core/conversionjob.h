@@ -6,6 +6,7 @@
 
 #include "app/core/conversionstart.h"
 #include "app/core/report.h"
+#include "foundation/fileio.h"
 #include "foundation/reportitem.h"
 
 #include <filesystem>
@@ -71,9 +72,11 @@ private:
     bool ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens);
     int AddHmiSet();
     void ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
-    // Writes the report's text to its two copies: the working copy in the state folder and the one beside
-    // the source project.
-    void CopyReport(std::string_view bytes);
+    // Saves the report file and its working copy in the state folder; false when the report file could
+    // not be saved.
+    bool SaveReport();
+    // The working copy's writer; nothing when its folder cannot be made.
+    static std::optional<CAtomicFileWriter> OpenReportCopy();
     const ConversionResult& Fail(std::string text);
 
     CConverPrj& m_converter;
