@@ -96,3 +96,13 @@ bool ListPrintfConversions(std::string_view text, std::vector<std::string>& conv
     }
     return true;
 }
+
+bool JoinSingleText(std::string_view text, std::string_view arg, std::string& out) {
+    const std::size_t at = text.find('%');
+    if (at == std::string_view::npos || text.substr(at, 2) != "%s" ||
+        text.find('%', at + 2) != std::string_view::npos)
+        return false;
+    out.reserve(text.size() - 2 + arg.size());
+    out.append(text.substr(0, at)).append(arg).append(text.substr(at + 2));
+    return true;
+}

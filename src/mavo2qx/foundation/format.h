@@ -30,14 +30,26 @@ std::string ArgText(const T& value) {
     }
 }
 
+template <typename T>
+constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
+
 // "text (arg, arg, ...)", or the text alone without arguments.
 std::string WithArguments(std::string_view text, std::initializer_list<std::string> args);
 // Logs the failure (once per template) and returns WithArguments.
 std::string Fallback(std::string_view text, std::string_view reason, std::initializer_list<std::string> args);
 } // namespace format_detail
 
+// A template whose only "%" is one "%s", filled with one text: joined in place of the conversion, which
+// gives what fmt::sprintf gives. Captions of tens of thousands of parts are made this way.
+bool JoinSingleText(std::string_view text, std::string_view arg, std::string& out);
+
 template <typename... Args>
 std::string FormatWString(std::string_view text, const Args&... args) {
+    if constexpr (sizeof...(Args) == 1 && (format_detail::kIsText<Args> && ...)) {
+        std::string out;
+        if (JoinSingleText(text, std::string_view(args...), out))
+            return out;
+    }
     try {
         return fmt::sprintf(text, args...);
     } catch (const fmt::format_error& e) {

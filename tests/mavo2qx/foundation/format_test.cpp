@@ -14,6 +14,19 @@ TEST(FormatWStringTest, FormatsLikePrintf) {
     EXPECT_EQ(FormatWString("no conversions"), "no conversions");
 }
 
+TEST(FormatWStringTest, OneTextGivesWhatFmtGives) {
+    // Templates of one "%s" are joined, others go through fmt: every one gives what fmt gives.
+    const std::string arg = std::string("泵 7\0x", 7);
+    for (const std::string_view text : {"位开关 %s", "%s", "%s end", "a %s b", "100%% %s", "%%s", "%-6s|",
+                                        "%5s", "no conversion", "%s%%"}) {
+        EXPECT_EQ(FormatWString(text, arg), fmt::sprintf(text, arg)) << text;
+        EXPECT_EQ(FormatWString(text, std::string_view(arg)), fmt::sprintf(text, arg)) << text;
+    }
+    // Those that do not fit one text fall back to the template and the argument.
+    for (const std::string_view text : {"%s %s", "ends in %", "%s%"})
+        EXPECT_EQ(FormatWString(text, std::string("v")), std::string(text) + " (v)") << text;
+}
+
 TEST(FormatWStringTest, TemplateThatDoesNotFitFallsBackToTextAndArguments) {
     struct Case {
         std::string result;
