@@ -4,21 +4,22 @@ void CReportItemStore::Clear() {
     m_items.clear();
     m_firstTop = m_lastTop = kNone;
     m_last[0] = m_last[1] = m_last[2] = kNone;
-    m_textIndex.clear();
+    m_recent.fill({});
     m_texts = std::make_unique<CTextArena>();
 }
 
 AttrText CReportItemStore::Intern(std::string_view text) {
     // Texts stop at a NUL character, as the attribute values they become do.
     text = text.substr(0, text.find('\0'));
-    if (const auto known = m_textIndex.find(text); known != m_textIndex.end())
-        return known->second;
-    const AttrText plain = m_texts->Add(text);
+    // An empty slot holds the empty text, which is its own escaped form.
+    RecentText& slot = m_recent[std::hash<std::string_view>()(text) % m_recent.size()];
+    if (slot.plain.view() == text)
+        return slot.escaped;
+    slot.plain = m_texts->Add(text);
     m_escaped.clear();
     AppendEscapedAttribute(m_escaped, text);
-    const AttrText escaped = m_escaped == text ? plain : m_texts->Add(m_escaped);
-    m_textIndex.emplace(plain.view(), escaped);
-    return escaped;
+    slot.escaped = m_escaped == text ? slot.plain : m_texts->Add(m_escaped);
+    return slot.escaped;
 }
 
 void CReportItemStore::Link(std::uint32_t parent, std::uint32_t child) {

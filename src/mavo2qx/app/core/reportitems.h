@@ -1,22 +1,22 @@
 // The items of a report being built by a conversion, kept compact: a project of tens of thousands of parts
 // gives several items per part, and an XML element per item would hold far more than the items say.
 //
-// Each item is one fixed record; its caption and part name are kept once in a text arena, shared by every
-// item with the same text (a part's items share its name; the notes about pieces not converted yet repeat
-// for every part of a type), and kept in the escaped form they are written in. The records link to their
-// parents, first children and next siblings, so the items are written in document order however they arrived.
+// Each item is one fixed record; its caption and part name are kept in a text arena, in the escaped form
+// they are written in, and shared with a recent item of the same text (a part's items share its name; a
+// message repeats for many parts of a type). The records link to their parents, first children and next
+// siblings, so the items are written in document order however they arrived.
 #pragma once
 
 #include "foundation/attrtext.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlwriter.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 class CReportItemStore {
 public:
@@ -63,14 +63,20 @@ private:
     void Link(std::uint32_t parent, std::uint32_t child);
     void WriteItem(CXmlTextWriter& out, std::uint32_t index) const;
 
-    std::vector<Record> m_items;
+    // In blocks that never move: a large report's records are neither copied on growing nor touched twice.
+    std::deque<Record> m_items;
     std::uint32_t m_firstTop = kNone;
     std::uint32_t m_lastTop = kNone;
     // The last stored item of each level, as the levels below attach to it.
     std::uint32_t m_last[3] = {kNone, kNone, kNone};
     std::unique_ptr<CTextArena> m_texts = std::make_unique<CTextArena>();
-    // The stored texts: plain form (kept in the arena) to the escaped form (the same text when nothing
-    // needed escaping).
-    std::unordered_map<std::string_view, AttrText> m_textIndex;
+    // Recently stored texts by a hash of their plain form: the plain form (kept in the arena) and the escaped
+    // one (the same text when nothing needed escaping). A small table that stays in the processor's caches,
+    // where an index of every text of a large report would miss them at every item.
+    struct RecentText {
+        AttrText plain;
+        AttrText escaped;
+    };
+    std::array<RecentText, 4096> m_recent{};
     std::string m_escaped;
 };

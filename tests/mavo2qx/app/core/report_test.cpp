@@ -149,6 +149,27 @@ TEST_F(ReportFile, HeadersNameTheProjectsByAbsolutePaths) {
     EXPECT_STREQ(screen.child("nLevel1").attribute("PartName").value(), "Bit&<\">");
 }
 
+TEST_F(ReportFile, ManyItemsKeepTheirOwnTexts) {
+    // More distinct texts than the store keeps at hand, some repeating, some to be escaped: each item is
+    // written with its own.
+    CReportDocument report;
+    report.InitReport(Root() / "a.hmp", Root() / "b");
+    const auto caption = [](int i) { return "part <" + std::to_string(i % 7000) + ">"; };
+    const auto name = [](int i) { return i % 3 == 0 ? std::string("P&") : "P" + std::to_string(i); };
+    report.AddReportNode(Item(kReportLevel1, 0, "screen", 1));
+    for (int i = 0; i < 20000; ++i)
+        report.AddReportNode(Item(kReportLevel2, 0, caption(i), 1, name(i)));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(report.Text().c_str()));
+    int i = 0;
+    for (const pugi::xpath_node& item : doc.select_nodes("/Report/pLevel[3]/nLevel1")) {
+        ASSERT_EQ(item.node().attribute("caption").value(), caption(i)) << i;
+        ASSERT_EQ(item.node().attribute("PartName").value(), name(i)) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, 20000);
+}
+
 TEST_F(ReportFile, ItemsWithoutAParentItemAreNotStored) {
     CReportDocument report;
     report.InitReport(Root() / "a.hmp", Root() / "b");
