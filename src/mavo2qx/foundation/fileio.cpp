@@ -132,13 +132,17 @@ std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string
     return file.Commit();
 }
 
-CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target) : m_target(target) {
+CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target, Kind kind)
+    : m_target(target), m_kind(kind) {
     if (target.filename().empty()) {
         m_error = std::make_error_code(std::errc::invalid_argument);
         return;
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    m_fd = CreateUniqueFile((folder / ("." + target.filename().string() + ".")).string(), m_temp);
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden += '.';
+    m_fd = CreateUniqueFile((folder / hidden).string(), m_temp);
     if (m_fd < 0) {
         m_error = LastError();
         m_temp.clear();
@@ -180,7 +184,7 @@ std::error_code CAtomicFileWriter::Commit() {
     struct stat st {};
     const bool replaces = ::stat(m_target.c_str(), &st) == 0;
     if ((!replaces || ::fchmod(m_fd, st.st_mode & 0777) == 0) &&
-        (IsSyncDeferred(folder) || ::fsync(m_fd) == 0)) {
+        (m_kind == Kind::Scratch || IsSyncDeferred(folder) || ::fsync(m_fd) == 0)) {
         const int rc = ::close(m_fd);
         m_fd = -1;
         if (rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {

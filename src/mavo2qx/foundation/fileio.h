@@ -23,7 +23,11 @@
 // successful Commit removes its temporary file and leaves the target untouched.
 class CAtomicFileWriter {
 public:
-    explicit CAtomicFileWriter(const std::filesystem::path& target);
+    // A durable file is on the disk when Commit returns (unless a CDeferredSync takes that over); a scratch
+    // file, which the program makes again whenever it needs it, is left to the system to write back.
+    enum class Kind { Durable, Scratch };
+
+    explicit CAtomicFileWriter(const std::filesystem::path& target, Kind kind = Kind::Durable);
     ~CAtomicFileWriter();
     CAtomicFileWriter(const CAtomicFileWriter&) = delete;
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
@@ -37,6 +41,7 @@ private:
     void Discard();
 
     std::filesystem::path m_target;
+    Kind m_kind;
     std::string m_temp;
     int m_fd = -1;
     std::error_code m_error;

@@ -215,15 +215,16 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
 }
 
 // The working copy that the history view starts from; it makes its own copy, so a failure here costs
-// nothing but the log line. No copy goes beside the source project: the source folder is the user's, and a
-// conversion leaves it exactly as it was. The report stays with the new project and in the history.
+// nothing but the log line, and the copy is a scratch file that is not waited for to reach the disk (the
+// next conversion writes it again). No copy goes beside the source project: the source folder is the user's,
+// and a conversion leaves it exactly as it was. The report stays with the new project and in the history.
 std::optional<CAtomicFileWriter> CConversionJob::OpenReportCopy() {
     const fs::path file = TempReportPath();
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec)
         return std::nullopt;
-    return std::optional<CAtomicFileWriter>(std::in_place, file);
+    return std::optional<CAtomicFileWriter>(std::in_place, file, CAtomicFileWriter::Kind::Scratch);
 }
 
 const ConversionResult& CConversionJob::Fail(std::string text) {

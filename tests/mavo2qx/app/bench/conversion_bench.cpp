@@ -6,7 +6,8 @@
 //
 // Per size it prints parts per second, the best time of N runs of both sides (wall clock and CPU), their
 // ratio, and the peak memory of the conversion. Every measurement runs in a fresh process of this program
-// (--measure), so the peak is that of one size and one side alone. With --callgrind each side also runs
+// (--measure), so the peak is that of one size and one side alone. The two sides take turns, three
+// processes each, so that a burst of load on a shared machine falls on both. With --callgrind each side also runs
 // once under valgrind's callgrind (sizes up to 4x), which counts the instructions of the measured work
 // only: on a shared, loaded machine these counts repeat where times do not.
 //
@@ -48,6 +49,7 @@ const fs::path kDataDir = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx";
 constexpr int kScreensPerScale = 50;
 constexpr int kPartsPerScreen = 100;
 constexpr int kLargestCountedScale = 4;
+constexpr int kTurns = 3;
 
 struct Times {
     double wall = 0.0; // seconds
@@ -194,6 +196,11 @@ Measurement MeasureInChild(const std::string& self, const char* side, const fs::
     return m;
 }
 
+// The better times of two measurements, and the larger peak.
+Measurement Best(const Measurement& a, const Measurement& b) {
+    return {Best(a.best, b.best), std::max(a.peakMegabytes, b.peakMegabytes)};
+}
+
 // The instructions of one run of a side, counted by callgrind; nullopt when valgrind is not there.
 std::optional<unsigned long long> CountInstructions(const std::string& self, const char* side,
                                                     const fs::path& projectFile, const fs::path& work) {
@@ -292,8 +299,12 @@ int Drive(const std::vector<int>& scales, int runs, bool callgrind) {
         row.scale = scale;
         row.parts = generated.parts;
         const fs::path work = temp->Path() / "work";
-        row.bare = MeasureInChild(self, "bare", generated.projectFile, work, runs);
-        row.convert = MeasureInChild(self, "convert", generated.projectFile, work, runs);
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const Measurement bare = MeasureInChild(self, "bare", generated.projectFile, work, runs);
+            const Measurement convert = MeasureInChild(self, "convert", generated.projectFile, work, runs);
+            row.bare = turn == 0 ? bare : Best(row.bare, bare);
+            row.convert = turn == 0 ? convert : Best(row.convert, convert);
+        }
         // Counting takes some fifty times the run's time: the largest size is left to the clocks.
         if (callgrind && scale <= kLargestCountedScale) {
             row.bareInstructions = CountInstructions(self, "bare", generated.projectFile, work);
