@@ -170,14 +170,12 @@ public:
     void ConverGroupParts(const CMavo& mavo, CQxProject& qx);
     // One screen file in three steps: the root and the screen's script (true when it has one), each
     // converted part (true when it is written; a part of a type without target type is written only as a
-    // group member), then the screen's groups and the file itself. The end gives 0 when the file was
+    // group member), then the screen's groups and the file itself. The last gives 0 when the file was
     // written or its name refused (reported), -4 when it could not be written.
     bool BeginScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile);
     bool AppendScreenPart(CXmlTextWriter& out, const _qxPartInfo& part, bool inGroup = false);
-    int EndScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile,
-                      bool hasContent);
-    // The three steps for a screen whose parts are all converted.
-    int WriteScrernFile(const CQxProject& qx, const std::string& screenFile, const QxPartList& parts);
+    int WriteScrernFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile,
+                        bool hasContent);
     void WriteScreenScript(CXmlTextWriter& out, const _ScriptInfo& script);
     int WritePartNodes(CXmlTextWriter& out, const NodeMap& nodes);
     // Gives the root of a screen file without content an end tag of its own, in the saved text.

@@ -223,7 +223,7 @@ int CConverPrj::ConverScreenFile(CMavo& mavo, CQxProject& qx, const std::string&
             }
         }
     }
-    if (EndScreenFile(out, qx, screenFile, hasContent) != 0)
+    if (WriteScrernFile(out, qx, screenFile, hasContent) != 0)
         return -4;
     // Nothing reads a screen's parts once its file is written; without this a large project would
     // hold every source part and every converted group at the same time.

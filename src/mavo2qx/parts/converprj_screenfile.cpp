@@ -55,8 +55,8 @@ bool CConverPrj::AppendScreenPart(CXmlTextWriter& out, const _qxPartInfo& part, 
     return true;
 }
 
-int CConverPrj::EndScreenFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile,
-                              bool hasContent) {
+int CConverPrj::WriteScrernFile(CXmlTextWriter& out, const CQxProject& qx, const std::string& screenFile,
+                                bool hasContent) {
     if (const auto groups = qx.m_groups.find(screenFile); groups != qx.m_groups.end()) {
         for (const QxPartList& group : groups->second) {
             if (group.empty())
@@ -96,15 +96,6 @@ int CConverPrj::EndScreenFile(CXmlTextWriter& out, const CQxProject& qx, const s
         return -4;
     }
     return 0;
-}
-
-int CConverPrj::WriteScrernFile(const CQxProject& qx, const std::string& screenFile,
-                                const QxPartList& parts) {
-    CXmlTextWriter out;
-    bool hasContent = BeginScreenFile(out, qx, screenFile);
-    for (const _qxPartInfo& part : parts)
-        hasContent = AppendScreenPart(out, part) || hasContent;
-    return EndScreenFile(out, qx, screenFile, hasContent);
 }
 
 void CConverPrj::WriteScreenScript(CXmlTextWriter& out, const _ScriptInfo& script) {

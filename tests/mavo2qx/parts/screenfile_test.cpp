@@ -39,6 +39,15 @@ protected:
         qx->m_groupPartName = "组合";
     }
 
+    // A screen file of parts converted before, in the writer's three steps.
+    int Write(const std::string& screenFile, const QxPartList& parts) {
+        CXmlTextWriter out;
+        bool hasContent = converter.BeginScreenFile(out, *qx, screenFile);
+        for (const _qxPartInfo& part : parts)
+            hasContent = converter.AppendScreenPart(out, part) || hasContent;
+        return converter.WriteScrernFile(out, *qx, screenFile, hasContent);
+    }
+
     pugi::xml_node Load(pugi::xml_document& doc, const char* file) {
         EXPECT_TRUE(doc.load_file((folder.Path() / "screens" / file).c_str()));
         return doc.child("ScrInfo");
@@ -46,10 +55,8 @@ protected:
 };
 
 TEST_F(ScreenFileTest, ScreenWithoutContentGetsAnEndTag) {
-    ASSERT_EQ(converter.WriteScrernFile(*qx, "empty.hsc", {}), 0);
-    ASSERT_EQ(converter.WriteScrernFile(*qx, "unclassified.hsc",
-                                        {{"FlowPart", "Flow", "", {{"General", {{"Area", "1 1 2 2"}}}}}}),
-              0);
+    ASSERT_EQ(Write("empty.hsc", {}), 0);
+    ASSERT_EQ(Write("unclassified.hsc", {{"FlowPart", "Flow", "", {{"General", {{"Area", "1 1 2 2"}}}}}}), 0);
     for (const char* file : {"empty.hsc", "unclassified.hsc"}) {
         const std::string text = convtest::ReadText(folder.Path() / "screens" / file);
         EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0U) << file;
@@ -89,7 +96,7 @@ TEST_F(ScreenFileTest, WritesScriptPartsAndGroupsInOrder) {
         {},
         {{"FlowPart", "alone", "", {{"General", {{"Area", "3 3 4 4"}}}}}},
     };
-    ASSERT_EQ(converter.WriteScrernFile(*qx, "1.hsc", parts), 0);
+    ASSERT_EQ(Write("1.hsc", parts), 0);
 
     pugi::xml_document doc;
     const pugi::xml_node root = Load(doc, "1.hsc");
@@ -123,7 +130,7 @@ TEST_F(ScreenFileTest, WritesScriptPartsAndGroupsInOrder) {
 }
 
 TEST_F(ScreenFileTest, FileThatCannotBeWrittenFails) {
-    EXPECT_EQ(converter.WriteScrernFile(*qx, "b/x.hsc", {}), -4);
+    EXPECT_EQ(Write("b/x.hsc", {}), -4);
     EXPECT_FALSE(fs::exists(folder.Path() / "screens" / "b"));
 }
 
@@ -131,8 +138,8 @@ TEST_F(ScreenFileTest, NameLeavingTheProjectIsRefused) {
     convtest::RecordingSink sink;
     ConvertStatistics statistics;
     const ReportScope scope(&sink, statistics);
-    EXPECT_EQ(converter.WriteScrernFile(*qx, "../escaped.hsc", {}), 0);
-    EXPECT_EQ(converter.WriteScrernFile(*qx, "ok.hsc", {}), 0);
+    EXPECT_EQ(Write("../escaped.hsc", {}), 0);
+    EXPECT_EQ(Write("ok.hsc", {}), 0);
     EXPECT_FALSE(fs::exists(folder.Path() / "escaped.hsc"));
     EXPECT_TRUE(fs::exists(folder.Path() / "screens" / "ok.hsc"));
     ASSERT_EQ(sink.entries.size(), 1U);
