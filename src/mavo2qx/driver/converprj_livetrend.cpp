@@ -25,14 +25,16 @@ constexpr TrendReading kXYTrends{.part = "XYLogError",
                                  .trigClrLevel = 3,
                                  .maxCurvesId = "STR_3512"};
 
-// The address of curve i: its own attribute, or the base address continued by i - 1 registers.
+// The address of curve i: its own attribute, or the base address continued by i - 1 registers. A base
+// that does not split stays whole, station included, so that its report item names it as written.
 std::string CurveAddress(const CConverPrj& conv, pugi::xml_node source, bool continuous, int i) {
     if (!continuous)
         return source.attribute(FormatWString("WordAddr%d", i).c_str()).value();
-    std::string base = source.attribute("WordAddr").value();
+    const std::string base = source.attribute("WordAddr").value();
+    std::string rest = base;
     std::string prefix;
     std::string number;
-    if (!conv.AddrConver.SplitStationAddr(base, prefix, number))
+    if (!conv.AddrConver.SplitStationAddr(rest, prefix, number))
         return base;
     return prefix + std::to_string(static_cast<long long>(TextToInt(number)) + i - 1);
 }

@@ -46,7 +46,7 @@ struct _PlcProtocolInfo {
 enum : int {
     kAddrOk = 0,
     kAddrSysRegister = 4, // a system register that only the system-register table can map
-    kAddrNoRegister = 5,  // no register row matches; the address comes back without its prefixes
+    kAddrNoRegister = 5,  // no register row matches; the address comes back whole, as written
     kAddrBadPrefix = 6,   // converted, but its station or link number is not a number
 };
 

@@ -165,13 +165,15 @@ std::string CAddrConver::ConverAddr(int& errorCode, std::string& errorText, int 
         }
         return converted;
     }
+    // Kept whole, station and link included, in the part and in the message: the user looks for the address
+    // as the source project writes it.
     errorCode = kAddrNoRegister;
     if (m_registerTypes.find(AsciiUpper(address.substr(0, 3))) == m_registerTypes.end()) {
-        errorText = FormatLangText("STR_5001", showName, rest);
+        errorText = FormatLangText("STR_5001", showName, address);
     } else {
-        errorText = FormatLangText("STR_5004", rest);
+        errorText = FormatLangText("STR_5004", address);
     }
-    return std::string(rest);
+    return std::string(address);
 }
 
 bool CAddrConver::MapRegister(int kind, std::string& address, std::string_view leading,

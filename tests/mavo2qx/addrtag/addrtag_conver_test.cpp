@@ -52,7 +52,7 @@ TEST(AddrTagConver, ConverAddrTable) {
         {"leading word stays in front", -1, "IndirectAddrR", "W 1#LW100", "W 1#D100_D", 0},
         {"leading word of a bit attribute", -1, "ListTrig", "X 1#LB2", "X 1#M2", 0},
         {"other attributes match across the space", 1, "WordAddr", "Q LW100", "Q LW100", 5},
-        {"no register: prefixes are dropped", 1, "", "1#2:Q100", "Q100", 5},
+        {"no register: kept whole with its prefixes", 1, "", "1#2:Q100", "1#2:Q100", 5},
         {"panel word used as a bit", 0, "", "HDW100", "HDW100", 5},
         {"empty address", 1, "", "", "", 0},
         // Bad input: converted as far as the rules go, whole, with a code the caller reports.
@@ -66,7 +66,7 @@ TEST(AddrTagConver, ConverAddrTable) {
         {"non-ASCII register name", 1, "",
          "1#\xEF\xBC\xAC\xEF\xBC\xB7"
          "5",
-         "\xEF\xBC\xAC\xEF\xBC\xB7"
+         "1#\xEF\xBC\xAC\xEF\xBC\xB7"
          "5",
          5},
     };
@@ -91,9 +91,10 @@ TEST(AddrTagConver, ErrorTextsNameTheAttributeAndTheAddress) {
     conver->ConverAddr(code, text, -1, "WordAddr", "HSW100");
     EXPECT_EQ(text, FormatLangText("STR_5000", "Word address", "HSW100"));
 
-    // Not a register type at the start of the address as given: the unknown-register text.
+    // Not a register type at the start of the address as given: the unknown-register text, naming the
+    // address as written.
     conver->ConverAddr(code, text, -1, "WordAddr", "1#Q100");
-    EXPECT_EQ(text, FormatLangText("STR_5001", "Word address", "Q100"));
+    EXPECT_EQ(text, FormatLangText("STR_5001", "Word address", "1#Q100"));
 
     // A register type of the panel without a row of this kind.
     conver->ConverAddr(code, text, 0, "", "HDW100");

@@ -75,7 +75,7 @@ TEST_F(AlarmTest, WordAlarms) {
     EXPECT_EQ(Values(doc, element, "AlarmValue2"), (std::vector<std::string>{"", "", "", "", "", "", "2"}));
     EXPECT_EQ(Values(doc, element, "AlarmReg1"),
               (std::vector<std::string>{"", "1#4X140_D", "1#4X141_D", "", "", "", ""}));
-    EXPECT_EQ(Values(doc, element, "AlarmReg2"), (std::vector<std::string>{"", "ZZ5", "", "", "", "", ""}));
+    EXPECT_EQ(Values(doc, element, "AlarmReg2"), (std::vector<std::string>{"", "2#ZZ5", "", "", "", "", ""}));
     EXPECT_EQ(Values(doc, element, "ScreenNo"),
               (std::vector<std::string>{"-1", "1003", "-1", "0", "0", "0", "0"}));
 
@@ -121,11 +121,11 @@ TEST_F(AlarmTest, BitAlarms) {
         {"GroupID", "0"},      {"bSave", "1"},          {"bitaddr", "1#0X7"},  {"Trigger", "1"},
         {"UseBuzzer", "1"},    {"Freq", "2"},           {"BuzzerTime", "3"},   {"IsBeepOne", "1"},
         {"StrIndex", "5"},     {"ScreenNo", "-1"},      {"PopAlWndOnce", "1"}, {"DelayTime", "4"},
-        {"PointPos", "6"},     {"bIsDestoryWind", "1"}, {"notice", "1"},       {"Trigger1", "ZZ6"},
+        {"PointPos", "6"},     {"bIsDestoryWind", "1"}, {"notice", "1"},       {"Trigger1", "2#ZZ6"},
         {"bResetTrigger", "1"}};
     for (const auto& [attr, value] : values)
         EXPECT_STREQ(first.attribute(attr).value(), value) << attr;
-    EXPECT_EQ(Values(doc, alarms, "bitaddr"), (std::vector<std::string>{"1#0X7", "ZZ7"}));
+    EXPECT_EQ(Values(doc, alarms, "bitaddr"), (std::vector<std::string>{"1#0X7", "2#ZZ7"}));
     EXPECT_EQ(Values(doc, alarms, "ScreenNo"), (std::vector<std::string>{"-1", "1003"}));
 
     const std::string part = "BitAlarmError";

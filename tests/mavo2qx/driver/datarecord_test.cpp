@@ -90,7 +90,7 @@ TEST_F(RecordSetTest, GroupsAndChannels) {
                                   EightLangText("-x", "Channel003"), EightLangText("温度 1", "Channel004"),
                                   EightLangText("neg", "Channel005")}));
     EXPECT_EQ(Values(doc, data, "WordAddr"),
-              (std::vector<std::string>{"1#4X100_D", "ZZ5", "HAW8000", "1#4X101_D", "1#4X102_D"}));
+              (std::vector<std::string>{"1#4X100_D", "2#ZZ5", "HAW8000", "1#4X101_D", "1#4X102_D"}));
     EXPECT_EQ(Values(doc, data, "DataFormat"),
               (std::vector<std::string>{"100", "206", "1000", "1000", "1000"}));
     EXPECT_EQ(Values(doc, data, "ByteLen"), (std::vector<std::string>{"1", "2", "32", "1", "-3"}));
@@ -99,7 +99,7 @@ TEST_F(RecordSetTest, GroupsAndChannels) {
     // A group without channels; channel numbers restart in every group.
     EXPECT_STREQ(set.child("Group").next_sibling().attribute("ChannelCount").value(), "0");
     EXPECT_STREQ(set.child("Group").next_sibling().attribute("MaxSize").value(), "0.524520874");
-    EXPECT_STREQ(set.child("Group").next_sibling().attribute("TriggAddr").value(), "ZZ6");
+    EXPECT_STREQ(set.child("Group").next_sibling().attribute("TriggAddr").value(), "2#ZZ6");
     EXPECT_EQ(Values(doc, "/project/DataGrpSet/Group[3]/Data", "ID"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Values(doc, "/project/DataGrpSet/Group[3]/Data", "ByteLen"), (std::vector<std::string>{"32"}));
 

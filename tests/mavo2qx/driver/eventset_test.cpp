@@ -44,7 +44,7 @@ TEST_F(DiscSetTest, DiscRecordsFollowTheLiveTrends) {
               (std::vector<std::string>{"0", "0", "36000", "7", "36000", "3000"}));
     EXPECT_EQ(Values(doc, trends, "MaxCurve"), (std::vector<std::string>{"1", "1", "12", "0", "1", "1"}));
     EXPECT_EQ(Values(doc, trends, "MaxRecord"), (std::vector<std::string>{"0", "0", "500", "0", "0", "0"}));
-    EXPECT_EQ(Values(doc, trends, "TriggAddr"), (std::vector<std::string>{"", "", "1#0X7", "", "ZZ6", ""}));
+    EXPECT_EQ(Values(doc, trends, "TriggAddr"), (std::vector<std::string>{"", "", "1#0X7", "", "2#ZZ6", ""}));
     EXPECT_EQ(
         AttributeNames(doc.select_node(trends).node().next_sibling().next_sibling()),
         (std::vector<std::string>{"ID", "Name", "Timer", "Trigger", "TriggAddr", "MaxCurve", "MaxRecord"}));
@@ -63,7 +63,7 @@ TEST_F(DiscSetTest, DiscRecordsFollowTheLiveTrends) {
     EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend[4]/Curve", "WordAddr"),
               (std::vector<std::string>{"1#4X1_D", "1#4X2_D", "1#4X3_D", "1#4X4_D"}));
     EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend[5]/Curve", "WordAddr"),
-              std::vector<std::string>{"ZZ5"});
+              std::vector<std::string>{"1#ZZ5"});
 
     const std::string disc = LangText("STR_3534");
     EXPECT_EQ(ItemsAfter(before), (std::vector<Item>{
@@ -74,7 +74,7 @@ TEST_F(DiscSetTest, DiscRecordsFollowTheLiveTrends) {
                                       Info(2, part, disc + "Trend5"),
                                       Error(2, part, LangText("STR_3507") + AddrError(conv, "2#ZZ6", 0)),
                                       Warning(2, part, LangText("STR_3509")),
-                                      Error(3, part, LangText("STR_3533") + AddrError(conv, "ZZ5", 1)),
+                                      Error(3, part, LangText("STR_3533") + AddrError(conv, "1#ZZ5", 1)),
                                       Info(2, part, disc + "Trend6"),
                                   }));
 }

@@ -39,7 +39,7 @@ TEST_F(TrendTest, CurvesOfLiveTrends) {
               (std::vector<std::string>{"Trend1", "Trend2", "Trend3", "Trend4", "Trend5"}));
     EXPECT_EQ(Values(doc, trends, "MaxCurve"), (std::vector<std::string>{"3", "8", "0", "8", "2"}));
     EXPECT_EQ(Values(doc, trends, "MaxRecord"), (std::vector<std::string>{"5000", "0", "0", "0", "0"}));
-    EXPECT_EQ(Values(doc, trends, "TriggAddr"), (std::vector<std::string>{"1#0X7", "", "", "", "ZZ6"}));
+    EXPECT_EQ(Values(doc, trends, "TriggAddr"), (std::vector<std::string>{"1#0X7", "", "", "", "2#ZZ6"}));
 
     const pugi::xml_node first = doc.select_node(trends).node();
     EXPECT_EQ(AttributeNames(first), (std::vector<std::string>{"ID", "Name", "Timer", "Trigger", "TriggAddr",
@@ -64,14 +64,14 @@ TEST_F(TrendTest, CurvesOfLiveTrends) {
     // Curves with addresses of their own: always eight, a missing address left empty.
     EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend[4]/Curve", "WordAddr"),
               (std::vector<std::string>{"1#4X1_D", "1#4X2_D", "", "", "", "", "", "1#4X8_D"}));
-    // A base that does not split gives every curve the same address (without its station).
+    // A base that does not split gives every curve the same address, as written.
     EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend[5]/Curve", "WordAddr"),
-              (std::vector<std::string>{"ZZ5", "ZZ5"}));
+              (std::vector<std::string>{"1#ZZ5", "1#ZZ5"}));
 
     const std::string part = "TrendError";
     const std::string top = LangText("STR_3507");
     const std::string trend = LangText("STR_3508");
-    const std::string curveError = top + AddrError(conv, "ZZ5", 1);
+    const std::string curveError = top + AddrError(conv, "1#ZZ5", 1);
     EXPECT_EQ(Items(), (std::vector<Item>{
                            Info(1, part, top),
                            Info(2, part, trend + "Trend1"),

@@ -174,10 +174,10 @@ TEST_F(PartAddrTest, AddressAttributesConvertThroughTheRegisterMap) {
     }
     EXPECT_TRUE(sink.items.empty());
 
-    // A register the connected PLCs lack: the address loses its station, the part gets an error item.
+    // A register the connected PLCs lack: the address stays as written, the part gets an error item.
     std::string value = "2#ZZ5";
     conv_.ConverAttrValue("WordAddr", value);
-    EXPECT_EQ(value, "ZZ5");
+    EXPECT_EQ(value, "2#ZZ5");
     ASSERT_EQ(sink.items.size(), 1u);
     const _ReportItemInfo& item = sink.items[0];
     EXPECT_EQ(item.parentTypeID, kReportLevel2);
@@ -186,7 +186,7 @@ TEST_F(PartAddrTest, AddressAttributesConvertThroughTheRegisterMap) {
     EXPECT_EQ(item.ScreenID, 7);
     EXPECT_EQ(item.PartName, "Flow");
     EXPECT_EQ(item.caption,
-              "Numeric display " + FormatLangText("STR_5001", conv_.GetAddrShowName("WordAddr"), "ZZ5"));
+              "Numeric display " + FormatLangText("STR_5001", conv_.GetAddrShowName("WordAddr"), "2#ZZ5"));
 
     // The caption of a part-level item holds at most 259 characters; the address itself is kept whole.
     sink.items.clear();

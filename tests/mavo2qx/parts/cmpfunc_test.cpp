@@ -84,7 +84,7 @@ TEST_F(CmpFuncTest, ActionsBecomeNumberedSteps) {
                   {"Label000", {{"Stale", "1"}}}};
     EXPECT_EQ(conv.ConverCmpFuncFunc(source, nodes), 2);
 
-    // The step replaces the node of its name whole; the address the PLC lacks loses its station.
+    // The step replaces the node of its name whole; the address the PLC lacks stays as written.
     const NodeMap expected{{"General",
                             {{"TotalStep", "2"},
                              {"Timer", "1"},
@@ -96,7 +96,7 @@ TEST_F(CmpFuncTest, ActionsBecomeNumberedSteps) {
                            {"Label001", Step({{"OpType", "0"},
                                               {"Len", "1024"},
                                               {"SrcBitAddr", "1#0X1"},
-                                              {"DstBitAddr", "ZZ5"},
+                                              {"DstBitAddr", "2#ZZ5"},
                                               {"Status", "1"}})}};
     EXPECT_EQ(nodes, expected);
 

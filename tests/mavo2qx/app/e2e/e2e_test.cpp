@@ -531,7 +531,7 @@ TEST_F(EndToEndTest, PlcAddressesConvertInTheScreenFiles) {
         {"称重", "WordAddr", "VW8_D"},         {"安全门", "BitAddr", "I0.3"},
         {"瓶数", "WordAddr", "3#H20"},         {"冷却泵", "BitAddr", "3#CIO10.05"},
         {"气压", "WordAddr", "MW4_D"},         {"急停回路", "BitAddr", "IX0.3"},
-        {"备用通道", "WordAddr", "ZZ5"}, // no such register: kept without its station, and reported
+        {"备用通道", "WordAddr", "2#ZZ5"}, // no such register: kept as written, and reported
     };
     for (const Expected& e : expected) {
         const pugi::xpath_node general =
@@ -545,8 +545,8 @@ TEST_F(EndToEndTest, PlcAddressesConvertInTheScreenFiles) {
     int addressErrors = 0;
     for (const pugi::xpath_node& item : report.select_nodes("//*[@PartName='备用通道'][@ErrorType='2']"))
         addressErrors +=
-            std::string(item.node().attribute("caption").value()).find("ZZ5") != std::string::npos;
-    EXPECT_EQ(addressErrors, 2); // its read and its write address
+            std::string(item.node().attribute("caption").value()).find("2#ZZ5") != std::string::npos;
+    EXPECT_EQ(addressErrors, 2); // its read and its write address, each named as the source writes it
 }
 
 TEST_F(EndToEndTest, ReportPageHoldsTheReport) {
