@@ -126,7 +126,7 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
     if (!set)
         set = project.append_child("LiveTrendSet");
     for (const _TrendInfo& trend : trends)
-        AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label, false);
+        AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label);
     if (SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR("转化圆盘记录图保存失败");
         return -4;

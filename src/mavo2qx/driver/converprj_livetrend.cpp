@@ -94,7 +94,7 @@ _TrendInfo ReadTrendRecord(CConverPrj& conv, pugi::xml_node source, const TrendR
 }
 
 void AppendTrendElement(pugi::xml_node set, const char* element, const char* addrAttr,
-                        const _TrendInfo& trend, std::string_view label, bool labelIsPrefix) {
+                        const _TrendInfo& trend, std::string_view label) {
     pugi::xml_node node = set.append_child(element);
     node.append_attribute("ID") = trend.ID;
     node.append_attribute("Name") = trend.Name.c_str();
@@ -104,8 +104,9 @@ void AppendTrendElement(pugi::xml_node set, const char* element, const char* add
     node.append_attribute("MaxCurve") = trend.MaxCurve;
     node.append_attribute("MaxRecord") = trend.MaxRecord;
     for (const _TrendCurveInfo& curve : trend.Curves) {
-        const std::string curveLabel = labelIsPrefix ? std::string(label) + std::to_string(curve.CurveNo)
-                                                     : FormatWString(label, curve.CurveNo);
+        // The label text is a format of the curve number for XY trends too: appending the number to it
+        // would read "Curve %d1".
+        const std::string curveLabel = FormatWString(label, curve.CurveNo);
         pugi::xml_node element = node.append_child("Curve");
         element.append_attribute("CurveID") = EightLangText(curveLabel, curve.CurveName).c_str();
         element.append_attribute(addrAttr) = curve.Addr.c_str();
@@ -144,7 +145,7 @@ int CConverPrj::ConverTrend(std::string srcProjectFile) {
         [&](pugi::xml_node project) {
             pugi::xml_node set = project.append_child("LiveTrendSet");
             for (const _TrendInfo& trend : trends)
-                AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label, false);
+                AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label);
         });
 }
 
@@ -160,7 +161,7 @@ int CConverPrj::ConverXYTrend(std::string srcProjectFile) {
             for (_TrendInfo& trend : trends) {
                 // The target keeps at most 800 records of an XY trend.
                 trend.MaxRecord = std::clamp(trend.MaxRecord, 1, 800);
-                AppendTrendElement(set, "HisXYTrend", "XAddr", trend, label, true);
+                AppendTrendElement(set, "HisXYTrend", "XAddr", trend, label);
             }
         });
 }

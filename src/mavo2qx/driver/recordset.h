@@ -169,6 +169,6 @@ struct TrendReading {
 _TrendInfo ReadTrendRecord(CConverPrj& conv, pugi::xml_node source, const TrendReading& how, int id);
 
 // Appends one trend element (`LiveTrend` or `HisXYTrend`) with its curves to a section. The curve label is
-// `label` used as a format with the curve number, or, with `labelIsPrefix`, followed by the curve number.
+// `label` used as a format with the curve number ("Curve %d").
 void AppendTrendElement(pugi::xml_node set, const char* element, const char* addrAttr,
-                        const _TrendInfo& trend, std::string_view label, bool labelIsPrefix);
+                        const _TrendInfo& trend, std::string_view label);

@@ -57,8 +57,7 @@ TEST_F(DiscSetTest, DiscRecordsFollowTheLiveTrends) {
     EXPECT_EQ(Values(doc, first, "WordAddr"), addresses);
     EXPECT_EQ(Values(doc, first, "DataFormat"), std::vector<std::string>(12, "206"));
     EXPECT_EQ(Values(doc, first, "DigitCount"), std::vector<std::string>(12, "4.1"));
-    EXPECT_EQ(Values(doc, first, "CurveID")[11],
-              EightLangText(FormatWString(LangText("STR_3532"), 12), "Curve12"));
+    EXPECT_EQ(Values(doc, first, "CurveID")[11], EightLangText(CurveLabel(12), "Curve12"));
     // Curves with addresses of their own: four.
     EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend[4]/Curve", "WordAddr"),
               (std::vector<std::string>{"1#4X1_D", "1#4X2_D", "1#4X3_D", "1#4X4_D"}));

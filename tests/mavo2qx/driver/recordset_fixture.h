@@ -106,6 +106,12 @@ inline std::vector<std::string> Values(const pugi::xml_document& doc, const char
     return values;
 }
 
+// The label of curve n as the language files mean it ("Curve %d" in English, "曲线 %d" in Chinese), written
+// out here rather than formatted from the language text.
+inline std::string CurveLabel(int n) {
+    return (GetLanguageTable().GetLanguageId() == 1 ? "Curve " : "曲线 ") + std::to_string(n);
+}
+
 // The explanation the address converter gives for an address of the given kind that it cannot convert.
 inline std::string AddrError(CConverPrj& conv, const std::string& address, int kind) {
     int code = 0;

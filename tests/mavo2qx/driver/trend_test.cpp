@@ -5,11 +5,6 @@ namespace {
 
 using namespace recordtest;
 
-// The curve label of a live trend's curve n (language 0 of its CurveID).
-std::string LiveLabel(int n) {
-    return FormatWString(LangText("STR_3532"), n);
-}
-
 class TrendTest : public RecordSetTest {
 protected:
     // The source trends and the data records before them, which create the file the trends append to.
@@ -53,7 +48,10 @@ TEST_F(TrendTest, CurvesOfLiveTrends) {
               (std::vector<std::string>{"1#4X100_D", "1#4X101_D", "1#4X102_D"}));
     EXPECT_EQ(Values(doc, firstCurves, "DataFormat"), (std::vector<std::string>{"104", "104", "104"}));
     EXPECT_EQ(Values(doc, firstCurves, "DigitCount"), (std::vector<std::string>{"3.1", "3.1", "3.1"}));
-    EXPECT_EQ(Values(doc, firstCurves, "CurveID")[2], EightLangText(LiveLabel(3), "Curve3"));
+    EXPECT_EQ(Values(doc, firstCurves, "CurveID"),
+              (std::vector<std::string>{EightLangText(CurveLabel(1), "Curve1"),
+                                        EightLangText(CurveLabel(2), "Curve2"),
+                                        EightLangText(CurveLabel(3), "Curve3")}));
 
     // Twelve consecutive curves are cut to eight; none still gives one.
     EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend[2]/Curve", "WordAddr"),
@@ -112,8 +110,10 @@ TEST_F(TrendTest, XYTrendsAreNumberedOnTheirOwn) {
     EXPECT_EQ(Values(doc, curves, "XAddr"), (std::vector<std::string>{"1#4X7_D", "1#4X8_D"}));
     EXPECT_EQ(Values(doc, curves, "DataFormat"), (std::vector<std::string>{"1000", "1000"}));
     EXPECT_EQ(Values(doc, curves, "DigitCount"), (std::vector<std::string>{"2.0", "2.0"}));
-    // The XY curve label is the label text followed by the curve number.
-    EXPECT_EQ(Values(doc, curves, "CurveID")[1], EightLangText(LangText("STR_3532") + "2", "Curve2"));
+    // XY curves are labelled as live curves are: "Curve 2", never the format text followed by the number.
+    EXPECT_EQ(Values(doc, curves, "CurveID"),
+              (std::vector<std::string>{EightLangText(CurveLabel(1), "Curve1"),
+                                        EightLangText(CurveLabel(2), "Curve2")}));
 
     const std::string part = "XYLogError";
     const std::string top = LangText("STR_3513");

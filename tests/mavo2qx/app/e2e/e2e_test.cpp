@@ -395,6 +395,17 @@ TEST_F(EndToEndTest, RecordSetsOfTheSample) {
     EXPECT_EQ(Values(records, "/project/HisXYTrendSet/HisXYTrend", "TriggAddr"), Texts{"2#M11"});
     EXPECT_EQ(Values(records, "/project/HisXYTrendSet/HisXYTrend/Curve", "XAddr"),
               (Texts{"2#D130", "2#D131", "", "", "", "", "", ""}));
+    // Curve labels in the language of the conversion: "曲线 n" or "Curve n", never the label's format text.
+    Texts labels;
+    for (const char* curves :
+         {"/project/LiveTrendSet/LiveTrend[1]/Curve", "/project/HisXYTrendSet/HisXYTrend/Curve"})
+        for (const std::string& id : Values(records, curves, "CurveID"))
+            labels.push_back(id.substr(0, id.find('\x02')));
+    ASSERT_EQ(labels.size(), 10U);
+    const bool english = labels[0] == "Curve 1";
+    const std::string word = english ? "Curve " : "曲线 ";
+    EXPECT_EQ(labels, (Texts{word + "1", word + "2", word + "1", word + "2", word + "3", word + "4",
+                             word + "5", word + "6", word + "7", word + "8"}));
 
     const char* element = "/project/WordAlarmSet/Alarm/ElementAlarm";
     EXPECT_EQ(Values(records, "/project/WordAlarmSet/Alarm", "Name"), (Texts{"温度过高", "压力越限"}));
