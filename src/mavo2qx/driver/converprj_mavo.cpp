@@ -60,6 +60,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     DiscRecordMap.clear();
     LiveTrendCount = 0;
     HighestPictureId = 0;
+    CurGalleryIndex = 0;
     // What an earlier conversion worked out from the tables is worked out again: they may have been
     // loaded again since.
     m_mappingSteps.clear();

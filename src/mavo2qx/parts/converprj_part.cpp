@@ -134,7 +134,9 @@ const _AttrMappingStep& CConverPrj::AttrMappingStep(_NodeMappingSteps& steps, st
             source.Value = _ValueRule::MarkRange;
         else if (UsesStartTime(srcPartType) && srcAttr == "StartTime")
             source.Value = _ValueRule::StartTime;
-        else if (srcAttr == "TimeSpan")
+        else if (srcAttr == "TimeSpan" && srcPartType != "HisDiscRecordGraph")
+            // A history disc record graph's span is a unit of its own (0 day, 1 week, 2 month), which
+            // ConverDiscRecord converts from the source number.
             source.Value = _ValueRule::TimeSpan;
         else if (srcAttr == "MarkRange" &&
                  (srcPartType == "HisDiscRecordGraph" || srcPartType == "DiscRecordGraph"))
@@ -170,6 +172,9 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     const std::string_view srcType = src.PartType;
     IsTransparent = false;
     DrawAttrFlag = false;
+    // Set by this part's own BmpIndex, if it has one: a rotating picture without one is sized by the
+    // default, never by the picture of a part converted before it.
+    CurGalleryIndex = 0;
     const auto* nuCount = FindAttr(src.Nodes, "General", "nuCount");
     const int wordCount = nuCount != nullptr ? TextToInt(*nuCount) : 0;
     const int formatCode = FormatCodeOf(src.Nodes);
@@ -305,8 +310,10 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
                     target = std::to_string(zek.PictureId);
                 else if (pictureResult == -1 || pictureResult == -2)
                     target = "-1";
-                else
+                else if (!value.empty())
                     target = std::move(value);
+                // A part of the picture library without a picture number keeps the template's "-1" (no
+                // picture) rather than an empty number.
             } else if (from.FigureFile) {
                 target.clear();
             } else {

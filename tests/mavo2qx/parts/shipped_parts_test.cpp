@@ -1,0 +1,102 @@
+// Parts converted whole with the shipped tables (data/PartsMapping.xml and the rules of each part type), as a
+// project's screens are: what a converted part holds, worked out by hand from the mapping file and the rules.
+#include "driver/converprj.h"
+#include "foundation/language.h"
+#include "support/convtest.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShippedParts : public ::testing::Test {
+protected:
+    CConverPrj converter{std::filesystem::path(MAVO_SOURCE_DIR) / "data"};
+    convtest::RecordingSink sink;
+    ConvertStatistics statistics;
+    std::optional<ReportScope> scope;
+
+    void SetUp() override {
+        ASSERT_EQ(converter.LoadPartsMappingTable(), 0);
+        scope.emplace(&sink, statistics);
+        converter.CurScreenNo = 4;
+        converter.PanelWidth = 800;
+        converter.PanelHeight = 480;
+    }
+
+    // The part as the driver converts it: its record built by the part list, then converted.
+    _qxPartInfo Convert(const _mavoPartInfo& src) {
+        _qxPartInfo part;
+        converter.BuildPartRecord(src, part);
+        converter.CurPartType = part.PartType;
+        EXPECT_EQ(converter.ConverPart(src, part), 0) << src.PartType << " " << src.PartName;
+        return part;
+    }
+
+    // The language ids of the third-level findings posted since the last call, as "W id" or "E id".
+    std::vector<std::string> Findings(const std::vector<std::string>& shortForm) const {
+        std::vector<std::string> texts;
+        for (const std::string& finding : shortForm)
+            texts.push_back(finding.substr(0, 2) + LangText(finding.substr(2)));
+        return texts;
+    }
+    std::vector<std::string> Posted() {
+        std::vector<std::string> posted;
+        for (const auto& entry : sink.entries)
+            if (entry.item.id == kReportLevel3)
+                posted.push_back((entry.item.ErrorType == kErrorTypeError ? "E " : "W ") +
+                                 entry.item.caption);
+        sink.entries.clear();
+        return posted;
+    }
+};
+
+// A history disc record graph's span is a count of days, weeks or months: 0 one day, 1 one week, 2 one
+// month (seven of the target's units), anything else one month.
+TEST_F(ShippedParts, HistoryDiscRecordGraphSpan) {
+    const struct {
+        const char* timeSpan;
+        const char* expected;
+    } cases[] = {{"0", "1/0"}, {"1", "1/1"}, {"2", "7/2"}, {"3", "1/2"}, {"-1", "1/2"}};
+    for (const auto& c : cases) {
+        const _qxPartInfo part = Convert({"HisDiscRecordGraph",
+                                          "历史圆盘",
+                                          {{"General", {{"Area", "0 0 70 65"}, {"TimeSpan", c.timeSpan}}}}});
+        EXPECT_EQ(part.PartType, "DiscRecord");
+        EXPECT_EQ(part.Nodes.at("General").at("TimeSpan"), c.expected) << c.timeSpan;
+    }
+}
+
+// A rotating picture takes the size of its own picture of the library, and a hundred square without one,
+// whatever part came before it.
+TEST_F(ShippedParts, RotatingPictureSizeIsItsOwn) {
+    converter.PictureSizeMap[2] = {64, 64};
+    converter.PictureSizeMap[3] = {48, 30};
+    const struct {
+        const char* name;
+        MavoAttrMap general; // literals: the source record holds handles to its texts
+        const char* width;
+        const char* height;
+        const char* center;
+        const char* bmpIndex;
+    } cases[] = {
+        {"fan", {{"BmpIndex", "2"}, {"StartPt", "10 20"}}, "64", "64", "42 52", "102"},
+        {"no picture", {{"StartPt", "10 20"}}, "100", "100", "60 70", "-1"},
+        {"tank", {{"BmpIndex", "3"}, {"StartPt", "100 100"}}, "48", "30", "124 115", "103"},
+        {"picture -1", {{"BmpIndex", "-1"}, {"StartPt", "0 0"}}, "100", "100", "50 50", "-1"},
+        {"no start point", {}, "100", "100", "50 50", "-1"},
+    };
+    for (const auto& c : cases) {
+        const _qxPartInfo part = Convert({"RotatePic", c.name, {{"General", c.general}}});
+        const AttrMap& converted = part.Nodes.at("General");
+        EXPECT_EQ(converted.at("Width"), c.width) << c.name;
+        EXPECT_EQ(converted.at("Height"), c.height) << c.name;
+        EXPECT_EQ(converted.at("CenterPt"), c.center) << c.name;
+        EXPECT_EQ(converted.at("BmpIndex"), c.bmpIndex) << c.name;
+    }
+    EXPECT_TRUE(Posted().empty());
+}
+
+} // namespace
