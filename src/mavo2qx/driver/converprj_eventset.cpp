@@ -25,7 +25,7 @@ constexpr TrendReading kDiscRecords{.part = kDiscPart,
                                     .separateCurves = 4,
                                     .maxCurves = kMaxDiscCurves,
                                     .maxCurvesId = "STR_9302",
-                                    .capMaxCurve = false};
+                                    .separateTakesMaxCurves = false};
 
 // The trend time in seconds of a disc record's cycle, and its timer scaled to that cycle.
 int DiscCycle(int circleTime, int& timer) {

@@ -64,10 +64,10 @@ _TrendInfo ReadTrendRecord(CConverPrj& conv, pugi::xml_node source, const TrendR
         AddRecordSetError(3, how.part, LangText("STR_3511"));
         limit = how.separateCurves;
     }
-    if (!how.capMaxCurve)
-        trend.MaxCurve = stCount;
+    if (!continuous && how.separateTakesMaxCurves)
+        trend.MaxCurve = how.maxCurves;
     else
-        trend.MaxCurve = continuous ? std::min(stCount, how.maxCurves) : how.maxCurves;
+        trend.MaxCurve = std::min(stCount, how.maxCurves);
     trend.MaxRecord = IntAttr(source, "Count");
 
     const int format = CConverPrj::GetDataFormatCode(IntAttr(source, "DataFormat"));

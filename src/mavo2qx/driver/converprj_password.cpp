@@ -72,7 +72,9 @@ int CConverPrj::ConverPassword() {
 
     SetAttrValue(target, "UsePassword",
                  complete && empty != kGrades ? static_cast<long long>(usePassword) : 0LL);
-    SetAttrValue(target, "MaxGradeNum", std::max(defaultGrade + 1, valid));
+    // The grades in use: up to the default grade, or as far as the leading good passwords go; never more
+    // than the twelve grades there are (a default grade beyond them must not name a thirteenth).
+    SetAttrValue(target, "MaxGradeNum", std::min<long long>(std::max(defaultGrade + 1, valid), kGrades));
     SetAttrValue(target, "Default", defaultGrade);
     SetAttrValue(target, "GradeIndependent", static_cast<long long>(independent));
     return bad ? -2 : 0;

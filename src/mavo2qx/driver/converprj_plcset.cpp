@@ -97,7 +97,9 @@ int CConverPrj::ConverPlcSet() {
         }
     }
 
-    // Three serial links or more are more than the target panels of the older models have ports for.
+    // Three serial links or more are more than the target panels of the older models have ports for. A
+    // fourth one and later keep their source port (nothing renames them), so they call for the same check
+    // as the third: the count is tested from three links on, not at three alone.
     const bool tooManySerialLinks = portCounter >= 4 && SourceModels.contains(model);
     if (!QueuedMessages.empty() || !knownModel || tooManySerialLinks)
         AddSectionError(3, "", LangText("STR_4018"));

@@ -161,7 +161,9 @@ struct TrendReading {
     int separateCurves = 8;       // curves of a trend whose curves have addresses of their own
     int maxCurves = 8;            // curves at most, whatever the source asks for
     std::string_view maxCurvesId; // the warning when the source asks for more
-    bool capMaxCurve = true;      // MaxCurve written as the curves the target takes, not as the source says
+    // A trend whose curves have addresses of their own is written with MaxCurve `maxCurves` (true) or with
+    // stCount (false). Either way MaxCurve never exceeds `maxCurves`, the curves written at most.
+    bool separateTakesMaxCurves = true;
 };
 
 // Reads one trend element with the given ID (named "Trend<ID>"): its settings, trigger address and curves,

@@ -101,15 +101,33 @@ TEST_F(DiscSetTest, FileWithoutLiveTrendSectionGetsOne) {
 }
 
 TEST_F(DiscSetTest, CurvesOfADiscRecordAreBounded) {
-    // The source sets no limit; a hostile count must not build curves without end.
-    WriteSource(R"(<DiscSet><Disc IsContinue="1" stCount="2000000000" WordAddr="1#4X1"/></DiscSet>)");
-    std::ofstream(RecordFile()) << "<project/>";
-    ASSERT_EQ(conv.ConverDiscSet(source), 0);
-    const pugi::xml_document doc = Written();
-    EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend/Curve", "CurveID").size(), 256U);
-    EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend", "MaxCurve"),
-              std::vector<std::string>{"2000000000"});
-    EXPECT_EQ(Items().back(), Warning(3, part, LangText("STR_9302")));
+    // The source sets no limit; a hostile count must not build curves without end. The trend then says how
+    // many curves it has: those written, not those the source asked for.
+    const struct {
+        const char* stCount;
+        std::size_t curves;
+        const char* maxCurve;
+        bool warned;
+    } cases[] = {
+        {"255", 255, "255", false},
+        {"256", 256, "256", false},
+        {"257", 256, "256", true},
+        {"2000000000", 256, "256", true},
+    };
+    for (const auto& c : cases) {
+        WriteSource(std::string(R"(<DiscSet><Disc IsContinue="1" WordAddr="1#4X1" stCount=")") + c.stCount +
+                    R"("/></DiscSet>)");
+        std::ofstream(RecordFile()) << "<project/>";
+        sink.entries.clear();
+        ASSERT_EQ(conv.ConverDiscSet(source), 0);
+        const pugi::xml_document doc = Written();
+        EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend/Curve", "CurveID").size(), c.curves)
+            << c.stCount;
+        EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend", "MaxCurve"),
+                  std::vector<std::string>{c.maxCurve})
+            << c.stCount;
+        EXPECT_EQ(Items().back() == Warning(3, part, LangText("STR_9302")), c.warned) << c.stCount;
+    }
 }
 
 TEST_F(DiscSetTest, DiscFailures) {

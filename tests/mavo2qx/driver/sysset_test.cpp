@@ -230,6 +230,26 @@ INSTANTIATE_TEST_SUITE_P(
                      -2,
                      "0",
                      "1",
+                     {"", "", "", "", "", "", "", "", "", "", "", ""}},
+        // A default grade beyond the twelve: every grade is in use, and there are twelve of them.
+        PasswordCase{"DefaultBeyondTheGradesAllSet",
+                     R"(Default="20" UsePassword="1" Grade1="a" Grade2="b" Grade3="c" Grade4="d" Grade5="e"
+                        Grade6="f" Grade7="g" Grade8="h" Grade9="i" Grade10="j" Grade11="k" Grade12="l")",
+                     0,
+                     "1",
+                     "12",
+                     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}},
+        PasswordCase{"LargestDefault",
+                     R"(Default="2147483647" UsePassword="1" Grade1="a")",
+                     -2,
+                     "0",
+                     "12",
+                     {"a", "", "", "", "", "", "", "", "", "", "", ""}},
+        PasswordCase{"DefaultOfTheLastGrade",
+                     R"(Default="11" UsePassword="0")",
+                     0,
+                     "0",
+                     "12",
                      {"", "", "", "", "", "", "", "", "", "", "", ""}}),
     [](const ::testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
 
