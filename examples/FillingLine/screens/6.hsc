@@ -6,7 +6,7 @@
 	</PartInfo>
 	<PartInfo PartType="Numeric" PartName="速度上限">
 		<General Area="10 40 150 70" Desc="速度上限" WordAddr="HDW107" WriteAddr="HDW107" IsInput="1" nuCount="0" KbdScreen="1004" FigureFile="dp_zc00.zek" BorderColor="0x0 0" FrnColor="0x0 0" BgColor="0xffffff 0" Transparent="0" DispDirect="0" IsPopKeyBrod="0" UseGlint="0" KbdPos="0" />
-		<DispFormat IsVar="1" HWordAddr1="HDW112" LWordAddr1="HDW113" DigitCount="5 0" DispType="2" DataLimit="0 65535" CharSize="16 16" Align="1" IsInputDefault="0" />
+		<DispFormat IsVar="1" HWordAddr1="HDW112" LWordAddr1="HDW113" DigitCount="5 0" DispType="2" DataLimit="0 1199570688" CharSize="16 16" Align="1" IsInputDefault="0" />
 		<Extension Buzzer="1" TouchState="1" />
 	</PartInfo>
 	<PartInfo PartType="LineScale" PartName="刻度尺">

@@ -560,6 +560,35 @@ TEST_F(EndToEndTest, PlcAddressesConvertInTheScreenFiles) {
     EXPECT_EQ(addressErrors, 2); // its read and its write address, each named as the source writes it
 }
 
+// The sample's numeric parts with their ranges worked out by hand: the source data format and word count give
+// the display type (2 in one word 105, in two words 205; 6 in one word 104, in two 204; 0 in two words 200),
+// the limits of the real-valued types are the bit patterns of 0.0, 1000.0 and 65535.0, scaled by the
+// decimals; the integer type's 99999 is written in hexadecimal.
+TEST_F(EndToEndTest, NumericRangesOfTheSample) {
+    const fs::path project = Convert();
+    const struct {
+        const char* screen;
+        const char* part;
+        const char* dispType;
+        const char* dataLimit;
+    } expected[] = {
+        {"1.hsc", "当前产量", "200", "0200 06 00 0 1869f"},
+        {"2.hsc", "灌装温度", "104", "0104 03 01 0 10000"},
+        {"6.hsc", "速度上限", "105", "0105 05 00 0 65535"},
+        {"7.hsc", "进料流量", "205", "0205 05 00 0 1000"},
+        {"7.hsc", "工位计时", "105", "0105 05 00 0 1000"},
+        {"7.hsc", "气压", "204", "0204 05 00 0 1000"},
+    };
+    for (const auto& e : expected) {
+        pugi::xml_document screen;
+        ASSERT_TRUE(screen.load_file((project / "screens" / e.screen).c_str())) << e.screen;
+        const auto format = NodeAttrs(screen, e.part, "DispFormat");
+        ASSERT_FALSE(format.empty()) << e.part;
+        EXPECT_EQ(format.at("DispType"), e.dispType) << e.part;
+        EXPECT_EQ(format.at("DataLimit"), e.dataLimit) << e.part;
+    }
+}
+
 TEST_F(EndToEndTest, ReportPageHoldsTheReport) {
     // The page in ReportFile reads data.js: one top-level node for each top-level item of Report.xml, in
     // its order, and a screen's node lists that screen's parts.
