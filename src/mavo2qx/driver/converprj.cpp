@@ -1,12 +1,17 @@
 #include "driver/converprj.h"
+
 #include "parts/zekengineapi.h"
 
 #include <utility>
 
-CConverPrj::CConverPrj(std::filesystem::path dataDir)
-    : ZekEngine(&LinkedZekEngine()), m_dataDir(std::move(dataDir)) {
-    DrawAttrMap = {
+const AttrMap& CConverPrj::DefaultDrawAttrMap() {
+    static const AttrMap start{
         {"svgfile", "Rectangle\\Rectangle0001.svg"}, {"light", "0xff00 -1"}, {"shadow", "0xff -1"}};
+    return start;
+}
+
+CConverPrj::CConverPrj(std::filesystem::path dataDir)
+    : DrawAttrMap(DefaultDrawAttrMap()), ZekEngine(&LinkedZekEngine()), m_dataDir(std::move(dataDir)) {
 
     // A table that fails to load stays empty and its loader has logged why; the converter is usable all
     // the same (the conversion start refuses what needs a missing table).

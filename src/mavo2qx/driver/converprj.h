@@ -400,10 +400,12 @@ public:
     uint32_t FillColor = 0xFFFFFF;
     int32_t CurGalleryIndex = 0;
     std::map<int32_t, std::pair<int32_t, int32_t>> PictureSizeMap;
-    // The look of display parts without a drawing, copied into such a part as its SVGColor node.
+    // The look of display parts without a drawing, copied into such a part as its SVGColor node. The map
+    // holds its start values (DefaultDrawAttrMap) whenever a part starts.
     bool DrawAttrFlag = false;
     int32_t DrawAttrInt = 1;
     AttrMap DrawAttrMap;
+    static const AttrMap& DefaultDrawAttrMap();
     bool ScalingFlag = false;
     // -1 until the parts mapping table has loaded, then 0: a conversion cannot start before.
     int32_t TablesStatus = -1;

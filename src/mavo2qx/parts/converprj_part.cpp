@@ -171,6 +171,10 @@ int CConverPrj::ConverPart(_mavoPartInfo src, _qxPartInfo& part) {
 int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     const std::string_view srcType = src.PartType;
     IsTransparent = false;
+    // The flat look is the part's own: a text that this part does not set has its start value, never the
+    // value of a part converted before it. Only a part that ends with the flag set has changed the map.
+    if (DrawAttrFlag)
+        DrawAttrMap = DefaultDrawAttrMap();
     DrawAttrFlag = false;
     // Set by this part's own BmpIndex, if it has one: a rotating picture without one is sized by the
     // default, never by the picture of a part converted before it.

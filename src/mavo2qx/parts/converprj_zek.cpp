@@ -77,10 +77,6 @@ bool SameLook(const _PartZekInfo& a, const _PartZekInfo& b) {
     return true;
 }
 
-std::int32_t ClampToInt(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
 // Closes the drawing and frees the engine when rendering one drawing ends, however it ends.
 class EngineGuard {
 public:
@@ -157,8 +153,11 @@ int CConverPrj::ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo
                 (drawing.empty() || drawing.find("dp_zc00.zek") != std::string::npos)) {
                 zek.FillColor = state.BgColor;
                 DrawAttrFlag = true;
+                // The light text is a colour and a flag, as "0xff00 -1": the colour of the BgColor text,
+                // without the flag that the source keeps behind it ("0xff0000 0").
+                const std::string_view colour = bg->view().substr(0, bg->view().find(' '));
                 DrawAttrMap["light"] =
-                    bg->str() + (state.BgColor != kNoFill && state.BgColor != 0 ? " -1" : " 0");
+                    std::string(colour) + (state.BgColor != kNoFill && state.BgColor != 0 ? " -1" : " 0");
             }
         }
     }

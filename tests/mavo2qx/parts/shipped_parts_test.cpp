@@ -99,4 +99,33 @@ TEST_F(ShippedParts, RotatingPictureSizeIsItsOwn) {
     EXPECT_TRUE(Posted().empty());
 }
 
+// A display part without a drawing gets the flat look: its light is its background colour (the colour of the
+// BgColor text, then " -1" for a colour other than white and black, else " 0"); its shadow copies the light.
+// A part that sets no colour has the start values, whatever the part before it set.
+TEST_F(ShippedParts, FlatLookOfADisplayIsItsOwn) {
+    const struct {
+        const char* type;
+        const char* bgColor; // nullptr: none
+        const char* light;
+        const char* shadow;
+    } cases[] = {
+        {"Numeric", "0xff0000 0", "0xff0000 -1", "0xff0000 -1"},
+        {"DateDisplay", nullptr, "0xff00 -1", "0xff00 -1"},
+        {"String", "0xffffff 0", "0xffffff 0", "0xffffff 0"},
+        {"TimeDisplay", "0x0 0", "0x0 0", "0x0 0"},
+        {"Numeric", nullptr, "0xff00 -1", "0xff00 -1"},
+    };
+    for (const auto& c : cases) {
+        MavoAttrMap general{{"Area", "0 0 80 20"}};
+        if (c.bgColor != nullptr)
+            general.emplace("BgColor", c.bgColor);
+        const _qxPartInfo part = Convert({c.type, "display", {{"General", general}}});
+        ASSERT_TRUE(part.Nodes.contains("SVGColor")) << c.type;
+        EXPECT_EQ(
+            part.Nodes.at("SVGColor"),
+            (AttrMap{{"light", c.light}, {"shadow", c.shadow}, {"svgfile", "Rectangle\\Rectangle0001.svg"}}))
+            << c.type << " " << (c.bgColor != nullptr ? c.bgColor : "no colour");
+    }
+}
+
 } // namespace

@@ -191,7 +191,10 @@ TEST_F(ZekTest, DisplaysWithoutADrawingGetTheFlatLook) {
     for (const Case& c :
          {Case{nullptr, "0xff0000", "0xff0000 -1", "0xff0000 -1"},
           Case{nullptr, "0xffffff", "0xffffff 0", "0xffffff 0"}, Case{nullptr, "0", "0 0", "0 0"},
-          Case{"dp_zc00.zek", "0x00ff00", "0x00ff00 -1", "0xb79d7f -1"}}) {
+          Case{"dp_zc00.zek", "0x00ff00", "0x00ff00 -1", "0xb79d7f -1"},
+          // As project files hold colours: the colour and its flag. The light takes the colour.
+          Case{nullptr, "0xff0000 0", "0xff0000 -1", "0xff0000 -1"},
+          Case{"dp_zc00.zek", "0xffffff 0", "0xffffff 0", "0xb79d7f -1"}}) {
         SCOPED_TRACE(c.bg);
         converter.DrawAttrFlag = false;
         MavoNodeMap nodes = {{"General", {{"Area", "0 0 80 20"}, {"BgColor", c.bg}}}};
