@@ -44,7 +44,7 @@ int DiscCycle(int circleTime, int& timer) {
     default:
         break;
     }
-    timer = static_cast<int>(std::min<int64_t>(timer * factor, kMaxDiscTimer));
+    timer = ClampToInt(std::min<int64_t>(timer * factor, kMaxDiscTimer));
     return seconds;
 }
 

@@ -15,10 +15,6 @@
 
 namespace {
 
-long long ClampToInt(long long value) {
-    return std::clamp<long long>(value, INT_MIN, INT_MAX);
-}
-
 // Project timer: 50 times the source value, at least 50.
 long long ProjectInterval(int source) {
     return ClampToInt(50LL * std::max(source, 1));

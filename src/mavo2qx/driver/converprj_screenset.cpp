@@ -1,6 +1,7 @@
 // The screen list of the target project file: one entry per converted screen, ahead of the template's own.
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
+#include "foundation/numtext.h"
 
 #include <cmath>
 #include <limits>
@@ -52,7 +53,8 @@ int CConverPrj::ConverScreenSet() {
         for (const char* name : {"Filled", "BkColor", "FnColor", "Pattern"})
             AppendAttrCopy(source, entry, name);
         const int bmpIndex = source.attribute("BmpIndex").as_int(0);
-        entry.append_attribute("BmpIndex") = bmpIndex == -1 ? -1LL : static_cast<long long>(bmpIndex) + 100;
+        entry.append_attribute("BmpIndex") =
+            bmpIndex == -1 ? -1 : ClampToInt(static_cast<long long>(bmpIndex) + 100);
         AppendAttrCopy(source, entry, "ScrnFile");
         entry.append_attribute("Opened") = first ? 1 : 0;
         entry.append_attribute("bInscreen") = 0;

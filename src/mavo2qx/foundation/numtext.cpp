@@ -1,5 +1,6 @@
 #include "foundation/numtext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -62,6 +63,11 @@ std::size_t ScanInts(std::string_view text, std::span<int> out) {
         ++count;
     }
     return count;
+}
+
+int ClampToInt(long long value) {
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int ScaleInt(int value, float factor) {

@@ -29,6 +29,10 @@ private:
 // rest of `out` is left as it was.
 std::size_t ScanInts(std::string_view text, std::span<int> out);
 
+// A value held within the int range. Target projects read their numbers as 32-bit ints: a value that a
+// rule computed beyond them (a source number at its limit plus an offset) is written as the nearest int.
+int ClampToInt(long long value);
+
 // A value times a factor in single precision, truncated toward zero and held within the int range (NaN
 // gives 0): scaling huge geometry can never overflow.
 int ScaleInt(int value, float factor);

@@ -188,7 +188,7 @@ void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::strin
         if (showDate == srcNode.end())
             value = "0";
         else if (TextToInt(showDate->second) != 0)
-            value = std::to_string(static_cast<long long>(TextToInt(value)) + 1);
+            value = std::to_string(ClampToInt(static_cast<long long>(TextToInt(value)) + 1));
     } else if (a == "Transparent") {
         if ((s == "BroadcastBar" || s == "AlarmBar") && TextToInt(value) > 0)
             value = "4";
@@ -200,7 +200,7 @@ void CConverPrj::FixSourceAttrValue(const MavoAttrMap& srcNode, const std::strin
         if (freq >= 0 && freq <= 2)
             value = kFreq[freq];
     } else if (a == "LogID" || a == "SubID" || a == "DiscID") {
-        value = std::to_string(static_cast<long long>(TextToInt(value)) + 1);
+        value = std::to_string(ClampToInt(static_cast<long long>(TextToInt(value)) + 1));
     } else if (a == "Scale" || a == "LongIntval") {
         const long long v = TextToInt(value);
         const long long magnitude = std::llabs(v);

@@ -74,7 +74,7 @@ void CConverPrj::ConverDiscRecord(NodeMap& nodes, int history) {
         const int n = TextToInt(logId->second);
         if (const auto record = DiscRecordMap.find(n); record != DiscRecordMap.end()) {
             trendTime->second = std::to_string(record->second);
-            logId->second = std::to_string(static_cast<int64_t>(LiveTrendCount) + n);
+            logId->second = std::to_string(ClampToInt(static_cast<long long>(LiveTrendCount) + n));
         } else {
             trendTime->second = "0";
             logId->second = "-1";

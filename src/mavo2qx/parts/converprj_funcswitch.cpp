@@ -119,7 +119,8 @@ void CConverPrj::ConverDownListAttrValue(const std::string& attr, std::string& v
         // The source gives left, top and right; the list's closed height is thirty pixels.
         int area[3] = {0, 0, 0};
         ScanInts(value, area);
-        value = FormatWString("%d %d %d %d", area[0], area[1], area[2], static_cast<long long>(area[1]) + 30);
+        value = FormatWString("%d %d %d %d", area[0], area[1], area[2],
+                              ClampToInt(static_cast<long long>(area[1]) + 30));
     } else if (attr == "LaFrnColor" && (value.empty() || value == "0xffffff 0" || value == "0xffffff -1")) {
         value = "0x0 0";
     } else {

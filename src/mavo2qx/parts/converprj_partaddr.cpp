@@ -149,7 +149,7 @@ void CConverPrj::ApplyGeneralRule(_GeneralRule rule, const std::string& attr, st
         // The target gallery keeps the source pictures under their number plus 100.
         const int index = TextToInt(value);
         CurGalleryIndex = index;
-        value = index == -1 ? "-1" : std::to_string(static_cast<long long>(index) + 100);
+        value = index == -1 ? "-1" : std::to_string(ClampToInt(static_cast<long long>(index) + 100));
         break;
     }
     case _GeneralRule::CharSize:

@@ -176,7 +176,7 @@ void CConverPrj::ConverRect(NodeMap& nodes) {
     }
     for (auto [attr, offset] : {std::pair{"ColorAddrG", 1}, {"ColorAddrB", 2}})
         if (const auto it = general->find(std::string_view(attr)); it != general->end())
-            it->second = FormatWString("%s%d", name, static_cast<long long>(number) + offset);
+            it->second = FormatWString("%s%d", name, ClampToInt(static_cast<long long>(number) + offset));
 }
 
 void CConverPrj::ConverPolygon(NodeMap& nodes) {
@@ -217,7 +217,8 @@ void CConverPrj::ConverCircle(NodeMap& nodes) {
         return;
     const long long rX = TextToInt(rx->second);
     const long long rY = TextToInt(ry->second);
-    area->second = FormatWString("%d %d %d %d", cx - rX, cy - rY, cx + rX, cy + rY);
+    area->second = FormatWString("%d %d %d %d", ClampToInt(cx - rX), ClampToInt(cy - rY), ClampToInt(cx + rX),
+                                 ClampToInt(cy + rY));
 }
 
 void CConverPrj::ConverArcScale(NodeMap& nodes) {
@@ -234,7 +235,8 @@ void CConverPrj::ConverArcScale(NodeMap& nodes) {
         return;
     const long long r = TextToInt(radius->second);
     if (const auto area = general->find(std::string_view("Area")); area != general->end())
-        area->second = FormatWString("%d %d %d %d", cx - r, cy - r, cx + r, cy + r);
+        area->second = FormatWString("%d %d %d %d", ClampToInt(cx - r), ClampToInt(cy - r),
+                                     ClampToInt(cx + r), ClampToInt(cy + r));
     else
         return;
     // The source keeps its angles in radians, the target in degrees; a zero angle ends the conversion.

@@ -112,9 +112,9 @@ void CConverPrj::ConverGrid(NodeMap& nodes) {
     const bool rowHead = IntOf(*head, "HasRowHead") != 0;
     const bool colHead = IntOf(*head, "HasColHead") != 0;
     if (const auto rows = general->find(std::string_view("RowCount")); rowHead && rows != general->end())
-        rows->second = FormatWString("%d", static_cast<long long>(TextToInt(rows->second)) + 1);
+        rows->second = FormatWString("%d", ClampToInt(static_cast<long long>(TextToInt(rows->second)) + 1));
     if (const auto cols = general->find(std::string_view("ColCount")); colHead && cols != general->end())
-        cols->second = FormatWString("%d", static_cast<long long>(TextToInt(cols->second)) + 1);
+        cols->second = FormatWString("%d", ClampToInt(static_cast<long long>(TextToInt(cols->second)) + 1));
     for (std::string_view attr : {"LineWidth", "BorderLineWidth"})
         if (const auto it = general->find(attr); it != general->end())
             it->second = LineTypeToWidth(TextToInt(it->second));

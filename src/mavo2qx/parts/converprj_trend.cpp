@@ -54,7 +54,7 @@ void CConverPrj::ConverTrendChannels(NodeMap& nodes) {
     if (FindNode(nodes, "General") == nullptr)
         return;
     if (std::string* trendId = FindAttr(nodes, "General", "TrendID"))
-        *trendId = FormatWString("%d", static_cast<long long>(TextToInt(*trendId)) + 1);
+        *trendId = FormatWString("%d", ClampToInt(static_cast<long long>(TextToInt(*trendId)) + 1));
     for (auto& [name, attrs] : nodes) {
         if (!std::string_view(name).starts_with("Channel"))
             continue;

@@ -130,6 +130,29 @@ TEST_F(DiscSetTest, CurvesOfADiscRecordAreBounded) {
     }
 }
 
+TEST_F(DiscSetTest, TimerScaledToItsCycleStaysAnInt) {
+    // The cycle scales the timer (1 minute: as it is; 2 an hour: x10; 3 a day: x600; other: x3000), at most
+    // 36000; a negative timer stays negative but never wraps into a large positive one.
+    const struct {
+        const char* circleTime;
+        const char* timer;
+        const char* expected;
+    } cases[] = {
+        {"1", "-5", "-5"},    {"2", "5000", "36000"},           {"3", "60", "36000"},
+        {"3", "59", "35400"}, {"0", "-1000000", "-2147483648"}, {"0", "-2", "-6000"},
+    };
+    for (const auto& c : cases) {
+        WriteSource(
+            std::string(R"(<DiscSet><Disc IsContinue="1" stCount="1" WordAddr="1#4X1" CircleTime=")") +
+            c.circleTime + R"(" Timer=")" + c.timer + R"("/></DiscSet>)");
+        std::ofstream(RecordFile()) << "<project/>";
+        ASSERT_EQ(conv.ConverDiscSet(source), 0);
+        EXPECT_EQ(Values(Written(), "/project/LiveTrendSet/LiveTrend", "Timer"),
+                  std::vector<std::string>{c.expected})
+            << c.circleTime << " " << c.timer;
+    }
+}
+
 TEST_F(DiscSetTest, DiscFailures) {
     EXPECT_EQ(conv.ConverDiscSet((temp.Path() / "missing.hmp").string()), -1);
     WriteSource(R"(<DiscSet><Disc/></DiscSet>)");

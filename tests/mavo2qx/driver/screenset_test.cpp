@@ -15,7 +15,7 @@ constexpr const char* kSource = R"(<project><ScreenSet>
     <ScreenInfo ScrnNo="1014" ScrnName="Window" Child="1" Width="300" Height="200" BmpIndex="-1" ScrnFile="1014.hsc"
                 ScreenBgFunc="2" BgScreenNo="3"/>
     <ScreenInfo ScrnNo="5000" ScrnFile="5000.hsc"/>
-    <ScreenInfo ScrnNo="6000" ScrnFile="6000.hsc" ScreenBgFunc="-1"/>
+    <ScreenInfo ScrnNo="6000" ScrnFile="6000.hsc" ScreenBgFunc="-1" BmpIndex="2147483600"/>
 </ScreenSet></project>)";
 
 std::vector<std::string> AttributeNames(const pugi::xml_node& node) {
@@ -73,6 +73,8 @@ TEST_F(ScreenSetTest, ConvertedScreensPrecedeTheTemplateEntries) {
     EXPECT_STREQ(window.attribute("BgScreenNo").value(), "3");
     // Attributes the source lacks are copied as empty texts.
     EXPECT_STREQ(entries[2].attribute("ScrnName").value(), "");
+    // A picture number at the end of the int range stays in it (2147483600 + 100 is beyond).
+    EXPECT_STREQ(entries[2].attribute("BmpIndex").value(), "2147483647");
     EXPECT_STREQ(entries[2].attribute("ScreenBgFunc").value(), "-1");
 }
 

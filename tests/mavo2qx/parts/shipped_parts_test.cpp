@@ -2,6 +2,7 @@
 // project's screens are: what a converted part holds, worked out by hand from the mapping file and the rules.
 #include "driver/converprj.h"
 #include "foundation/language.h"
+#include "parts/partvalue.h"
 #include "support/convtest.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,61 @@ TEST_F(ShippedParts, FlatLookOfADisplayIsItsOwn) {
             part.Nodes.at("SVGColor"),
             (AttrMap{{"light", c.light}, {"shadow", c.shadow}, {"svgfile", "Rectangle\\Rectangle0001.svg"}}))
             << c.type << " " << (c.bgColor != nullptr ? c.bgColor : "no colour");
+    }
+}
+
+// Rules that add to a source number (picture numbers +100, trend and record ids +1, a date type +1, a grid's
+// head row +1, bounding areas of a centre and a radius, a list's closed height +30) keep the result within
+// the int range that the target reads, here for source numbers at its end.
+TEST_F(ShippedParts, NumbersAtTheEndOfTheIntRangeStayInIt) {
+    const struct {
+        const char* type;
+        MavoNodeMap nodes;
+        const char* attr;
+        const char* expected;
+    } cases[] = {
+        {"Bitmap", {{"General", {{"Area", "0 0 9 9"}, {"BmpIndex", "5"}}}}, "BmpIndex", "105"},
+        {"Bitmap",
+         {{"General", {{"Area", "0 0 9 9"}, {"BmpIndex", "2147483547"}}}},
+         "BmpIndex",
+         "2147483647"},
+        {"Bitmap",
+         {{"General", {{"Area", "0 0 9 9"}, {"BmpIndex", "2147483600"}}}},
+         "BmpIndex",
+         "2147483647"},
+        {"TrendGraph", {{"General", {{"TrendID", "0"}}}}, "TrendID", "1"},
+        {"TrendGraph", {{"General", {{"TrendID", "2147483647"}}}}, "TrendID", "2147483647"},
+        {"HisTrend", {{"General", {{"LogID", "2147483646"}}}}, "LogID", "2147483647"},
+        {"HisTrend", {{"General", {{"LogID", "2147483647"}}}}, "LogID", "2147483647"},
+        {"AlarmBar", {{"General", {{"DateType", "2"}, {"ShowDate", "1"}}}}, "DateType", "3"},
+        {"AlarmBar",
+         {{"General", {{"DateType", "2147483647"}, {"ShowDate", "1"}}}},
+         "DateType",
+         "2147483647"},
+        {"Grid",
+         {{"General", {{"RowCount", "2147483647"}}}, {"GridHead", {{"HasRowHead", "1"}}}},
+         "RowCount",
+         "2147483647"},
+        {"Circle",
+         {{"General", {{"Center", "100 80"}, {"Rx", "30"}, {"Ry", "20"}}}},
+         "Area",
+         "70 60 130 100"},
+        {"Circle",
+         {{"General", {{"Center", "10 0"}, {"Rx", "2147483647"}, {"Ry", "5"}}}},
+         "Area",
+         "-2147483637 -5 2147483647 5"},
+        {"ArcScale",
+         {{"General", {{"Center", "-10 0"}, {"Ro", "2147483647"}}}},
+         "Area",
+         "-2147483648 -2147483647 2147483637 2147483647"},
+        {"DownList", {{"General", {{"Area", "10 20 110"}}}}, "Area", "10 20 110 50"},
+        {"DownList", {{"General", {{"Area", "0 2147483640 10"}}}}, "Area", "0 2147483640 10 2147483647"},
+    };
+    for (const auto& c : cases) {
+        const _qxPartInfo part = Convert({c.type, "limit", c.nodes});
+        const std::string* value = FindAttr(part.Nodes, "General", c.attr);
+        ASSERT_NE(value, nullptr) << c.type << " " << c.attr;
+        EXPECT_EQ(*value, c.expected) << c.type << " " << c.attr;
     }
 }
 
