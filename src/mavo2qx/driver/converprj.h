@@ -248,7 +248,9 @@ public:
     void ConverPolygon(NodeMap& nodes);
     void ConverCircle(NodeMap& nodes);
     void ConverArcScale(NodeMap& nodes);
-    void ConverRect(NodeMap& nodes);
+    // A rectangle's colour addresses: the green and blue ones are the two registers after the source's red
+    // one, each converted as the red one was.
+    void ConverRect(const MavoNodeMap& srcNodes, NodeMap& nodes);
     void ConverRecipeTrans(const MavoNodeMap& srcNodes, NodeMap& nodes);
     void ConverDiscRecord(NodeMap& nodes, int history);
     void ConverBitSwitchGlint(NodeMap& nodes);

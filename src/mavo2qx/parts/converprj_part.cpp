@@ -390,7 +390,7 @@ void CConverPrj::ConverByPartType(const _mavoPartInfo& src, _qxPartInfo& part, i
     } else if (type == "ArcScale") {
         ConverArcScale(nodes);
     } else if (type == "Rect") {
-        ConverRect(nodes);
+        ConverRect(src.Nodes, nodes);
     } else if (type == "RecipeTrans") {
         part.PartType = "WordSwitch";
         ConverRecipeTrans(src.Nodes, nodes);

@@ -9,6 +9,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -49,6 +51,18 @@ double TextToDouble(std::string_view text) {
     if (ec != std::errc() || !std::isfinite(value))
         return 0.0;
     return negative ? -value : value;
+}
+
+// The address `offset` registers after `address`: its closing register number raised by `offset`
+// ("1#4XD100" and 2 give "1#4XD102"). None when the address is not a register name followed by a number, or
+// ends in a number that no register has.
+std::optional<std::string> RegisterAfter(std::string_view address, int offset) {
+    const std::size_t digits = address.find_last_not_of("0123456789") + 1; // npos + 1 is 0: all digits
+    if (digits == 0 || digits == address.size() || address.size() - digits > 9)
+        return std::nullopt;
+    long long number = 0;
+    std::from_chars(address.data() + digits, address.data() + address.size(), number);
+    return std::string(address.substr(0, digits)) + std::to_string(number + offset);
 }
 
 // "%f" of a value, whatever its size.
@@ -150,7 +164,7 @@ void CConverPrj::ConverArc(NodeMap& nodes) {
         onlyArc->second = TextToInt(onlyArc->second) != 0 ? "0" : "1";
 }
 
-void CConverPrj::ConverRect(NodeMap& nodes) {
+void CConverPrj::ConverRect(const MavoNodeMap& srcNodes, NodeMap& nodes) {
     AttrMap* general = FindNode(nodes, "General");
     if (general == nullptr)
         return;
@@ -165,18 +179,25 @@ void CConverPrj::ConverRect(NodeMap& nodes) {
     }
     if (red == general->end())
         return;
-    // The target reads the green and blue components from the two registers after the red one.
-    std::string name = red->second;
-    const int number = AddrConver.GetRegisterNumber(name);
-    if (number == -1) {
-        // Without a register number there are no registers after it; the green and blue addresses stay as
-        // mapped rather than naming registers the source never used.
-        AddPartError("STR_4684");
-        return;
+    // The panel reads the green and blue components from the two registers after the red one: those of the
+    // source, converted like the red one. Derived from the converted red address they would lose its
+    // station ("1#4X100_D"), its access suffix or the mapping of a system register.
+    const AttrText* sourceRed = FindAttr(srcNodes, "General", "ColorAddrR");
+    const std::string_view address = sourceRed != nullptr ? sourceRed->view() : std::string_view();
+    for (auto [attr, offset] : {std::pair{"ColorAddrG", 1}, {"ColorAddrB", 2}}) {
+        const auto it = general->find(std::string_view(attr));
+        if (it == general->end())
+            continue;
+        std::optional<std::string> next = RegisterAfter(address, offset);
+        if (!next) {
+            // Without a register number there are no registers after it; the green and blue addresses stay
+            // as mapped rather than naming registers the source never used.
+            AddPartError("STR_4684");
+            return;
+        }
+        ConverCmpFuncAddr(attr, *next);
+        it->second = std::move(*next);
     }
-    for (auto [attr, offset] : {std::pair{"ColorAddrG", 1}, {"ColorAddrB", 2}})
-        if (const auto it = general->find(std::string_view(attr)); it != general->end())
-            it->second = FormatWString("%s%d", name, ClampToInt(static_cast<long long>(number) + offset));
 }
 
 void CConverPrj::ConverPolygon(NodeMap& nodes) {

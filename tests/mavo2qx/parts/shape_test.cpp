@@ -161,27 +161,32 @@ TEST_F(Shapes, RectangleColourAddressesFollowTheRedRegister) {
     shipped.AddrConver.InitRegisterMap();
     shipped.CurScreenNo = 12;
     shipped.CurPartName = "Tank";
+    const MavoNodeMap source{{"General", {{"ColorAddrR", "LW100"}}}};
     const AttrMap mapped{
         {"IsCorlorAddr", "1"}, {"ColorAddrR", "LW100"}, {"ColorAddrG", ""}, {"ColorAddrB", ""}};
     NodeMap nodes{{"General", mapped}};
-    shipped.ConverRect(nodes);
+    shipped.ConverRect(source, nodes);
     EXPECT_EQ(nodes.at("General"), (AttrMap{{"ColorAddrB", "LW102"},
                                             {"ColorAddrG", "LW101"},
                                             {"ColorAddrR", "LW100"},
                                             {"IsCorlorAddr", "1"}}));
     EXPECT_TRUE(Posted().empty());
 
-    // No register: reported, and no green or blue address is made up.
-    NodeMap unknown{
-        {"General", {{"IsCorlorAddr", "1"}, {"ColorAddrR", "Q5"}, {"ColorAddrG", "m"}, {"ColorAddrB", "m"}}}};
-    shipped.ConverRect(unknown);
-    EXPECT_EQ(
-        unknown.at("General"),
-        (AttrMap{{"ColorAddrB", "m"}, {"ColorAddrG", "m"}, {"ColorAddrR", "Q5"}, {"IsCorlorAddr", "1"}}));
-    EXPECT_EQ(Posted(), Findings({"E STR_4684"}));
+    // No register number: reported, and no green or blue address is made up.
+    for (const char* red : {"Speed", "", "12"}) {
+        NodeMap unknown{
+            {"General",
+             {{"IsCorlorAddr", "1"}, {"ColorAddrR", red}, {"ColorAddrG", "m"}, {"ColorAddrB", "m"}}}};
+        shipped.ConverRect({{"General", {{"ColorAddrR", red}}}}, unknown);
+        EXPECT_EQ(
+            unknown.at("General"),
+            (AttrMap{{"ColorAddrB", "m"}, {"ColorAddrG", "m"}, {"ColorAddrR", red}, {"IsCorlorAddr", "1"}}))
+            << red;
+        EXPECT_EQ(Posted(), Findings({"E STR_4684"})) << red;
+    }
 
     NodeMap off{{"General", {{"IsCorlorAddr", "0"}, {"ColorAddrR", "LW100"}}}};
-    shipped.ConverRect(off);
+    shipped.ConverRect(source, off);
     EXPECT_EQ(off.at("General").at("ColorAddrR"), "");
 }
 

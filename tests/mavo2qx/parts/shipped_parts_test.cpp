@@ -5,6 +5,7 @@
 #include "parts/partvalue.h"
 #include "support/convtest.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -15,12 +16,20 @@ namespace {
 class ShippedParts : public ::testing::Test {
 protected:
     CConverPrj converter{std::filesystem::path(MAVO_SOURCE_DIR) / "data"};
+    convtest::TempFolder temp;
     convtest::RecordingSink sink;
     ConvertStatistics statistics;
     std::optional<ReportScope> scope;
 
     void SetUp() override {
         ASSERT_EQ(converter.LoadPartsMappingTable(), 0);
+        // The project's links: a MODBUS RTU link, whose double register "4XD" becomes the target's "4X" with
+        // the double-word suffix; "ZZ" is a register it does not have.
+        const std::filesystem::path project = temp.Path() / "source.hmp";
+        std::ofstream(project)
+            << R"(<project><PlcSet><Connection><PLC Type="MODBUS RTU" Driver="modbus_rtu.dll"/>)"
+            << "</Connection></PlcSet></project>";
+        ASSERT_EQ(converter.InitAddrLibTag(project), 0);
         scope.emplace(&sink, statistics);
         converter.CurScreenNo = 4;
         converter.PanelWidth = 800;
@@ -126,6 +135,41 @@ TEST_F(ShippedParts, FlatLookOfADisplayIsItsOwn) {
             part.Nodes.at("SVGColor"),
             (AttrMap{{"light", c.light}, {"shadow", c.shadow}, {"svgfile", "Rectangle\\Rectangle0001.svg"}}))
             << c.type << " " << (c.bgColor != nullptr ? c.bgColor : "no colour");
+    }
+}
+
+// The green and blue addresses of a coloured rectangle are the two source registers after the red one, each
+// converted as the red one is: with its station, the target's register name and its access suffix.
+TEST_F(ShippedParts, RectangleColourRegistersAfterTheRedOne) {
+    const struct {
+        const char* red;
+        std::vector<std::string> converted; // red, green, blue
+        int errors;
+    } cases[] = {
+        {"HDW150", {"HDW150", "HDW151", "HDW152"}, 0},
+        {"1#4XD100", {"1#4X100_D", "1#4X101_D", "1#4X102_D"}, 0},
+        {"2#4X19", {"2#4X19", "2#4X20", "2#4X21"}, 0},
+        {"4XD998", {"4X998_D", "4X999_D", "4X1000_D"}, 0},
+        // A register the link lacks: all three as written, each reported.
+        {"2#ZZ5", {"2#ZZ5", "2#ZZ6", "2#ZZ7"}, 3},
+        // No register number: green and blue stay empty, and that is reported too.
+        {"2#ZZ", {"2#ZZ", "", ""}, 2},
+    };
+    for (const auto& c : cases) {
+        const _qxPartInfo part =
+            Convert({"Rect",
+                     "colour",
+                     {{"General", {{"Area", "0 0 9 9"}, {"IsCorlorAddr", "1"}, {"ColorAddrR", c.red}}}}});
+        const AttrMap& general = part.Nodes.at("General");
+        EXPECT_EQ((std::vector<std::string>{general.at("ColorAddrR"), general.at("ColorAddrG"),
+                                            general.at("ColorAddrB")}),
+                  c.converted)
+            << c.red;
+        int errors = 0;
+        for (const auto& entry : sink.entries)
+            errors += entry.item.ErrorType == kErrorTypeError ? 1 : 0;
+        EXPECT_EQ(errors, c.errors) << c.red;
+        sink.entries.clear();
     }
 }
 
