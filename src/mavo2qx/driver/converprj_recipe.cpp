@@ -33,7 +33,7 @@ void CConverPrj::ConverRecipeDataFormat(int nuCount, std::string& dataFormat) {
     long long code = index == 0 ? 104 : index == 1 ? 103 : index == 2 ? 105 : index;
     if (nuCount == 1)
         code += 100;
-    dataFormat = std::to_string(code);
+    dataFormat = std::to_string(ClampToInt(code));
 }
 
 int CConverPrj::ConverRecipe(std::string srcRecipeFile) {

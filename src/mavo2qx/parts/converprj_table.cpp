@@ -52,10 +52,13 @@ void CConverPrj::ConverRotatePic(int formatCode, NodeMap& nodes) {
         return;
     AttrMap& attrs = nodes.begin()->second;
 
+    // A picture of the library has its own size; a picture the library gives no size (an index entry
+    // without nWidth or nHeigth reads 0) is sized as one without an entry, rather than to nothing.
     long long width = 100;
     long long height = 100;
     if (CurGalleryIndex >= 1)
-        if (const auto size = PictureSizeMap.find(CurGalleryIndex); size != PictureSizeMap.end()) {
+        if (const auto size = PictureSizeMap.find(CurGalleryIndex);
+            size != PictureSizeMap.end() && size->second.first > 0 && size->second.second > 0) {
             width = size->second.first;
             height = size->second.second;
         }

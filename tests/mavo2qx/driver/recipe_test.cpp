@@ -152,7 +152,9 @@ TEST(RecipeDataFormat, CodeFromFormatAndCount) {
         const char* expected;
     };
     for (const Case& c : {Case{3, "0", "104"}, Case{1, "0", "204"}, Case{1, "7", "107"}, Case{0, "1", "103"},
-                          Case{0, "2", "105"}, Case{2, "abc", "104"}, Case{1, "5x", "105"}}) {
+                          Case{0, "2", "105"}, Case{2, "abc", "104"}, Case{1, "5x", "105"},
+                          // A format at the end of the int range, raised by 100, stays in it.
+                          Case{1, "2147483600", "2147483647"}, Case{0, "2147483647", "2147483647"}}) {
         std::string format = c.format;
         converter.ConverRecipeDataFormat(c.count, format);
         EXPECT_EQ(format, c.expected) << c.count << " " << c.format;

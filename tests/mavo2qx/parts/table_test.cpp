@@ -42,7 +42,11 @@ TEST_F(Tables, RotatingPictureWithoutAKnownPictureIsAHundredSquare) {
     converter.PanelWidth = 800;
     converter.PanelHeight = 480;
     converter.PictureSizeMap[4] = {200, 150};
-    for (int index : {0, 9}) {
+    // Pictures whose index entry gives no size, or none that a picture can have.
+    converter.PictureSizeMap[5] = {0, 0};
+    converter.PictureSizeMap[6] = {64, 0};
+    converter.PictureSizeMap[7] = {-64, 64};
+    for (int index : {0, 9, 5, 6, 7}) {
         converter.CurGalleryIndex = index;
         NodeMap nodes = RotatingPicture("15 20");
         converter.ConverRotatePic(205, nodes);
