@@ -12,7 +12,6 @@ const AttrMap& CConverPrj::DefaultDrawAttrMap() {
 
 CConverPrj::CConverPrj(std::filesystem::path dataDir)
     : DrawAttrMap(DefaultDrawAttrMap()), ZekEngine(&LinkedZekEngine()), m_dataDir(std::move(dataDir)) {
-
     // A table that fails to load stays empty and its loader has logged why; the converter is usable all
     // the same (the conversion start refuses what needs a missing table).
     InitDataByXml();

@@ -10,7 +10,6 @@
 #include "foundation/reportitem.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 namespace {
