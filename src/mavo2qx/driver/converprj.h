@@ -277,7 +277,8 @@ public:
 
     // ---- Project conversion ----------------------------------------------------------------------------
     // 0; -1 the source project file does not load; -2 the target project file does not load; -4 a part
-    // of a screen failed; -5 a member of a part group failed, or the target project file was not saved.
+    // of a screen failed, or a screen file was not written; -5 a member of a part group failed, or the
+    // target project file was not saved. FailureText tells the user why, where the reason is a file.
     int ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo, bool portrait);
 
     // Project sections, fonts, pictures, recipes, address mapping and record sets, in the driver's order.
@@ -285,6 +286,13 @@ public:
     // examine their results, the sections report their own findings.
     void AddReportPreamble();
     void ConverScreenScript(ScriptsByScreen& scripts);
+    // Chooses the target names of the screen files whose source names carry a folder (TargetScreenFiles):
+    // the target's screens are files directly in its screens folder, so such a file gets the folder
+    // names joined to its own by "_", made unique among the names of the folder and of the other screens
+    // (without regard to case).
+    void PlanScreenFiles(const CQxProject& qx);
+    // The name a source screen file has in the target's screens folder.
+    std::string TargetScreenFile(const std::string& srcScreenFile) const;
     int ConverScreenSet();
     // 0; -1 when either project lacks its panel section.
     int ConverHmiSet(_HMIINFO& hmiInfo);
@@ -354,10 +362,14 @@ public:
     void ConverScriptHpw(std::string& text, int connection);
 
     // ---- Replacement of edited addresses in a built project ------------------------------------------
-    // Rewrites the screen files, the project file, the address-mapping file and the record-set file of the
-    // project in `targetDir`. 0; -1 the project file does not load; -2 it lists no screen, or a file could
-    // not be rewritten (the others are).
-    int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits);
+    // Rewrites the screen files (those of the screen list but the template's system screens, and the
+    // files of the screens folder that the list does not name, such as the common window 1002), the
+    // project file, the address-mapping file and the record-set file of the project in `targetDir`. An
+    // edit whose new address breaks the address rules is not applied. `replaced` (when given) receives the
+    // old addresses that were replaced in at least one file. 0; -1 the project file does not load; -2 it
+    // lists no screen, or a file could not be rewritten (the others are).
+    int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits,
+                         std::set<std::string>* replaced = nullptr);
     // The screen files, with progress from 10 towards 90. 0; -1 for an empty list; -2 when a file failed.
     int DealReplaceAddr(const std::vector<std::filesystem::path>& files, const AddrEditMap& edits);
     // 0 rewritten (or nothing to rewrite, or no such file); -1 the file could not be read or written.
@@ -426,6 +438,9 @@ public:
     std::string SourcePrjFile;
     std::string TargetDir2;
     std::string TargetPrjFile;
+    // Why the last conversion stopped, in the user's language (which file, what was wrong); empty when
+    // it did not stop, or stopped for a reason that only the log names.
+    std::string FailureText;
     // The source project's user-defined protocol file; empty when the project names none that may be read.
     std::filesystem::path SourceUserProtoFile;
     pugi::xml_document SrcPrjDoc;
@@ -451,6 +466,8 @@ public:
     // Per target part type and node: where the mapping takes the node's values from.
     std::map<std::string, std::map<std::string, _MappingNodeRule, std::less<>>, std::less<>> MappingIndex;
     std::set<int32_t> SimulatorConnections;
+    // Source screen file name to its target name, for the names that carry a folder.
+    std::map<std::string, std::string> TargetScreenFiles;
     std::set<std::string, std::less<>> SourceModels;
     std::map<std::string, _ConHmiTypeInfo, std::less<>> ConHmiTypeMap;
     int32_t LiveTrendCount = 0;

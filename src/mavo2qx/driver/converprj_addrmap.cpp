@@ -67,9 +67,14 @@ int ReadRefresh(pugi::xml_node entry) {
 int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
     CountConvertedItem();
     AddSectionInfo(1, kAddrMapPart, LangText("STR_2000"));
-    if (srcAddrMapFile.empty() ||
-        LoadXmlAnyEncoding(m_addrMapDoc, srcAddrMapFile).status != pugi::status_ok) {
+    // A project without the file has no mapping; a file that does not load loses the project's mapping.
+    std::error_code ec;
+    if (srcAddrMapFile.empty() || !std::filesystem::exists(srcAddrMapFile, ec))
+        return -1;
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(m_addrMapDoc, srcAddrMapFile);
+        loaded.status != pugi::status_ok) {
         m_addrMapDoc.reset();
+        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9406", srcAddrMapFile, XmlLoadFailure(loaded)));
         return -1;
     }
     int bitConType = 0;
@@ -130,9 +135,10 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
             AppendWrite(add, e.EnableWrite, e.WriteLen);
         }
     }
-    if (const std::error_code saved =
-            SaveQxProjectFile(doc, std::filesystem::path(TargetDir2) / kAddrMapFile, true)) {
+    const std::filesystem::path target = std::filesystem::path(TargetDir2) / kAddrMapFile;
+    if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
         MAVO_LOG_ERROR("保存SourAddrToDestAddrInfo_UnBuild.xml失败: " << saved.message());
+        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9407", target.string(), saved.message()));
         return -2;
     }
     return 0;

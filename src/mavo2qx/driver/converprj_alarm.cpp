@@ -167,15 +167,15 @@ static void WriteBitAlarms(pugi::xml_node project, const std::vector<_BitAlarmIn
 
 int CConverPrj::ConverWordAlarm(std::string srcProjectFile) {
     std::vector<_WordAlarmInfo> alarms;
-    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml", "未加载到QX的ReportRecord.xml",
-                                 "字报警转化保存失败"};
+    const RecordSetFailureTexts texts{kWordPart, "STR_3515", "未加载到Mavo的ReportRecord.xml",
+                                      "未加载到QX的ReportRecord.xml", "字报警转化保存失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadWordAlarm(alarms); },
+        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadWordAlarm(alarms); },
         [&](pugi::xml_node project) { WriteWordAlarms(project, alarms); });
 }
 
 static void WriteWordAlarms(pugi::xml_node project, const std::vector<_WordAlarmInfo>& alarms) {
-    pugi::xml_node set = project.append_child("WordAlarmSet");
+    pugi::xml_node set = FreshRecordSetSection(project, "WordAlarmSet");
     for (const _WordAlarmInfo& alarm : alarms) {
         pugi::xml_node node = set.append_child("Alarm");
         node.append_attribute("GroupID") = 0;
@@ -210,15 +210,15 @@ static void WriteWordAlarms(pugi::xml_node project, const std::vector<_WordAlarm
 
 int CConverPrj::ConverBitAlarm(std::string srcProjectFile) {
     std::vector<_BitAlarmInfo> alarms;
-    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml", "加载QX的ReportRecord.xml",
-                                 "保存位报警转化失败"};
+    const RecordSetFailureTexts texts{kBitPart, "STR_3524", "未加载到Mavo的ReportRecord.xml",
+                                      "加载QX的ReportRecord.xml", "保存位报警转化失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadBitAlarm(alarms); },
+        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadBitAlarm(alarms); },
         [&](pugi::xml_node project) { WriteBitAlarms(project, alarms); });
 }
 
 static void WriteBitAlarms(pugi::xml_node project, const std::vector<_BitAlarmInfo>& alarms) {
-    pugi::xml_node set = project.append_child("BitAlarmSet");
+    pugi::xml_node set = FreshRecordSetSection(project, "BitAlarmSet");
     for (const _BitAlarmInfo& alarm : alarms) {
         pugi::xml_node node = set.append_child("Alarm");
         node.append_attribute("GroupID") = 0;

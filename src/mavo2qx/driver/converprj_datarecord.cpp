@@ -2,6 +2,7 @@
 // ReportRecord.xml.
 #include "driver/converprj.h"
 #include "driver/recordset.h"
+#include "driver/sectionreport.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -116,8 +117,11 @@ void CConverPrj::ReadDataRecord(std::vector<_DataGroupInfo>& groups) {
 }
 
 int CConverPrj::ConverDataRecord(std::string srcProjectFile) {
-    if (LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("加载数据记录失败");
+    const RecordSetFailureTexts texts{kPart, "STR_3500", "加载数据记录失败", "", "转化数据记录保存失败"};
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile);
+        loaded.status != pugi::status_ok) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded);
+        ReportRecordSetNotRead(texts, srcProjectFile, XmlLoadFailure(loaded));
         return -1;
     }
     std::vector<_DataGroupInfo> groups;
@@ -154,8 +158,10 @@ int CConverPrj::ConverDataRecord(std::string srcProjectFile) {
         element.append_attribute("MaxSize") =
             FormatWString("%.9g", static_cast<double>(GroupMaxSize(group))).c_str();
     }
-    if (SaveRecordSetFile(doc, RecordSetPath(TargetDir))) {
-        MAVO_LOG_ERROR("转化数据记录保存失败");
+    const std::filesystem::path file = RecordSetPath(TargetDir);
+    if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
+        MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
+        ReportRecordSetNotWritten(texts, file, saved.message());
         return -2;
     }
     return 0;

@@ -2,6 +2,7 @@
 // extra multi-link settings and the web-server alarms have no counterpart and are only reported.
 #include "driver/converprj.h"
 #include "driver/recordset.h"
+#include "driver/sectionreport.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
@@ -105,8 +106,12 @@ void CConverPrj::ReadDiscSet(std::vector<_TrendInfo>& trends) {
 
 int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
-    if (LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("未加载到Mavo的ReportRecord.xml");
+    const RecordSetFailureTexts texts{kDiscPart, "STR_3533", "未加载到Mavo的ReportRecord.xml",
+                                      "加载QX的ReportRecord.xml", "转化圆盘记录图保存失败"};
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile);
+        loaded.status != pugi::status_ok) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded);
+        ReportRecordSetNotRead(texts, srcProjectFile, XmlLoadFailure(loaded));
         return -1;
     }
     DiscRecordMap.clear();
@@ -117,9 +122,11 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
 
     pugi::xml_document doc;
     const std::filesystem::path file = RecordSetPath(TargetDir);
-    pugi::xml_node project = OpenRecordSetFile(doc, file);
+    std::string failure;
+    pugi::xml_node project = OpenRecordSetFile(doc, file, failure);
     if (!project) {
-        MAVO_LOG_ERROR("加载QX的ReportRecord.xml");
+        MAVO_LOG_ERROR(texts.targetNotLoaded);
+        ReportRecordSetNotRead(texts, file, failure);
         return -3;
     }
     pugi::xml_node set = project.child("LiveTrendSet");
@@ -127,8 +134,9 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
         set = project.append_child("LiveTrendSet");
     for (const _TrendInfo& trend : trends)
         AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label);
-    if (SaveRecordSetFile(doc, file)) {
-        MAVO_LOG_ERROR("转化圆盘记录图保存失败");
+    if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
+        MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
+        ReportRecordSetNotWritten(texts, file, saved.message());
         return -4;
     }
     return 0;

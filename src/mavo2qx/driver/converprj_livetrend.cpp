@@ -138,12 +138,12 @@ void CConverPrj::ReadXYTrend(std::vector<_TrendInfo>& trends) {
 int CConverPrj::ConverTrend(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
     std::vector<_TrendInfo> trends;
-    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml", "未加载到QX的ReportRecord.xml",
-                                 "转化趋势图保存失败"};
+    const RecordSetFailureTexts texts{kLiveTrends.part, "STR_3507", "未加载到Mavo的ReportRecord.xml",
+                                      "未加载到QX的ReportRecord.xml", "转化趋势图保存失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadTrend(trends); },
+        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadTrend(trends); },
         [&](pugi::xml_node project) {
-            pugi::xml_node set = project.append_child("LiveTrendSet");
+            pugi::xml_node set = FreshRecordSetSection(project, "LiveTrendSet");
             for (const _TrendInfo& trend : trends)
                 AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label);
         });
@@ -152,12 +152,12 @@ int CConverPrj::ConverTrend(std::string srcProjectFile) {
 int CConverPrj::ConverXYTrend(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
     std::vector<_TrendInfo> trends;
-    const RecordSetStepLogs logs{"未加载到Mavo的ReportRecord.xml失败", "未加载到QX的ReportRecord.xml失败",
-                                 "转化XY趋势图保存失败"};
+    const RecordSetFailureTexts texts{kXYTrends.part, "STR_3513", "未加载到Mavo的ReportRecord.xml失败",
+                                      "未加载到QX的ReportRecord.xml失败", "转化XY趋势图保存失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, logs, [&] { ReadXYTrend(trends); },
+        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadXYTrend(trends); },
         [&](pugi::xml_node project) {
-            pugi::xml_node set = project.append_child("HisXYTrendSet");
+            pugi::xml_node set = FreshRecordSetSection(project, "HisXYTrendSet");
             for (_TrendInfo& trend : trends) {
                 // The target keeps at most 800 records of an XY trend.
                 trend.MaxRecord = std::clamp(trend.MaxRecord, 1, 800);

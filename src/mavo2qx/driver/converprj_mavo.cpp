@@ -1,7 +1,9 @@
 // The project conversion driver: the fixed order in which one loaded source project becomes the target
 // project, with the progress from 10 to 98 and the per-part statistics.
 #include "driver/converprj.h"
+#include "driver/sectionreport.h"
 #include "foundation/convhelpers.h"
+#include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/reportitem.h"
@@ -66,15 +68,19 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     m_mappingSteps.clear();
     m_partTypeNames.clear();
     m_addressAttrs.clear();
+    FailureText.clear();
     PostProgress(10);
 
-    if (LoadXmlAnyEncoding(SrcPrjDoc, mavo.m_prjFilePath).status != pugi::status_ok) {
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(SrcPrjDoc, mavo.m_prjFilePath);
+        loaded.status != pugi::status_ok) {
         MAVO_LOG_ERROR("Failed to load Mavo project file");
+        FailureText = FormatLangText("STR_9413", mavo.m_prjFilePath.string(), XmlLoadFailure(loaded));
         return -1;
     }
     PostProgress(11);
-    if (!LoadQxProjectFile(DstPrjDoc, qx.m_prjFilePath)) {
+    if (const pugi::xml_parse_result loaded = LoadQxProjectFile(DstPrjDoc, qx.m_prjFilePath); !loaded) {
         MAVO_LOG_ERROR("Failed to load QX project file");
+        FailureText = FormatLangText("STR_9413", qx.m_prjFilePath.string(), XmlLoadFailure(loaded));
         return -2;
     }
     PostProgress(12);
@@ -101,6 +107,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     // The part list of a screen is built when the screen is converted (ConverScreens): a large project
     // never holds the starting records of all its parts next to all its source parts.
     qx.m_screens = mavo.m_screens;
+    PlanScreenFiles(qx);
     ConverGroupParts(mavo, qx);
     PostProgress(15);
 
@@ -146,6 +153,8 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
 
     if (const std::error_code ec = SaveQxProjectFile(DstPrjDoc, TargetPrjFile, true)) {
         MAVO_LOG_ERROR(FormatWString("保存文件%s失败", TargetPrjFile) << ": " << ec.message());
+        FailureText = FormatLangText("STR_9414", TargetPrjFile, ec.message());
+        AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "HMIProject.qx", FailureText);
         return -5;
     }
     return 0;
@@ -169,6 +178,9 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
         }
         if (qx.m_scripts.count(screen.ScrnFile) != 0)
             AddReportInfo(kReportLevel1, kReportLevel2, CurScreenNo, "Script", LangText("STR_4500"));
+        if (const std::string target = TargetScreenFile(screen.ScrnFile); target != screen.ScrnFile)
+            AddReportAlarm(kReportLevel1, kReportLevel2, CurScreenNo, "",
+                           FormatLangText("STR_9415", screen.ScrnFile, target));
 
         if (const int result = ConverScreenFile(mavo, qx, screen.ScrnFile, out, part); result != 0)
             return result;

@@ -42,21 +42,31 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     if (srcRecipeFile.empty() || !std::filesystem::exists(srcRecipeFile, ec))
         return 0;
     AddSectionInfo(1, kRecipePart, LangText("STR_4713"));
+    // A recipe that is not converted leaves the new project without one: the user is told which file
+    // and why, as an error of the recipe section.
+    const auto notConverted = [](int result, const std::string& caption) {
+        AddSectionError(2, kRecipePart, caption);
+        return result;
+    };
 
     const std::filesystem::path folder = std::filesystem::path(TargetDir2) / "Recipe";
     std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec))
-        return -1;
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        const std::string reason =
+            ec ? ec.message() : std::make_error_code(std::errc::not_a_directory).message();
+        return notConverted(-1, FormatLangText("STR_9400", folder.string(), reason));
+    }
     pugi::xml_document doc;
-    if (LoadXmlAnyEncoding(doc, srcRecipeFile).status != pugi::status_ok)
-        return -2;
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(doc, srcRecipeFile);
+        loaded.status != pugi::status_ok)
+        return notConverted(-2, FormatLangText("STR_9401", srcRecipeFile, XmlLoadFailure(loaded)));
     const pugi::xml_node root = doc.document_element();
     pugi::xml_node dataStyle = root.child("DataStyle");
     if (!root.child("General") || !dataStyle)
-        return -3;
+        return notConverted(-3, FormatLangText("STR_9402", srcRecipeFile));
     const pugi::xml_node record = root.child("Record").next_sibling("Record");
     if (!record || AttrInt(record, "RowNo") != 1)
-        return -4;
+        return notConverted(-4, FormatLangText("STR_9403", srcRecipeFile));
 
     const long long rows = AttrInt(dataStyle, "logRowCount");
     const long long cols = AttrInt(dataStyle, "logColCount");
@@ -99,7 +109,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     if (AttrInt(dataStyle, "UseSeq") == 0) {
         const pugi::xpath_node_set columns = record.select_nodes("./Col");
         if (columns.size() < 3)
-            return -5;
+            return notConverted(-5, FormatLangText("STR_9404", srcRecipeFile));
         for (std::size_t i = 2; i < columns.size(); ++i) {
             const pugi::xml_attribute text = columns[i].node().attribute("ColText");
             if (text && !NamesRecipeRegister(text.value()))
@@ -110,7 +120,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     const std::filesystem::path target = folder / "Rep0000.rcp";
     if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", target.string()) << ": " << saved.message());
-        return -6;
+        return notConverted(-6, FormatLangText("STR_9405", target.string(), saved.message()));
     }
     return 0;
 }

@@ -2,6 +2,9 @@
 // the multi-language texts and the opening and saving of ReportRecord.xml.
 #include "driver/converprj.h"
 #include "driver/recordset.h"
+#include "driver/sectionreport.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/qxproject.h"
@@ -93,35 +96,78 @@ std::filesystem::path RecordSetPath(std::string_view targetDir) {
     return std::filesystem::path(targetDir) / kRecordSetFile;
 }
 
-pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file) {
-    if (LoadQxProjectFile(doc, file).status != pugi::status_ok)
+pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                 std::string& failure) {
+    const pugi::xml_parse_result loaded = LoadQxProjectFile(doc, file);
+    if (loaded.status != pugi::status_ok) {
+        failure = XmlLoadFailure(loaded);
         return {};
-    return doc.first_child();
+    }
+    const pugi::xml_node project = doc.first_child();
+    if (!project) {
+        pugi::xml_parse_result empty;
+        empty.status = pugi::status_no_document_element;
+        failure = empty.description();
+    }
+    return project;
+}
+
+pugi::xml_node FreshRecordSetSection(pugi::xml_node project, const char* name) {
+    pugi::xml_node existing = project.child(name);
+    if (!existing)
+        return project.append_child(name);
+    for (pugi::xml_node extra = existing.next_sibling(name); extra;) {
+        const pugi::xml_node next = extra.next_sibling(name);
+        project.remove_child(extra);
+        extra = next;
+    }
+    const pugi::xml_node fresh = project.insert_child_before(name, existing);
+    project.remove_child(existing);
+    return fresh;
 }
 
 std::error_code SaveRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file) {
     return SaveQxProjectFile(doc, file, true);
 }
 
+void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+                            std::string_view reason) {
+    AddRecordSetError(
+        1, texts.part,
+        FormatLangText("STR_9411", LangText(texts.titleId), file.string(), std::string(reason)));
+}
+
+void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+                               std::string_view reason) {
+    AddRecordSetError(
+        1, texts.part,
+        FormatLangText("STR_9412", LangText(texts.titleId), file.string(), std::string(reason)));
+}
+
 int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
-                    std::string_view targetDir, const RecordSetStepLogs& logs,
+                    std::string_view targetDir, const RecordSetFailureTexts& texts,
                     const std::function<void()>& read,
                     const std::function<void(pugi::xml_node project)>& write) {
-    if (LoadXmlAnyEncoding(sourceDoc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR(logs.sourceNotLoaded);
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(sourceDoc, srcProjectFile);
+        loaded.status != pugi::status_ok) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded);
+        ReportRecordSetNotRead(texts, srcProjectFile, XmlLoadFailure(loaded));
         return -1;
     }
     read();
     pugi::xml_document doc;
     const std::filesystem::path file = RecordSetPath(targetDir);
-    const pugi::xml_node project = OpenRecordSetFile(doc, file);
+    std::string failure;
+    const pugi::xml_node project = OpenRecordSetFile(doc, file, failure);
     if (!project) {
-        MAVO_LOG_ERROR(logs.targetNotLoaded);
+        MAVO_LOG_ERROR(texts.targetNotLoaded);
+        ReportRecordSetNotRead(texts, file, failure);
         return -2;
     }
     write(project);
-    if (SaveRecordSetFile(doc, file)) {
-        MAVO_LOG_ERROR(logs.saveFailed);
+    if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
+        MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
+        ReportRecordSetNotWritten(texts, file, saved.message());
         return -3;
     }
     return 0;

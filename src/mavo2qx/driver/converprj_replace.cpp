@@ -10,10 +10,12 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/textutil.h"
 
 #include <algorithm>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,17 +40,6 @@ std::string EscapeRegex(std::string_view text) {
     return out;
 }
 
-// A replacement text that inserts `text` literally ("$" would otherwise name a group).
-std::string EscapeReplacement(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        out += c;
-        if (c == '$')
-            out += '$';
-    }
-    return out;
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view part) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::search(text.begin(), text.end(), part.begin(), part.end(),
@@ -65,8 +56,15 @@ public:
             // An empty old address would match before every quote of every file.
             if (oldAddr.empty())
                 continue;
+            // The new address goes into the project's XML as it stands: one that breaks the address rules
+            // (a pasted path, a quote, a "<") is never written, whatever let it into the list.
+            if (edit.NewAddr.empty() || !IsValidAddrText(edit.NewAddr)) {
+                MAVO_LOG_ERROR("新地址不符合地址规则, 未替换: " << oldAddr << " -> " << edit.NewAddr);
+                continue;
+            }
             const std::string escaped = EscapeRegex(oldAddr);
-            const std::string newAddr = EscapeReplacement(edit.NewAddr);
+            // Letters, digits and "." only: nothing in it that a replacement text would take for a group.
+            const std::string& newAddr = edit.NewAddr;
             try {
                 constexpr auto flags = std::regex::ECMAScript | std::regex::icase;
                 replacer.m_edits.push_back({oldAddr, std::regex("(" + escaped + ")\"", flags), newAddr + "\"",
@@ -81,12 +79,16 @@ public:
     }
 
     // The text with every edit applied, in map order: a later edit also sees what an earlier one wrote.
-    std::string Apply(std::string text) const {
+    // The old addresses that were replaced somewhere in the text are added to `replaced`.
+    std::string Apply(std::string text, std::set<std::string>& replaced) const {
         for (const Edit& edit : m_edits) {
             if (!ContainsNoCase(text, edit.oldAddr))
                 continue;
-            text = std::regex_replace(text, edit.quoted, edit.quotedOut);
-            text = std::regex_replace(text, edit.delimited, edit.delimitedOut);
+            std::string out = std::regex_replace(text, edit.quoted, edit.quotedOut);
+            out = std::regex_replace(out, edit.delimited, edit.delimitedOut);
+            if (out != text)
+                replaced.insert(edit.oldAddr);
+            text = std::move(out);
         }
         return text;
     }
@@ -103,7 +105,8 @@ private:
 };
 
 // 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was).
-int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer) {
+// The old addresses replaced in a file that was written are added to `replaced`.
+int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, std::set<std::string>& replaced) {
     std::error_code ec;
     // A file the project does not have gets none: there is nothing in it to replace.
     if (!fs::exists(file, ec))
@@ -113,31 +116,34 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer) {
         MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << read.message());
         return -1;
     }
-    std::string replaced;
+    std::string out;
+    std::set<std::string> inFile;
     try {
-        replaced = replacer.Apply(text);
+        out = replacer.Apply(text, inFile);
     } catch (const std::regex_error& e) {
         // The matcher gives up on input it cannot handle within its limits; the file stays as it was.
         MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << e.what());
         return -1;
     }
-    if (replaced == text)
+    if (out == text)
         return 0;
-    if (const std::error_code written = WriteFileAtomic(file, replaced)) {
+    if (const std::error_code written = WriteFileAtomic(file, out)) {
         MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << written.message());
         return -1;
     }
+    replaced.merge(inFile);
     return 0;
 }
 
-int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer) {
+int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer,
+                     std::set<std::string>& replaced) {
     if (files.empty())
         return -1;
     const float step = 80.0F / static_cast<float>(files.size());
     float share = 0.0F;
     int result = 0;
     for (const fs::path& file : files) {
-        if (ReplaceInFile(file, replacer) != 0) {
+        if (ReplaceInFile(file, replacer, replaced) != 0) {
             result = -2;
             continue;
         }
@@ -147,9 +153,25 @@ int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& re
     return result;
 }
 
+// The screen files of the built project that are not in its screen list, in name order: the conversion
+// writes the common window 1002 although the template does not list it. Plain files only.
+std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::set<fs::path>& listed) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(screens, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::regular &&
+            listed.count(it->path().lexically_normal()) == 0)
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 } // namespace
 
-int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& edits) {
+int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& edits,
+                                 std::set<std::string>* replaced) {
     const fs::path screens = targetDir / "screens";
     const fs::path projectFile = targetDir / "HMIProject.qx";
     pugi::xml_document project;
@@ -161,23 +183,32 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
         return -2;
     }
     std::vector<fs::path> files;
+    std::set<fs::path> listed;
     for (const pugi::xpath_node& entry : entries) {
+        const std::string name = NormalizeSeparators(entry.node().attribute("ScrnFile").value());
+        const std::optional<fs::path> file = JoinChecked(screens, name);
+        if (!file)
+            continue;
+        listed.insert(file->lexically_normal());
         const int number = entry.node().attribute("ScrnNo").as_int(0);
         // The keyboards and system screens of the template hold no converted addresses.
         if ((number >= 1000 && number <= 1013 && number != 1002) || (number >= 5001 && number <= 5003))
             continue;
-        const std::string name = NormalizeSeparators(entry.node().attribute("ScrnFile").value());
-        if (std::optional<fs::path> file = JoinChecked(screens, name))
-            files.push_back(std::move(*file));
+        files.push_back(*file);
     }
+    for (fs::path& file : UnlistedScreenFiles(screens, listed))
+        files.push_back(std::move(file));
 
     const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
     if (!replacer)
         return -2;
-    int result = ReplaceInScreens(files, *replacer);
+    std::set<std::string> replacedHere;
+    int result = ReplaceInScreens(files, *replacer, replacedHere);
     for (const char* name : {"HMIProject.qx", "SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
-        if (ReplaceInFile(targetDir / name, *replacer) != 0)
+        if (ReplaceInFile(targetDir / name, *replacer, replacedHere) != 0)
             result = -2;
+    if (replaced != nullptr)
+        *replaced = std::move(replacedHere);
     return result;
 }
 
@@ -185,10 +216,12 @@ int CConverPrj::DealReplaceAddr(const std::vector<fs::path>& files, const AddrEd
     if (files.empty())
         return -1;
     const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
-    return replacer ? ReplaceInScreens(files, *replacer) : -2;
+    std::set<std::string> replaced;
+    return replacer ? ReplaceInScreens(files, *replacer, replaced) : -2;
 }
 
 int CConverPrj::ReplaceAddrInFile(const fs::path& file, const AddrEditMap& edits) {
     const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
-    return replacer ? ReplaceInFile(file, *replacer) : -1;
+    std::set<std::string> replaced;
+    return replacer ? ReplaceInFile(file, *replacer, replaced) : -1;
 }

@@ -2,9 +2,13 @@
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
 #include "foundation/numtext.h"
+#include "foundation/pathjoin.h"
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -17,7 +21,66 @@ long long Scaled(int value, float factor) {
                                              static_cast<double>(std::numeric_limits<int>::max())));
 }
 
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// The parts of a screen file name between its separators, without empty and "." parts.
+std::vector<std::string_view> NameParts(std::string_view name) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
 } // namespace
+
+void CConverPrj::PlanScreenFiles(const CQxProject& qx) {
+    TargetScreenFiles.clear();
+    // Names the target folder has already (the template's screens) and the names of the screens whose
+    // files keep their own names; on Windows two names that differ only in case are one file.
+    std::set<std::string> taken;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(TargetDir) / "screens", ec), end;
+         !ec && it != end; it.increment(ec))
+        taken.insert(LowerAscii(it->path().filename().string()));
+    for (const _ScreenEntry& screen : qx.m_screens)
+        if (screen.ScrnFile.find_first_of("/\\") == std::string::npos)
+            taken.insert(LowerAscii(screen.ScrnFile));
+
+    for (const _ScreenEntry& screen : qx.m_screens) {
+        const std::string& source = screen.ScrnFile;
+        if (source.find_first_of("/\\") == std::string::npos || TargetScreenFiles.count(source) != 0)
+            continue;
+        std::string joined;
+        for (const std::string_view part : NameParts(source))
+            joined += (joined.empty() ? "" : "_") + std::string(part);
+        if (joined.empty())
+            continue;
+        const std::filesystem::path name(joined);
+        const std::string stem = name.stem().string();
+        const std::string extension = name.extension().string();
+        std::string target = joined;
+        for (int n = 2; taken.count(LowerAscii(target)) != 0; ++n)
+            target = stem + "_" + std::to_string(n) + extension;
+        taken.insert(LowerAscii(target));
+        TargetScreenFiles.emplace(source, std::move(target));
+    }
+}
+
+std::string CConverPrj::TargetScreenFile(const std::string& srcScreenFile) const {
+    const auto renamed = TargetScreenFiles.find(srcScreenFile);
+    return renamed == TargetScreenFiles.end() ? srcScreenFile : renamed->second;
+}
 
 int CConverPrj::ConverScreenSet() {
     pugi::xml_node target = DstPrjDoc.document_element().child("ScreenSet");
@@ -55,7 +118,7 @@ int CConverPrj::ConverScreenSet() {
         const int bmpIndex = source.attribute("BmpIndex").as_int(0);
         entry.append_attribute("BmpIndex") =
             bmpIndex == -1 ? -1 : ClampToInt(static_cast<long long>(bmpIndex) + 100);
-        AppendAttrCopy(source, entry, "ScrnFile");
+        entry.append_attribute("ScrnFile") = TargetScreenFile(source.attribute("ScrnFile").value()).c_str();
         entry.append_attribute("Opened") = first ? 1 : 0;
         entry.append_attribute("bInscreen") = 0;
         entry.append_attribute("IsModeScr") = 0;

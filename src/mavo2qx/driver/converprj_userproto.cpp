@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* kUserProtoFile = "UserProtoInfo.xml";
+constexpr std::string_view kUserProtoPart = "UserProtoInfo";
 
 // Reports one error when the setting of a source section is on. -1 no such section, -2 reported, else 0.
 int CheckUnsupportedSection(const pugi::xml_document& source, const char* xpath, const char* attr, int level,
@@ -49,14 +50,22 @@ std::string CConverPrj::ConverUserProtoAddr(int linkId, std::string partAddr) {
 
 int CConverPrj::ConvertUserDefindedProtocol() {
     std::error_code ec;
-    if (SourceUserProtoFile.empty() || !std::filesystem::is_regular_file(SourceUserProtoFile, ec))
+    if (SourceUserProtoFile.empty() || !std::filesystem::exists(SourceUserProtoFile, ec))
         return -1;
+    // A protocol file that is not copied leaves the new project's connection without its protocol: an
+    // error of the project settings, naming the file and what was wrong.
+    const auto notConverted = [](int result, const std::string& caption) {
+        AddSectionError(2, kUserProtoPart, caption);
+        return result;
+    };
+    const std::string sourceFile = SourceUserProtoFile.string();
     pugi::xml_document doc;
-    if (LoadXmlAnyEncoding(doc, SourceUserProtoFile).status != pugi::status_ok)
-        return -2;
+    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(doc, SourceUserProtoFile);
+        loaded.status != pugi::status_ok)
+        return notConverted(-2, FormatLangText("STR_9408", sourceFile, XmlLoadFailure(loaded)));
     const pugi::xml_attribute linkIdAttr = doc.document_element().child("Link").attribute("LinkId");
     if (!linkIdAttr)
-        return -3;
+        return notConverted(-3, FormatLangText("STR_9409", sourceFile));
     const int linkId = TextToInt(linkIdAttr.value());
     for (const pugi::xpath_node& hit : doc.select_nodes("/protoset/Link/Instructor/@PartAddr")) {
         pugi::xml_attribute attr = hit.attribute();
@@ -66,7 +75,7 @@ int CConverPrj::ConvertUserDefindedProtocol() {
     const std::filesystem::path targetFile = std::filesystem::path(TargetDir2) / kUserProtoFile;
     if (const std::error_code saved = SaveQxProjectFile(doc, targetFile, true)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", targetFile.string()) << ": " << saved.message());
-        return -4;
+        return notConverted(-4, FormatLangText("STR_9410", targetFile.string(), saved.message()));
     }
     return 0;
 }

@@ -127,24 +127,41 @@ void AddRecordSetError(int level, std::string_view partName, std::string_view ca
 std::filesystem::path RecordSetPath(std::string_view targetDir);
 
 // Opens the record-set file that an earlier set wrote, as every set after the data records does; returns its
-// first element (`project`), or a null node when the file does not load.
-pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file);
+// first element (`project`), or a null node, with the reason in `failure`, when the file does not load.
+pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                 std::string& failure);
+
+// The section `name` of the record-set file, empty, in the place of the one the file holds (any further
+// sections of that name are removed), or appended when it holds none. A section is never in the file
+// twice: a set that finds the template's file, because the set before it could not write its own, fills
+// the template's section.
+pugi::xml_node FreshRecordSetSection(pugi::xml_node project, const char* name);
 
 // Saves the record-set file whole (or not at all), with exactly one declaration first.
 [[nodiscard]] std::error_code SaveRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
-// The log texts of the three steps that can fail in an appending record-set conversion.
-struct RecordSetStepLogs {
+// What a record-set conversion says when a step fails: the set's part name and the id of its title in the
+// report, and the log texts of the three steps that can fail.
+struct RecordSetFailureTexts {
+    std::string_view part;
+    std::string_view titleId;
     const char* sourceNotLoaded;
     const char* targetNotLoaded;
     const char* saveFailed;
 };
 
+// The error item of a set that was not converted because `file` could not be read or written: the set's
+// title, the file and the reason, at level 1 with the set's part name.
+void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+                            std::string_view reason);
+void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+                               std::string_view reason);
+
 // The steps the sets appended to the record-set file share: load the source's record sets into `sourceDoc`
 // (-1), `read` them (it may report), open the target file (-2), `write` into its `project` element and save
-// it (-3). 0 on success.
+// it (-3). 0 on success; each failure is logged and reported.
 int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
-                    std::string_view targetDir, const RecordSetStepLogs& logs,
+                    std::string_view targetDir, const RecordSetFailureTexts& texts,
                     const std::function<void()>& read,
                     const std::function<void(pugi::xml_node project)>& write);
 

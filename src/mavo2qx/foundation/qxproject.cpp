@@ -2,6 +2,8 @@
 
 #include "foundation/xmlsave.h"
 
+#include <system_error>
+
 namespace fs = std::filesystem;
 
 CQxProject::CQxProject(const fs::path& targetFolder)
@@ -12,6 +14,15 @@ CQxProject::CQxProject(const fs::path& targetFolder)
 CQxProject::~CQxProject() = default;
 
 pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file) {
+    // pugixml would take a folder for a file of an impossible size; a folder where a file of the project
+    // should be is a file that cannot be read.
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        doc.reset();
+        pugi::xml_parse_result result;
+        result.status = pugi::status_io_error;
+        return result;
+    }
     return doc.load_file(file.c_str(), pugi::parse_default, pugi::encoding_auto);
 }
 

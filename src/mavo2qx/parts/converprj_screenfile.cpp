@@ -85,7 +85,7 @@ int CConverPrj::WriteScrernFile(CXmlTextWriter& out, const CQxProject& qx, const
     }
 
     const std::optional<std::filesystem::path> path =
-        JoinChecked(std::filesystem::path(TargetDir) / "screens", screenFile);
+        JoinChecked(std::filesystem::path(TargetDir) / "screens", TargetScreenFile(screenFile));
     if (!path) {
         MAVO_LOG_ERROR("画面文件名不安全: " << screenFile);
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, screenFile, LangText("STR_9002"));
@@ -93,6 +93,7 @@ int CConverPrj::WriteScrernFile(CXmlTextWriter& out, const CQxProject& qx, const
     }
     if (const std::error_code ec = WriteFileAtomic(*path, text)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", path->string()) << ": " << ec.message());
+        FailureText = FormatLangText("STR_9414", path->string(), ec.message());
         return -4;
     }
     return 0;

@@ -149,14 +149,45 @@ TEST_F(AddrMapTest, SectionsAreWrittenOnlyWhenTheyHaveEntries) {
 }
 
 TEST_F(AddrMapTest, FileThatDoesNotLoadWritesNothing) {
-    for (const char* text : {"<project><SourAddrToDestAddrInfo>", ""}) {
+    // A project without the file has no mapping to lose; a file that does not load loses the project's
+    // mapping, which is an error naming the file.
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: the project has no such file
+        bool error;
+    };
+    for (const Case& c : {Case{"cut off", "<project><SourAddrToDestAddrInfo>", true},
+                          Case{"empty file", "", true}, Case{"no file", nullptr, false}}) {
         sink.entries.clear();
-        if (*text != '\0')
-            sectiontest::WriteText(source, text);
-        EXPECT_EQ(converter.ConverAddrMap(*text != '\0' ? source.string() : std::string()), -1);
-        EXPECT_EQ(Items(), (std::vector<std::string>{Line(1, 'I', "AddrMapping", "STR_2000")}));
-        EXPECT_FALSE(fs::exists(target / "SourAddrToDestAddrInfo_UnBuild.xml"));
+        fs::remove(source);
+        if (c.text != nullptr)
+            sectiontest::WriteText(source, c.text);
+        EXPECT_EQ(converter.ConverAddrMap(source.string()), -1) << c.name;
+        const std::vector<std::string> items = Items();
+        ASSERT_EQ(items.size(), c.error ? 2U : 1U) << c.name;
+        EXPECT_EQ(items[0], Line(1, 'I', "AddrMapping", "STR_2000")) << c.name;
+        if (c.error) {
+            EXPECT_TRUE(items[1].starts_with(Line(2, 'E', "AddrMapping", "")) &&
+                        items[1].find(source.string()) != std::string::npos)
+                << c.name << ": " << items[1];
+        }
+        EXPECT_FALSE(fs::exists(target / "SourAddrToDestAddrInfo_UnBuild.xml")) << c.name;
     }
+}
+
+TEST_F(AddrMapTest, FileThatCannotBeWrittenIsReported) {
+    sectiontest::WriteText(source, R"(<project><SourAddrToDestAddrInfo>
+        <WordAddr ContralAddr="" ConType="4"><Add PLCAddr="LW1"/></WordAddr>
+      </SourAddrToDestAddrInfo></project>)");
+    const fs::path written = target / "SourAddrToDestAddrInfo_UnBuild.xml";
+    fs::create_directories(written / "x"); // a folder where the file goes
+    EXPECT_EQ(converter.ConverAddrMap(source.string()), -2);
+    const std::vector<std::string> items = Items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.back().starts_with(Line(2, 'E', "AddrMapping", "")) &&
+                items.back().find(written.string()) != std::string::npos &&
+                items.back().find("Is a directory") != std::string::npos)
+        << items.back();
 }
 
 TEST(DataFormatCode, SourceIndexToTargetCode) {

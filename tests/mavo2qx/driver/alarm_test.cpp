@@ -149,7 +149,13 @@ TEST_F(AlarmTest, AlarmFailures) {
     EXPECT_EQ(conv.ConverWordAlarm(source), -2);
     EXPECT_EQ(conv.ConverBitAlarm(source), -2);
     EXPECT_FALSE(std::filesystem::exists(RecordFile()));
-    EXPECT_EQ(Items().size(), 4U);
+    // Each set's items, then its error that it was not converted.
+    const std::vector<Item> items = Items();
+    ASSERT_EQ(items.size(), 6U);
+    EXPECT_EQ(items[2].kind, kErrorTypeError);
+    EXPECT_EQ(items[2].part, "WordAlarmError");
+    EXPECT_EQ(items[5].kind, kErrorTypeError);
+    EXPECT_EQ(items[5].part, "BitAlarmError");
 
     EXPECT_EQ(conv.ConverWordAlarm((temp.Path() / "missing.hmp").string()), -1);
     EXPECT_EQ(conv.ConverBitAlarm((temp.Path() / "missing.hmp").string()), -1);

@@ -141,16 +141,19 @@ TEST_F(RecordSetTest, RecordFileSizeOfAGroup) {
 }
 
 TEST_F(RecordSetTest, DataRecordFailures) {
-    // A source that does not load: nothing written, nothing reported.
+    // A source that does not load: nothing written, and the data records are reported as not converted.
     EXPECT_EQ(conv.ConverDataRecord((temp.Path() / "missing.hmp").string()), -1);
     EXPECT_FALSE(fs::exists(RecordFile()));
-    EXPECT_TRUE(Items().empty());
+    ASSERT_EQ(Items().size(), 1U);
+    EXPECT_EQ(Items()[0].kind, kErrorTypeError);
 
-    // A target folder that cannot take the file: the reader's items stay.
+    // A target folder that cannot take the file: the reader's items stay, and the failure follows them.
     WriteSource(R"(<DataLogSet><Group FileName="Log"/></DataLogSet>)");
     conv.TargetDir = (temp.Path() / "no such folder").string();
     EXPECT_EQ(conv.ConverDataRecord(source), -2);
-    EXPECT_EQ(Items().size(), 2U);
+    ASSERT_EQ(Items().size(), 4U);
+    EXPECT_EQ(Items()[3].kind, kErrorTypeError);
+    EXPECT_NE(Items()[3].caption.find("no such folder"), std::string::npos) << Items()[3];
 }
 
 } // namespace

@@ -213,13 +213,41 @@ TEST_F(SectionTest, UserProtocolFileThatCannotBeConvertedIsNotCopied) {
     fs::create_directories(target);
     converter.SourceUserProtoFile = source;
     converter.TargetDir2 = target.string();
+    // A project without the file has no protocol to lose.
     EXPECT_EQ(converter.ConvertUserDefindedProtocol(), -1);
-    sectiontest::WriteText(source, "<protoset><Link");
-    EXPECT_EQ(converter.ConvertUserDefindedProtocol(), -2);
-    sectiontest::WriteText(source, R"(<protoset><Link><Instructor PartAddr="a_x_1"/></Link></protoset>)");
-    EXPECT_EQ(converter.ConvertUserDefindedProtocol(), -3);
-    EXPECT_FALSE(fs::exists(target / "UserProtoInfo.xml"));
     EXPECT_TRUE(sink.entries.empty());
+
+    // A file that is there and not copied loses the connection's protocol: an error of the project
+    // settings that names the file (and, for a file that is not written, the system's reason).
+    struct Case {
+        const char* name;
+        const char* text;
+        bool blockTarget; // a folder stands where the target file goes
+        int result;
+        fs::path named;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"cut off", "<protoset><Link", false, -2, source, ""},
+        {"no LinkId", R"(<protoset><Link><Instructor PartAddr="a_x_1"/></Link></protoset>)", false, -3,
+         source, ""},
+        {"not written", R"(<protoset><Link LinkId="1"/></protoset>)", true, -4, target / "UserProtoInfo.xml",
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        sectiontest::WriteText(source, c.text);
+        if (c.blockTarget)
+            fs::create_directories(target / "UserProtoInfo.xml" / "x");
+        sink.entries.clear();
+        EXPECT_EQ(converter.ConvertUserDefindedProtocol(), c.result) << c.name;
+        EXPECT_FALSE(fs::is_regular_file(target / "UserProtoInfo.xml")) << c.name;
+        const std::vector<std::string> items = Items();
+        ASSERT_EQ(items.size(), 1U) << c.name;
+        EXPECT_TRUE(items[0].starts_with(Line(2, 'E', "UserProtoInfo", "")) &&
+                    items[0].find(c.named.string()) != std::string::npos &&
+                    items[0].find(c.reason) != std::string::npos)
+            << c.name << ": " << items[0];
+    }
 }
 
 TEST_F(SectionTest, PrinterAndDebugSettingsAreReportedWhenUsed) {

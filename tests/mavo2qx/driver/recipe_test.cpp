@@ -117,8 +117,16 @@ TEST_F(RecipeTest, UnusableRecipesLeaveNoTargetFile) {
     };
     for (const Case& c : cases) {
         sectiontest::WriteText(source, c.text);
+        sink.entries.clear();
         EXPECT_EQ(converter.ConverRecipe(source.string()), c.result) << c.name;
         EXPECT_FALSE(fs::exists(Written())) << c.name;
+        // The recipe's item, then an error below it that names the file: the project has no recipe.
+        const std::vector<std::string> items = Items();
+        ASSERT_EQ(items.size(), 2U) << c.name;
+        EXPECT_EQ(items[0], Line(1, 'I', "FormulaError", "STR_4713")) << c.name;
+        EXPECT_TRUE(items[1].starts_with(Line(2, 'E', "FormulaError", "")) &&
+                    items[1].find(source.string()) != std::string::npos)
+            << c.name << ": " << items[1];
     }
 
     // Without the sequence columns the column count does not matter and the columns stay as they are. The
@@ -138,10 +146,38 @@ TEST_F(RecipeTest, ProjectWithoutRecipe) {
     EXPECT_FALSE(fs::exists(target / "Recipe"));
 }
 
-TEST_F(RecipeTest, TargetFileThatCannotBeSaved) {
+TEST_F(RecipeTest, TargetThatCannotBeWrittenIsReported) {
     sectiontest::WriteText(source, kRecipe);
-    fs::create_directories(Written()); // a folder where the file should go
-    EXPECT_EQ(converter.ConverRecipe(source.string()), -6);
+    struct Case {
+        const char* name;
+        fs::path obstacle; // what stands where the recipe goes
+        bool folder;       // a folder, else a file
+        int result;
+        fs::path named;     // the path the error names
+        const char* reason; // the system's words (strerror) for what went wrong
+    };
+    const std::vector<Case> cases{
+        {"a file where the Recipe folder goes", target / "Recipe", false, -1, target / "Recipe",
+         "Not a directory"},
+        {"a folder where the recipe file goes", Written() / "x", true, -6, Written(), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(target / "Recipe");
+        if (c.folder)
+            fs::create_directories(c.obstacle);
+        else
+            sectiontest::WriteText(c.obstacle, "not a folder");
+        sink.entries.clear();
+        EXPECT_EQ(converter.ConverRecipe(source.string()), c.result) << c.name;
+        EXPECT_FALSE(fs::is_regular_file(Written())) << c.name;
+        const std::vector<std::string> items = Items();
+        ASSERT_FALSE(items.empty()) << c.name;
+        const std::string& error = items.back();
+        EXPECT_TRUE(error.starts_with(Line(2, 'E', "FormulaError", "")) &&
+                    error.find(c.named.string()) != std::string::npos &&
+                    error.find(c.reason) != std::string::npos)
+            << c.name << ": " << error;
+    }
 }
 
 TEST(RecipeDataFormat, CodeFromFormatAndCount) {

@@ -3,6 +3,7 @@
 #include "sections_fixture.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,6 @@ TEST_F(ReplaceTest, AddressesAreTakenAsPlainText) {
         {"A*", "N", R"(a="AAA" b="A*")", R"(a="AAA" b="N")"},
         {"^A$|B", "N", R"(a="B" b="^A$|B")", R"(a="B" b="N")"},
         {"A\\d{2}+?", "N", R"(a="A12" b="A\d{2}+?")", R"(a="A12" b="N")"},
-        {"Q7", "$1$&$'x", R"(v="Q7")", R"(v="$1$&$'x")"},
         {"", "N", R"(a="" b="x")", R"(a="" b="x")"},
     };
     for (const Case& c : cases) {
@@ -98,6 +98,43 @@ TEST_F(ReplaceTest, AddressesAreTakenAsPlainText) {
         EXPECT_EQ(converter.ReplaceAddrInFile(file, {{c.oldAddr, {0, c.newAddr}}}), 0) << c.oldAddr;
         EXPECT_EQ(convtest::ReadText(file), c.expected) << c.oldAddr;
     }
+}
+
+TEST_F(ReplaceTest, NewAddressesThatBreakTheAddressRulesAreNotWritten) {
+    // Whatever let them into the list (a middle-click paste), such texts never reach the project's XML.
+    const fs::path file = project / "screens" / "1.hsc";
+    const std::string text = R"(<ScrInfo><P A="HSW99"/></ScrInfo>)";
+    for (const char* newAddr : {"/home/user/x.hsc", "a\"b", "LW<1>", "L W1", "$1$&", "1#LW1", ""}) {
+        sectiontest::WriteText(file, text);
+        EXPECT_EQ(converter.ReplaceAddrInFile(file, {{"HSW99", {0, newAddr}}}), 0) << newAddr;
+        EXPECT_EQ(convtest::ReadText(file), text) << newAddr;
+    }
+    // One refused edit does not keep the others from being applied.
+    std::set<std::string> replaced;
+    ASSERT_EQ(
+        converter.UpdataScreenAddr(project, {{"HSW98", {0, "a/b"}}, {"HSW99", {1, "LW9.1"}}}, &replaced), 0);
+    EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="LW9.1"/></ScrInfo>)");
+    EXPECT_EQ(replaced, std::set<std::string>{"HSW99"});
+}
+
+TEST_F(ReplaceTest, ScreenFilesTheListDoesNotNameAreRewrittenToo) {
+    // The template lists no common window 1002, yet the conversion writes its file; the project's
+    // screens folder is the list of what it wrote. Links and folders in it are not followed.
+    sectiontest::WriteText(project / "HMIProject.qx", R"(<project><ScreenSet>
+        <ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/><ScreenInfo ScrnNo="1000" ScrnFile="1000.hsc"/>
+      </ScreenSet></project>)");
+    sectiontest::WriteText(project / "screens" / "sub" / "9.hsc", R"(<P A="HSW99"/>)");
+    fs::create_symlink(temp.Path() / "outside.hsc", project / "screens" / "link.hsc");
+    std::set<std::string> replaced;
+    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N"}}, {"HSW77", {1, "M"}}}, &replaced), 0);
+    const std::string rewritten = R"(<ScrInfo><P A="N"/></ScrInfo>)";
+    for (const char* name : {"1.hsc", "1002.hsc", "1013.hsc", "5001.hsc", "5004.hsc"})
+        EXPECT_EQ(Screen(name), rewritten) << name;
+    EXPECT_EQ(Screen("1000.hsc"), R"(<ScrInfo><P A="HSW99"/></ScrInfo>)"); // listed as a keyboard
+    EXPECT_EQ(convtest::ReadText(project / "screens" / "sub" / "9.hsc"), R"(<P A="HSW99"/>)");
+    EXPECT_EQ(convtest::ReadText(temp.Path() / "outside.hsc"), R"(<P A="HSW99"/>)");
+    // HSW77 is in no file: it is not among the replaced registers.
+    EXPECT_EQ(replaced, std::set<std::string>{"HSW99"});
 }
 
 TEST_F(ReplaceTest, PairsApplyInTheOrderOfTheirOldAddresses) {

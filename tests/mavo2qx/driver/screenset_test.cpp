@@ -1,7 +1,10 @@
 #include "driver/converprj.h"
 #include "support/convtest.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,35 @@ TEST_F(ScreenSetTest, MissingListsAreReported) {
     EXPECT_EQ(converter.ConverScreenSet(), -1);
     Load("<project><ScreenSet/></project>", "<project><ScreenSet/></project>");
     EXPECT_EQ(converter.ConverScreenSet(), -2);
+}
+
+TEST_F(ScreenSetTest, ScreenFilesInAFolderGetANameOfTheirOwnInTheScreensFolder) {
+    // The target keeps its screens directly in its screens folder: a file in a folder of the source gets
+    // the folder joined to its name, and a name no other screen file of the project has, the template's
+    // keyboard files included, without regard to case.
+    convtest::TempFolder temp;
+    converter.TargetDir = temp.Path().string();
+    std::filesystem::create_directories(temp.Path() / "screens");
+    std::ofstream(temp.Path() / "screens" / "1000.hsc") << "<ScrInfo/>";
+    CQxProject qx(temp.Path());
+    qx.m_screens = {
+        {1, "1.hsc", "a"},       {2, "sub\\3.hsc", "b"},  {3, "SUB_3.HSC", "c"},      {4, "sub/3.hsc", "d"},
+        {5, "a\\b\\c.hsc", "e"}, {6, ".\\1000.hsc", "f"}, {7, "sub\\3.hsc", "again"}, {8, "", ""}};
+    converter.PlanScreenFiles(qx);
+    const std::map<std::string, std::string> expected{{"sub\\3.hsc", "sub_3_2.hsc"},
+                                                      {"sub/3.hsc", "sub_3_3.hsc"},
+                                                      {"a\\b\\c.hsc", "a_b_c.hsc"},
+                                                      {".\\1000.hsc", "1000_2.hsc"}};
+    EXPECT_EQ(converter.TargetScreenFiles, expected);
+    EXPECT_EQ(converter.TargetScreenFile("1.hsc"), "1.hsc");
+
+    // The screen list names the new file.
+    Load(R"(<project><ScreenSet><ScreenInfo ScrnNo="2" ScrnFile="sub\3.hsc"/></ScreenSet></project>)",
+         "<project><ScreenSet/></project>");
+    ASSERT_EQ(converter.ConverScreenSet(), 0);
+    EXPECT_STREQ(
+        converter.DstPrjDoc.select_node("/project/ScreenSet/ScreenInfo/@ScrnFile").attribute().value(),
+        "sub_3_2.hsc");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 namespace {
 
 using namespace recordtest;
+using namespace std::string_literals;
 
 class TrendTest : public RecordSetTest {
 protected:
@@ -147,14 +148,25 @@ TEST_F(TrendTest, SectionsFollowInOrderWithOneDeclaration) {
 
 TEST_F(TrendTest, TrendFailures) {
     WriteSource(R"(<TrendSet><Trend IsContinue="1" stCount="1"/></TrendSet>)");
-    // No ReportRecord.xml yet: the trends are read and reported, nothing is written.
+    // No ReportRecord.xml yet: the trend is read and reported, nothing is written, and each set says it
+    // was not converted.
     EXPECT_EQ(conv.ConverTrend(source), -2);
     EXPECT_EQ(conv.ConverXYTrend(source), -2);
     EXPECT_FALSE(std::filesystem::exists(RecordFile()));
-    EXPECT_EQ(Items().size(), 2U);
+    std::vector<Item> items = Items();
+    ASSERT_EQ(items.size(), 4U);
+    EXPECT_EQ(std::make_pair(items[2].kind, items[2].part),
+              std::make_pair(int{kErrorTypeError}, "TrendError"s));
+    EXPECT_EQ(std::make_pair(items[3].kind, items[3].part),
+              std::make_pair(int{kErrorTypeError}, "XYLogError"s));
     EXPECT_EQ(conv.ConverTrend((temp.Path() / "missing.hmp").string()), -1);
     EXPECT_EQ(conv.ConverXYTrend((temp.Path() / "missing.hmp").string()), -1);
-    EXPECT_EQ(Items().size(), 2U);
+    items = Items();
+    ASSERT_EQ(items.size(), 6U);
+    EXPECT_EQ(std::make_pair(items[4].kind, items[4].part),
+              std::make_pair(int{kErrorTypeError}, "TrendError"s));
+    EXPECT_EQ(std::make_pair(items[5].kind, items[5].part),
+              std::make_pair(int{kErrorTypeError}, "XYLogError"s));
 }
 
 } // namespace

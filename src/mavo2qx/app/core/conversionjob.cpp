@@ -160,6 +160,7 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
     if (m_converter.ConverMavo(mavo, qx, projectDir.string(), {m_hmi.DstWidth, m_hmi.DstHeight},
                                m_hmi.Portrait) != 0) {
         MAVO_LOG_ERROR("Mavo转化QX失败");
+        failureText = m_converter.FailureText;
         return false;
     }
     for (const std::string& address : m_converter.UnmappedRegisters)

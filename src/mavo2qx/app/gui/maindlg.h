@@ -7,6 +7,7 @@
 // jump from a report row to a running editor are defined in maindlg_editors.cpp.
 #pragma once
 
+#include "app/core/addrupdate.h"
 #include "app/core/baseapp.h"
 #include "app/core/conversionjob.h"
 #include "app/core/conversionstart.h"
@@ -196,6 +197,8 @@ private:
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();
+    // Whether the register of a row took its new address (and is final).
+    bool IsAddrRowApplied(int row) const;
     void ThreadStartConvert();
     void ThreadStartReplaceAddr();
 
@@ -249,5 +252,6 @@ private:
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;
-    std::vector<int> m_markedRows; // rows the address update applied (written by its worker)
+    // Rows the address update worked on, with what it did (written by its worker).
+    std::vector<std::pair<int, AddrEditOutcome>> m_markedRows;
 };

@@ -1,4 +1,5 @@
 // The address update: the register list's in-place edit, the update button and its worker.
+#include "app/core/addrupdate.h"
 #include "app/gui/crashhandler.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/workerbridge.h"
@@ -29,7 +30,7 @@ void CMavo2QXDlg::OnNMDblclkAddrList(int row) {
     if (row < 0 || row >= m_addrList->rowCount())
         return;
     // An applied address is final.
-    if (!CellText(m_addrList, row, 3).empty())
+    if (IsAddrRowApplied(row))
         return;
     m_addrEdit->setGeometry(m_addrList->visualRect(m_addrList->model()->index(row, 2)));
     m_addrEdit->setText(QString::fromStdString(CellText(m_addrList, row, 2)));
@@ -117,7 +118,7 @@ void CMavo2QXDlg::OnBnClickedButtonUpdateAddr() {
         OnProgress(static_cast<int>(progress));
         const std::string address = CellText(m_addrList, row, 1);
         const std::string newAddress = CellText(m_addrList, row, 2);
-        if (!CellText(m_addrList, row, 3).empty() || newAddress.empty())
+        if (IsAddrRowApplied(row) || newAddress.empty())
             continue;
         // A later row with the same register replaces an earlier one.
         m_mapEditAddr[address] = {row, newAddress};
@@ -138,34 +139,11 @@ void CMavo2QXDlg::ThreadStartReplaceAddr() {
     // The replacement sends its own progress through the bridge.
     ConvertStatistics statistics;
     const ReportScope scope(m_bridge.get(), statistics);
-    if (m_converter->UpdataScreenAddr(m_strNewPrjDir, m_mapEditAddr) == -2)
+    const AddrUpdateResult result = ApplyAddrEdits(*m_converter, m_strNewPrjDir, m_mapEditAddr, m_report);
+    if (result.replaceResult == -2)
         MAVO_LOG_ERROR("更新地址存在异常");
-    PostProgress(90);
-
-    // The rows of the list are the report's registers with an address, in order: a row's register is
-    // found by its position among those.
-    std::vector<pugi::xml_node> registers;
-    for (pugi::xml_node reg : m_report.RegisterNode().children("Reg")) {
-        if (*reg.text().get() != '\0')
-            registers.push_back(reg);
-    }
-    const float step = 7.0F / static_cast<float>(m_mapEditAddr.size());
-    float done = 0.0F;
-    for (const auto& [address, edit] : m_mapEditAddr) {
-        m_markedRows.push_back(edit.row);
-        const auto row = static_cast<std::size_t>(edit.row);
-        if (row < registers.size() && address == registers[row].text().get()) {
-            pugi::xml_node reg = registers[row];
-            pugi::xml_attribute modify = reg.attribute("modify");
-            (modify ? modify : reg.append_attribute("modify")) = 1;
-            pugi::xml_attribute dst = reg.attribute("dstAddr");
-            (dst ? dst : reg.append_attribute("dstAddr")) = edit.NewAddr.c_str();
-        } else {
-            MAVO_LOG_ERROR(FormatWString("报告中没有寄存器%s", address));
-        }
-        done += step;
-        PostProgress(90 + static_cast<int>(done));
-    }
+    for (const auto& [address, edit] : m_mapEditAddr)
+        m_markedRows.emplace_back(edit.row, result.outcomes.at(address));
     PostProgress(98);
     if (const std::error_code ec = m_report.SaveAs(m_strReportPath))
         MAVO_LOG_ERROR("报告文件更新失败"
@@ -175,15 +153,22 @@ void CMavo2QXDlg::ThreadStartReplaceAddr() {
 }
 
 void CMavo2QXDlg::OnAddrUpdateEnded() {
-    const QString state = QString::fromStdString(LangText("STR_1071"));
-    for (const int row : m_markedRows) {
+    // A register that took its new address is final; one that did not says why and can be edited again.
+    for (const auto& [row, outcome] : m_markedRows) {
         QTableWidgetItem* cell = m_addrList->item(row, 3);
         if (cell == nullptr) {
             cell = new QTableWidgetItem;
             cell->setTextAlignment(Qt::AlignCenter);
             m_addrList->setItem(row, 3, cell);
         }
-        cell->setText(state);
+        const char* state = outcome == AddrEditOutcome::Applied    ? "STR_1071"
+                            : outcome == AddrEditOutcome::NotFound ? "STR_9416"
+                                                                   : "STR_9417";
+        cell->setText(QString::fromStdString(LangText(state)));
     }
     EnableControls(true);
+}
+
+bool CMavo2QXDlg::IsAddrRowApplied(int row) const {
+    return CellText(m_addrList, row, 3) == LangText("STR_1071");
 }

@@ -472,11 +472,18 @@ TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
     EXPECT_EQ(std::vector<int>(values.end() - 7, values.end()),
               (std::vector<int>{90, 91, 93, 95, 97, 98, 100}));
 
+    // HSW15 is in no file of the project: it is not marked applied, the list says so, and it can be
+    // edited again.
     const std::string applied = LangText("STR_1071");
-    const std::string states[7] = {"", "", applied, applied, applied, applied, applied};
+    const std::string notFound = LangText("STR_9416");
+    const std::string states[7] = {"", "", applied, applied, notFound, applied, applied};
     for (int row = 0; row < 7; ++row)
         EXPECT_EQ(Cell(list, row, 3), states[row]) << row;
+    EXPECT_NE(notFound, applied);
     EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    emit list->cellDoubleClicked(4, 2);
+    EXPECT_TRUE(edit->isVisible());
+    QTest::keyClick(edit, Qt::Key_Return);
 
     // The project's own report records the new addresses by position; the loaded copy stays as it was.
     pugi::xml_document report;
@@ -485,12 +492,33 @@ TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
     for (pugi::xml_node reg : report.child("Report").child("Register").children("Reg"))
         marks.push_back(std::string(reg.text().get()) + "=" + reg.attribute("dstAddr").value() + "/" +
                         reg.attribute("modify").value());
-    EXPECT_EQ(marks, (std::vector<std::string>{"HSW10=/", "HSW12=/", "HSW13=LW7/1", "HSW14=LW3/1",
-                                               "HSW15=LW4/1", "HSW16=LW5/1", "HSW12=LW6/1"}));
+    EXPECT_EQ(marks, (std::vector<std::string>{"HSW10=/", "HSW12=/", "HSW13=LW7/1", "HSW14=LW3/1", "HSW15=/",
+                                               "HSW16=LW5/1", "HSW12=LW6/1"}));
     EXPECT_EQ(convtest::ReadText(stored.reportCopy).find("LW3"), std::string::npos);
     // The screen uses the new addresses.
     EXPECT_EQ(convtest::ReadText(stored.projectDir / "screens" / "1.hsc"),
               R"(<ScrInfo><P A="LW6"/><P A="HSW13"/><P A="LW3"/><P A="LW5"/></ScrInfo>)");
+}
+
+TEST_F(MainDlgTest, ANewAddressThatBreaksTheAddressRulesIsRefusedWhenApplied) {
+    // A middle-click paste passes the edit's filter: the text is checked again when the update runs.
+    const StoredProject stored = WriteStoredProject(temp.Path());
+    dlg->LoadHistoryReport(stored.reportCopy);
+    QTableWidget* list = dlg->RegisterList();
+    list->setItem(3, 2, new QTableWidgetItem("/home/user/HSW14"));
+    list->setItem(5, 2, new QTableWidgetItem("LW16"));
+    dlg->SetActiveTab(kPageRegisters);
+    Click(IDC_BUTTON_UPDATE_ADDR);
+    ASSERT_TRUE(dlg->WaitForWorker());
+    EXPECT_EQ(Cell(list, 3, 3), LangText("STR_9417"));
+    EXPECT_NE(LangText("STR_9417"), LangText("STR_1071"));
+    EXPECT_EQ(Cell(list, 5, 3), LangText("STR_1071"));
+    EXPECT_EQ(convtest::ReadText(stored.projectDir / "screens" / "1.hsc"),
+              R"(<ScrInfo><P A="HSW12"/><P A="HSW13"/><P A="HSW14"/><P A="LW16"/></ScrInfo>)");
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_file((stored.projectDir / "ReportFile" / "Report.xml").c_str()));
+    EXPECT_FALSE(report.select_node("/Report/Register/Reg[4]/@modify"));
+    EXPECT_STREQ(report.select_node("/Report/Register/Reg[6]/@dstAddr").attribute().value(), "LW16");
 }
 
 TEST_F(MainDlgTest, TheUpdateButtonWorksOnTheRegisterPageOnly) {

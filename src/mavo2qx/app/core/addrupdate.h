@@ -1,0 +1,29 @@
+// The address update of a built project, without its widgets: the edited registers are replaced in the
+// project's files, and the report's register list records which of them took their new address.
+#pragma once
+
+#include "app/core/report.h"
+#include "driver/converprj.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+// What the update did with one edited register.
+enum class AddrEditOutcome {
+    Applied,  // replaced in at least one file of the project
+    NotFound, // no file of the project holds the old address: nothing changed
+    Invalid,  // the new address breaks the address rules: nothing changed
+};
+
+struct AddrUpdateResult {
+    int replaceResult = 0; // of the replacement (0, or negative: see UpdataScreenAddr)
+    std::map<std::string, AddrEditOutcome> outcomes; // by old address, one per edit
+};
+
+// Replaces the edited addresses throughout the project in `projectDir` and marks the applied registers in
+// the report's register list (`modify` 1 and `dstAddr`), the edit's row being the register's position among
+// the `Reg` elements with an address. A register that was not replaced is not marked. Sends the progress
+// from 10 to 97.
+AddrUpdateResult ApplyAddrEdits(CConverPrj& converter, const std::filesystem::path& projectDir,
+                                const AddrEditMap& edits, CReportDocument& report);

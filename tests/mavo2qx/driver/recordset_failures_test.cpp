@@ -1,0 +1,165 @@
+// Record sets that cannot be converted: every failed step is an error item of its set that names the file
+// and the reason, and a set that finds the template's record-set file (because the set before it could not
+// write its own) fills the template's section instead of adding a second one.
+#include "recordset_fixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace recordtest;
+
+// While it lives, no file this process writes grows past `bytes`, as on a full disk: the write fails with
+// "File too large" (the signal the system would send is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// A source project with one entry of every set, so that each set has something to write.
+constexpr const char* kEverySet =
+    R"(<DataLogSet><Group FileName="Log"><Data WordAddr="1#4X1"/></Group></DataLogSet>
+    <TrendSet><Trend IsContinue="1" stCount="1" WordAddr="1#4X1"/></TrendSet>
+    <XYSet><XY IsContinue="1" stCount="1"/></XYSet>
+    <WordAlarmSet><Alarm WordAddr="1#4X1"/></WordAlarmSet>
+    <AlarmSet><Alarm BitAddr="1#0X1"/></AlarmSet>
+    <DiscSet><Disc IsContinue="1" stCount="1" WordAddr="1#4X2"/></DiscSet>)";
+
+// The record-set file of a new target project: the five sections, empty.
+constexpr const char* kTemplateFile = R"(<?xml version="1.0" encoding="utf-8"?>
+<project filever="1.0">
+	<DataGrpSet />
+	<LiveTrendSet />
+	<HisXYTrendSet />
+	<WordAlarmSet />
+	<BitAlarmSet />
+</project>
+)";
+
+struct SetCase {
+    const char* name;
+    int (CConverPrj::*convert)(std::string);
+    const char* part;
+    int sourceNotLoaded;
+    int fileNotLoaded; // 0: the set makes the file itself
+    int fileNotWritten;
+};
+
+const std::vector<SetCase> kSets{
+    {"data records", &CConverPrj::ConverDataRecord, "EventError", -1, 0, -2},
+    {"live trends", &CConverPrj::ConverTrend, "TrendError", -1, -2, -3},
+    {"XY trends", &CConverPrj::ConverXYTrend, "XYLogError", -1, -2, -3},
+    {"word alarms", &CConverPrj::ConverWordAlarm, "WordAlarmError", -1, -2, -3},
+    {"bit alarms", &CConverPrj::ConverBitAlarm, "BitAlarmError", -1, -2, -3},
+    {"disc records", &CConverPrj::ConverDiscSet, "TrendError", -1, -3, -4},
+};
+
+class RecordSetFailureTest : public RecordSetTest {
+protected:
+    // The last item: an error at level 1 of the set, whose caption names `file` and holds `reason`.
+    void ExpectFailureItem(const SetCase& set, const fs::path& file, const std::string& reason) {
+        const std::vector<Item> items = Items();
+        ASSERT_FALSE(items.empty()) << set.name;
+        const Item& last = items.back();
+        EXPECT_EQ(last.level, 1) << set.name << ": " << last;
+        EXPECT_EQ(last.kind, kErrorTypeError) << set.name << ": " << last;
+        EXPECT_EQ(last.part, set.part) << set.name << ": " << last;
+        EXPECT_NE(last.caption.find(file.string()), std::string::npos) << set.name << ": " << last;
+        EXPECT_NE(last.caption.find(reason), std::string::npos) << set.name << ": " << last;
+    }
+};
+
+TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
+    WriteSource(kEverySet);
+    const fs::path missing = temp.Path() / "missing.hmp";
+    for (const SetCase& set : kSets) {
+        SCOPED_TRACE(set.name);
+        // The source project is gone: pugixml's words for it.
+        sink.entries.clear();
+        EXPECT_EQ((conv.*set.convert)(missing.string()), set.sourceNotLoaded);
+        ExpectFailureItem(set, missing, "File was not found");
+
+        // The record-set file the earlier sets should have written is not there.
+        fs::remove(RecordFile());
+        if (set.fileNotLoaded != 0) {
+            sink.entries.clear();
+            EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
+            ExpectFailureItem(set, RecordFile(), "File was not found");
+            EXPECT_FALSE(fs::exists(RecordFile()));
+
+            // A folder stands in its place.
+            fs::create_directories(RecordFile() / "in the way");
+            sink.entries.clear();
+            EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
+            ExpectFailureItem(set, RecordFile(), "Error reading from file/stream");
+            fs::remove_all(RecordFile());
+        }
+
+        // The file cannot be written: the disk takes no more than the file holds now.
+        std::ofstream(RecordFile()) << kTemplateFile;
+        sink.entries.clear();
+        {
+            const FileSizeLimit full(16);
+            EXPECT_EQ((conv.*set.convert)(source), set.fileNotWritten);
+        }
+        ExpectFailureItem(set, RecordFile(), "File too large");
+        EXPECT_EQ(convtest::ReadText(RecordFile()), kTemplateFile);
+    }
+}
+
+TEST_F(RecordSetFailureTest, SetsAfterAFailedOneFillTheSectionsTheFileHas) {
+    // The data records could not write their file, so the later sets find the template's: each fills its
+    // own section, none is added a second time, and the disc records join the one live trend section.
+    WriteSource(kEverySet);
+    std::ofstream(RecordFile()) << kTemplateFile;
+    ASSERT_EQ(conv.ConverTrend(source), 0);
+    ASSERT_EQ(conv.ConverXYTrend(source), 0);
+    ASSERT_EQ(conv.ConverWordAlarm(source), 0);
+    ASSERT_EQ(conv.ConverBitAlarm(source), 0);
+    ASSERT_EQ(conv.ConverDiscSet(source), 0);
+
+    const pugi::xml_document doc = Written();
+    std::vector<std::string> sections;
+    for (const pugi::xml_node& section : doc.child("project").children())
+        sections.emplace_back(std::string(section.name()) + ":" +
+                              std::to_string(std::distance(section.begin(), section.end())));
+    EXPECT_EQ(sections, (std::vector<std::string>{"DataGrpSet:0", "LiveTrendSet:2", "HisXYTrendSet:1",
+                                                  "WordAlarmSet:1", "BitAlarmSet:1"}));
+    EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend", "Name"),
+              (std::vector<std::string>{"Trend1", "Trend2"}));
+}
+
+TEST_F(RecordSetFailureTest, ASectionTheFileHoldsTwiceIsWrittenOnce) {
+    // A file left by an earlier, broken conversion: the set's sections there are replaced by one, in the
+    // place of the first.
+    WriteSource(kEverySet);
+    std::ofstream(RecordFile()) << R"(<project filever="1.0"><DataGrpSet/><LiveTrendSet><LiveTrend ID="9"/>
+        </LiveTrendSet><WordAlarmSet/><LiveTrendSet/><BitAlarmSet/></project>)";
+    ASSERT_EQ(conv.ConverTrend(source), 0);
+    const pugi::xml_document doc = Written();
+    std::vector<std::string> sections;
+    for (const pugi::xml_node& section : doc.child("project").children())
+        sections.emplace_back(section.name());
+    EXPECT_EQ(sections,
+              (std::vector<std::string>{"DataGrpSet", "LiveTrendSet", "WordAlarmSet", "BitAlarmSet"}));
+    EXPECT_EQ(Values(doc, "/project/LiveTrendSet/LiveTrend", "ID"), std::vector<std::string>{"1"});
+}
+
+} // namespace
