@@ -21,14 +21,6 @@ long long Scaled(int value, float factor) {
                                              static_cast<double>(std::numeric_limits<int>::max())));
 }
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // The parts of a screen file name between its separators, without empty and "." parts.
 std::vector<std::string_view> NameParts(std::string_view name) {
     std::vector<std::string_view> parts;
@@ -52,10 +44,10 @@ void CConverPrj::PlanScreenFiles(const CQxProject& qx) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(std::filesystem::path(TargetDir) / "screens", ec), end;
          !ec && it != end; it.increment(ec))
-        taken.insert(LowerAscii(it->path().filename().string()));
+        taken.insert(AsciiUpper(it->path().filename().string()));
     for (const _ScreenEntry& screen : qx.m_screens)
         if (screen.ScrnFile.find_first_of("/\\") == std::string::npos)
-            taken.insert(LowerAscii(screen.ScrnFile));
+            taken.insert(AsciiUpper(screen.ScrnFile));
 
     for (const _ScreenEntry& screen : qx.m_screens) {
         const std::string& source = screen.ScrnFile;
@@ -70,9 +62,9 @@ void CConverPrj::PlanScreenFiles(const CQxProject& qx) {
         const std::string stem = name.stem().string();
         const std::string extension = name.extension().string();
         std::string target = joined;
-        for (int n = 2; taken.count(LowerAscii(target)) != 0; ++n)
+        for (int n = 2; taken.count(AsciiUpper(target)) != 0; ++n)
             target = stem + "_" + std::to_string(n) + extension;
-        taken.insert(LowerAscii(target));
+        taken.insert(AsciiUpper(target));
         TargetScreenFiles.emplace(source, std::move(target));
     }
 }
