@@ -495,6 +495,7 @@ private:
     const _AttrMappingStep& AttrMappingStep(_NodeMappingSteps& steps, std::size_t& next,
                                             std::string_view partType, std::string_view srcPartType,
                                             std::string_view mappingNode, std::string_view attr);
+    void ReportMissingTargetSections();
     int ConverScreens(CMavo& mavo, CQxProject& qx);
     int ConverScreenFile(CMavo& mavo, CQxProject& qx, const std::string& screenFile, CXmlTextWriter& out,
                          _qxPartInfo& part);

@@ -111,6 +111,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     ConverGroupParts(mavo, qx);
     PostProgress(15);
 
+    ReportMissingTargetSections();
     ConverScreenSet();
     PostProgress(16);
 
@@ -158,6 +159,25 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
         return -5;
     }
     return 0;
+}
+
+// The sections below fill an element that the new project file brings from the template; a template
+// without it would lose the source's section without a word, so each such loss is an error.
+void CConverPrj::ReportMissingTargetSections() {
+    static constexpr std::pair<const char*, const char*> kSections[] = {
+        {"/project/ScreenSet", "/project/ScreenSet"},
+        {"/project/HmiSet", "/project/HmiSet"},
+        {"/project/PlcSet", "/project/PlcSet"},
+        {"/project/SysSet", "/project/SysSet"},
+        {"/project/SysSet/PartPassword", "/project/SysSet/PwdProtect"},
+        {"/project/AddressLib", "/project/AddressLib"},
+        {"/project/StringLib", "/project/StringLib"},
+    };
+    for (const auto& [source, target] : kSections)
+        if (SrcPrjDoc.select_node(source) && !DstPrjDoc.select_node(target))
+            AddSectionError(
+                2, std::string_view(source).substr(std::string_view(source).rfind('/') + 1),
+                FormatLangText("STR_9418", std::string(source), TargetPrjFile, std::string(target)));
 }
 
 int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {

@@ -4,11 +4,13 @@
 // library and every state of every use is drawn into a scrambled PNG of the target picture library, which
 // then lists the pictures.
 #include "driver/converprj.h"
+#include "driver/sectionreport.h"
 #include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
+#include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlsave.h"
 #include "parts/imaging/picture.h"
@@ -285,11 +287,18 @@ int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const s
 
 int CConverPrj::ApendZekInfo() {
     const fs::path index = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
-    pugi::xml_node library =
-        GalleryDoc.load_file(index.c_str()) ? GalleryDoc.first_child().child("G_bmplib") : pugi::xml_node();
+    // Without the entries the rendered pictures are in the library folder but no part shows them.
+    const auto notListed = [&index](int result, const char* strId, const std::string& reason) {
+        AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "G_bmplib",
+                       FormatLangText(strId, index.string(), reason));
+        return result;
+    };
+    const pugi::xml_parse_result loaded = LoadQxProjectFile(GalleryDoc, index);
+    pugi::xml_node library = loaded ? GalleryDoc.first_child().child("G_bmplib") : pugi::xml_node();
     if (!library) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << index.string());
-        return -1;
+        return notListed(-1, "STR_9419",
+                         loaded ? std::string("no G_bmplib element") : XmlLoadFailure(loaded));
     }
     const long long count = static_cast<long long>(RenderedPictures.size());
     const long long curTotal = library.attribute("CurBmpTotal").as_int(0);
@@ -319,7 +328,7 @@ int CConverPrj::ApendZekInfo() {
     }
     if (const std::error_code error = SaveXmlFile(GalleryDoc, index, "\t", pugi::format_default)) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml保存失败: " << index.string() << ": " << error.message());
-        return -2;
+        return notListed(-2, "STR_9420", error.message());
     }
     return 0;
 }

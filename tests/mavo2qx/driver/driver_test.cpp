@@ -153,6 +153,30 @@ TEST_F(DriverTest, FailsWhenTheTargetProjectFileDoesNotLoad) {
     EXPECT_EQ(Convert(false, [](DriverTest& t) { fs::remove(t.target / "HMIProject.qx"); }), -2);
 }
 
+TEST_F(DriverTest, ASectionTheNewProjectFileLacksIsAnError) {
+    // The source has a PLC section; a template without one would lose it without a word.
+    const auto errorsOfPlcSet = [this] {
+        std::vector<std::string> captions;
+        for (const auto& entry : sink.entries)
+            if (entry.item.ErrorType == kErrorTypeError && std::string(entry.item.PartName) == "PlcSet")
+                captions.emplace_back(entry.item.caption);
+        return captions;
+    };
+    ASSERT_EQ(Convert(), 0);
+    EXPECT_TRUE(errorsOfPlcSet().empty());
+
+    sink = {};
+    ASSERT_EQ(Convert(false,
+                      [](DriverTest& t) {
+                          std::ofstream(t.target / "HMIProject.qx")
+                              << R"(<project><HmiSet Type="t" Width="0" Height="0"/><ScreenSet/></project>)";
+                      }),
+              0);
+    const std::vector<std::string> errors = errorsOfPlcSet();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find((target / "HMIProject.qx").string()), std::string::npos) << errors[0];
+}
+
 TEST_F(DriverTest, PartWithoutMappingEndsTheConversion) {
     // The test table gives Text parts no source node.
     std::ofstream(source / "screens" / "3.hsc") << R"(<ScrInfo><PartInfo PartType="Text" PartName="T">)"

@@ -2,36 +2,12 @@
 // and the reason, and a set that finds the template's record-set file (because the set before it could not
 // write its own) fills the template's section instead of adding a second one.
 #include "recordset_fixture.h"
-
-#include <csignal>
-#include <sys/resource.h>
+#include "support/filesizelimit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace recordtest;
-
-// While it lives, no file this process writes grows past `bytes`, as on a full disk: the write fails with
-// "File too large" (the signal the system would send is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // A source project with one entry of every set, so that each set has something to write.
 constexpr const char* kEverySet =
@@ -116,7 +92,7 @@ TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
         std::ofstream(RecordFile()) << kTemplateFile;
         sink.entries.clear();
         {
-            const FileSizeLimit full(16);
+            const convtest::FileSizeLimit full(16);
             EXPECT_EQ((conv.*set.convert)(source), set.fileNotWritten);
         }
         ExpectFailureItem(set, RecordFile(), "File too large");

@@ -5,6 +5,7 @@
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/zekengineapi.h"
 #include "support/convtest.h"
+#include "support/filesizelimit.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -178,6 +179,50 @@ TEST_F(ZekTest, LampStatesStopAtTheFirstMissingLabel) {
     EXPECT_STREQ(none.attribute("szFilename").value(), "Bmp202");
     EXPECT_STREQ(none.attribute("nTotalStatus").value(), "0");
     EXPECT_FALSE(none.first_child());
+}
+
+// A picture index that cannot be read or written leaves the rendered pictures out of the library: an
+// error that names the index and the reason.
+TEST_F(ZekTest, AnIndexThatTakesNoEntriesIsAnError) {
+    EXPECT_EQ(Queue(kLamp, {{"General", {{"Area", "0 0 60 50"}, {"FigureFile", "bs_001.zek"}}},
+                            {"Label001", {{"Pattern", "1"}}}}),
+              201);
+    RenderAll();
+    const fs::path index = temp.Path() / "dst" / "G_Picture" / "G_Picture.xml";
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no index at all
+        bool diskFull;
+        int result;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"no index", nullptr, false, -1, "File was not found"},
+        {"no library node", "<G_Picture/>", false, -1, "G_bmplib"},
+        {"not written", "<G_Picture><G_bmplib/></G_Picture>", true, -2, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(index);
+        if (c.text != nullptr)
+            std::ofstream(index) << c.text;
+        sink.entries.clear();
+        {
+            std::optional<convtest::FileSizeLimit> full;
+            if (c.diskFull)
+                full.emplace(16);
+            EXPECT_EQ(converter.ApendZekInfo(), c.result);
+        }
+        if (c.text != nullptr) {
+            EXPECT_EQ(convtest::ReadText(index), c.text);
+        }
+        ASSERT_EQ(sink.entries.size(), 1U);
+        const _ReportItemInfo& item = sink.entries[0].item;
+        EXPECT_EQ(item.ErrorType, kErrorTypeError);
+        EXPECT_EQ(std::string(item.PartName), "G_bmplib");
+        EXPECT_NE(std::string(item.caption).find(index.string()), std::string::npos) << item.caption;
+        EXPECT_NE(std::string(item.caption).find(c.reason), std::string::npos) << item.caption;
+    }
 }
 
 // Numeric displays without a drawing, or with the plain frame drawing, get the flat coloured look.
