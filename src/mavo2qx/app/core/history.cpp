@@ -2,12 +2,16 @@
 
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
+#include "foundation/filelock.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
 #include "foundation/xmlsave.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -39,12 +43,6 @@ pugi::xml_node MakeEmptyHistory(pugi::xml_document& doc) {
     return table;
 }
 
-bool CreateEmptyHistory(const fs::path& file) {
-    pugi::xml_document doc;
-    MakeEmptyHistory(doc);
-    return SaveHistory(doc, file);
-}
-
 } // namespace
 
 fs::path HistoryFilePath() {
@@ -63,25 +61,59 @@ _tagHistoryRecord MakeHistoryRecord(const fs::path& srcPrjFile, const fs::path& 
 
 namespace {
 
-// Loads the history file; a missing file is created empty and one that does not parse is kept aside as
-// ConverHistory.xml.bad before a new history begins.
-bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
+// A history of this size holds hundreds of thousands of records; anything larger is no history of ours.
+constexpr std::size_t kMaxHistoryBytes = std::size_t{64} << 20;
+
+// How long a conversion waits for another process that holds the history: longer than any load, append and
+// save of a history takes.
+constexpr std::chrono::seconds kHistoryLockWait{10};
+
+// Takes the lock that keeps the processes of the program (several conversions, the dialog) from loading
+// and saving the history at the same time, each losing the records the other added. Without it (a lock
+// file that cannot be made) the history is still read and written.
+std::optional<CFileLock> LockHistory(const fs::path& historyFile) {
     std::error_code ec;
     fs::create_directories(historyFile.parent_path(), ec);
-    if (doc.load_file(historyFile.c_str(), pugi::parse_default | pugi::parse_declaration))
-        return true;
-    // Keep a history that does not parse for the user instead of writing over it.
-    if (fs::exists(historyFile, ec)) {
-        fs::path aside = historyFile;
-        aside += ".bad";
-        fs::rename(historyFile, aside, ec);
-        if (ec) {
-            MAVO_LOG_ERROR("ConverHistory.xml: " << ec.message());
-            return false;
-        }
+    fs::path lockFile = historyFile;
+    lockFile += ".lock";
+    std::optional<CFileLock> lock = CFileLock::LockFile(lockFile, kHistoryLockWait, ec);
+    if (!lock)
+        MAVO_LOG_WARN(lockFile.string() << ": " << ec.message() << "; the history is used without its lock");
+    return lock;
+}
+
+// Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can begin.
+bool SetAside(const fs::path& historyFile) {
+    fs::path aside = historyFile;
+    aside += ".bad";
+    std::error_code ec;
+    fs::rename(historyFile, aside, ec);
+    if (ec) {
+        MAVO_LOG_ERROR("ConverHistory.xml: " << ec.message());
+        return false;
     }
-    return CreateEmptyHistory(historyFile) &&
-           doc.load_file(historyFile.c_str(), pugi::parse_default | pugi::parse_declaration);
+    MAVO_LOG_WARN("ConverHistory.xml is no readable history; kept as " << aside.string());
+    return true;
+}
+
+// Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
+// the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
+// begins. A missing file is created empty.
+bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(historyFile, ec);
+    const bool present = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
+    if (status.type() == fs::file_type::regular) {
+        std::string bytes;
+        if (!ReadFileBytes(historyFile, bytes, kMaxHistoryBytes) &&
+            doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration))
+            return true;
+    }
+    if (present && !SetAside(historyFile))
+        return false;
+    doc.reset();
+    MakeEmptyHistory(doc);
+    return SaveHistory(doc, historyFile);
 }
 
 void AppendRecord(pugi::xml_node table, const _tagHistoryRecord& record) {
@@ -94,8 +126,11 @@ void AppendRecord(pugi::xml_node table, const _tagHistoryRecord& record) {
 } // namespace
 
 bool AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFile) {
+    if (historyFile.empty())
+        return false;
+    const std::optional<CFileLock> lock = LockHistory(historyFile);
     pugi::xml_document doc;
-    if (historyFile.empty() || !LoadOrCreateHistory(doc, historyFile))
+    if (!LoadOrCreateHistory(doc, historyFile))
         return false;
     if (std::string_view(doc.document_element().name()) != "historyTable")
         return false;
@@ -103,10 +138,9 @@ bool AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFi
     return SaveHistory(doc, historyFile);
 }
 
-bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
-    pugi::xml_document doc;
-    if (historyFile.empty() || !LoadOrCreateHistory(doc, historyFile))
-        return false;
+namespace {
+
+bool ReadRecords(const pugi::xml_document& doc, std::vector<_tagHistoryRecord>& records) {
     const pugi::xml_node table = doc.child("historyTable");
     if (!table)
         return false;
@@ -117,16 +151,52 @@ bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& 
     return true;
 }
 
-bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
-    if (historyFile.empty())
-        return false;
-    std::error_code ec;
-    fs::create_directories(historyFile.parent_path(), ec);
+bool WriteRecords(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
     pugi::xml_document doc;
     const pugi::xml_node table = MakeEmptyHistory(doc);
     for (const _tagHistoryRecord& record : records)
         AppendRecord(table, record);
     return SaveHistory(doc, historyFile);
+}
+
+} // namespace
+
+bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
+    if (historyFile.empty())
+        return false;
+    const std::optional<CFileLock> lock = LockHistory(historyFile);
+    pugi::xml_document doc;
+    return LoadOrCreateHistory(doc, historyFile) && ReadRecords(doc, records);
+}
+
+bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
+    if (historyFile.empty())
+        return false;
+    const std::optional<CFileLock> lock = LockHistory(historyFile);
+    return WriteRecords(records, historyFile);
+}
+
+bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
+                      const fs::path& historyFile) {
+    if (historyFile.empty())
+        return false;
+    const std::optional<CFileLock> lock = LockHistory(historyFile);
+    pugi::xml_document doc;
+    std::vector<_tagHistoryRecord> now;
+    if (!LoadOrCreateHistory(doc, historyFile) || !ReadRecords(doc, now))
+        return false;
+    // The records added since the list was shown are those the file holds beyond the shown ones, each
+    // shown record accounting for one equal record of the file.
+    std::vector<_tagHistoryRecord> unseen = shown;
+    std::vector<_tagHistoryRecord> records = kept;
+    for (_tagHistoryRecord& record : now) {
+        const auto seen = std::find(unseen.begin(), unseen.end(), record);
+        if (seen != unseen.end())
+            unseen.erase(seen);
+        else
+            records.push_back(std::move(record));
+    }
+    return WriteRecords(records, historyFile);
 }
 
 fs::path TempReportPath() {

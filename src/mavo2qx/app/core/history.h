@@ -19,26 +19,35 @@ struct _tagHistoryRecord {
 // The history file in the state folder; empty when there is no state folder.
 std::filesystem::path HistoryFilePath();
 
-// A record of a conversion starting now.
+// A record of a conversion that started now and whose new project is (or will be) `dstDir`.
 _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
                                     const std::filesystem::path& dstDir);
 
-// Appends one record to the history file, creating the file when it is missing. A file that does not
-// parse is kept beside it as ConverHistory.xml.bad and a new history begins. False when the file is no
+// The history functions hold a lock (ConverHistory.xml.lock beside the file) from loading to saving, so
+// that conversions that end at the same time, in several processes, each add their record; and they read
+// only a regular file: anything else at the history's path (a FIFO, a device, a folder), and a file that
+// does not parse, is kept beside it as ConverHistory.xml.bad and a new history begins.
+
+// Appends one record to the history file, creating the file when it is missing. False when the file is no
 // history (another document element) or cannot be written.
 bool AddHistoryRecord(const _tagHistoryRecord& record,
                       const std::filesystem::path& historyFile = HistoryFilePath());
 
 // Appends the records of the history file to `records`, in file order (absent attributes read as empty
-// texts). A missing file is created empty; one that does not parse is kept beside it as
-// ConverHistory.xml.bad and a new history begins. False when the file is no history (another document
-// element; it is left as it is) or cannot be created.
+// texts). A missing file is created empty. False when the file is no history (another document element;
+// it is left as it is) or cannot be created.
 bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records,
                        const std::filesystem::path& historyFile = HistoryFilePath());
 
 // Rewrites the history file from `records` in one step. False when it cannot be written.
 bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records,
                        const std::filesystem::path& historyFile = HistoryFilePath());
+
+// Saves what the user made of a shown history: the `kept` records of the `shown` ones, followed by the
+// records that were added to the file since it was shown (by conversions that ended meanwhile), which
+// would otherwise be lost. False when the file is no history or cannot be written.
+bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
+                      const std::filesystem::path& historyFile = HistoryFilePath());
 
 // The working copy of a report that the history view shows: Temp/Report.xml in the state folder; empty
 // when there is no state folder.

@@ -102,6 +102,7 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
     std::vector<_tagHistoryRecord> records;
     // A file that is no history is shown as an empty list and never written over.
     const bool loaded = LoadHistoryRecord(records);
+    const std::vector<_tagHistoryRecord> shown = records;
     CHisMsgDisplayDlg history(records, this);
     history.SetMessageBox([this](const QString& text, const QString& caption,
                                  QMessageBox::StandardButtons buttons) {
@@ -124,8 +125,9 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
         if (result < 0 && result > -10)
             return;
     }
+    // Conversions that ended while the list was shown keep their records.
     if (loaded)
-        SaveHistoryRecord(records);
+        SaveHistoryEdits(shown, records);
     m_editSrcPath->setText(Q(m_strSrcPrjPath));
     m_editDstDir->setText(Q(m_strTargetDir));
 }

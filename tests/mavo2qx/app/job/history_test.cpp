@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -48,6 +51,75 @@ TEST(HistoryTest, UnreadableFileIsKeptAside) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.c_str()));
     EXPECT_EQ(doc.select_nodes("/historyTable/Prj").size(), 1U);
+}
+
+// Anything but a regular file at the history's path is set aside like a damaged file, never read: a FIFO
+// would hold the program at open, a device would never end.
+TEST(HistoryTest, SpecialFilesAreSetAside) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file);
+        fs::file_type aside;
+    } const cases[] = {
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         fs::file_type::fifo},
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         fs::file_type::symlink},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        convtest::TempFolder folder;
+        const fs::path file = folder.Path() / "ConverHistory.xml";
+        c.make(file);
+        ASSERT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
+        EXPECT_EQ(fs::symlink_status(folder.Path() / "ConverHistory.xml.bad").type(), c.aside);
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, file));
+        EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"t", "s", "d"}}));
+    }
+    // The lock file, too, is never opened through a FIFO: the history is still written.
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    ASSERT_EQ(::mkfifo((file.string() + ".lock").c_str(), 0600), 0);
+    EXPECT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
+}
+
+// Threads that add records at the same time, each loading and saving the whole file, lose none.
+TEST(HistoryTest, RecordsAddedAtOnceAreAllKept) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&file, t] {
+            for (int i = 0; i < 10; ++i)
+                AddHistoryRecord({std::to_string(t), std::to_string(i), "d"}, file);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_EQ(records.size(), 40U);
+}
+
+// The history dialog saves the records the user kept, and the records conversions added while it was open.
+TEST(HistoryTest, EditsKeepRecordsAddedMeanwhile) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    const _tagHistoryRecord a{"1", "a", "A"};
+    const _tagHistoryRecord b{"2", "b", "B"};
+    const _tagHistoryRecord c{"3", "c", "C"};
+    const _tagHistoryRecord d{"4", "d", "D"};
+    ASSERT_TRUE(SaveHistoryRecord({a, b, a}, file));
+    std::vector<_tagHistoryRecord> shown;
+    ASSERT_TRUE(LoadHistoryRecord(shown, file));
+    ASSERT_TRUE(AddHistoryRecord(c, file));
+    ASSERT_TRUE(AddHistoryRecord(d, file));
+    // The user deleted one of the two equal records and b.
+    ASSERT_TRUE(SaveHistoryEdits(shown, {a}, file));
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{a, c, d}));
 }
 
 TEST(HistoryTest, LongTextsAreCut) {
