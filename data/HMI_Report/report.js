@@ -1,15 +1,18 @@
 // Conversion report page. Reads the tree that the converter exports to data.js ("var data = [...]": nodes of
 // {text, a_attr: {style: "color:red|blue|black"}, children}) and shows it as a tree that can be filtered by
 // severity and searched. Texts are always shown as text, never interpreted as markup, and only the three
-// known colours are taken from the data.
+// known colours are taken from the data. The counts come from "var counts = {...}" in data.js, the numbers
+// mavo2qx-cli --json gives under the same names: the report's items (items, warning_items, error_items)
+// and its summary (summary_warnings, summary_errors), as the converter's status bar shows them.
 (function () {
   'use strict';
 
   var TEXTS = {
     en: {
       title: 'Conversion report',
-      subtitle: function (items, groups) { return items + ' findings in ' + groups + ' groups'; },
-      error: 'errors', warning: 'warnings', info: 'notes',
+      subtitle: function (items, groups) { return items + ' items in ' + groups + ' groups'; },
+      error: 'error items', warning: 'warning items', info: 'other items',
+      summary: function (w, e) { return 'Summary: warnings ' + w + ', errors ' + e + ' (converted parts)'; },
       all: 'All', onlyWarnings: 'Warnings', onlyErrors: 'Errors',
       search: 'Search the report', expand: 'Expand all', collapse: 'Collapse all',
       children: function (n) { return n === 1 ? '1 item' : n + ' items'; },
@@ -19,8 +22,9 @@
     },
     zh: {
       title: '转换报告',
-      subtitle: function (items, groups) { return '共 ' + items + ' 条结果，' + groups + ' 个分组'; },
-      error: '错误', warning: '警告', info: '提示',
+      subtitle: function (items, groups) { return '共 ' + items + ' 个条目，' + groups + ' 个分组'; },
+      error: '错误条目', warning: '警告条目', info: '其他条目',
+      summary: function (w, e) { return '摘要：警告 ' + w + '，错误 ' + e + '（按转换的部件计）'; },
       all: '全部', onlyWarnings: '警告', onlyErrors: '错误',
       search: '搜索报告', expand: '全部展开', collapse: '全部折叠',
       children: function (n) { return n + ' 项'; },
@@ -194,21 +198,42 @@
     render();
   }
 
-  // Findings are the items without children: the parents carry the colour of their worst finding.
+  // The counts of data.js, when it has them all as whole numbers.
+  function givenCounts() {
+    var c = typeof window.counts === 'object' && window.counts !== null ? window.counts : null;
+    var names = ['items', 'warning_items', 'error_items', 'summary_warnings', 'summary_errors'];
+    for (var i = 0; c && i < names.length; i++) {
+      if (typeof c[names[i]] !== 'number' || Math.floor(c[names[i]]) !== c[names[i]]) {
+        c = null;
+      }
+    }
+    return c;
+  }
+
+  // The report's own counts; a data file without them is counted from its tree, whose items without
+  // children are its findings (the parents carry the colour of their worst finding).
   function summarise() {
     var counts = { error: 0, warning: 0, info: 0 };
     var items = 0;
-    walk(roots, function (n) {
-      if (!n.children.length) {
-        counts[n.kind]++;
-        items++;
-      }
-    });
+    var given = givenCounts();
+    if (given) {
+      items = given.items;
+      counts = { error: given.error_items, warning: given.warning_items,
+                 info: given.items - given.warning_items - given.error_items };
+    } else {
+      walk(roots, function (n) {
+        if (!n.children.length) {
+          counts[n.kind]++;
+          items++;
+        }
+      });
+    }
     ['error', 'warning', 'info'].forEach(function (k) {
       $('count-' + k).textContent = String(counts[k]);
       $('label-' + k).textContent = T[k];
     });
     $('subtitle').textContent = roots.length ? T.subtitle(items, roots.length) : '';
+    $('summary-line').textContent = given ? T.summary(given.summary_warnings, given.summary_errors) : '';
   }
 
   function setUp() {

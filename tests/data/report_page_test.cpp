@@ -154,6 +154,28 @@ TEST_F(ReportPage, ShowsCaptionsAsTextAndOnlyKnownColours) {
     EXPECT_NE(dom.find("id=\"count-info\">1<"), std::string::npos);
 }
 
+// The counts of data.js are shown as they stand, whatever the tree holds: they are the report's own, the
+// same as mavo2qx-cli --json gives. Counts that are not whole numbers are not taken.
+TEST_F(ReportPage, ShowsTheCountsOfTheDataFile) {
+    WriteData(std::string(kHostileReport) +
+              "var counts = {\"error_items\":28,\"items\":181,\"summary_errors\":21,"
+              "\"summary_warnings\":14,\"warning_items\":25}\n");
+    std::string dom = Render("");
+    EXPECT_NE(dom.find("id=\"count-error\">28<"), std::string::npos) << dom;
+    EXPECT_NE(dom.find("id=\"count-warning\">25<"), std::string::npos);
+    EXPECT_NE(dom.find("id=\"count-info\">128<"), std::string::npos);
+    EXPECT_NE(dom.find(">error items<"), std::string::npos);
+    EXPECT_NE(dom.find("181 items in 2 groups"), std::string::npos);
+    EXPECT_NE(dom.find("Summary: warnings 14, errors 21 (converted parts)"), std::string::npos);
+
+    WriteData(std::string(kHostileReport) +
+              "var counts = {\"error_items\":\"28\",\"items\":181,\"summary_errors\":21,"
+              "\"summary_warnings\":14,\"warning_items\":2.5}\n");
+    dom = Render("");
+    EXPECT_NE(dom.find("id=\"count-error\">1<"), std::string::npos) << dom;
+    EXPECT_EQ(dom.find("Summary:"), std::string::npos);
+}
+
 TEST_F(ReportPage, StartsWithTheTopLevelClosed) {
     WriteData(kHostileReport);
     const std::string dom = Render("");

@@ -53,6 +53,8 @@ int CreateUniqueFile(const std::string& base, std::string& name) {
     return -1;
 }
 
+thread_local CWriteFailureNote* t_writeNote = nullptr;
+
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -124,6 +126,14 @@ std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& by
     return {};
 }
 
+CWriteFailureNote::CWriteFailureNote() : m_previous(t_writeNote) {
+    t_writeNote = this;
+}
+
+CWriteFailureNote::~CWriteFailureNote() {
+    t_writeNote = m_previous;
+}
+
 std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
     CAtomicFileWriter file(target);
     if (const std::error_code ec = file.Write(bytes)) {
@@ -135,7 +145,7 @@ std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string
 CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target, Kind kind)
     : m_target(target), m_kind(kind) {
     if (target.filename().empty()) {
-        m_error = std::make_error_code(std::errc::invalid_argument);
+        Fail(std::make_error_code(std::errc::invalid_argument));
         return;
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
@@ -144,8 +154,17 @@ CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target, Kind k
     hidden += '.';
     m_fd = CreateUniqueFile((folder / hidden).string(), m_temp);
     if (m_fd < 0) {
-        m_error = LastError();
         m_temp.clear();
+        Fail(LastError());
+    }
+}
+
+void CAtomicFileWriter::Fail(std::error_code ec) {
+    m_error = ec;
+    Discard();
+    // A scratch file is made again whenever it is needed: its failure is nobody's reason to fail.
+    if (t_writeNote != nullptr && m_kind == Kind::Durable) {
+        t_writeNote->Note(m_target, ec);
     }
 }
 
@@ -166,8 +185,7 @@ void CAtomicFileWriter::Discard() {
 
 std::error_code CAtomicFileWriter::Write(std::string_view bytes) {
     if (!m_error && !WriteAll(m_fd, bytes)) {
-        m_error = LastError();
-        Discard();
+        Fail(LastError());
     }
     return m_error;
 }
@@ -192,7 +210,6 @@ std::error_code CAtomicFileWriter::Commit() {
             return {};
         }
     }
-    m_error = LastError();
-    Discard();
+    Fail(LastError());
     return m_error;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,10 +40,42 @@ public:
 
 private:
     void Discard();
+    // Keeps the failure, removes the temporary file and notes the failure of a durable file for the thread.
+    void Fail(std::error_code ec);
 
     std::filesystem::path m_target;
     Kind m_kind;
     std::string m_temp;
     int m_fd = -1;
     std::error_code m_error;
+};
+
+// A file that could not be written, and why.
+struct WriteFailure {
+    std::filesystem::path File;
+    std::error_code Reason;
+};
+
+// Notes the writes of the calling thread that fail (in WriteFileAtomic or a durable CAtomicFileWriter) while
+// the note lives, so that work which fails because a file could not be written can say which file and why
+// ("No space left on device"), however deep below it the write was made. Notes nest: the innermost one
+// takes the failures.
+class CWriteFailureNote {
+public:
+    CWriteFailureNote();
+    ~CWriteFailureNote();
+    CWriteFailureNote(const CWriteFailureNote&) = delete;
+    CWriteFailureNote& operator=(const CWriteFailureNote&) = delete;
+
+    // The last write that failed.
+    const std::optional<WriteFailure>& Last() const { return m_last; }
+
+private:
+    friend class CAtomicFileWriter;
+    void Note(const std::filesystem::path& file, std::error_code reason) {
+        m_last = WriteFailure{file, reason};
+    }
+
+    std::optional<WriteFailure> m_last;
+    CWriteFailureNote* m_previous;
 };

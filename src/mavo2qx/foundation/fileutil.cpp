@@ -3,8 +3,10 @@
 #include "foundation/pathjoin.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,38 +59,87 @@ bool CreateMultiDir(std::string_view path) {
 }
 
 bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite) {
+    std::error_code ec;
+    return CopyFolder(source, target, overwrite, ec);
+}
+
+bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, std::error_code& ec) {
+    ec.clear();
+    const auto refuse = [&ec](std::errc why) {
+        if (!ec)
+            ec = std::make_error_code(why);
+        return false;
+    };
     if (source.empty() || target.empty()) {
-        return false; // never the working folder by accident
+        return refuse(std::errc::invalid_argument); // never the working folder by accident
     }
     const fs::path from = TrimPathSeparator(GetFullPath(source).string());
     const fs::path to = TrimPathSeparator(GetFullPath(target).string());
-    std::error_code ec;
-    if (from.empty() || !fs::is_directory(from, ec) || to.empty()) {
-        return false;
+    if (from.empty() || to.empty()) {
+        return refuse(std::errc::invalid_argument);
+    }
+    if (!fs::is_directory(from, ec)) {
+        return refuse(std::errc::no_such_file_or_directory);
     }
     // Copying a folder into itself would never end.
     std::error_code ecTo;
     const fs::path realFrom = fs::weakly_canonical(from, ec);
     const fs::path realTo = fs::weakly_canonical(to, ecTo);
     if (ec || ecTo) {
+        ec = ec ? ec : ecTo;
         return false;
     }
     const fs::path rest = realTo.lexically_relative(realFrom);
     if (!rest.empty() && *rest.begin() != "..") {
-        return false;
+        return refuse(std::errc::invalid_argument);
     }
     if (fs::exists(to, ec)) {
         if (!overwrite) {
-            return false;
+            return refuse(std::errc::file_exists);
         }
-    } else if (!CreateMultiDir(to.string())) {
-        return false;
+    } else if (fs::create_directories(to, ec); ec || !fs::is_directory(to, ec)) {
+        return refuse(std::errc::not_a_directory);
     }
     fs::copy(from, to,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing |
                  fs::copy_options::copy_symlinks,
              ec);
     return !ec;
+}
+
+std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return {errno, std::generic_category()};
+    }
+    // A file system without the flag: the name is tested first. A folder renamed over a name taken
+    // meanwhile could only replace an empty folder; a file, a link or a filled folder makes it fail.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    if (errno != ENOENT) {
+        return {errno, std::generic_category()};
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return {errno, std::generic_category()};
+    }
+    return {};
+}
+
+std::error_code SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {errno, std::generic_category()};
+    }
+    std::error_code ec;
+    if (::fsync(fd) != 0) {
+        ec.assign(errno, std::generic_category());
+    }
+    ::close(fd);
+    return ec;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The absolute, lexically normal form of a path against the current working folder ("\" read as "/").
 std::filesystem::path GetFullPath(const std::filesystem::path& path);
@@ -26,6 +27,17 @@ bool CreateMultiDir(std::string_view path);
 // then), for a target inside the source, and when a file cannot be copied. Existing files are
 // replaced when `overwrite` is set; symbolic links are copied as links, never followed.
 bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite);
+// The same, with the reason of a failure in `ec` (invalid_argument for a refused source or target).
+bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite,
+                std::error_code& ec);
+
+// Renames `from` to `to` unless something (a file, a folder, a dangling symbolic link) already has that name:
+// file_exists then, and nothing is renamed or written through.
+[[nodiscard]] std::error_code RenameNoReplace(const std::filesystem::path& from,
+                                              const std::filesystem::path& to);
+
+// Makes the entries of a folder (files created, renamed or removed in it) durable.
+[[nodiscard]] std::error_code SyncFolder(const std::filesystem::path& folder);
 
 // The times of a file or folder as local time; each out pointer may be null. The creation time is the
 // birth time where the file system records one, else the last-write time.

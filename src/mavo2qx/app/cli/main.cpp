@@ -69,9 +69,12 @@ std::string ResultText(const ConversionResult& result, bool json) {
     Json::Value root(Json::objectValue);
     root["project_dir"] = result.ProjectDir.string();
     root["report"] = result.ReportFile.string();
-    root["items"] = result.Items;
-    root["warnings"] = result.Warnings;
-    root["errors"] = result.Errors;
+    // The names data.js of the report page uses for the same counts.
+    root["items"] = result.ItemCounts.Items;
+    root["warning_items"] = result.ItemCounts.WarningItems;
+    root["error_items"] = result.ItemCounts.ErrorItems;
+    root["summary_warnings"] = result.SummaryWarnings;
+    root["summary_errors"] = result.SummaryErrors;
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     writer["emitUTF8"] = true;
@@ -102,12 +105,8 @@ int Convert(const CliOptions& options) {
     CCliProgress progress(stderr, isatty(STDERR_FILENO) == 1);
     CConversionJob job(converter, request, &progress);
     const ConversionResult& result = job.Execute();
-    if (!result.Succeeded) {
-        std::string reason = result.FailureText;
-        if (!result.ProjectDir.empty())
-            reason += " (" + result.ProjectDir.string() + ")";
-        return Fail(reason);
-    }
+    if (!result.Succeeded)
+        return Fail(result.FailureText);
     // The report page shows data.js, not Report.xml: make it now, as opening the report in the dialog
     // would, so that the page can be opened straight away. Without it the conversion still stands.
     for (const std::string& message : ExportReportPage(result.ProjectDir).Messages)

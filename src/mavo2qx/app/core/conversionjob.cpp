@@ -1,6 +1,5 @@
 #include "app/core/conversionjob.h"
 
-#include "app/core/history.h"
 #include "driver/converprj.h"
 #include "foundation/convhelpers.h"
 #include "foundation/datadirs.h"
@@ -22,7 +21,8 @@ CConversionJob::CConversionJob(CConverPrj& converter, ConversionRequest request,
     : m_converter(converter), m_request(std::move(request)), m_observer(observer) {}
 
 bool CConversionJob::Prepare() {
-    m_prepared = false;
+    m_folder.reset();
+    m_workDir.clear();
     m_result = ConversionResult{};
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
@@ -44,18 +44,22 @@ bool CConversionJob::Prepare() {
         m_result.FailureText = LangText("STR_1047");
         return false;
     }
-    const std::optional<fs::path> projectDir =
-        CreateTargetDir(source, m_request.TargetParent, m_request.BrandEdition);
-    if (!projectDir) {
-        m_result.FailureText = fs::is_directory(m_request.TargetParent, ec)
-                                   ? FormatLangText("STR_9004", m_request.TargetParent.string())
-                                   : LangText("STR_1057");
+    m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
+    if (!m_folder) {
+        std::error_code parentEc;
+        if (!fs::is_directory(m_request.TargetParent, parentEc)) {
+            m_result.FailureText = LangText("STR_1057");
+        } else {
+            m_result.FailureReason = ec.message();
+            m_result.FailureText =
+                FormatLangText("STR_9004", m_request.TargetParent.string()) + ": " + m_result.FailureReason;
+        }
         return false;
     }
-    m_result.ProjectDir = *projectDir;
+    m_workDir = m_folder->WorkDir();
+    m_history = MakeHistoryRecord(source, {});
     // A failed copy leaves a folder without a project file, so the conversion fails at once and says why.
-    m_templateCopied = CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, *projectDir);
-    m_prepared = true;
+    CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, m_workDir, m_templateError);
     return true;
 }
 
@@ -64,25 +68,50 @@ const ConversionResult& CConversionJob::Execute() {
         Finished(false, m_result.FailureText);
         return m_result;
     }
-    if (!AddHistoryRecord(MakeHistoryRecord(m_request.SourcePrjFile, m_result.ProjectDir)))
-        MAVO_LOG_WARN("The conversion is not recorded in the history");
     return Run();
 }
 
 const ConversionResult& CConversionJob::Run() {
-    if (!m_prepared)
+    if (!m_folder)
         return Fail(LangText("STR_1050"));
     const ReportScope scope(this, m_statistics);
+    // Every write of the conversion that fails is noted, so that its failure can say why.
+    const CWriteFailureNote writeNote;
+    m_writeNote = &writeNote;
     // The project folder was created for this conversion: its files reach the disk together, before the
     // conversion is called done.
-    const CDeferredSync deferredSync(m_result.ProjectDir);
+    const CDeferredSync deferredSync(m_workDir);
     std::string failureText;
-    if (!RunSteps(failureText))
-        return Fail(failureText.empty() ? LangText("STR_1050") : failureText);
-    if (const std::error_code ec = deferredSync.Commit()) {
-        MAVO_LOG_ERROR("Syncing " << m_result.ProjectDir.string() << " failed: " << ec.message());
-        return Fail(LangText("STR_1050"));
+    if (!RunSteps(failureText)) {
+        // A step's own text says what went wrong; the general one is followed by the write that failed.
+        if (!failureText.empty())
+            return Fail(failureText, std::move(m_result.FailureReason));
+        return Fail(LangText("STR_1050"), WriteFailureReason());
     }
+    fs::path finalDir;
+    if (const std::error_code ec = m_folder->Finish(
+            [this, &deferredSync](const fs::path& dir) {
+                if (const std::error_code failed = CompleteProject(dir))
+                    return failed;
+                // Everything in the folder is on the disk before it takes its name.
+                return deferredSync.Commit();
+            },
+            finalDir)) {
+        MAVO_LOG_ERROR("完成" << m_workDir.string() << "失败: " << ec.message());
+        // The report file names itself through the note; a rename or a sync that failed only by its reason.
+        const std::optional<WriteFailure>& write = m_writeNote->Last();
+        return Fail(LangText("STR_1050"), write && write->Reason == ec ? WriteFailureReason() : ec.message());
+    }
+    m_writeNote = nullptr;
+    m_folder.reset();
+    m_result.ProjectDir = finalDir;
+    m_result.ReportFile = m_report.ReportPath();
+    m_result.ItemCounts = m_report.ItemCounts();
+    m_result.SummaryWarnings = static_cast<int>(m_statistics.warningCount);
+    m_result.SummaryErrors = static_cast<int>(m_statistics.errorCount);
+    m_history.DstPrjPath = finalDir.string();
+    if (!AddHistoryRecord(m_history))
+        MAVO_LOG_WARN("The conversion is not recorded in the history");
     m_result.Succeeded = true;
     Progress(100);
     Finished(true, {});
@@ -90,8 +119,9 @@ const ConversionResult& CConversionJob::Run() {
 }
 
 bool CConversionJob::RunSteps(std::string& failureText) {
-    m_report.InitReport(m_request.SourcePrjFile, m_result.ProjectDir);
-    m_result.ReportFile = m_report.ReportPath();
+    // The report names the folder the project will most likely have; the name is settled when the project
+    // is complete.
+    m_report.InitReport(m_request.SourcePrjFile, m_folder->FirstFreeName());
     std::vector<std::string> skippedScreens;
     if (!ConvertProject(failureText, skippedScreens))
         return false;
@@ -101,14 +131,18 @@ bool CConversionJob::RunSteps(std::string& failureText) {
     AddReportInfo(kReportRootLevel, kReportLevel1, -1, "", LangText("STR_1028"), 100);
     CountConvertedItem();
     m_report.FillResultList(m_statistics);
-    return SaveReport();
+    return true;
+}
+
+std::error_code CConversionJob::CompleteProject(const fs::path& finalDir) {
+    m_report.NameNewProject(finalDir);
+    return SaveReport(m_workDir / "ReportFile" / "Report.xml");
 }
 
 // The report's text is made once and goes to the report file and to the working copy as it is made: a
 // large project's report runs to tens of megabytes, which are never held whole. Each file appears only
 // when complete.
-bool CConversionJob::SaveReport() {
-    const fs::path& reportFile = m_report.ReportPath();
+std::error_code CConversionJob::SaveReport(const fs::path& reportFile) {
     std::error_code ec;
     fs::create_directories(reportFile.parent_path(), ec);
     CAtomicFileWriter report(reportFile);
@@ -124,23 +158,25 @@ bool CConversionJob::SaveReport() {
     writer.Flush(); // a piece that could not be written stays the report file's error
     if (const std::error_code failed = report.Commit()) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", reportFile.string()) << ": " << failed.message());
-        return false;
+        return failed;
     }
     if (copyWanted && (!copy || copy->Commit()))
         MAVO_LOG_ERROR(FormatWString("拷贝%s失败", reportFile.string()));
-    return true;
+    return {};
 }
 
 // The source reader and the target model live only while the project is converted and its screen files
 // written: a large project's parts are gone before the report is completed and saved.
 bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens) {
-    const fs::path& projectDir = m_result.ProjectDir;
+    const fs::path& projectDir = m_workDir;
     const fs::path& source = m_request.SourcePrjFile;
     CQxProject qx(projectDir);
     if (qx.m_nStatus != 0) {
         MAVO_LOG_ERROR("构造QX对象失败");
-        if (!m_templateCopied)
+        if (m_templateError) {
             failureText = LangText("STR_1056");
+            m_result.FailureReason = m_templateError.message();
+        }
         return false;
     }
     if (AddHmiSet() != 0)
@@ -170,7 +206,7 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
 }
 
 int CConversionJob::AddHmiSet() {
-    const fs::path file = m_result.ProjectDir / "HMIProject.qx";
+    const fs::path file = m_workDir / "HMIProject.qx";
     pugi::xml_document doc;
     if (!LoadQxProjectFile(doc, file))
         return -1;
@@ -228,20 +264,31 @@ std::optional<CAtomicFileWriter> CConversionJob::OpenReportCopy() {
     return std::optional<CAtomicFileWriter>(std::in_place, file, CAtomicFileWriter::Kind::Scratch);
 }
 
-const ConversionResult& CConversionJob::Fail(std::string text) {
+std::string CConversionJob::WriteFailureReason() const {
+    if (m_writeNote == nullptr || !m_writeNote->Last())
+        return {};
+    // Named by its place in the project: the folder it was built in is gone with the failure.
+    const WriteFailure& write = *m_writeNote->Last();
+    const fs::path inProject = write.File.lexically_relative(m_workDir);
+    const bool inside = !inProject.empty() && *inProject.begin() != "..";
+    return (inside ? inProject : write.File).string() + ": " + write.Reason.message();
+}
+
+const ConversionResult& CConversionJob::Fail(std::string text, std::string reason) {
+    m_writeNote = nullptr;
     m_result.Succeeded = false;
-    m_result.FailureText = std::move(text);
+    m_result.ProjectDir.clear();
+    m_result.ReportFile.clear();
+    // Nothing of a failed conversion is left: no folder that could be taken for a project.
+    m_folder.reset();
+    m_result.FailureText = reason.empty() ? std::move(text) : text + ": " + reason;
+    m_result.FailureReason = std::move(reason);
     Finished(false, m_result.FailureText);
     return m_result;
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {
     m_report.AddReportNode(item);
-    ++m_result.Items;
-    if (item.ErrorType == 1 || item.ErrorType == 3)
-        ++m_result.Warnings;
-    else if (item.ErrorType == 2 || item.ErrorType == 4 || item.ErrorType == 5)
-        ++m_result.Errors;
     if (m_observer != nullptr)
         m_observer->Item(item, option);
 }

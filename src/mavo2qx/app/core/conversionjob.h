@@ -5,6 +5,8 @@
 #pragma once
 
 #include "app/core/conversionstart.h"
+#include "app/core/history.h"
+#include "app/core/newprojectdir.h"
 #include "app/core/report.h"
 #include "foundation/fileio.h"
 #include "foundation/reportitem.h"
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class CConverPrj;
@@ -30,12 +33,17 @@ struct ConversionRequest {
 // How a conversion ended.
 struct ConversionResult {
     bool Succeeded = false;
-    std::string FailureText;          // what the user is told when it failed
-    std::filesystem::path ProjectDir; // the new project folder (empty when none was created)
-    std::filesystem::path ReportFile; // ReportFile/Report.xml in it
-    int Items = 0;                    // report items of the conversion
-    int Warnings = 0;                 // among them warnings
-    int Errors = 0;                   // and errors
+    // What the user is told when it failed: the text of the failed step, followed by its reason when there
+    // is one ("...: screens/3.hsc: No space left on device").
+    std::string FailureText;
+    std::string FailureReason; // the reason alone (empty when the step gave none)
+    // The new project folder under its final name, and ReportFile/Report.xml in it; both empty unless the
+    // conversion finished (a failed one leaves no project folder).
+    std::filesystem::path ProjectDir;
+    std::filesystem::path ReportFile;
+    ReportItemCounts ItemCounts; // the report's items, and its warning and error items
+    int SummaryWarnings = 0;     // the Summary's Alarm: the warning count of the conversion statistics
+    int SummaryErrors = 0;       // the Summary's Error: their error count
 };
 
 class CConversionJob final : public IReportSink {
@@ -44,17 +52,19 @@ public:
     // null) receives every item, the progress and the end, on the thread that runs the job.
     CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer);
 
-    // The start: checks the source project, chooses the target panel, creates the new project folder and
-    // fills it from the template and the report viewer. False (with the reason in Result()) when nothing
-    // can be converted; nothing is created then.
+    // The start: checks the source project, chooses the target panel, creates the hidden folder the new
+    // project is built in and fills it from the template and the report viewer. False (with the reason in
+    // Result()) when nothing can be converted; nothing is left then.
     bool Prepare();
     // The panels chosen by Prepare (for a confirmation, and for the worker).
     const _HmiPrepInfo& HmiInfo() const { return m_hmi; }
 
-    // The conversion itself, after a successful Prepare.
+    // The conversion itself, after a successful Prepare. When it finishes, the project folder takes its
+    // final name (Result().ProjectDir) and the conversion is recorded in the history; when it fails,
+    // everything it made is removed and nothing is recorded.
     const ConversionResult& Run();
 
-    // Prepare, the history record and Run.
+    // Prepare and Run.
     const ConversionResult& Execute();
 
     const ConversionResult& Result() const { return m_result; }
@@ -72,12 +82,18 @@ private:
     bool ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens);
     int AddHmiSet();
     void ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
-    // Saves the report file and its working copy in the state folder; false when the report file could
-    // not be saved.
-    bool SaveReport();
+    // The last files, which name the project's final folder: the report file (in the folder still being
+    // built) and its working copy in the state folder.
+    std::error_code CompleteProject(const std::filesystem::path& finalDir);
+    // Saves the report to `reportFile` and its working copy in the state folder; the report file's error.
+    std::error_code SaveReport(const std::filesystem::path& reportFile);
     // The working copy's writer; nothing when its folder cannot be made.
     static std::optional<CAtomicFileWriter> OpenReportCopy();
-    const ConversionResult& Fail(std::string text);
+    // The last write of the conversion that failed, as "<file in the project>: <reason>"; empty when none
+    // did.
+    std::string WriteFailureReason() const;
+    // Ends the conversion as failed with `text` and its `reason`, and removes the folder being built.
+    const ConversionResult& Fail(std::string text, std::string reason = {});
 
     CConverPrj& m_converter;
     ConversionRequest m_request;
@@ -86,6 +102,9 @@ private:
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;
-    bool m_prepared = false;
-    bool m_templateCopied = false;
+    std::optional<CNewProjectFolder> m_folder;      // where the project is built, until it is finished
+    std::filesystem::path m_workDir;                // its folder, also after a failure removed it
+    _tagHistoryRecord m_history;                    // started when the conversion started
+    std::error_code m_templateError;                // why the template could not be copied
+    const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes
 };

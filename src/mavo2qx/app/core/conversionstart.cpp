@@ -5,7 +5,9 @@
 #include "foundation/log.h"
 #include "foundation/xmlload.h"
 
+#include <climits>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -85,27 +87,42 @@ std::string_view EditionTag(int edition) {
     return kEditionTags[edition >= 0 && edition <= 2 ? edition : 0];
 }
 
-std::optional<fs::path> CreateTargetDir(const fs::path& srcPrjFile, const fs::path& parent, int edition) {
+std::string NewProjectBaseName(const fs::path& srcPrjFile, const fs::path& parent, int edition) {
     std::string project = GetFullPath(srcPrjFile).parent_path().filename().string();
     const fs::path parentDir = TrimPathSeparator(parent.string());
     if (parentDir.string() == project)
         project = "HMIProject";
-    std::error_code ec;
-    if (!fs::is_directory(parentDir, ec))
-        return std::nullopt;
-
     const std::string_view tag = EditionTag(edition);
-    // Taking the name by creating the folder means two conversions started at once never share one.
-    for (int n = 1; n < 100000; ++n) {
-        const fs::path candidate = parentDir / (project + std::string(tag) + std::to_string(n));
-        if (fs::create_directory(candidate, ec))
-            return candidate;
-        if (ec && !fs::exists(candidate)) {
-            MAVO_LOG_ERROR("创建" << candidate.string() << "失败: " << ec.message());
-            return std::nullopt;
-        }
+    long nameMax = ::pathconf(parentDir.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    // The hidden folder's name is the longest one made from the base; the numbers of the final names
+    // (up to ten digits) take less than its ending.
+    const std::size_t overhead = tag.size() + kNewProjectWorkOverhead;
+    const auto limit = static_cast<std::size_t>(nameMax);
+    const std::size_t room = limit > overhead ? limit - overhead : 0;
+    if (project.size() > room) {
+        std::size_t cut = room;
+        // Back to the start of a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(project[cut]) & 0xC0) == 0x80)
+            --cut;
+        project.resize(cut);
     }
-    return std::nullopt;
+    return project + std::string(tag);
+}
+
+std::optional<CNewProjectFolder> CreateNewProjectFolder(const fs::path& srcPrjFile, const fs::path& parent,
+                                                        int edition, std::error_code& ec) {
+    const fs::path parentDir = TrimPathSeparator(parent.string());
+    if (parentDir.empty() || !fs::is_directory(parentDir, ec)) {
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        return std::nullopt;
+    }
+    std::optional<CNewProjectFolder> folder =
+        CNewProjectFolder::Create(parentDir, NewProjectBaseName(srcPrjFile, parentDir, edition), ec);
+    if (!folder)
+        MAVO_LOG_ERROR("创建" << parentDir.string() << "中的新工程文件夹失败: " << ec.message());
+    return folder;
 }
 
 fs::path TemplateDir(const fs::path& dataDir, int languageId, bool portrait, int width, int height) {
@@ -115,15 +132,21 @@ fs::path TemplateDir(const fs::path& dataDir, int languageId, bool portrait, int
 
 bool CopyTemplate(const fs::path& dataDir, int languageId, const _HmiPrepInfo& info,
                   const fs::path& targetDir) {
+    std::error_code ec;
+    return CopyTemplate(dataDir, languageId, info, targetDir, ec);
+}
+
+bool CopyTemplate(const fs::path& dataDir, int languageId, const _HmiPrepInfo& info,
+                  const fs::path& targetDir, std::error_code& ec) {
     const fs::path templateDir =
         TemplateDir(dataDir, languageId, info.Portrait, info.DstWidth, info.DstHeight);
-    if (!CopyFolder(templateDir, targetDir, true)) {
-        MAVO_LOG_ERROR("拷贝" << templateDir.string() << "失败");
+    if (!CopyFolder(templateDir, targetDir, true, ec)) {
+        MAVO_LOG_ERROR("拷贝" << templateDir.string() << "失败: " << ec.message());
         return false;
     }
     const fs::path viewer = dataDir / "HMI_Report";
-    if (!CopyFolder(viewer, targetDir / "ReportFile", true)) {
-        MAVO_LOG_ERROR("拷贝" << viewer.string() << "失败");
+    if (!CopyFolder(viewer, targetDir / "ReportFile", true, ec)) {
+        MAVO_LOG_ERROR("拷贝" << viewer.string() << "失败: " << ec.message());
         return false;
     }
     return true;

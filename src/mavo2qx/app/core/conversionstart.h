@@ -2,9 +2,12 @@
 // project folder and what it is filled with (the project template and the report viewer).
 #pragma once
 
+#include "app/core/newprojectdir.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 class CConverPrj;
 
@@ -44,11 +47,20 @@ int LoadBrandEdition(const std::filesystem::path& dataDir);
 // another edition takes the tag of 0).
 std::string_view EditionTag(int edition);
 
-// Creates the new project folder under `parent`: <project>_QX_<n> (edition 0), <project>_TU40_<n> (1) or
-// <project>_RZ_<n> (2) with the first n from 1 that is free, <project> being the name of the folder that
-// holds the source project file. nullopt when the parent is no folder or nothing can be created there.
-std::optional<std::filesystem::path> CreateTargetDir(const std::filesystem::path& srcPrjFile,
-                                                     const std::filesystem::path& parent, int edition);
+// The name of a new project folder without its number: <project>_QX_ (edition 0), <project>_TU40_ (1) or
+// <project>_RZ_ (2), <project> being the name of the folder that holds the source project file
+// ("HMIProject" when that is the parent's own name). A project name too long for the file system's limit
+// on a name (255 bytes), with the number or with the ending of the hidden folder the project is built in,
+// is cut at a whole character.
+std::string NewProjectBaseName(const std::filesystem::path& srcPrjFile, const std::filesystem::path& parent,
+                               int edition);
+
+// Creates the hidden folder in which the new project is built under `parent` (see CNewProjectFolder); it
+// becomes <base><n> with the first n from 1 that is free when the project is complete. nullopt, with the
+// reason in `ec`, when the parent is no folder or nothing can be created there.
+std::optional<CNewProjectFolder> CreateNewProjectFolder(const std::filesystem::path& srcPrjFile,
+                                                        const std::filesystem::path& parent, int edition,
+                                                        std::error_code& ec);
 
 // The project template of the target panel: Template/CH or Template/EN (by the language id), then Rotate
 // or Nomal, then <width>_<height>.
@@ -56,6 +68,8 @@ std::filesystem::path TemplateDir(const std::filesystem::path& dataDir, int lang
                                   int width, int height);
 
 // Copies the template into the new project folder and the report viewer HMI_Report into its ReportFile.
-// False when either copy fails (the viewer is not copied when the template failed).
+// False when either copy fails (the viewer is not copied when the template failed), with the reason in `ec`.
+bool CopyTemplate(const std::filesystem::path& dataDir, int languageId, const _HmiPrepInfo& info,
+                  const std::filesystem::path& targetDir, std::error_code& ec);
 bool CopyTemplate(const std::filesystem::path& dataDir, int languageId, const _HmiPrepInfo& info,
                   const std::filesystem::path& targetDir);

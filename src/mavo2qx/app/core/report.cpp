@@ -1,5 +1,6 @@
 #include "app/core/report.h"
 
+#include "app/core/reportviews.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -35,6 +36,31 @@ _ReportItemInfo ReadReportAttr(pugi::xml_node element) {
     return item;
 }
 
+void ReportItemCounts::Count(int errorType) {
+    ++Items;
+    const ReportColour colour = ReportItemColour(errorType);
+    WarningItems += colour == kReportBlue ? 1 : 0;
+    ErrorItems += colour == kReportRed ? 1 : 0;
+}
+
+ReportItemCounts CountReportItems(pugi::xml_node report) {
+    ReportItemCounts counts;
+    const auto countItem = [&counts](pugi::xml_node element, int id) {
+        // The headers carry no level code of an item.
+        if (element.attribute("id").as_int(0) == id)
+            counts.Count(element.attribute("ErrorType").as_int(0));
+    };
+    for (const pugi::xml_node level1 : report.children("pLevel")) {
+        countItem(level1, kReportLevel1);
+        for (const pugi::xml_node level2 : level1.children("nLevel1")) {
+            countItem(level2, kReportLevel2);
+            for (const pugi::xml_node level3 : level2.children("nLevel2"))
+                countItem(level3, kReportLevel3);
+        }
+    }
+    return counts;
+}
+
 namespace {
 
 // The captions name the projects as a user finds them, whatever folder the conversion ran in.
@@ -50,6 +76,7 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
     m_doc.reset();
     m_building = true;
     m_items.Clear();
+    m_counts = {};
     m_reportPath = newProjectDir / "ReportFile" / "Report.xml";
     pugi::xml_node decl = m_doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -66,6 +93,12 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
         FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx").string()));
 }
 
+void CReportDocument::NameNewProject(const fs::path& newProjectDir) {
+    m_reportPath = newProjectDir / "ReportFile" / "Report.xml";
+    m_items.SetHeaderCaption(
+        1, FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx").string()));
+}
+
 void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
     if (!m_building) {
         AddToDocument(item);
@@ -73,7 +106,9 @@ void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
     }
     if (item.id != kReportLevel1 && item.id != kReportLevel2 && item.id != kReportLevel3)
         return;
-    if (!m_items.Add(item)) {
+    if (m_items.Add(item)) {
+        m_counts.Count(item.ErrorType);
+    } else {
         // A second- or third-level item before any item of the level above has nowhere to go.
         MAVO_LOG_WARN("report item without a parent item: " << item.caption);
     }
@@ -200,6 +235,7 @@ bool CReportDocument::Load(const fs::path& file) {
     m_doc.reset();
     m_building = false;
     m_items.Clear();
+    m_counts = {};
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
     if (!m_doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto)) {
         return false;

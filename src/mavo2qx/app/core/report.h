@@ -30,6 +30,22 @@
 #include <system_error>
 #include <vector>
 
+// How many items a report holds (its two headers not counted), and how many of them are warnings
+// (ErrorType 1 and 3) and errors (ErrorType 2, 4 and 5), which the views and the report page show in blue
+// and red. These count report items; the Summary's Alarm and Error count converted items (parts and
+// sections) by their worst finding, as the conversion statistics do.
+struct ReportItemCounts {
+    int Items = 0;
+    int WarningItems = 0;
+    int ErrorItems = 0;
+
+    void Count(int errorType);
+    bool operator==(const ReportItemCounts&) const = default;
+};
+
+// The counts of a loaded report, from the items under its `Report` element.
+ReportItemCounts CountReportItems(pugi::xml_node report);
+
 class CReportDocument {
 public:
     CReportDocument() = default;
@@ -39,6 +55,9 @@ public:
     // A new document for a conversion of `sourcePrjFile` into `newProjectDir`: declaration, `Report`, its
     // `Summary` and `Register`, and the two header elements that name both projects.
     void InitReport(const std::filesystem::path& sourcePrjFile, const std::filesystem::path& newProjectDir);
+    // Names another folder as the new project's: the second header and the report file path. A project
+    // is built under a hidden name and named when it is complete.
+    void NameNewProject(const std::filesystem::path& newProjectDir);
 
     // Stores an item under the last stored item of the level above: `pLevel` for 1100001, `nLevel1` for
     // 1200002, `nLevel2` for 1300003. Items with another id, and an item whose level above has no element
@@ -71,6 +90,8 @@ public:
     bool Load(const std::filesystem::path& file);
 
     const std::filesystem::path& ReportPath() const { return m_reportPath; }
+    // The items stored since InitReport, by kind.
+    const ReportItemCounts& ItemCounts() const { return m_counts; }
     // The pugixml document: the whole report after Load; while a conversion builds it, `Report` with
     // `Summary` and `Register` (the items are in the store).
     const pugi::xml_document& Document() const { return m_doc; }
@@ -87,6 +108,7 @@ private:
     // True from InitReport on: the items go to the store.
     bool m_building = false;
     CReportItemStore m_items;
+    ReportItemCounts m_counts;
     std::filesystem::path m_reportPath;
     pugi::xml_node m_report;
     pugi::xml_node m_lastLevel1;

@@ -43,6 +43,18 @@ void CReportItemStore::AddHeader(std::string_view caption) {
     m_last[0] = index;
 }
 
+bool CReportItemStore::SetHeaderCaption(std::size_t index, std::string_view caption) {
+    for (std::uint32_t at = m_firstTop; at != kNone; at = m_items[at].nextSibling) {
+        if (!m_items[at].header)
+            continue;
+        if (index-- == 0) {
+            m_items[at].caption = Intern(caption);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CReportItemStore::Add(const _ReportItemInfo& item) {
     int level = 0;
     switch (item.id) {

@@ -27,6 +27,8 @@ public:
     // A header element at the first level (parentTypeID "-1", id "true" and the caption): the report's
     // first two elements, which name the projects.
     void AddHeader(std::string_view caption);
+    // Gives the header `index` (0 the first) a new caption; false when there is no such header.
+    bool SetHeaderCaption(std::size_t index, std::string_view caption);
     // Stores a first-, second- or third-level item (ids 1100001, 1200002, 1300003) under the last stored
     // item of the level above (a header counts as a first-level item); false for another id, or when the
     // level above has no item yet.

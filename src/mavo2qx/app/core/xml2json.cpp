@@ -1,5 +1,6 @@
 #include "app/core/xml2json.h"
 
+#include "app/core/report.h"
 #include "foundation/fileio.h"
 #include "foundation/log.h"
 
@@ -76,6 +77,14 @@ void CXml2Json::AddRecord(const pugi::xml_node& item, int level) {
 }
 
 void CXml2Json::ReadReport(const pugi::xml_document& report) {
+    const pugi::xml_node root = report.child("Report");
+    const ReportItemCounts counts = CountReportItems(root);
+    m_counts = Json::Value(Json::objectValue);
+    m_counts["items"] = counts.Items;
+    m_counts["warning_items"] = counts.WarningItems;
+    m_counts["error_items"] = counts.ErrorItems;
+    m_counts["summary_warnings"] = root.child("Summary").attribute("Alarm").as_int(0);
+    m_counts["summary_errors"] = root.child("Summary").attribute("Error").as_int(0);
     for (const pugi::xpath_node& level1 : report.select_nodes("Report/pLevel")) {
         AddRecord(level1.node(), 1);
         ReadLevel1(level1.node());
@@ -168,7 +177,13 @@ int CXml2Json::ToJsFile(const std::filesystem::path& dataFile) {
     m_json = Json::writeString(builder, BuildRoot());
     UppercaseUnicodeEscapes(m_json);
     m_json += '\n';
-    if (const std::error_code ec = WriteFileAtomic(dataFile, "var data = " + m_json)) {
+    std::string text = "var data = " + m_json;
+    if (!m_counts.isNull()) {
+        Json::StreamWriterBuilder compact;
+        compact["indentation"] = "";
+        text += "var counts = " + Json::writeString(compact, m_counts) + "\n";
+    }
+    if (const std::error_code ec = WriteFileAtomic(dataFile, text)) {
         MAVO_LOG_ERROR("data.js: " << dataFile.string() << ": " << ec.message());
         return 1;
     }

@@ -1,6 +1,9 @@
 // The report page's data: Report.xml turned into the three-level tree that index.html in ReportFile reads
 // from data.js ("var data = [...]"). Each node is {"a_attr": {"style": "color:..."}, "children": [...],
 // "text": caption}; a parent takes the colour of its worst child, so a red finding shows through to the top.
+// Behind the tree, data.js holds the report's counts under the names that mavo2qx-cli --json uses:
+//   var counts = {"error_items":..,"items":..,"summary_errors":..,"summary_warnings":..,"warning_items":..}
+// (the items of the report and its warning and error items; the Summary's Alarm and Error).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +33,8 @@ public:
 
     void ReadReport(const pugi::xml_document& report);
 
-    // Writes "var data = " and the styled JSON of the tree (null when nothing was read), whole or not at
-    // all. 0 when the file was written.
+    // Writes "var data = " and the styled JSON of the tree (null when nothing was read), and the counts of
+    // a report that was read, whole or not at all. 0 when the file was written.
     int ToJsFile(const std::filesystem::path& dataFile);
 
     // The JSON text of the last ToJsFile.
@@ -54,5 +57,6 @@ private:
     ChildMap m_level2Children;
     // Equal screen ids keep their order of insertion, so a screen's findings come in document order.
     std::multimap<std::int32_t, ChildMap> m_screenChildren;
+    Json::Value m_counts; // null until a report is read
     std::string m_json;
 };

@@ -66,8 +66,9 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         return;
     }
     m_hmiInfo = job->HmiInfo();
-    m_strNewPrjDir = job->Result().ProjectDir.string();
-    m_strReportPath = (job->Result().ProjectDir / "ReportFile" / "Report.xml").string();
+    // The new project has its folder once the conversion finishes (see OnConversionEnded).
+    m_strNewPrjDir.clear();
+    m_strReportPath.clear();
     m_job = std::move(job);
 
     m_nLoadResult = 0;
@@ -82,10 +83,8 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     OnProgress(0);
 
     m_workerKind = WorkerKind::Conversion;
+    // The job records the conversion in the history when it finishes.
     m_worker = std::thread([this] { ThreadStartConvert(); });
-
-    if (!AddHistoryRecord(MakeHistoryRecord(m_strSrcPrjPath, m_strNewPrjDir)))
-        MAVO_LOG_WARN("The conversion is not recorded in the history");
 }
 
 void CMavo2QXDlg::ThreadStartConvert() {
@@ -149,6 +148,8 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
         OnConvertFailed(failureText);
         return;
     }
+    m_strNewPrjDir = job->Result().ProjectDir.string();
+    m_strReportPath = job->Result().ReportFile.string();
     // The dialog keeps the report as saved: the address update marks its registers and saves it again.
     if (!m_report.Load(job->Result().ReportFile))
         MAVO_LOG_ERROR(FormatWString("加载%s失败", job->Result().ReportFile.string()));

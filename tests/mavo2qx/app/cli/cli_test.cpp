@@ -1,5 +1,5 @@
 #include "app/cli/cliargs.h"
-#include "support/convtest.h"
+#include "support/clirun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,18 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using clitest::CliRun;
+using clitest::Quote;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -35,15 +25,10 @@ protected:
     fs::path parent;
 
     void SetUp() override {
-        // The test tables with the program's language files.
-        data = temp.Path() / "data";
-        fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
-        fs::copy(fs::path(MAVO_SOURCE_DIR) / "data" / "Language", data / "Language",
-                 fs::copy_options::recursive);
-        source = temp.Copy(convtest::Fixtures() / "projects" / "Line1") / "Line1.hmp";
-        parent = temp.Path() / "out";
-        fs::create_directory(parent);
-        setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
+        const clitest::Line1Folders folders(temp);
+        data = folders.data;
+        source = folders.source;
+        parent = folders.parent;
     }
 
     fs::path ErrFile() const { return temp.Path() / "stderr.txt"; }
@@ -55,20 +40,7 @@ protected:
     }
 
     // Runs a shell command that sends the program's stderr to ErrFile().
-    CliRun Shell(const std::string& command) const {
-        CliRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return run;
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = convtest::ReadText(ErrFile());
-        return run;
-    }
+    CliRun Shell(const std::string& command) const { return clitest::Shell(command, ErrFile()); }
 
     std::string Convert(const std::string& extra) const {
         return "convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
@@ -115,13 +87,15 @@ TEST_F(CliTest, JsonResultInTheChosenLanguage) {
     std::istringstream in(run.out);
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &result, nullptr)) << run.out;
     ASSERT_TRUE(result.isObject());
-    EXPECT_EQ(result.size(), 5U);
+    EXPECT_EQ(result.size(), 7U);
     EXPECT_EQ(result["project_dir"].asString(), (parent / "Line1_QX_1").string());
     const fs::path report = result["report"].asString();
     ASSERT_TRUE(fs::exists(report));
-    for (const char* key : {"items", "warnings", "errors"})
+    for (const char* key : {"items", "warning_items", "error_items", "summary_warnings", "summary_errors"})
         EXPECT_TRUE(result[key].isInt()) << key;
 
+    // The items of the report and its warnings and errors, counted here from the file; the Summary's own
+    // counts as its attributes give them.
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(report.c_str()));
     int items = 0;
@@ -135,9 +109,12 @@ TEST_F(CliTest, JsonResultInTheChosenLanguage) {
         finished |= std::string(node.node().attribute("caption").value()) == "Conversion finished";
     }
     EXPECT_EQ(result["items"].asInt(), items);
-    EXPECT_EQ(result["warnings"].asInt(), warnings);
-    EXPECT_EQ(result["errors"].asInt(), errors);
+    EXPECT_EQ(result["warning_items"].asInt(), warnings);
+    EXPECT_EQ(result["error_items"].asInt(), errors);
     EXPECT_TRUE(finished);
+    const pugi::xml_node summary = doc.child("Report").child("Summary");
+    EXPECT_EQ(result["summary_warnings"].asInt(), summary.attribute("Alarm").as_int(-100));
+    EXPECT_EQ(result["summary_errors"].asInt(), summary.attribute("Error").as_int(-100));
 }
 
 // A user's logging set-up that logs everything to the console's stdout must not reach the result.

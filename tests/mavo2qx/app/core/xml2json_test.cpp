@@ -137,7 +137,44 @@ TEST_F(Xml2JsonTest, ExactFileForm) {
                                         "      ],\n"
                                         "      \"text\" : \"工程 \\\"a\\\"\\\\\\t\"\n"
                                         "   }\n"
-                                        "]\n");
+                                        "]\n"
+                                        // Items without level codes are no report items.
+                                        "var counts = {\"error_items\":0,\"items\":0,\"summary_errors\":0,"
+                                        "\"summary_warnings\":0,\"warning_items\":0}\n");
+}
+
+// The counts behind the tree: the items of the report (not its two headers) by ErrorType, and the Summary's
+// own counts, which count converted parts rather than items.
+TEST_F(Xml2JsonTest, CountsOfTheReport) {
+    const std::string report = R"(<?xml version="1.0" encoding="utf-8"?>
+<Report filever="1.0" caption="r">
+	<pLevel parentTypeID="-1" id="true" caption="Source project:/p/A.hmp" />
+	<pLevel parentTypeID="-1" id="true" caption="QX project:/o/A_QX_1/HMIProject.qx" />
+	<pLevel parentTypeID="1000000" id="1100001" caption="screen 1" ErrorType="0" ScreenID="1">
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="part a" ErrorType="1" ScreenID="1">
+			<nLevel2 parentTypeID="1200002" id="1300003" caption="bad address" ErrorType="2" ScreenID="1" />
+			<nLevel2 parentTypeID="1200002" id="1300003" caption="note" ErrorType="0" ScreenID="1" />
+		</nLevel1>
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="part b" ErrorType="3" ScreenID="1" />
+	</pLevel>
+	<pLevel parentTypeID="1000000" id="1100001" caption="recipe" ErrorType="4" ScreenID="-1">
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="x" ErrorType="5" ScreenID="-1" />
+	</pLevel>
+	<pLevel parentTypeID="1000000" id="1100001" caption="done" ErrorType="7" ScreenID="-1" />
+	<Summary Alarm="3" Error="2"><Info>Warning rate: 3 / 9 = 33.3333%</Info></Summary>
+	<Register />
+</Report>)";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(report.c_str()));
+    CXml2Json json;
+    json.ReadReport(doc);
+    ASSERT_EQ(json.ToJsFile(Root() / "data.js"), 0);
+    const std::string text = Read(Root() / "data.js");
+    const std::size_t counts = text.find("\nvar counts = ");
+    ASSERT_NE(counts, std::string::npos) << text;
+    // 8 items: warnings are ErrorType 1 and 3, errors 2, 4 and 5.
+    EXPECT_EQ(text.substr(counts + 1), "var counts = {\"error_items\":3,\"items\":8,\"summary_errors\":2,"
+                                       "\"summary_warnings\":3,\"warning_items\":2}\n");
 }
 
 TEST_F(Xml2JsonTest, ReportPageWithoutReport) {

@@ -127,8 +127,8 @@ TEST_F(DamagedSampleTest, EveryDamagedSectionIsAnErrorOfTheReport) {
             EXPECT_FALSE(fs::exists(written));
 
         // The --json numbers and the report page take it in.
-        EXPECT_EQ(run.json["errors"].asInt(), e2e::CountOfKinds(report, {2, 4, 5}));
-        EXPECT_EQ(run.json["warnings"].asInt(), e2e::CountOfKinds(report, {1, 3}));
+        EXPECT_EQ(run.json["error_items"].asInt(), e2e::CountOfKinds(report, {2, 4, 5}));
+        EXPECT_EQ(run.json["warning_items"].asInt(), e2e::CountOfKinds(report, {1, 3}));
         EXPECT_NE(convtest::ReadText(project / "ReportFile" / "data.js").find(errors[0].caption),
                   std::string::npos);
         // The statistics count the error at the step after it: the recipe and the address mapping are

@@ -2,16 +2,14 @@
 // result and its messages, and the report items of a written Report.xml.
 #pragma once
 
-#include "support/convtest.h"
+#include "support/clirun.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace e2e {
@@ -19,12 +17,7 @@ namespace e2e {
 inline const std::filesystem::path kSample =
     std::filesystem::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine";
 
-inline std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using clitest::Quote;
 
 struct CliRun {
     int status = -1;  // the exit status; -1 when the program did not exit
@@ -38,17 +31,11 @@ inline CliRun ConvertWithCli(const std::filesystem::path& source, const std::fil
                              const std::filesystem::path& errFile) {
     const std::string command = Quote(MAVO2QX_CLI) + " convert " + Quote(source.string()) + " --out-dir " +
                                 Quote(outDir.string()) + " --lang en --json 2>" + Quote(errFile.string());
+    const clitest::CliRun shell = clitest::Shell(command, errFile);
     CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = convtest::ReadText(errFile);
+    run.status = shell.status;
+    run.err = shell.err;
+    const std::string& out = shell.out;
     std::string errors;
     const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     if (!out.empty() && !reader->parse(out.data(), out.data() + out.size(), &run.json, &errors))

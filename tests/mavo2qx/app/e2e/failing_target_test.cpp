@@ -118,7 +118,7 @@ TEST_F(FailingTargetTest, SectionFilesThatCannotBeWrittenAreErrors) {
         ASSERT_EQ(errors.size(), 1U);
         EXPECT_NE(errors[0].caption.find("Is a directory"), std::string::npos) << errors[0].caption;
         EXPECT_TRUE(fs::is_directory(result.ProjectDir / c.file));
-        EXPECT_EQ(result.Errors, e2e::CountOfKinds(report, {2, 4, 5}));
+        EXPECT_EQ(result.ItemCounts.ErrorItems, e2e::CountOfKinds(report, {2, 4, 5}));
     }
 }
 

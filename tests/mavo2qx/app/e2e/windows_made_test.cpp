@@ -102,7 +102,7 @@ TEST(WindowsMadeProject, ConvertsEndToEnd) {
     for (const pugi::xml_node& reg : report.child("Report").child("Register").children("Reg"))
         registers.emplace_back(reg.text().get());
     EXPECT_EQ(registers, (std::vector<std::string>{"HSW100", "HSW101", "HSW102", "HSX12.3"}));
-    EXPECT_EQ(run.json["errors"].asInt(), e2e::CountOfKinds(report, {2, 4, 5}));
+    EXPECT_EQ(run.json["error_items"].asInt(), e2e::CountOfKinds(report, {2, 4, 5}));
 
     EXPECT_EQ(convtest::Snapshot(source), sourceBefore);
 }

@@ -82,15 +82,15 @@ TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
     pugi::xml_document report;
     ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
     const pugi::xml_node root = report.child("Report");
-    EXPECT_EQ(result.Items, static_cast<int>(observer.entries.size()));
+    EXPECT_EQ(result.ItemCounts.Items, static_cast<int>(observer.entries.size()));
     int warnings = 0;
     int errors = 0;
     for (const auto& entry : observer.entries) {
         warnings += entry.item.ErrorType == kErrorTypeWarning ? 1 : 0;
         errors += entry.item.ErrorType == kErrorTypeError ? 1 : 0;
     }
-    EXPECT_EQ(result.Warnings, warnings);
-    EXPECT_EQ(result.Errors, errors);
+    EXPECT_EQ(result.ItemCounts.WarningItems, warnings);
+    EXPECT_EQ(result.ItemCounts.ErrorItems, errors);
     const auto summary = report.select_nodes("/Report/Summary/Info");
     ASSERT_GE(summary.size(), 2U);
     EXPECT_EQ(std::string(summary[0].node().text().get()), FormatLangText("STR_4055", "MAVO 405"));
@@ -143,7 +143,8 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
     EXPECT_TRUE(fs::is_empty(parent));
 }
 
-TEST_F(JobTest, SmallSourcePanelFailsAfterThePanelIsWritten) {
+// A conversion that fails after its folder was filled leaves nothing: no folder and no history record.
+TEST_F(JobTest, SmallSourcePanelFailsAndLeavesNothing) {
     std::string text = convtest::ReadText(source / "Line1.hmp");
     text.replace(text.find("Width=\"800\""), 11, "Width=\"239\"");
     std::ofstream(source / "Line1.hmp") << text;
@@ -152,10 +153,9 @@ TEST_F(JobTest, SmallSourcePanelFailsAfterThePanelIsWritten) {
     EXPECT_FALSE(result.Succeeded);
     EXPECT_EQ(result.FailureText, LangText("STR_1050"));
     EXPECT_FALSE(observer.succeeded);
-    pugi::xml_document project;
-    ASSERT_TRUE(project.load_file((result.ProjectDir / "HMIProject.qx").c_str()));
-    EXPECT_STREQ(project.child("project").child("HmiSet").attribute("ConvByMAVO").value(), "1");
-    EXPECT_FALSE(fs::exists(result.ProjectDir / "screens" / "1.hsc"));
+    EXPECT_TRUE(result.ProjectDir.empty());
+    EXPECT_TRUE(fs::is_empty(parent));
+    EXPECT_FALSE(fs::exists(temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml"));
 }
 
 TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
@@ -195,7 +195,10 @@ TEST_F(JobTest, MissingTemplateFailsWithItsText) {
     CConversionJob job(converter, Request(data), &observer);
     const ConversionResult& result = job.Execute();
     EXPECT_FALSE(result.Succeeded);
-    EXPECT_EQ(result.FailureText, LangText("STR_1056"));
+    // The text of the step and why it failed.
+    EXPECT_EQ(result.FailureText, LangText("STR_1056") + ": No such file or directory");
+    EXPECT_EQ(result.FailureReason, "No such file or directory");
+    EXPECT_TRUE(fs::is_empty(parent));
 }
 
 TEST_F(JobTest, ReportFileOfTheSourceFolderIsLeftAlone) {

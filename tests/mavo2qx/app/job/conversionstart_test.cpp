@@ -2,6 +2,7 @@
 #include "driver/converprj.h"
 #include "support/convtest.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -89,21 +90,41 @@ TEST_F(PrepareTest, RefusesWhatCannotBeConverted) {
               PrepareResult::TablesMissing);
 }
 
-TEST(CreateTargetDirTest, TakesTheFirstFreeNumber) {
+TEST(CreateNewProjectFolderTest, TakesTheFirstFreeNumber) {
     convtest::TempFolder folder;
     const fs::path source = folder.Path() / "Line1" / "Line1.hmp";
     fs::create_directories(source.parent_path());
     const fs::path parent = folder.Path() / "out";
     fs::create_directories(parent / "Line1_QX_1");
     fs::create_directories(parent / "Line1_QX_2");
-    std::ofstream(parent / "Line1_QX_3") << "a file, not a folder";
-    EXPECT_EQ(CreateTargetDir(source, parent, 0), parent / "Line1_QX_4");
-    EXPECT_TRUE(fs::is_directory(parent / "Line1_QX_4"));
-    // A trailing separator names the same folder.
-    EXPECT_EQ(CreateTargetDir(source, parent.string() + "/", 0), parent / "Line1_QX_5");
-    EXPECT_EQ(CreateTargetDir(source, parent, 1), parent / "Line1_TU40_1");
-    EXPECT_EQ(CreateTargetDir(source, parent, 2), parent / "Line1_RZ_1");
-    EXPECT_EQ(CreateTargetDir(source, folder.Path() / "missing", 0), std::nullopt);
+    struct Case {
+        fs::path parent;
+        int edition;
+        fs::path name;
+    } const cases[] = {
+        {parent, 0, parent / "Line1_QX_3"},
+        // A trailing separator names the same folder.
+        {parent.string() + "/", 0, parent / "Line1_QX_3"},
+        {parent, 1, parent / "Line1_TU40_1"},
+        {parent, 2, parent / "Line1_RZ_1"},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        const std::optional<CNewProjectFolder> created =
+            CreateNewProjectFolder(source, c.parent, c.edition, ec);
+        ASSERT_TRUE(created) << ec.message();
+        EXPECT_EQ(created->FirstFreeName(), c.name);
+        EXPECT_EQ(created->WorkDir().parent_path(), parent);
+    }
+    std::error_code ec;
+    EXPECT_FALSE(CreateNewProjectFolder(source, folder.Path() / "missing", 0, ec));
+    EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+    // Nothing is left of folders that were never finished.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Line1_QX_1", "Line1_QX_2"}));
 }
 
 TEST(CopyTemplateTest, CopiesTemplateAndReportViewer) {

@@ -1,0 +1,67 @@
+// The folder of a new project is built under a hidden name beside the place where it will stand, and takes
+// its final name, <project>_QX_<n>, in one rename when the project is complete. A folder of that name is
+// therefore always a finished project: a conversion that fails removes its hidden folder, and one that is
+// killed leaves it behind hidden, where the next conversion of the same project into the same folder
+// removes it.
+#pragma once
+
+#include "foundation/filelock.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+
+class CNewProjectFolder {
+public:
+    // Creates the hidden folder ".<base>converting-<random>" in `parent`, where the final name will be
+    // <base><n>, and holds a lock on it while the object lives. Hidden folders of the same base that no
+    // process holds any more (left by a conversion that was killed) are removed first. nullopt, with the
+    // reason in `ec`, when the folder cannot be created.
+    static std::optional<CNewProjectFolder> Create(const std::filesystem::path& parent, std::string base,
+                                                   std::error_code& ec);
+
+    CNewProjectFolder(CNewProjectFolder&& other) noexcept;
+    CNewProjectFolder& operator=(CNewProjectFolder&& other) noexcept;
+    CNewProjectFolder(const CNewProjectFolder&) = delete;
+    CNewProjectFolder& operator=(const CNewProjectFolder&) = delete;
+    // Removes the hidden folder with everything in it unless Finish put it in place.
+    ~CNewProjectFolder();
+
+    // Where the project is built.
+    const std::filesystem::path& WorkDir() const { return m_work; }
+
+    // The first <base><n>, n from 1, that nothing in the parent has: a folder, a file and a link (a dangling
+    // one too) all take their name.
+    std::filesystem::path FirstFreeName() const;
+
+    // Writes the last files of the project, which name its final folder (given as the argument); a
+    // failure stops the finishing.
+    using Completion = std::function<std::error_code(const std::filesystem::path& finalDir)>;
+
+    // Puts the folder in place under the first free name: `complete` makes the files that name it, then one
+    // rename that never replaces anything. A name taken meanwhile (another conversion finishing at the same
+    // moment) is passed over, and `complete` runs again for the next one. On success `finalDir` is the
+    // project's folder.
+    [[nodiscard]] std::error_code Finish(const Completion& complete, std::filesystem::path& finalDir);
+
+private:
+    void RemoveWork() noexcept;
+
+    CNewProjectFolder(std::filesystem::path parent, std::string base, std::filesystem::path work,
+                      CFileLock lock)
+        : m_parent(std::move(parent)), m_base(std::move(base)), m_work(std::move(work)),
+          m_lock(std::move(lock)) {}
+
+    std::filesystem::path m_parent;
+    std::string m_base;
+    std::filesystem::path m_work; // empty once the folder is in place (or moved from)
+    CFileLock m_lock;
+};
+
+// The hidden name of a folder being built for <base><n>, without its random ending.
+std::string NewProjectWorkPrefix(const std::string& base);
+
+// How many bytes of a folder name the ending of a hidden folder being built takes beyond its base.
+inline constexpr std::size_t kNewProjectWorkOverhead = 18; // "." "converting-" and 6 random characters

@@ -1,0 +1,339 @@
+// mavo2qx-cli against faults from outside, in the build it is tested in (the sanitizer build under CI), each
+// run with a time limit so that a hang fails: conversions that fail or are killed leave no folder that
+// looks like a finished project and no history record of one; special files at the history's path, long
+// folder names and names taken by strangers end in a clear result; conversions that run at once keep
+// every history record.
+#include "support/clirun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+using clitest::CliRun;
+using clitest::Quote;
+using clitest::Shell;
+
+// The names of a folder's entries, hidden ones included.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Entries named like a finished project: <project>_QX_<n>.
+std::vector<std::string> FinishedLooking(const std::vector<std::string>& names) {
+    static const std::regex kProject(".*_QX_[0-9]+");
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        if (std::regex_match(name, kProject))
+            found.push_back(name);
+    return found;
+}
+
+class FaultsTest : public ::testing::Test {
+public:
+    convtest::TempFolder temp;
+    fs::path data;
+    fs::path source;
+    fs::path parent;
+    fs::path state;
+
+    void SetUp() override {
+        data = temp.Path() / "data";
+        fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
+        fs::copy(fs::path(MAVO_SOURCE_DIR) / "data" / "Language", data / "Language",
+                 fs::copy_options::recursive);
+        source = temp.Copy(convtest::Fixtures() / "projects" / "Line1") / "Line1.hmp";
+        parent = temp.Path() / "out";
+        fs::create_directory(parent);
+        state = temp.Path() / "state";
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+
+    fs::path History() const { return state / "mavo2qx" / "ConverHistory.xml"; }
+
+    // The records of the history file (none when it is missing).
+    std::vector<pugi::xml_node> Records(pugi::xml_document& doc) const {
+        std::vector<pugi::xml_node> records;
+        if (doc.load_file(History().c_str()))
+            for (const pugi::xpath_node& prj : doc.select_nodes("/historyTable/Prj"))
+                records.push_back(prj.node());
+        return records;
+    }
+
+    std::string Args(const fs::path& src, const fs::path& out, const std::string& extra = "") const {
+        return "convert " + Quote(src.string()) + " --out-dir " + Quote(out.string()) + " --data-dir " +
+               Quote(data.string()) + " --lang en " + extra;
+    }
+
+    // A run that takes more than a minute is a hang.
+    CliRun Cli(const std::string& args) const {
+        const fs::path err = temp.Path() / "stderr.txt";
+        return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
+    }
+
+    // What a failed conversion must leave: nothing in the folder for the new project, no history record.
+    void ExpectNothingLeft(const std::vector<std::string>& names) {
+        EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+        pugi::xml_document doc;
+        EXPECT_TRUE(Records(doc).empty());
+    }
+};
+
+// Conversions that fail after their folder was begun, by a fault from outside: each ends with status 1 and
+// a message that names the reason, and leaves nothing.
+TEST_F(FaultsTest, FailedConversionLeavesNothing) {
+    struct Case {
+        const char* what;
+        void (*make)(FaultsTest& t);
+        const char* message;
+    } const cases[] = {
+        {"a screen file missing",
+         [](FaultsTest& t) { fs::remove(t.source.parent_path() / "screens" / "3.hsc"); },
+         "mavo2qx-cli: The Mavo source project could not be loaded"},
+        {"no project template", [](FaultsTest& t) { fs::remove_all(t.data / "Template"); },
+         "mavo2qx-cli: The project template or the report viewer could not be copied: No such file or "
+         "directory"},
+        {"a template without its project file",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");
+         },
+         "mavo2qx-cli: The conversion failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(source.parent_path());
+        SetUp();
+        c.make(*this);
+        const CliRun run = Cli(Args(source, parent));
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        ExpectNothingLeft(Names(parent));
+    }
+}
+
+// A disk that fills up: a small file system of its own (tmpfs in a user namespace) is the folder for the new
+// project. Every run that fails says "No space left on device" and leaves nothing there; where no namespace
+// can be made, the limit on the size of a file a process may write stands in for the full disk.
+TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
+    const bool tmpfs = std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") == 0;
+    const std::string reason = tmpfs ? "No space left on device" : "File too large";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path listing = temp.Path() / "listing.txt";
+    int failed = 0;
+    for (const int kib : {4, 16, 32, 48}) {
+        SCOPED_TRACE(kib);
+        std::string command = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" +
+                              Quote(err.string()) + "; status=$?; ls -A " + Quote(parent.string()) + " >" +
+                              Quote(listing.string()) + "; exit $status";
+        command =
+            tmpfs ? "unshare --user --map-root-user --mount sh -c " +
+                        Quote("mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs " +
+                              Quote(parent.string()) + " && " + command)
+                  : "sh -c " + Quote("trap '' XFSZ; ulimit -f " + std::to_string(kib * 2) + "; " + command);
+        const CliRun run = Shell(command, err);
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
+        std::vector<std::string> names;
+        std::istringstream lines(convtest::ReadText(listing));
+        for (std::string name; std::getline(lines, name);)
+            names.push_back(name);
+        if (run.status == 0) {
+            EXPECT_EQ(names, std::vector<std::string>{"Line1_QX_1"});
+            continue;
+        }
+        ++failed;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
+        EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+        pugi::xml_document doc;
+        EXPECT_TRUE(Records(doc).empty());
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the
+// history has no record of it. What it left is hidden, and the next conversion of the project removes it
+// once it has lain there for a while.
+TEST_F(FaultsTest, KilledConversionLeavesNoFinishedFolder) {
+    const fs::path sample =
+        temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
+    unsetenv("MAVO2QX_DATA_DIR");
+    const std::string program = MAVO2QX_CLI;
+    const std::string src = sample.string();
+    const std::string out = parent.string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("convert"),
+                               const_cast<char*>(src.c_str()),     const_cast<char*>("--out-dir"),
+                               const_cast<char*>(out.c_str()),     nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Stopped as soon as its hidden folder appears, then killed: it is mid-run for certain.
+    bool begun = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!begun && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : Names(parent))
+            begun |= name.rfind(".FillingLine_QX_converting-", 0) == 0;
+        if (!begun)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(begun);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the conversion ended before the kill";
+
+    std::vector<std::string> names = Names(parent);
+    EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting-", 0), 0U);
+    pugi::xml_document doc;
+    EXPECT_TRUE(Records(doc).empty());
+
+    fs::last_write_time(parent / names[0], fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun again = Shell("timeout 60 " + Quote(program) + " convert " + Quote(src) + " --out-dir " +
+                                   Quote(out) + " 2>" + Quote(err.string()),
+                               err);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
+    const std::vector<pugi::xml_node> records = Records(doc);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / "FillingLine_QX_1");
+}
+
+// What a stranger or bad luck put in the way: each conversion ends with status 0 and a project, within the
+// time limit.
+TEST_F(FaultsTest, HostileStateAndNames) {
+    std::string chinese;
+    for (int i = 0; i < 84; ++i)
+        chinese += "工";
+    std::string cut;
+    for (int i = 0; i < 77; ++i)
+        cut += "工";
+    struct Case {
+        const char* what;
+        void (*make)(FaultsTest& t, fs::path& src);
+        std::string project; // the name of the new project's folder
+        fs::file_type aside; // what is kept as ConverHistory.xml.bad (not_found: nothing)
+    } const cases[] = {
+        {"a FIFO as the history",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             ASSERT_EQ(::mkfifo(t.History().c_str(), 0600), 0);
+         },
+         "Line1_QX_1", fs::file_type::fifo},
+        {"a link to /dev/zero as the history",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             fs::create_symlink("/dev/zero", t.History());
+         },
+         "Line1_QX_1", fs::file_type::symlink},
+        // 84 characters of 3 bytes: <project>_QX_1 would take 257 bytes, more than a name may have.
+        {"a source folder of a long name",
+         [](FaultsTest& t, fs::path& src) {
+             std::string name;
+             for (int i = 0; i < 84; ++i)
+                 name += "工";
+             const fs::path folder = t.temp.Path() / name;
+             fs::rename(src.parent_path(), folder);
+             src = folder / "Line1.hmp";
+         },
+         cut + "_QX_1", fs::file_type::not_found},
+        {"names taken by a dangling link, a file and a link to a folder",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_symlink(t.temp.Path() / "decoy", t.parent / "Line1_QX_1");
+             std::ofstream(t.parent / "Line1_QX_2") << "squatter";
+             fs::create_directory_symlink(t.temp.Path(), t.parent / "Line1_QX_3");
+         },
+         "Line1_QX_4", fs::file_type::not_found},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(parent);
+        fs::remove_all(state);
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.Path()))
+            if (entry.path().extension() != ".txt")
+                fs::remove_all(entry.path());
+        SetUp();
+        fs::path src = source;
+        c.make(*this, src);
+        const CliRun run = Cli(Args(src, parent, "--json"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("\"project_dir\":\"" + (parent / c.project).string() + "\""),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(fs::is_regular_file(parent / c.project / "HMIProject.qx"));
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / c.project);
+        EXPECT_EQ(fs::symlink_status(state / "mavo2qx" / "ConverHistory.xml.bad").type(), c.aside);
+    }
+    // The names taken by strangers were passed over, never written through.
+    EXPECT_FALSE(fs::exists(temp.Path() / "decoy"));
+    EXPECT_EQ(convtest::ReadText(parent / "Line1_QX_2"), "squatter");
+    EXPECT_TRUE(fs::is_symlink(parent / "Line1_QX_3"));
+}
+
+// Four conversions at a time, three rounds, all into the same folder: twelve projects, twelve history
+// records, each naming its own project, whose report names it as well.
+TEST_F(FaultsTest, ConversionsAtOnceKeepEveryRecord) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (int round = 0; round < 3; ++round) {
+        std::string command;
+        for (int i = 0; i < 4; ++i)
+            command += "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>>" +
+                       Quote(err.string()) + " & ";
+        const CliRun run = Shell(command + "wait", err);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    std::set<std::string> expected;
+    for (int n = 1; n <= 12; ++n)
+        expected.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
+    const std::vector<std::string> names = Names(parent);
+    EXPECT_EQ(names.size(), 12U) << ::testing::PrintToString(names);
+    pugi::xml_document doc;
+    std::set<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.insert(record.attribute("DstPrjPath").value());
+    EXPECT_EQ(recorded, expected);
+    for (const std::string& dir : expected) {
+        pugi::xml_document report;
+        ASSERT_TRUE(report.load_file((fs::path(dir) / "ReportFile" / "Report.xml").c_str())) << dir;
+        const pugi::xml_node header = report.child("Report").child("pLevel").next_sibling("pLevel");
+        EXPECT_EQ(std::string(header.attribute("caption").value()),
+                  "QX project:" + (fs::path(dir) / "HMIProject.qx").string());
+    }
+}
+
+} // namespace
