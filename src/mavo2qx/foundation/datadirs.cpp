@@ -26,19 +26,26 @@ fs::path ProgramFolder() {
 std::mutex g_dataDirMutex;
 std::optional<fs::path> g_dataDir; // set once; an empty path records "none found"
 
+// The absolute form of a folder the user named; the name as given when the working folder is gone.
+fs::path AbsoluteFolder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(folder, ec);
+    return (ec ? folder : absolute).lexically_normal();
+}
+
 } // namespace
 
 std::optional<fs::path> FindDataDir(const fs::path& commandLineDir) {
     if (!commandLineDir.empty()) {
         if (IsFolder(commandLineDir)) {
-            return fs::absolute(commandLineDir).lexically_normal();
+            return AbsoluteFolder(commandLineDir);
         }
         MAVO_LOG_ERROR("data folder given on the command line does not exist: " << commandLineDir);
         return std::nullopt;
     }
     if (const char* env = std::getenv("MAVO2QX_DATA_DIR"); env != nullptr && *env != '\0') {
         if (IsFolder(env)) {
-            return fs::absolute(env).lexically_normal();
+            return AbsoluteFolder(env);
         }
         MAVO_LOG_ERROR("MAVO2QX_DATA_DIR names no folder: " << env);
         return std::nullopt;
