@@ -131,8 +131,10 @@ fs::path CNewProjectFolder::FirstFreeName() const {
     for (unsigned n = 1;; ++n) {
         fs::path candidate = m_parent / (m_base + std::to_string(n));
         std::error_code ec;
-        // symlink_status: a dangling link takes its name as well.
-        if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found)
+        // symlink_status: a dangling link takes its name as well. A name that cannot be looked at is
+        // returned too: the rename into it then fails with the reason.
+        const fs::file_type type = fs::symlink_status(candidate, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::none)
             return candidate;
     }
 }
