@@ -314,6 +314,26 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     EXPECT_TRUE(recorded);
 }
 
+// A conversion that fails on the worker leaves no project folder and no history record; the dialog shows why
+// and has no new project to open.
+TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    fs::remove(source / "screens" / "3.hsc");
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    Click(IDC_BUTTON_START);
+    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1070"));
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_TRUE(dlg->m_strNewPrjDir.empty());
+    pugi::xml_document history;
+    history.load_file((GetStateDir() / "ConverHistory.xml").c_str());
+    EXPECT_FALSE(history.child("historyTable").child("Prj"));
+}
+
 TEST_F(MainDlgTest, ClosingWaitsForTheWorker) {
     const fs::path out = temp.Path() / "out";
     fs::create_directory(out);
