@@ -394,15 +394,13 @@ int CZEKEngine::MoveElem(CZEKDocElm* elem, CZEKDocElm* parent, CZEKDocElm* after
     return 1;
 }
 
-int CZEKEngine::GetElemAttr(CZEKDocElm* elem, void* buffer, DWORD capacity, DWORD* size) const {
+int CZEKEngine::GetElemAttr(CZEKDocElm* elem, void* buffer, DWORD* size) const {
     DWORD recordSize = 0;
     if (!IsLive(elem) || !elem->GetAttrSize(&recordSize)) {
         return 0;
     }
-    if (buffer) {
-        if (capacity < recordSize || !elem->GetAttr(buffer)) {
-            return 0;
-        }
+    if (buffer && !elem->GetAttr(buffer)) {
+        return 0;
     }
     if (size) {
         *size = recordSize;

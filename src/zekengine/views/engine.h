@@ -51,8 +51,8 @@ public:
     int CreateElem(int32_t type, CZEKDocElm* parent, CZEKDocElm* after, CZEKDocElm** out);
     int DeleteElem(CZEKDocElm* elem);
     int MoveElem(CZEKDocElm* elem, CZEKDocElm* parent, CZEKDocElm* after);
-    // The record size; with a buffer of `capacity` bytes (at least the record size) also the record.
-    int GetElemAttr(CZEKDocElm* elem, void* buffer, DWORD capacity, DWORD* size) const;
+    // The record size; with a buffer (the caller makes it large enough) also the record.
+    int GetElemAttr(CZEKDocElm* elem, void* buffer, DWORD* size) const;
     int SetElemAttr(CZEKDocElm* elem, const void* record, DWORD size);
     int GetElemRect(CZEKDocElm* elem, RECT* rect) const;
     int SetElemRect(CZEKDocElm* elem, RECT* rect);

@@ -165,12 +165,10 @@ BOOL ZEKCALL ZEKMoveElem(HZEKENGINE engine, HZEKELEM elem, HZEKELEM parent, HZEK
 // ---------------------------------------------------------------------------------
 
 BOOL ZEKCALL ZEKGetElemAttr(HZEKENGINE engine, HZEKELEM elem, void* buffer, DWORD* size) {
+    // What *size holds on entry is not read: callers that know their element's record size pass no size, or
+    // one they never set, and get the whole record.
     CZEKEngine* e = EngineOf(engine);
-    // A buffer comes with its size: the record is never written past what the caller holds.
-    if (!e || (buffer && !size)) {
-        return 0;
-    }
-    return e->GetElemAttr(AsElem(elem), buffer, buffer ? *size : 0, size);
+    return e ? e->GetElemAttr(AsElem(elem), buffer, size) : 0;
 }
 
 BOOL ZEKCALL ZEKSetElemAttr(HZEKENGINE engine, HZEKELEM elem, const void* record, DWORD size) {
@@ -328,11 +326,13 @@ BOOL ZEKCALL ZEKDraw(HZEKENGINE engine, HDC dc, const RECT* update, DWORD flags)
     return Guard<BOOL>(0, [&] { return e && dc && update ? e->Draw(dc, *update, flags) : 0; });
 }
 
-// ---- gradient brushes and curves (no engine) -------------------------------------------------------------------
+// ---- gradient brushes and curves (no engine)
+// ---------------------------------------------------------------------------------------------------
 
-HZEKGRADIENT ZEKCALL ZEKCreateGradientDescriptor(const RECT* rect, int type, COLORREF colour1, COLORREF colour2) {
-    return Guard<HZEKGRADIENT>(nullptr,
-                               [&] { return CreateGradientDescriptorFromRect(rect, type, colour1, colour2); });
+HZEKGRADIENT ZEKCALL ZEKCreateGradientDescriptor(const RECT* rect, int type, COLORREF colour1,
+                                                 COLORREF colour2) {
+    return Guard<HZEKGRADIENT>(
+        nullptr, [&] { return CreateGradientDescriptorFromRect(rect, type, colour1, colour2); });
 }
 
 BOOL ZEKCALL ZEKCloseGradientDescriptor(HZEKGRADIENT gradient) {
@@ -343,7 +343,9 @@ HBRUSH ZEKCALL ZEKGetGradientBrush(HZEKGRADIENT gradient) {
     return GetGradientBrush(static_cast<const GradientDescriptor*>(gradient));
 }
 
-BOOL ZEKCALL ZEKDrawBezier(HDC dc, const POINT* points, int count) { return DrawBezier(dc, points, count); }
+BOOL ZEKCALL ZEKDrawBezier(HDC dc, const POINT* points, int count) {
+    return DrawBezier(dc, points, count);
+}
 
 BOOL ZEKCALL ZEKDrawCurve(HDC dc, const POINT* points, int count) {
     return Guard<BOOL>(0, [&] { return DrawCurve(dc, points, count, 1.0f); });

@@ -1,7 +1,12 @@
 #include "views/handle.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -10,19 +15,26 @@ namespace {
 bool g_showOnly = false;
 EngineHandle* g_sharedHead = nullptr;
 
-// Case-insensitive comparison of file names in the "C" locale: ASCII letters only.
-bool SameFileName(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        const int la = ca < 0x80 ? std::tolower(ca) : ca;
-        const int lb = cb < 0x80 ? std::tolower(cb) : cb;
-        if (la != lb) {
-            return false;
-        }
-    }
-    return i == a.size() && b[i] == '\0';
+// The name under which an opened file is shared: its canonical path, so that two names share an engine
+// exactly when they reach the same file, as the file system resolves them (letter case, "..", links). Empty
+// when the file cannot be reached.
+std::string SharingName(const char* path) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    return ec ? std::string() : canonical.string();
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+#if defined(_WIN32)
+    // Canonical paths keep the letter case they were written in; this file system ignores it.
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto cx = static_cast<unsigned char>(x);
+               const auto cy = static_cast<unsigned char>(y);
+               return (cx < 0x80 ? std::tolower(cx) : cx) == (cy < 0x80 ? std::tolower(cy) : cy);
+           });
+#else
+    return a == b;
+#endif
 }
 
 } // namespace
@@ -73,8 +85,12 @@ CZEKEngine* EngineHandle::FindSharedEngine(const char* name) {
     if (!name) {
         return nullptr;
     }
+    const std::string sharing = SharingName(name);
+    if (sharing.empty()) {
+        return nullptr;
+    }
     for (EngineHandle* h = g_sharedHead; h; h = h->m_next) {
-        if (h->m_fileName && SameFileName(*h->m_fileName, name)) {
+        if (h->m_fileName && SameFileName(*h->m_fileName, sharing)) {
             return h->m_engine;
         }
     }
@@ -105,10 +121,11 @@ int EngineHandle::OpenShared(const char* path) {
 
 void EngineHandle::AddSharedHandle(const char* name) {
     // Without a name nothing can find the engine: it is not listed and goes with this handle's close.
-    if (!name) {
+    std::string sharing = name ? SharingName(name) : std::string();
+    if (sharing.empty()) {
         return;
     }
-    m_fileName.emplace(name);
+    m_fileName.emplace(std::move(sharing));
     m_prev = nullptr;
     m_next = g_sharedHead;
     if (g_sharedHead) {

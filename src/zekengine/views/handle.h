@@ -1,9 +1,10 @@
 // What an engine handle stands for, and the process-wide show-only sharing.
 //
 // In normal mode a handle owns its engine. In show-only mode a handle shares engines by file: handles that
-// open the same file (names compared without regard to case) hold one engine with a reference count, and only
-// the handle that created an engine is listed for others to find. Every handle records the mode it was made
-// in, so a handle keeps working as what it is even if the process-wide switch changes while it exists.
+// open the same file (by canonical path, so names that the file system tells apart never share) hold one
+// engine with a reference count, and only the handle that created an engine is listed for others to find.
+// Every handle records the mode it was made in, so a handle keeps working as what it is even if the
+// process-wide switch changes while it exists.
 #pragma once
 
 #include "views/engine.h"

@@ -287,19 +287,28 @@ TEST(Elements, AttributeSizeProtocol) {
     DWORD size = 5;
     EXPECT_EQ(ZEKGetElemAttr(h, shape, nullptr, &size), 1);
     EXPECT_EQ(size, 424u);
-    // A buffer too small for the record is refused, never written past.
-    std::vector<unsigned char> small(100, 0xAB);
-    size = 100;
-    EXPECT_EQ(ZEKGetElemAttr(h, shape, small.data(), &size), 0);
-    EXPECT_EQ(small, std::vector<unsigned char>(100, 0xAB));
-    EXPECT_EQ(ZEKGetElemAttr(h, shape, small.data(), nullptr), 0);
-    std::vector<unsigned char> record(600);
-    size = 600;
-    EXPECT_EQ(ZEKGetElemAttr(h, shape, record.data(), &size), 1);
-    EXPECT_EQ(size, 424u);
-    uint32_t word;
-    std::memcpy(&word, record.data(), 4);
-    EXPECT_EQ(word, 424u);
+    EXPECT_EQ(ZEKGetElemAttr(h, shape, nullptr, nullptr), 1);
+    // What the size holds on entry is never read: a caller that knows a shape record is 424 bytes passes no
+    // size, or one it never set, and gets the whole record; the bytes past it stay untouched.
+    for (DWORD entry : {0u, 1u, 100u, 0xCDCDCDCDu}) {
+        std::vector<unsigned char> record(430, 0xAB);
+        size = entry;
+        EXPECT_EQ(ZEKGetElemAttr(h, shape, record.data(), &size), 1) << entry;
+        EXPECT_EQ(size, 424u);
+        uint32_t word;
+        std::memcpy(&word, record.data(), 4);
+        EXPECT_EQ(word, 424u);
+        EXPECT_EQ(std::vector<unsigned char>(record.begin() + 424, record.end()),
+                  std::vector<unsigned char>(6, 0xAB));
+    }
+    std::vector<unsigned char> sized(424), unsized(424, 0xAB);
+    size = 424;
+    ASSERT_EQ(ZEKGetElemAttr(h, shape, sized.data(), &size), 1);
+    EXPECT_EQ(ZEKGetElemAttr(h, shape, unsized.data(), nullptr), 1);
+    EXPECT_EQ(unsized, sized);
+    // The other checks stay: no element, no engine.
+    EXPECT_EQ(ZEKGetElemAttr(h, nullptr, sized.data(), &size), 0);
+    EXPECT_EQ(ZEKGetElemAttr(nullptr, shape, sized.data(), nullptr), 0);
 }
 
 TEST(Elements, RecordsSmallerThanTheElementsAreRefused) {
@@ -486,11 +495,10 @@ TEST_P(RefusedRecords, FailAndLeaveTheTreesInStep) {
     std::vector<unsigned char> record(c.size);
     ASSERT_EQ(ZEKGetElemAttr(h, elem, record.data(), &size), 1);
 
-    // A buffer one byte short is not written at all.
-    std::vector<unsigned char> shortBuffer(c.size - 1, 0xCD);
-    size = c.size - 1;
-    EXPECT_EQ(ZEKGetElemAttr(h, elem, shortBuffer.data(), &size), 0);
-    EXPECT_EQ(shortBuffer, std::vector<unsigned char>(c.size - 1, 0xCD));
+    // Without a size pointer the buffer receives the same whole record.
+    std::vector<unsigned char> unsized(c.size, 0xCD);
+    ASSERT_EQ(ZEKGetElemAttr(h, elem, unsized.data(), nullptr), 1);
+    EXPECT_EQ(unsized, record);
 
     // A record one byte short, even one the element would take whole.
     EXPECT_EQ(ZEKSetElemAttr(h, elem, record.data(), c.size - 1), 0);
@@ -562,11 +570,11 @@ protected:
 
 TEST_F(ShowOnly, HandlesOfOneFileShareOneEngineWithoutItsDocument) {
     const std::string path = Drawing("lamp.zek");
-    std::string shouted = path;
-    shouted.replace(shouted.size() - 8, 8, "LAMP.ZEK");
+    // Another name of the same file: the file system resolves it to the same place.
+    const std::string other = std::string(MAVO_SOURCE_DIR "/tests/zekengine/drawings/../drawings/./lamp.zek");
     Engine a, b;
     ASSERT_EQ(ZEKOpenFile(a, path.c_str()), 1);
-    ASSERT_EQ(ZEKOpenFile(b, shouted.c_str()), 1); // found by name, without regard to case
+    ASSERT_EQ(ZEKOpenFile(b, other.c_str()), 1);
     EXPECT_EQ(ZEKSetParam(a, 3, 0x123), 0);
     DWORD v = 0;
     EXPECT_EQ(ZEKGetParam(b, 3, &v), 1);
@@ -599,6 +607,41 @@ TEST_F(ShowOnly, HandlesOfOneFileShareOneEngineWithoutItsDocument) {
     ZEKSetParam(a, 3, 0x456);
     EXPECT_EQ(ZEKGetParam(third, 3, &v), 1);
     EXPECT_EQ(v, 0x456u);
+}
+
+// Two names that differ in letter case are two files here: each open shows its own drawing, and a name with
+// no file behind it fails even while a file of that name in another case is shared.
+class ShowOnlyNames : public TempDir {
+protected:
+    void SetUp() override {
+        TempDir::SetUp();
+        ZEKShowOnly(1);
+    }
+    void TearDown() override {
+        ZEKShowOnly(0);
+        TempDir::TearDown();
+    }
+};
+
+TEST_F(ShowOnlyNames, NamesAreComparedAsTheFileSystemDoes) {
+    fs::copy_file(Drawing("lamp.zek"), dir / "lamp.zek");
+    fs::copy_file(Drawing("switch.zek"), dir / "LAMP.zek");
+    fs::create_symlink(dir / "lamp.zek", dir / "link.zek");
+    Engine lower, upper, missing, linked;
+    ASSERT_EQ(ZEKOpenFile(lower, (dir / "lamp.zek").c_str()), 1);
+    ASSERT_EQ(ZEKOpenFile(upper, (dir / "LAMP.zek").c_str()), 1);
+    EXPECT_STREQ(ZEKGetName(lower), "lamp");
+    EXPECT_STREQ(ZEKGetName(upper), "switch");
+    ZEKSetParam(lower, 3, 0x111);
+    DWORD v = 0;
+    ASSERT_EQ(ZEKGetParam(upper, 3, &v), 1);
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(ZEKOpenFile(missing, (dir / "Lamp.ZEK").c_str()), 0);
+    EXPECT_EQ(ZEKGetType(missing), -1);
+    // A link reaches the same file and shares its engine.
+    ASSERT_EQ(ZEKOpenFile(linked, (dir / "link.zek").c_str()), 1);
+    ASSERT_EQ(ZEKGetParam(linked, 3, &v), 1);
+    EXPECT_EQ(v, 0x111u);
 }
 
 TEST_F(ShowOnly, CloseThenDestroyLeavesTheListWhole) {

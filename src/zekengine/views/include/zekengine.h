@@ -111,9 +111,12 @@ ZEKAPI BOOL ZEKCALL ZEKMoveElem(HZEKENGINE engine, HZEKELEM elem, HZEKELEM paren
 // ---- Attributes and rectangles
 // --------------------------------------------------------------------------------
 
-// The element's attribute record. With a null buffer only its size is written to *size. With a buffer, *size
-// must hold the buffer's size in bytes on entry; a buffer smaller than the record is refused (0) and nothing
-// is written. On success *size receives the record size.
+// The element's attribute record. With a null buffer only its size is written to *size; with a buffer the
+// whole record is copied into it. The value *size holds on entry is not read, and size may be null. On
+// success *size (when given) receives the record size. The buffer's size is the caller's responsibility: it
+// must hold at least the element's record size (ask with a null buffer first, or know it: 424 bytes for a
+// shape, 24 for the root, 28 for a draw region, 60 for a scale, 68 for a meter, 4 for status, frame, pattern
+// and group).
 ZEKAPI BOOL ZEKCALL ZEKGetElemAttr(HZEKENGINE engine, HZEKELEM elem, void* buffer, DWORD* size);
 // Stores a record of at least the element's record size (the record's own size word is checked as well).
 ZEKAPI BOOL ZEKCALL ZEKSetElemAttr(HZEKENGINE engine, HZEKELEM elem, const void* record, DWORD size);
