@@ -23,7 +23,7 @@ int CClockMeter::DrawPointer(HDC dc, float value, DWORD flags) {
 }
 
 int CClockMeter::DrawPointer(HDC dc, int32_t, DWORD) {
-    m_drawnAt.emplace(m_pClock->LocalTime(), m_pClock->UniversalTime());
+    m_drawnAt = m_pClock->LocalTime();
     CClockPin(static_cast<uint32_t>(m_nRadius), m_crPointer, *m_drawnAt)
         .Draw(dc, m_ptCentre.x, m_ptCentre.y, m_nPinStyle);
     return 1;
@@ -39,7 +39,7 @@ int CClockMeter::ErasePointer(HDC dc, int32_t, DWORD flags) {
     }
     // Erased where they stand, in the background colour alone: hands of the present time would leave the old
     // ones in place, and their green, white and black figures would stay behind.
-    const zek::meters::CClockSource& at = m_drawnAt ? *m_drawnAt : *m_pClock;
+    const zek::meters::ClockTime at = m_drawnAt ? *m_drawnAt : m_pClock->LocalTime();
     CClockPin(static_cast<uint32_t>(m_nRadius), m_crBack, at, true)
         .Draw(dc, m_ptCentre.x, m_ptCentre.y, m_nPinStyle);
     return 1;

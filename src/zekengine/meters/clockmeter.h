@@ -32,5 +32,5 @@ public:
 private:
     const zek::meters::CClockSource* m_pClock;
     // The time the hands were last drawn at; the hands of one draw all show one reading of the clock.
-    std::optional<zek::meters::CFixedClock> m_drawnAt;
+    std::optional<zek::meters::ClockTime> m_drawnAt;
 };

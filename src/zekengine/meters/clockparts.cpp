@@ -110,20 +110,18 @@ void CClockPin::DrawHand(HDC dc, int32_t cx, int32_t cy, int32_t style, double f
 }
 
 void CClockPin::DrawHourHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {
-    const zek::meters::ClockTime t = m_clock.LocalTime();
+    const zek::meters::ClockTime& t = m_time;
     // The hour as the clock gives it, 0..23: the turn is periodic, so 15:00 stands at 3 o'clock.
     DrawHand(dc, cx, cy, style, t.hour / 12.0 + t.minute / 720.0, HandShape{18, 6, 3, 3, 0.03, 6});
 }
 
 void CClockPin::DrawMinuteHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {
-    // Universal time: in a zone with a half-hour offset the minute hand still shows the local minute.
-    const zek::meters::ClockTime t = m_clock.UniversalTime();
+    const zek::meters::ClockTime& t = m_time;
     DrawHand(dc, cx, cy, style, t.minute / 60.0 + t.second / 3600.0, HandShape{24, 8, 4, 2, 0.02, 4});
 }
 
 void CClockPin::DrawSecondHand(HDC dc, int32_t cx, int32_t cy, int32_t style) const {
-    const zek::meters::ClockTime t = m_clock.UniversalTime();
-    const double f = t.second / 60.0;
+    const double f = m_time.second / 60.0;
     const uint32_t s = m_nRadius * 9 / 10;
     const Face face{cx, cy};
     const POINT d = Face::D(s, f);

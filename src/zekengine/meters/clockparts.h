@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-// The hour hand (from the local time), then the minute and second hands (from universal time). Styles
+// The hour, minute and second hands of one time of day (local time). Styles
 // outside 0..4 draw no hands; Draw returns 1. An erasing pin draws every figure in its colour, also those
 // that a drawing pin makes green, white or black, so that no trace of the old hands is left.
 class CClockPin {
 public:
-    CClockPin(uint32_t radius, COLORREF colour, const zek::meters::CClockSource& clock, bool erasing = false)
-        : m_nRadius(radius), m_crColour(colour), m_clock(clock), m_bErasing(erasing) {}
+    CClockPin(uint32_t radius, COLORREF colour, zek::meters::ClockTime time, bool erasing = false)
+        : m_nRadius(radius), m_crColour(colour), m_time(time), m_bErasing(erasing) {}
     virtual ~CClockPin() = default;
     int Draw(HDC dc, int32_t cx, int32_t cy, int32_t style);
 
@@ -39,7 +39,7 @@ private:
 
     uint32_t m_nRadius;
     COLORREF m_crColour;
-    const zek::meters::CClockSource& m_clock;
+    zek::meters::ClockTime m_time;
     bool m_bErasing;
 };
 

@@ -2,9 +2,7 @@
 
 #include "win32/winapi.h"
 
-#if !defined(_WIN32)
-#include <ctime>
-#endif
+#include <cstdlib>
 
 namespace zek::meters {
 
@@ -12,40 +10,54 @@ namespace {
 
 class CSystemClock final : public CClockSource {
 public:
-#if defined(_WIN32)
     ClockTime LocalTime() const override {
+        if (const char* fixed = std::getenv("ZEKENGINE_CLOCK")) {
+            if (const auto t = ParseClockTime(fixed)) {
+                return *t;
+            }
+        }
+#if defined(_WIN32)
         SYSTEMTIME t;
         GetLocalTime(&t);
         return ClockTime{t.wHour, t.wMinute, t.wSecond};
-    }
-    ClockTime UniversalTime() const override {
-        SYSTEMTIME t;
-        GetSystemTime(&t);
-        return ClockTime{t.wHour, t.wMinute, t.wSecond};
-    }
 #else
-    ClockTime LocalTime() const override {
-        const std::time_t now = std::time(nullptr);
-        std::tm t{};
-        localtime_r(&now, &t);
-        return Of(t);
-    }
-    ClockTime UniversalTime() const override {
-        const std::time_t now = std::time(nullptr);
-        std::tm t{};
-        gmtime_r(&now, &t);
-        return Of(t);
-    }
-
-private:
-    // A leap second (60) reads as 59, as the Windows clock never shows it.
-    static ClockTime Of(const std::tm& t) {
-        return ClockTime{t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
-    }
+        return LocalTimeAt(std::time(nullptr));
 #endif
+    }
 };
 
+// Two decimal digits no larger than `max`.
+std::optional<int> TwoDigits(std::string_view text, int max) {
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') {
+        return std::nullopt;
+    }
+    const int v = (text[0] - '0') * 10 + (text[1] - '0');
+    return v <= max ? std::optional<int>(v) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<ClockTime> ParseClockTime(std::string_view text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
+        return std::nullopt;
+    }
+    const auto h = TwoDigits(text.substr(0, 2), 23);
+    const auto m = TwoDigits(text.substr(3, 2), 59);
+    const auto s = TwoDigits(text.substr(6, 2), 59);
+    if (!h || !m || !s) {
+        return std::nullopt;
+    }
+    return ClockTime{*h, *m, *s};
+}
+
+#if !defined(_WIN32)
+ClockTime LocalTimeAt(std::time_t instant) {
+    std::tm t{};
+    localtime_r(&instant, &t);
+    // A leap second (60) reads as 59, as the Windows clock never shows it.
+    return ClockTime{t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec};
+}
+#endif
 
 const CClockSource& SystemClock() {
     static const CSystemClock clock;

@@ -1,5 +1,9 @@
-// Where the clock meter reads the time: the computer's clock, or a clock that a test sets.
+// Where the clock meter reads the time: the computer's clock, or a clock that stands still.
 #pragma once
+
+#include <ctime>
+#include <optional>
+#include <string_view>
 
 namespace zek::meters {
 
@@ -13,25 +17,32 @@ struct ClockTime {
 class CClockSource {
 public:
     virtual ~CClockSource() = default;
-    // The local time (GetLocalTime on Windows).
+    // The local time (GetLocalTime on Windows). Hour, minute and second all come from the one reading, so
+    // that a zone whose offset is not a whole number of hours shows its own minute.
     virtual ClockTime LocalTime() const = 0;
-    // Coordinated universal time (GetSystemTime on Windows).
-    virtual ClockTime UniversalTime() const = 0;
 };
 
-// The computer's clock.
+// The computer's clock. Where the environment variable ZEKENGINE_CLOCK holds a time "HH:MM:SS", the clock
+// stands at that local time instead: pictures of clock meters that must not change from one run to the next
+// (comparisons of whole drawings) set it.
 const CClockSource& SystemClock();
 
-// A clock that stands still at the times it was given.
+// "HH:MM:SS" with hour 0..23 and minute and second 0..59; nothing for any other text.
+std::optional<ClockTime> ParseClockTime(std::string_view text);
+
+#if !defined(_WIN32)
+// The local time of an instant in the process's time zone (TZ); a leap second reads as 59.
+ClockTime LocalTimeAt(std::time_t instant);
+#endif
+
+// A clock that stands still at the time it was given.
 class CFixedClock final : public CClockSource {
 public:
-    CFixedClock(ClockTime local, ClockTime universal) : m_local(local), m_universal(universal) {}
+    explicit CFixedClock(ClockTime local) : m_local(local) {}
     ClockTime LocalTime() const override { return m_local; }
-    ClockTime UniversalTime() const override { return m_universal; }
 
 private:
     ClockTime m_local;
-    ClockTime m_universal;
 };
 
 } // namespace zek::meters

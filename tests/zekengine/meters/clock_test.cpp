@@ -4,8 +4,11 @@
 #include "meters/clockmeter.h"
 #include "recording.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -23,9 +26,7 @@ constexpr COLORREF kBack = 0x123456;
 // A clock that shows what the test sets.
 struct TestClock : zek::meters::CClockSource {
     ClockTime local;
-    ClockTime utc;
     ClockTime LocalTime() const override { return local; }
-    ClockTime UniversalTime() const override { return utc; }
 };
 
 std::unique_ptr<CClockMeter> Clock(const TestClock& clock) {
@@ -48,10 +49,9 @@ std::vector<std::vector<int64_t>> Segments(const std::vector<Call>& calls) {
     return out;
 }
 
-TEST(ClockMeter, HandsShowTheLocalHourAndTheUniversalMinuteAndSecond) {
+TEST(ClockMeter, HandsShowTheLocalTime) {
     TestClock clock;
     clock.local = {15, 30, 0};
-    clock.utc = {15, 30, 0};
     auto m = Clock(clock);
     const auto calls = Recorded([&](HDC dc) { EXPECT_EQ(m->DrawPointer(dc, int32_t{0}, 0), 1); });
     const auto lines = Segments(calls);
@@ -71,17 +71,84 @@ TEST(ClockMeter, HandsShowTheLocalHourAndTheUniversalMinuteAndSecond) {
     EXPECT_EQ(pens[1].n(2), kGreen);
 }
 
-TEST(ClockMeter, HalfHourZoneShowsTheLocalHourAndTheMinuteOfUniversalTime) {
+// In a zone whose offset is not a whole number of hours (UTC+5:30) the minute hand shows the local minute:
+// 23:01 local (17:31 UTC) stands at one minute past, not at half past.
+TEST(ClockMeter, HalfHourZoneShowsTheLocalMinute) {
     TestClock clock;
-    clock.local = {12, 45, 0};
-    clock.utc = {7, 15, 0};
+    clock.local = {23, 1, 0};
     auto m = Clock(clock);
     m->SetPinStyle(2);
     const auto lines = Segments(Recorded([&](HDC dc) { m->DrawPointer(dc, int32_t{0}, 0); }));
     ASSERT_GE(lines.size(), 2u);
-    // 12:45 is an eighth past 12 o'clock; a quarter past is straight right.
-    EXPECT_EQ(lines[0], (std::vector<int64_t>{100, 100, 122, 45}));
-    EXPECT_EQ(lines[1], (std::vector<int64_t>{100, 100, 180, 100}));
+    // Hour: 1.9181 turns, D = (-49, -87), six tenths of it out from the centre.
+    EXPECT_EQ(lines[0], (std::vector<int64_t>{100, 100, 71, 48}));
+    // Minute: a sixtieth of a turn, D = (10, -99), eight tenths of it.
+    EXPECT_EQ(lines[1], (std::vector<int64_t>{100, 100, 108, 21}));
+}
+
+// The computer's clock in half-hour zones: one instant, 2024-01-01 17:31:05 UTC, read as the zone's local
+// time with its own minute.
+TEST(SystemClock, ReadsHourMinuteAndSecondOfTheLocalZone) {
+    struct ZoneCase {
+        const char* tz;
+        ClockTime expected;
+    };
+    const std::time_t instant = 1704130265; // 2024-01-01T17:31:05Z
+    const char* saved = std::getenv("TZ");
+    const std::string restore = saved ? saved : "";
+    for (const ZoneCase& c : {ZoneCase{"Asia/Kolkata", {23, 1, 5}}, ZoneCase{"Australia/Adelaide", {4, 1, 5}},
+                              ZoneCase{"UTC", {17, 31, 5}}, ZoneCase{"America/St_Johns", {14, 1, 5}}}) {
+        setenv("TZ", c.tz, 1);
+        tzset();
+        const ClockTime t = zek::meters::LocalTimeAt(instant);
+        EXPECT_EQ(t.hour, c.expected.hour) << c.tz;
+        EXPECT_EQ(t.minute, c.expected.minute) << c.tz;
+        EXPECT_EQ(t.second, c.expected.second) << c.tz;
+    }
+    if (saved) {
+        setenv("TZ", restore.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+// A fixed time of day for pictures that must not change between runs; anything but "HH:MM:SS" in range is
+// not a time, and the clock then runs.
+TEST(SystemClock, StandsAtTheTimeTheEnvironmentGives) {
+    struct TextCase {
+        const char* text;
+        bool valid;
+        ClockTime expected;
+    };
+    for (const TextCase& c :
+         {TextCase{"23:01:05", true, {23, 1, 5}}, TextCase{"00:00:00", true, {0, 0, 0}},
+          TextCase{"24:00:00", false, {}}, TextCase{"12:60:00", false, {}}, TextCase{"1:02:03", false, {}},
+          TextCase{"12:30", false, {}}, TextCase{"12:30:0x", false, {}}, TextCase{"", false, {}}}) {
+        const auto t = zek::meters::ParseClockTime(c.text);
+        ASSERT_EQ(t.has_value(), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(t->hour, c.expected.hour) << c.text;
+            EXPECT_EQ(t->minute, c.expected.minute) << c.text;
+            EXPECT_EQ(t->second, c.expected.second) << c.text;
+        }
+    }
+    setenv("ZEKENGINE_CLOCK", "10:08:40", 1);
+    const ClockTime t = zek::meters::SystemClock().LocalTime();
+    unsetenv("ZEKENGINE_CLOCK");
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(t.minute, 8);
+    EXPECT_EQ(t.second, 40);
+    // A clock meter of the computer's clock at that time: the second hand at second 40 points to 8 o'clock.
+    setenv("ZEKENGINE_CLOCK", "10:08:40", 1);
+    CClockMeter m(90, 0);
+    m.SetCentre(POINT{100, 100});
+    m.SetPinStyle(2);
+    const auto lines = Segments(Recorded([&](HDC dc) { m.DrawPointer(dc, int32_t{0}, 0); }));
+    unsetenv("ZEKENGINE_CLOCK");
+    ASSERT_EQ(lines.size(), 3u);
+    // Second 40: two thirds of a turn, D(81, 2/3) = (-70, 40).
+    EXPECT_EQ(lines[2], (std::vector<int64_t>{100, 100, 30, 140}));
 }
 
 TEST(ClockMeter, AnUnknownHandStyleDrawsNoHands) {
@@ -95,10 +162,10 @@ TEST(ClockMeter, AnUnknownHandStyleDrawsNoHands) {
 
 TEST(ClockMeter, HandsAreErasedWhereTheyWereDrawnInTheBackgroundAlone) {
     TestClock clock;
-    clock.local = clock.utc = {10, 0, 0};
+    clock.local = {10, 0, 0};
     auto m = Clock(clock);
     Recorded([&](HDC dc) { m->DrawPointer(dc, int32_t{0}, 0); });
-    clock.local = clock.utc = {10, 0, 5};
+    clock.local = {10, 0, 5};
     const auto calls = Recorded([&](HDC dc) { EXPECT_EQ(m->ErasePointer(dc, int32_t{0}, 0), 1); });
     // The second hand of second 0, not of second 5.
     EXPECT_EQ(Segments(calls).back(), (std::vector<int64_t>{100, 100, 100, 10}));

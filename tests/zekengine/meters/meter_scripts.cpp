@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     }
 
     // Clock faces and hands at a fixed time, in every style; sectors.
-    const zek::meters::CFixedClock clock({10, 8, 40}, {2, 8, 40});
+    const zek::meters::CFixedClock clock({10, 8, 40});
     for (int32_t style = 0; style <= 4; ++style) {
         Write(dir, figure + "clock-s" + std::to_string(style), [&](HDC dc) {
             CClockMeter m(90, 1);
