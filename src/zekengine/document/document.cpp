@@ -122,8 +122,9 @@ BOOL CZEKDocument::LoadElemAt(CZEKDocElm* pParent, int depth) {
         return FALSE;
     }
     CZEKDocElm* elm = nullptr;
+    // Out of memory: the drawing is not loaded at all rather than loaded without this element.
     if (!NewElemOfType(type, &elm)) {
-        return pParent != nullptr ? TRUE : FALSE;
+        return FALSE;
     }
     elm->Load();
     if (pParent != nullptr) {

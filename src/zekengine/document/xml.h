@@ -41,6 +41,7 @@ enum XmlError : uint32_t {
     XML_E_CONTENT = 21,       // the text ends before an element's end tag, or a nested element failed
     XML_E_WRITE = 24,         // the file could not be written whole; the old file is untouched
     XML_E_OPEN_WRITE = 25,    // the file cannot be created for writing
+    XML_E_ATTR_LIMIT = 26,    // a node would get more than kXmlMaxAttributes attributes
 };
 
 // Files larger than this are refused by XmlLoadFile: a drawing is a few kilobytes, and every byte of
@@ -48,7 +49,8 @@ enum XmlError : uint32_t {
 inline constexpr uint64_t kXmlMaxFileSize = 2u * 1024u * 1024u;
 
 // Attributes a node may hold. Names are looked up one by one, so a start tag with hundreds of thousands of
-// attributes would take quadratic time; no drawing element has more than a dozen.
+// attributes would take quadratic time; no drawing element has more than a dozen. A text with a start tag
+// beyond the limit does not parse: loading it with some attributes left out would change the drawing.
 inline constexpr size_t kXmlMaxAttributes = 1024;
 
 struct XmlAttr {
@@ -128,7 +130,7 @@ uint32_t XmlDeleteNode(XmlHandle* h);
 
 // Attributes of the cursor node.
 uint32_t XmlSetAttr(XmlHandle* h, const char* name, const char* value);
-// A new attribute beyond kXmlMaxAttributes is refused (error 1); an existing one still takes a new value.
+// A new attribute beyond kXmlMaxAttributes is refused (error 26); an existing one still takes a new value.
 uint32_t XmlSetAttrN(XmlHandle* h, const char* name, size_t nameLen, const char* value, size_t valueLen);
 const char* XmlGetAttr(XmlHandle* h, const char* name);
 int32_t XmlGetAttrCount(XmlHandle* h);

@@ -448,7 +448,7 @@ uint32_t XmlSetAttrN(XmlHandle* h, const char* name, size_t nameLen, const char*
         return 0;
     }
     if (cur->attrs.size() >= kXmlMaxAttributes) {
-        h->lastError = XML_E_ARGUMENT;
+        h->lastError = XML_E_ATTR_LIMIT;
         return 1;
     }
     cur->attrs.push_back(XmlAttr{std::string(safeName), std::string(safeValue)});

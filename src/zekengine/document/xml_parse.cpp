@@ -238,8 +238,13 @@ bool Parser::Element() {
             return false;
         }
         if (r == AttrResult::Value) {
-            // An empty value is refused by the store: the attribute is dropped and reading goes on.
-            XmlSetAttrN(&m_h, attrName.data(), attrName.size(), value.data(), value.size());
+            // An empty value is refused by the store: the attribute is dropped and reading goes on. An
+            // element with more attributes than a node holds is not read at all.
+            if (XmlSetAttrN(&m_h, attrName.data(), attrName.size(), value.data(), value.size()) != 0 &&
+                m_h.lastError == XML_E_ATTR_LIMIT) {
+                Fail(XML_E_ATTR_LIMIT, m_depth);
+                return false;
+            }
             m_h.lastError = XML_OK;
         }
     }

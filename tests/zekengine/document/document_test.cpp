@@ -111,6 +111,10 @@ TEST(Document, LoadFailuresLeaveNoRoot) {
     CZEKDocument doc;
     EXPECT_FALSE(doc.LoadFile(dir.File("empty.zek").c_str()));
     EXPECT_FALSE(doc.LoadFile(dir.File("missing.zek").c_str()));
+    // A rect with more attributes than the reader keeps is not loaded without some of them.
+    EXPECT_FALSE(doc.LoadFile(Fixture("too_many_attributes.zek").c_str()));
+    CZEKDocElm* root = nullptr;
+    EXPECT_FALSE(doc.GetRootElem(&root));
 }
 
 TEST(Document, ElementsWithoutAClassAreSkippedWithTheirSubtree) {

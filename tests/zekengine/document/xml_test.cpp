@@ -306,16 +306,34 @@ TEST(XmlNodes, AttributeOperations) {
     EXPECT_EQ(h->lastError, XML_E_NO_ATTR);
 }
 
+// A start tag with more attributes than a node holds is not read with the rest left out: the parse fails,
+// nested or not. Up to the limit everything is kept.
 TEST(XmlNodes, AttributesPerNodeAreBounded) {
-    std::string text = "<a";
-    for (size_t i = 0; i < kXmlMaxAttributes + 5; ++i) {
-        text += " x" + std::to_string(i) + "='v'";
-    }
-    text += " x0='last'/>";
-    Handle h = Parsed(text);
-    EXPECT_EQ(XmlGetAttrCount(h.get()), static_cast<int32_t>(kXmlMaxAttributes));
-    EXPECT_EQ(Attr(h.get(), "x0"), "last"); // an existing name still takes its new value
-    EXPECT_EQ(Attr(h.get(), ("x" + std::to_string(kXmlMaxAttributes)).c_str()), "<none>");
+    const auto tag = [](size_t count) {
+        std::string text = "<a";
+        for (size_t i = 0; i < count; ++i) {
+            text += " x" + std::to_string(i) + "='v'";
+        }
+        return text + "/>";
+    };
+    Handle full = Parsed(tag(kXmlMaxAttributes));
+    EXPECT_EQ(XmlGetAttrCount(full.get()), static_cast<int32_t>(kXmlMaxAttributes));
+    EXPECT_EQ(Attr(full.get(), ("x" + std::to_string(kXmlMaxAttributes - 1)).c_str()), "v");
+    // A repeated name takes its place, so the limit counts distinct names.
+    Handle repeated = Parsed(tag(kXmlMaxAttributes).insert(2, " x0='first'"));
+    EXPECT_EQ(XmlGetAttrCount(repeated.get()), static_cast<int32_t>(kXmlMaxAttributes));
+
+    Handle over = Parsed(tag(kXmlMaxAttributes + 1), 1);
+    EXPECT_EQ(over->lastError, XML_E_ATTR_LIMIT);
+    Handle nested = Parsed("<r><b/>" + tag(kXmlMaxAttributes + 1) + "</r>", 1);
+    EXPECT_EQ(nested->lastError, XML_E_CONTENT);
+
+    // Editing a full node: an existing name still takes a new value, a new one is refused.
+    EXPECT_EQ(XmlSetAttr(full.get(), "x0", "last"), 0u);
+    EXPECT_EQ(Attr(full.get(), "x0"), "last");
+    EXPECT_EQ(XmlSetAttr(full.get(), "y", "1"), 1u);
+    EXPECT_EQ(full->lastError, XML_E_ATTR_LIMIT);
+    EXPECT_EQ(Attr(full.get(), "y"), "<none>");
 }
 
 TEST(XmlNodes, AddSetAndDelete) {
@@ -395,6 +413,57 @@ TEST(XmlFiles, FailedSaveLeavesTheOldFileAndReportsFailure) {
     EXPECT_EQ(XmlSaveFile(h.get(), sub.c_str()), 1u);
     EXPECT_EQ(ReadBytes(sub + "/keep"), "old");
     EXPECT_EQ(dir.Entries(), 1u);
+}
+
+// Saving keeps what the file was: a link stays a link and its file gets the new text (also through a chain of
+// links, relative or absolute, and a link to a file not made yet); the permission bits stay.
+TEST(XmlFiles, SaveThroughLinksKeepsTheLinksAndTheMode) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string expected(kTemplateOutput, sizeof(kTemplateOutput));
+    Handle h = Parsed(kTemplateOutput);
+    MakeDir(dir.File("real"));
+    WriteBytes(dir.File("real/drawing.zek"), "old");
+    fs::permissions(dir.File("real/drawing.zek"), fs::perms(0600));
+    fs::create_symlink("real/drawing.zek", dir.File("relative.zek"));
+    fs::create_symlink(dir.File("relative.zek"), dir.File("chain.zek"));
+    fs::create_symlink(dir.File("real/new.zek"), dir.File("dangling.zek"));
+    struct SaveCase {
+        const char* saved;
+        const char* written;
+    };
+    for (const SaveCase& c :
+         {SaveCase{"relative.zek", "real/drawing.zek"}, SaveCase{"chain.zek", "real/drawing.zek"},
+          SaveCase{"dangling.zek", "real/new.zek"}}) {
+        WriteBytes(dir.File("real/drawing.zek"), "old");
+        ASSERT_EQ(XmlSaveFile(h.get(), dir.File(c.saved).c_str()), 0u) << c.saved;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File(c.saved)))) << c.saved;
+        EXPECT_EQ(ReadBytes(dir.File(c.written)), expected) << c.saved;
+    }
+    EXPECT_EQ(fs::status(dir.File("real/drawing.zek")).permissions() & fs::perms::all, fs::perms(0600));
+    // A plain file keeps its mode too, whatever it is.
+    for (unsigned mode : {0600u, 0640u, 0664u, 0755u}) {
+        WriteBytes(dir.File("plain.zek"), "old");
+        fs::permissions(dir.File("plain.zek"), fs::perms(mode));
+        ASSERT_EQ(XmlSaveFile(h.get(), dir.File("plain.zek").c_str()), 0u);
+        EXPECT_EQ(fs::status(dir.File("plain.zek")).permissions() & fs::perms::all, fs::perms(mode)) << mode;
+        EXPECT_EQ(ReadBytes(dir.File("plain.zek")), expected);
+    }
+    // No temporary file is left beside any of them.
+    EXPECT_EQ(dir.Entries(), 5u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("real")), {}), 2);
+}
+
+TEST(XmlFiles, ALoopOfLinksIsRefused) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_symlink(dir.File("b.zek"), dir.File("a.zek"));
+    fs::create_symlink(dir.File("a.zek"), dir.File("b.zek"));
+    Handle h = Parsed(kTemplateOutput);
+    EXPECT_EQ(XmlSaveFile(h.get(), dir.File("a.zek").c_str()), 1u);
+    EXPECT_EQ(h->lastError, XML_E_OPEN_WRITE);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File("a.zek"))));
+    EXPECT_EQ(dir.Entries(), 2u);
 }
 
 } // namespace
