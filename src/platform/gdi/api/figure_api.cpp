@@ -160,10 +160,15 @@ int WINAPI impl_FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (b == nullptr) {
         return FALSE;
     }
+    // The fill is a block transfer of the brush, which takes an inverted rectangle in order: the same
+    // pixels as the rectangle with its edges swapped.
+    const int32_t left = std::min(rect->left, rect->right);
+    const int32_t right = std::max(rect->left, rect->right);
+    const int32_t top = std::min(rect->top, rect->bottom);
+    const int32_t bottom = std::max(rect->top, rect->bottom);
     SpanList fill = spans_for(*d);
-    for (int32_t y = std::max(rect->top, fill.window().top); y < std::min(rect->bottom, fill.window().bottom);
-         ++y) {
-        fill.add(y, rect->left, rect->right);
+    for (int32_t y = std::max(top, fill.window().top); y < std::min(bottom, fill.window().bottom); ++y) {
+        fill.add(y, left, right);
     }
     if (auto bp = brush_paint(d->state(), *b)) {
         paint(*d, fill, bp->paint);

@@ -40,10 +40,11 @@ void Dashes::skip(uint64_t pixels) {
 
 namespace {
 
-// floor(n / d) for d > 0.
-int64_t floor_div(int64_t n, int64_t d) {
-    const int64_t q = n / d;
-    return q - ((n % d) != 0 && n < 0 ? 1 : 0);
+// floor(n / d) for d > 0. The numerators of the line walk reach 2 * minor * i with both factors up to 2^32,
+// beyond 64 bits: they are worked in 128.
+int64_t floor_div(__int128 n, __int128 d) {
+    const __int128 q = n / d;
+    return static_cast<int64_t>(q - ((n % d) != 0 && n < 0 ? 1 : 0));
 }
 
 } // namespace
@@ -65,8 +66,9 @@ void thin_line(Point a, Point b, Dashes& dashes, SpanList& on, SpanList* off) {
     // along the minor one: the line's minor coordinate rounded to the nearest pixel, halves rounding
     // towards smaller coordinates whichever way the line runs.
     auto offset = [&](int64_t i) {
-        return s_minor > 0 ? floor_div(2 * minor * i + major - 1, 2 * major)
-                           : -floor_div(2 * minor * i + major, 2 * major);
+        const __int128 twice = __int128{2} * minor * i;
+        return s_minor > 0 ? floor_div(twice + major - 1, __int128{2} * major)
+                           : -floor_div(twice + major, __int128{2} * major);
     };
 
     // The window limits i from both axes; the minor offset grows monotonically with i, so its limits are
