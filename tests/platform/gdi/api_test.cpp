@@ -81,6 +81,28 @@ TEST(DeviceContext, RectangleLeavesOutRightAndBottomEdges) {
                                 "\n");
 }
 
+// FillRect is a block transfer of the brush: an extent given backwards runs back from the start pixel, as
+// Wine's GDI fills it: left > right covers right + 1 .. left, top > bottom covers bottom + 1 .. top.
+TEST(DeviceContext, FillRectTakesAnInvertedRectangleAsABlockTransferDoes) {
+    struct FillCase {
+        RECT rect;
+        const char* picture;
+    };
+    const FillCase cases[] = {
+        {{1, 1, 4, 3}, ".......\n.###...\n.###...\n.......\n"},
+        {{4, 1, 1, 3}, ".......\n..###..\n..###..\n.......\n"},
+        {{1, 3, 4, 1}, ".......\n.......\n.###...\n.###...\n"},
+        {{4, 3, 1, 1}, ".......\n.......\n..###..\n..###..\n"},
+        {{3, 2, 3, 0}, ".......\n.......\n.......\n.......\n"},
+    };
+    for (const FillCase& f : cases) {
+        Canvas c(7, 4);
+        EXPECT_EQ(FillRect(c.dc(), &f.rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+        EXPECT_EQ(c.picture(black), f.picture)
+            << f.rect.left << "," << f.rect.top << "," << f.rect.right << "," << f.rect.bottom;
+    }
+}
+
 TEST(DeviceContext, LineToLeavesOutTheEndPointAndMovesThere) {
     Canvas c(6, 3);
     MoveToEx(c.dc(), 0, 1, nullptr);

@@ -248,36 +248,42 @@ TEST(BadInput, HugeFiguresRegionsAndFontsAreClippedNotWalked) {
 }
 
 // One-pixel lines whose ends lie at the ends of the coordinate range: the part on the device is drawn, and
-// nothing on the way overflows. Both diagonals run at exactly 45 degrees, so their pixels are known: the
-// first passes through every (i, i); the second keeps x + y = -1 and never reaches the device; the
-// polyline goes down the same diagonal and back along x = y - 4000000000 (off the device) and up the left
-// column x = -2000000000 (off the device too).
+// nothing on the way overflows. The pixels on the device follow from the lines' equations: the first
+// diagonal passes through every (i, i); the second keeps x + y = -1 and never reaches the device; the
+// near-horizontal line rises by one row over 2^32 - 1 columns, so on the device it stands just past half a
+// row below y = 8 (8 + 2^31 / (2^32 - 1)) and rounds to row 9; the polyline goes down the diagonal, back
+// along y = 2000000000 and up x = -2000000000, both off the device.
 TEST(BadInput, ThinLinesAtTheEndsOfTheRangeDrawTheirVisiblePart) {
     struct LineCase {
         const char* name;
         std::vector<POINT> points;
-        bool diagonal;
+        std::function<bool(int, int)> drawn;
     };
     const LineCase cases[] = {
-        {"INT_MIN,INT_MIN to INT_MAX,INT_MAX", {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}, true},
-        {"INT_MAX,INT_MIN to INT_MIN,INT_MAX", {{INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}}, false},
+        {"INT_MIN,INT_MIN to INT_MAX,INT_MAX",
+         {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
+         [](int x, int y) { return x == y; }},
+        {"INT_MAX,INT_MIN to INT_MIN,INT_MAX",
+         {{INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}},
+         [](int, int) { return false; }},
+        {"INT_MIN,8 to INT_MAX,9", {{INT_MIN, 8}, {INT_MAX, 9}}, [](int, int y) { return y == 9; }},
         {"polyline of +-2e9",
-         {{-2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}},
-         true},
+         {{-2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}, {-2000000000, 0}},
+         [](int x, int y) { return x == y; }},
     };
     for (const LineCase& c : cases) {
         Fixture f;
         SelectObject(f.dc, f.pen);
+        EXPECT_TRUE(Polyline(f.dc, c.points.data(), static_cast<int>(c.points.size()))) << c.name;
         if (c.points.size() == 2) {
+            // The same line as a move and a line to.
             EXPECT_TRUE(MoveToEx(f.dc, c.points[0].x, c.points[0].y, nullptr)) << c.name;
             EXPECT_TRUE(LineTo(f.dc, c.points[1].x, c.points[1].y)) << c.name;
-        } else {
-            EXPECT_TRUE(Polyline(f.dc, c.points.data(), static_cast<int>(c.points.size()))) << c.name;
         }
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) {
-                const bool drawn = c.diagonal && x == y;
-                EXPECT_EQ(f.pixels[static_cast<size_t>(y) * 16 + x], drawn ? 0xFF000000u : 0x00FFFFFFu)
+                EXPECT_EQ(f.pixels[static_cast<size_t>(y) * 16 + x],
+                          c.drawn(x, y) ? 0xFF000000u : 0x00FFFFFFu)
                     << c.name << " at " << x << "," << y;
             }
         }

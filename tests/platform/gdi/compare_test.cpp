@@ -1,6 +1,6 @@
 // The drawing layer against Wine's GDI: every replay script under scripts/ drawn by gdi-replay over our
 // layer and by its Windows build over Wine's GDI, pixel by pixel (gdi-compare.py). Of the pixels either
-// side changed, scripts without text must agree on 98% each and 99.5% together, scripts with text on 95%.
+// side changed, scripts without text must agree on 99.9% each and 99.99% together, scripts with text on 97%.
 // What the calls return must agree too. One test for the whole set, so that only one process ever makes
 // the Wine prefix. Where wine and the MinGW-w64 compiler are installed (make test installs them) the test
 // runs; it is skipped only on a machine without them.
@@ -104,17 +104,17 @@ TEST(WineComparison, ScriptsAgreeWithWinesGdi) {
         EXPECT_GT(r.changed, 0) << r.name << " draws nothing";
         const double agree = 100.0 * double(r.changed - r.differing) / double(std::max(r.changed, 1L));
         if (r.kind == "figure") {
-            EXPECT_GE(agree, 98.0) << r.name << ": " << r.differing << " of " << r.changed
+            EXPECT_GE(agree, 99.9) << r.name << ": " << r.differing << " of " << r.changed
                                    << " pixels differ; see " << GDI_COMPARE_OUT << "/diff";
             changed += r.changed;
             differing += r.differing;
         } else {
-            EXPECT_GE(agree, 95.0) << r.name << ": " << r.differing << " of " << r.changed
+            EXPECT_GE(agree, 97.0) << r.name << ": " << r.differing << " of " << r.changed
                                    << " pixels differ; see " << GDI_COMPARE_OUT << "/diff";
         }
     }
     ASSERT_GT(changed, 0);
-    EXPECT_GE(100.0 * double(changed - differing) / double(changed), 99.5)
+    EXPECT_GE(100.0 * double(changed - differing) / double(changed), 99.99)
         << differing << " of " << changed << " pixels of the scripts without text differ";
     std::cout << output;
 }

@@ -9,7 +9,9 @@
 #include "gdi/figures/stroke.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace mavo::gdi;
@@ -160,12 +162,20 @@ int WINAPI impl_FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (b == nullptr) {
         return FALSE;
     }
-    // The fill is a block transfer of the brush, which takes an inverted rectangle in order: the same
-    // pixels as the rectangle with its edges swapped.
-    const int32_t left = std::min(rect->left, rect->right);
-    const int32_t right = std::max(rect->left, rect->right);
-    const int32_t top = std::min(rect->top, rect->bottom);
-    const int32_t bottom = std::max(rect->top, rect->bottom);
+    // The fill is a block transfer of the brush from (left, top) over a width of right - left and a height of
+    // bottom - top; a negative extent runs back from the start, covering the start pixel and not the end:
+    // left > right fills the columns right + 1 .. left, top > bottom the rows bottom + 1 .. top.
+    const auto span = [](int32_t from, int32_t to) {
+        return from <= to ? std::pair<int64_t, int64_t>{from, to}
+                          : std::pair<int64_t, int64_t>{int64_t{to} + 1, int64_t{from} + 1};
+    };
+    const auto [left64, right64] = span(rect->left, rect->right);
+    const auto [top64, bottom64] = span(rect->top, rect->bottom);
+    const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+    const int32_t left = clamp(left64);
+    const int32_t right = clamp(right64);
+    const int32_t top = clamp(top64);
+    const int32_t bottom = clamp(bottom64);
     SpanList fill = spans_for(*d);
     for (int32_t y = std::max(top, fill.window().top); y < std::min(bottom, fill.window().bottom); ++y) {
         fill.add(y, left, right);

@@ -45,8 +45,8 @@ void draw_line(const Dc& dc, const Region& clip, const Font& font, int32_t x, in
     SpanList ink(window);
     const int32_t baseline = y + font.ascent();
     int32_t pen = x;
-    auto rule = [&](int32_t from, int32_t to, int32_t top) {
-        for (int32_t k = 0; k < font.line_thickness(); ++k) {
+    auto rule = [&](int32_t from, int32_t to, int32_t top, int32_t rows) {
+        for (int32_t k = 0; k < rows; ++k) {
             ink.add(top + k, from, to);
         }
     };
@@ -57,16 +57,17 @@ void draw_line(const Dc& dc, const Region& clip, const Font& font, int32_t x, in
             ink.add(baseline + s.y, pen + s.x0, pen + s.x1);
         }
         if (std::find(marks.begin(), marks.end(), i) != marks.end()) {
-            rule(measured, measured + g->advance, baseline + font.underline_position());
+            rule(measured, measured + g->advance, baseline + font.underline_position(),
+                 font.line_thickness());
         }
         pen += g->advance;
         measured += g->measure;
     }
     if (font.underline()) {
-        rule(x, pen, baseline + font.underline_position());
+        rule(x, pen, baseline + font.underline_top(), font.underline_rows());
     }
     if (font.strikeout()) {
-        rule(x, pen, baseline - font.strikeout_position());
+        rule(x, pen, baseline + font.strikeout_top(), font.strikeout_rows());
     }
     fill_spans(dc.surface(), clip, ink.spans(), Paint::solid(pixel_of(dc.state().text_colour)));
 }

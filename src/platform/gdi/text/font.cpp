@@ -143,7 +143,12 @@ struct Metrics {
     double average_width = 0;
     double underline_position = 0;
     double underline_thickness = 0;
-    double strikeout_position = 0;
+    // The font's own line metrics in font units: the underline from the PostScript table (its position is
+    // the middle of the line, negative below the baseline), the strikeout from the OS/2 table.
+    FT_Long post_underline_position = 0;
+    FT_Long post_underline_thickness = 0;
+    FT_Long os2_strikeout_position = 0;
+    FT_Long os2_strikeout_size = 0;
 };
 
 Metrics metrics_of(FT_Face face) {
@@ -154,7 +159,8 @@ Metrics metrics_of(FT_Face face) {
         m.ascent = os2->usWinAscent;
         m.descent = os2->usWinDescent;
         m.average_width = os2->xAvgCharWidth;
-        m.strikeout_position = os2->yStrikeoutPosition;
+        m.os2_strikeout_position = os2->yStrikeoutPosition;
+        m.os2_strikeout_size = os2->yStrikeoutSize;
     } else {
         m.ascent = face->ascender;
         m.descent = -face->descender;
@@ -162,11 +168,12 @@ Metrics metrics_of(FT_Face face) {
     if (m.average_width <= 0) {
         m.average_width = m.units / 2;
     }
-    if (m.strikeout_position <= 0) {
-        m.strikeout_position = m.ascent / 3;
-    }
     m.underline_position = -face->underline_position;
     m.underline_thickness = face->underline_thickness;
+    if (const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
+        m.post_underline_position = post->underlinePosition;
+        m.post_underline_thickness = post->underlineThickness;
+    }
     return m;
 }
 
@@ -273,7 +280,20 @@ Font::Font(const LOGFONTA& lf, std::shared_ptr<Faces> faces) : faces_(std::move(
         std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_position * ppem_ / m.units)));
     line_thickness_ =
         std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * ppem_ / m.units)));
-    strikeout_position_ = static_cast<int32_t>(std::lround(m.strikeout_position * ppem_ / m.units));
+    // Underline and strikeout as GDI draws them: each a band of whole rows, its thickness and the position
+    // of its middle scaled from font units as the outline metrics are (16.16 scale of the size in 26.6
+    // pixels, rounded to whole pixels half up), the band reaching half its thickness (rounded down) above
+    // that middle.
+    const FT_Fixed y_scale = FT_DivFix(static_cast<FT_Long>(ppem_) * 64, static_cast<FT_Long>(m.units));
+    const auto pixels = [y_scale](FT_Long units) {
+        return static_cast<int32_t>((FT_MulFix(units, y_scale) + 32) >> 6);
+    };
+    const auto band = [&](FT_Long position, FT_Long size, int32_t& top, int32_t& rows) {
+        rows = std::max<int32_t>(1, std::abs(pixels(size)));
+        top = -pixels(position) - rows / 2;
+    };
+    band(m.post_underline_position, m.post_underline_thickness, underline_top_, underline_rows_);
+    band(m.os2_strikeout_position, m.os2_strikeout_size, strikeout_top_, strikeout_rows_);
     underline_ = lf.lfUnderline != 0;
     bold_ = lf.lfWeight >= 600;
     strikeout_ = lf.lfStrikeOut != 0;

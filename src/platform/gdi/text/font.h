@@ -32,9 +32,15 @@ public:
     int32_t ascent() const { return ascent_; }
     int32_t descent() const { return descent_; }
     int32_t height() const { return ascent_ + descent_; }
-    int32_t underline_position() const { return underline_position_; } // below the baseline, >= 1
+    // The rule under a DrawText prefix character: its first row below the baseline (>= 1) and its rows.
+    int32_t underline_position() const { return underline_position_; }
     int32_t line_thickness() const { return line_thickness_; }
-    int32_t strikeout_position() const { return strikeout_position_; } // above the baseline
+    // The rows of the font's own underline and strikeout lines: the first relative to the baseline
+    // (negative = above), and how many.
+    int32_t underline_top() const { return underline_top_; }
+    int32_t underline_rows() const { return underline_rows_; }
+    int32_t strikeout_top() const { return strikeout_top_; }
+    int32_t strikeout_rows() const { return strikeout_rows_; }
     bool underline() const { return underline_; }
     bool strikeout() const { return strikeout_; }
 
@@ -52,7 +58,10 @@ private:
     int32_t descent_ = 0;
     int32_t underline_position_ = 1;
     int32_t line_thickness_ = 1;
-    int32_t strikeout_position_ = 0;
+    int32_t underline_top_ = 1;
+    int32_t underline_rows_ = 1;
+    int32_t strikeout_top_ = 0;
+    int32_t strikeout_rows_ = 1;
     bool bold_ = false;
     bool underline_ = false;
     bool strikeout_ = false;
