@@ -15,11 +15,17 @@
 //   --flags N           draw flags (default 1: full redraw; 3 adds the pressed shift)
 //   --canvas 0xAARRGGBB the picture's pixels before drawing (default 0: transparent)
 //   --raw               also write the BGRA words beside the PNG (.bgra)
+//   --record FILE       write the drawing layer's calls of the draw as a gdi-replay script (this build's
+//                       drawing layer only; the comparison takes the text calls from it)
 //
 // --bench renders every drawing in every state at 64x64, again and again for the given time, then likewise at
 // 256x256, and prints the drawings drawn per second at each size.
 #include "png.h"
 #include "zekengine.h"
+
+#if !defined(_WIN32)
+#include "gdi/gdi_ext.h"
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +60,7 @@ struct Job {
     DWORD flags = 1;
     uint32_t canvas = 0;
     bool raw = false;
+    fs::path record;
 };
 
 int Usage() {
@@ -130,6 +137,8 @@ bool ParseJob(const std::vector<std::string>& args, Job& job) {
             job.blink = Number(args[++i]).value_or(0);
         } else if (a == "--flags" && hasValue) {
             job.flags = Number(args[++i]).value_or(1);
+        } else if (a == "--record" && hasValue) {
+            job.record = args[++i];
         } else if (a == "--canvas" && hasValue) {
             job.canvas = Number(args[++i]).value_or(0);
         } else if (!a.empty() && a[0] == '-') {
@@ -256,9 +265,22 @@ bool Render(const Job& job) {
         return false;
     }
     picture.fill(job.canvas);
+    if (!job.record.empty()) {
+#if defined(_WIN32)
+        std::fprintf(stderr, "zek-render: --record needs this project's drawing layer\n");
+        return false;
+#else
+        mavo::gdi::StartRecording();
+#endif
+    }
     if (!ZEKDraw(h, picture.dc(), &target, job.flags)) {
         std::fprintf(stderr, "%s: nothing drawn\n", job.drawing.string().c_str());
     }
+#if !defined(_WIN32)
+    if (!job.record.empty()) {
+        std::ofstream(job.record, std::ios::binary) << mavo::gdi::StopRecording();
+    }
+#endif
     GdiFlush();
     const std::span<const uint32_t> px(picture.pixels(), picture.count());
     if (!gdireplay::write_png(job.out, px, size.cx, size.cy)) {

@@ -52,9 +52,14 @@ void CZEKDraft::Release() {
     FreeGradientDescriptor(m_pGradient);
     m_pGradient = nullptr;
     m_rcGradient = RECT{0, 0, 0, 0};
+    m_rcVisible.reset();
 }
 
 int CZEKDraft::GetDraftBrush(HBRUSH& brush, RECT* rect, DWORD colour1, DWORD colour2) {
+    return GetDraftBrush(brush, rect, nullptr, colour1, colour2);
+}
+
+int CZEKDraft::GetDraftBrush(HBRUSH& brush, RECT* rect, const RECT* visible, DWORD colour1, DWORD colour2) {
     brush = nullptr;
     const int32_t style = m_nDraft;
     if (style >= DRAFT_FIRST_HATCH && style <= DRAFT_LAST_HATCH) {
@@ -66,13 +71,16 @@ int CZEKDraft::GetDraftBrush(HBRUSH& brush, RECT* rect, DWORD colour1, DWORD col
         }
         brush = m_hPatternBrush;
     } else if (style >= DRAFT_FIRST_GRADIENT && style <= DRAFT_LAST_GRADIENT && rect != nullptr) {
-        if (m_pGradient == nullptr || !EqualRect(rect, &m_rcGradient)) {
+        const bool sameVisible =
+            visible == nullptr ? !m_rcVisible : m_rcVisible && EqualRect(visible, &*m_rcVisible);
+        if (m_pGradient == nullptr || !EqualRect(rect, &m_rcGradient) || !sameVisible) {
             FreeGradientDescriptor(m_pGradient);
             m_rcGradient = *rect;
+            m_rcVisible = visible != nullptr ? std::optional<RECT>(*visible) : std::nullopt;
             const int32_t t = style - DRAFT_FIRST_GRADIENT;
             const bool swap = (t & 1) != 0;
             m_pGradient = CreateGradientDescriptorFromRect(rect, t / 2, swap ? colour2 : colour1,
-                                                           swap ? colour1 : colour2);
+                                                           swap ? colour1 : colour2, visible);
         }
         brush = GetGradientBrush(m_pGradient);
     }

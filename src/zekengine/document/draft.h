@@ -12,6 +12,8 @@
 #include "document/gradient.h"
 #include "win32/winapi.h"
 
+#include <optional>
+
 #if defined(_WIN32)
 #define ZEKDRAFT_API __declspec(dllexport)
 #else
@@ -39,6 +41,9 @@ public:
     // this object is destroyed, and never deletes it. Nonzero when `brush` received one; `brush` is null
     // otherwise. The colours are not part of the gradient cache: one object serves one pair of colours.
     int GetDraftBrush(HBRUSH& brush, RECT* rect, DWORD colour1, DWORD colour2);
+    // The same for a caller that knows where on the device the brush can paint (`visible`, the clip box, or
+    // null): a gradient too large for one pattern is then patterned over the part of `rect` inside it.
+    int GetDraftBrush(HBRUSH& brush, RECT* rect, const RECT* visible, DWORD colour1, DWORD colour2);
 
     // Ten hatch patterns of eight rows, each a 16-bit scan line whose low byte holds the eight pixels.
     static const WORD m_byColorsBits[10][8];
@@ -53,4 +58,10 @@ private:
     HBRUSH m_hPatternBrush = nullptr;
     GradientDescriptor* m_pGradient = nullptr;
     RECT m_rcGradient = {0, 0, 0, 0};
+    std::optional<RECT> m_rcVisible;
 };
+
+// Where on the device a brush can paint: the device context's clip box in `box`, or null when it has none.
+inline const RECT* PaintableBox(HDC dc, RECT& box) {
+    return GetClipBox(dc, &box) != ERROR ? &box : nullptr;
+}

@@ -2,8 +2,10 @@
 
 #include "document/geometry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -123,11 +125,14 @@ int64_t Combine(int32_t type, int64_t a, int64_t b, int64_t c, int64_t r) {
     }
 }
 
-std::vector<int64_t> Terms(const Axis& axis, AxisTerm term, int64_t count) {
+// The terms of the device positions from..from + count - 1, each at its place in a pattern of `count`
+// pixels anchored at the device origin: position p at p mod count.
+std::vector<int64_t> Terms(const Axis& axis, AxisTerm term, int64_t from, int64_t count) {
     std::vector<int64_t> terms(static_cast<size_t>(count), 0);
     if (term != nullptr) {
-        for (int64_t i = 0; i < count; ++i) {
-            terms[static_cast<size_t>(i)] = (axis.*term)(i);
+        for (int64_t k = 0; k < count; ++k) {
+            const int64_t p = from + k;
+            terms[static_cast<size_t>(((p % count) + count) % count)] = (axis.*term)(p);
         }
     }
     return terms;
@@ -137,11 +142,13 @@ std::vector<int64_t> Terms(const Axis& axis, AxisTerm term, int64_t count) {
 
 std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
     std::vector<uint32_t> pixels;
-    if (g.width < 1 || g.height < 1 ||
-        static_cast<uint64_t>(g.width) * static_cast<uint64_t>(g.height) > kMaxGradientPixels) {
+    const bool whole = g.window.width == 0 && g.window.height == 0;
+    const GradientBox w = whole ? GradientBox{0, 0, g.width, g.height} : g.window;
+    if (g.width < 1 || g.height < 1 || w.width < 1 || w.height < 1 ||
+        static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height) > kMaxGradientPixels) {
         return pixels;
     }
-    pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+    pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
     // Channels of a COLORREF: red bits 0..7, green 8..15, blue 16..23; of a pixel: blue 0..7, green 8..15,
     // red 16..23.
     const int colourShift[3] = {0, 8, 16};
@@ -154,12 +161,12 @@ std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
         const int64_t b = Channel(g.colour2, colourShift[c]);
         const Axis h = {g.left, g.width, b - a, a, b};
         const Axis v = {g.top, g.height, b - a, a, b};
-        const std::vector<int64_t> columns = Terms(h, column, g.width);
-        const std::vector<int64_t> rows = Terms(v, row, g.height);
+        const std::vector<int64_t> columns = Terms(h, column, w.left, w.width);
+        const std::vector<int64_t> rows = Terms(v, row, w.top, w.height);
         uint32_t* p = pixels.data();
-        for (int64_t j = 0; j < g.height; ++j) {
+        for (int64_t j = 0; j < w.height; ++j) {
             const int64_t r = rows[static_cast<size_t>(j)];
-            for (int64_t i = 0; i < g.width; ++i, ++p) {
+            for (int64_t i = 0; i < w.width; ++i, ++p) {
                 *p |= static_cast<uint32_t>(Combine(g.type, a, b, columns[static_cast<size_t>(i)], r) & 0xFF)
                       << pixelShift[c];
             }
@@ -168,8 +175,20 @@ std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
     return pixels;
 }
 
+namespace {
+
+// The part of the axis from `at` over `size` pixels that lies inside [from, to); empty when none.
+std::pair<int32_t, int32_t> Overlap(int32_t at, int32_t size, int32_t from, int32_t to) {
+    const int64_t lo = std::max<int64_t>(at, from);
+    const int64_t hi = std::min<int64_t>(int64_t{at} + size, to);
+    return hi > lo ? std::pair<int32_t, int32_t>{static_cast<int32_t>(lo), static_cast<int32_t>(hi - lo)}
+                   : std::pair<int32_t, int32_t>{0, 0};
+}
+
+} // namespace
+
 GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t type, COLORREF colour1,
-                                             COLORREF colour2) {
+                                             COLORREF colour2, const RECT* visible) {
     auto* g = new (std::nothrow)
         GradientDescriptor{box.left, box.top, box.width, box.height, type, colour1, colour2, nullptr};
     if (g == nullptr) {
@@ -181,14 +200,26 @@ GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t typ
     } else if (type == 1 || type == 5) {
         g->width = 1;
     }
+    // A period too large for one pattern: the pattern holds the part of the box that can show. An axis of
+    // one pixel stays whole.
+    const uint64_t period =
+        static_cast<uint64_t>(std::max(g->width, 0)) * static_cast<uint64_t>(std::max(g->height, 0));
+    if (period > kMaxGradientPixels && visible != nullptr) {
+        const auto [x, w] = g->width == 1 ? std::pair<int32_t, int32_t>{0, 1}
+                                          : Overlap(g->left, g->width, visible->left, visible->right);
+        const auto [y, h] = g->height == 1 ? std::pair<int32_t, int32_t>{0, 1}
+                                           : Overlap(g->top, g->height, visible->top, visible->bottom);
+        g->window = GradientBox{x, y, w, h};
+    }
     const std::vector<uint32_t> pixels = GradientPixels(*g);
     if (!pixels.empty()) {
+        const bool whole = g->window.width == 0 && g->window.height == 0;
         // A packed DIB: the header, then the pixels top-down.
         std::vector<uint32_t> dib(sizeof(BITMAPINFOHEADER) / 4 + pixels.size());
         BITMAPINFOHEADER header = {};
         header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = g->width;
-        header.biHeight = -g->height;
+        header.biWidth = whole ? g->width : g->window.width;
+        header.biHeight = -(whole ? g->height : g->window.height);
         header.biPlanes = 1;
         header.biBitCount = 32;
         header.biCompression = BI_RGB;
@@ -200,7 +231,7 @@ GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t typ
 }
 
 GradientDescriptor* CreateGradientDescriptorFromRect(const RECT* rect, int32_t type, COLORREF colour1,
-                                                     COLORREF colour2) {
+                                                     COLORREF colour2, const RECT* visible) {
     if (rect == nullptr || type < 0 || type >= kGradientTypes || IsRectEmpty(rect)) {
         return nullptr;
     }
@@ -212,7 +243,7 @@ GradientDescriptor* CreateGradientDescriptorFromRect(const RECT* rect, int32_t t
     }
     const GradientBox box = {rect->left, rect->top, static_cast<int32_t>(width),
                              static_cast<int32_t>(height)};
-    return CreateGradientDescriptor(box, type, colour1, colour2);
+    return CreateGradientDescriptor(box, type, colour1, colour2, visible);
 }
 
 int FreeGradientDescriptor(GradientDescriptor* descriptor) {

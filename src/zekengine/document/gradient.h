@@ -9,9 +9,11 @@
 #include <vector>
 
 inline constexpr int32_t kGradientTypes = 14;
-// Pixels a gradient pattern may hold (64 MiB of pixels): a larger box gets no brush rather than an
-// allocation the size of a hostile rectangle. One-dimensional types need one row or column only.
-inline constexpr uint64_t kMaxGradientPixels = 16u * 1024u * 1024u;
+// Pixels a gradient pattern may hold (256 MiB), as many as the largest picture the drawing layer makes: a
+// box larger than that is patterned only over the part of it that can show on the device (see
+// CreateGradientDescriptor), and gets no brush rather than an allocation the size of a hostile rectangle when
+// even that part is larger. One-dimensional types need one row or column only.
+inline constexpr uint64_t kMaxGradientPixels = uint64_t{1} << 26;
 
 struct GradientBox {
     int32_t left;
@@ -23,21 +25,28 @@ struct GradientBox {
 struct GradientDescriptor {
     int32_t left; // the box's origin in device coordinates: the phase of the pattern
     int32_t top;
-    int32_t width; // size of the pattern in pixels
+    int32_t width; // size of the gradient's period in pixels
     int32_t height;
     int32_t type;     // 0..13
     COLORREF colour1; // only the low three bytes count
     COLORREF colour2;
     HBRUSH brush; // owned; null when it could not be made
+    // The device pixels the pattern holds: the whole period (0, 0, width, height) unless the period was too
+    // large; then only the part of the box that can show, each device pixel (x, y) of it at
+    // (x mod window width, y mod window height) of the pattern, so that the brush, anchored at the device
+    // origin, paints the right colour at every pixel of that part.
+    GradientBox window = {0, 0, 0, 0};
 };
 
-// The descriptor and its brush (also when the brush could not be made), or null without memory.
+// The descriptor and its brush (also when the brush could not be made), or null without memory. `visible`,
+// when given, is where on the device the brush can paint (the clip box): a gradient whose whole period is
+// larger than kMaxGradientPixels is patterned over the part of the box inside it.
 GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t type, COLORREF colour1,
-                                             COLORREF colour2);
+                                             COLORREF colour2, const RECT* visible = nullptr);
 // The checks of the library's gradient export: null for a null or empty rectangle or a type outside
 // 0..13; otherwise the descriptor for the box (left, top, right - left, bottom - top).
 GradientDescriptor* CreateGradientDescriptorFromRect(const RECT* rect, int32_t type, COLORREF colour1,
-                                                     COLORREF colour2);
+                                                     COLORREF colour2, const RECT* visible = nullptr);
 // Deletes the brush and frees the descriptor; 0 for null.
 int FreeGradientDescriptor(GradientDescriptor* descriptor);
 // The descriptor's brush (owned by it), null for a null descriptor.
@@ -46,6 +55,7 @@ HBRUSH GetGradientBrush(const GradientDescriptor* descriptor);
 // null argument or a descriptor without brush.
 int FillRectWithGradient(HDC dc, const GradientDescriptor* descriptor, const GradientBox& box);
 
-// The pattern's pixels, rows top to bottom, each blue | green << 8 | red << 16; empty when the
-// descriptor's size is below 1 or beyond kMaxGradientPixels.
+// The pattern's pixels over the descriptor's window (the whole period when the window is empty), rows top to
+// bottom, each blue | green << 8 | red << 16; empty when a size is below 1 or the pattern is larger than
+// kMaxGradientPixels.
 std::vector<uint32_t> GradientPixels(const GradientDescriptor& descriptor);

@@ -10,7 +10,9 @@ CBarFill::CBarFill(const RECT* rect, int32_t style, COLORREF colour2, COLORREF c
 
 int CBarFill::Draw(HDC dc, HRGN clip) {
     HBRUSH brush = nullptr;
-    if (!m_draft.GetDraftBrush(brush, &m_rect, m_crColour1, m_crColour2) || !brush || !m_region) {
+    RECT visible;
+    if (!m_draft.GetDraftBrush(brush, &m_rect, PaintableBox(dc, visible), m_crColour1, m_crColour2) ||
+        !brush || !m_region) {
         return 0;
     }
     zek::Region part(CreateRectRgn(0, 0, 0, 0));
@@ -24,7 +26,10 @@ int CBarFill::Draw(HDC dc, HRGN clip) {
 
 int C3DBarFill::Draw(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     HBRUSH brush = nullptr;
-    if (IsRectEmpty(&m_rect) || !m_draft.GetDraftBrush(brush, &m_rect, m_crColour1, m_crColour2) || !brush) {
+    RECT visible;
+    if (IsRectEmpty(&m_rect) ||
+        !m_draft.GetDraftBrush(brush, &m_rect, PaintableBox(dc, visible), m_crColour1, m_crColour2) ||
+        !brush) {
         return 0;
     }
     zek::Selection selected(dc, brush);

@@ -51,7 +51,9 @@ int CArcFill::Draw(HDC dc, int32_t r, int32_t cx, int32_t cy, float a, float w) 
     }
     RECT square = MeterBox(cx, cy, r);
     HBRUSH brush = nullptr;
-    if (!m_draft.GetDraftBrush(brush, &square, m_crBackground, m_crForeground) || !brush) {
+    RECT visible;
+    if (!m_draft.GetDraftBrush(brush, &square, PaintableBox(dc, visible), m_crBackground, m_crForeground) ||
+        !brush) {
         return 0;
     }
     zek::Selection selBrush(dc, brush);

@@ -1,7 +1,7 @@
 #include "views/viewdrawrgn.h"
 
-#include "document/records.h"
 #include "document/draft.h"
+#include "document/records.h"
 #include "document/rotate.h"
 #include "views/gdiobj.h"
 #include "views/viewgeom.h"
@@ -157,7 +157,8 @@ int CZEKViewDrawRgn::Draw(HDC dc, const RECT* target, DWORD flags) {
         SetBkColor(dc, fg);
         SetTextColor(dc, bg);
         RECT box = r;
-        draft.GetDraftBrush(brush, &box, bg, fg);
+        RECT clip;
+        draft.GetDraftBrush(brush, &box, PaintableBox(dc, clip), bg, fg);
     }
     FillRect(dc, &r, brush ? brush : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
     if (target) {

@@ -1,7 +1,7 @@
 #include "views/viewscale.h"
 
-#include "document/records.h"
 #include "document/draft.h"
+#include "document/records.h"
 #include "document/rotate.h"
 #include "views/gdiobj.h"
 #include "views/viewgeom.h"
@@ -364,7 +364,8 @@ int CZEKViewScale::Draw(HDC dc, const RECT* target, DWORD) {
         zek::Selection penSelection(dc, GetStockObject(NULL_PEN));
         HBRUSH brush = nullptr;
         RECT box{g[0], g[1], g[2], g[3]};
-        draft.GetDraftBrush(brush, &box, GetBlinkColor(m_bg), GetBlinkColor(m_fg));
+        RECT clip;
+        draft.GetDraftBrush(brush, &box, PaintableBox(dc, clip), GetBlinkColor(m_bg), GetBlinkColor(m_fg));
         zek::Selection brushSelection(dc, brush);
         SetBkColor(dc, GetBlinkColor(m_fg));
         SetTextColor(dc, GetBlinkColor(m_bg));
@@ -542,7 +543,8 @@ void CZEKViewScale::FillChildren(HDC dc, const RECT& r, const RECT& target) {
     CZEKDraft draft(static_cast<tagDRAFTSTYLE>(m_draft));
     HBRUSH brush = nullptr;
     RECT box = r;
-    draft.GetDraftBrush(brush, &box, bg, fg);
+    RECT clip;
+    draft.GetDraftBrush(brush, &box, PaintableBox(dc, clip), bg, fg);
     for (CZEKViewElm* e = GetFirstChild(); e; e = NextInSubtree(this, e)) {
         if (!zek::IsShapeType(e->GetType())) {
             continue;

@@ -30,7 +30,8 @@ HBRUSH ClosedPaint::PrepareBrush(HDC dc, const CZEKViewShape& shape, const RECT&
     SetTextColor(dc, bg);
     HBRUSH brush = nullptr;
     RECT r = box;
-    m_draft.GetDraftBrush(brush, &r, bg, fg);
+    RECT clip;
+    m_draft.GetDraftBrush(brush, &r, PaintableBox(dc, clip), bg, fg);
     return brush;
 }
 

@@ -228,4 +228,44 @@ TEST(Gradient, HugeRectanglesGetNoBrushInsteadOfAHugeAllocation) {
     }
 }
 
+// A gradient whose period is too large for one pattern is still painted where the device can show it: the
+// colours are those of the whole box's gradient (the Part's ramp, a + i * d / w per axis, averaged for
+// type 2), at every pixel of the clip box.
+TEST(Gradient, ALargeGradientIsPaintedWhereItCanShow) {
+    struct LargeCase {
+        RECT box;
+        int x, y;
+        COLORREF red;
+    };
+    // Ramps from red 0 to 255 over 100000 pixels: floor(i * 255 / 100000) from the box's left or top edge.
+    const LargeCase cases[] = {
+        {{0, 0, 100000, 100000}, 0, 0, 0},
+        {{0, 0, 100000, 100000}, 393, 393, 1},           // (1 + 1) / 2
+        {{0, 0, 100000, 100000}, 392, 393, 0},           // (0 + 1) / 2
+        {{0, 0, 100000, 100000}, 785, 0, 1},             // (2 + 0) / 2
+        {{0, 0, 100000, 100000}, 785, 785, 2},           // (2 + 2) / 2
+        {{-50000, -50000, 50000, 50000}, 0, 0, 127},     // 50000 * 255 / 100000 = 127.5
+        {{-50000, -50000, 50000, 50000}, 392, 392, 128}, // 50392 * 255 / 100000 = 128.5
+        {{-50000, -50000, 50000, 50000}, 392, 0, 127},   // (128 + 127) / 2
+    };
+    for (const LargeCase& c : cases) {
+        Canvas canvas(800, 800);
+        RECT visible;
+        ASSERT_NE(GetClipBox(canvas.dc(), &visible), ERROR);
+        CZEKDraft draft(static_cast<tagDRAFTSTYLE>(14));
+        HBRUSH brush = nullptr;
+        RECT box = c.box;
+        ASSERT_TRUE(draft.GetDraftBrush(brush, &box, &visible, 0x000000, 0x0000FF));
+        FillRect(canvas.dc(), &visible, brush);
+        EXPECT_EQ(canvas.At(c.x, c.y), c.red) << c.box.left << " at " << c.x << "," << c.y;
+    }
+    // Without knowing where it can paint, or where even the visible part is too large, there is no brush.
+    RECT big = {0, 0, 100000, 100000};
+    RECT everywhere = {0, 0, 100000, 100000};
+    CZEKDraft draft(static_cast<tagDRAFTSTYLE>(14));
+    HBRUSH brush = nullptr;
+    EXPECT_FALSE(draft.GetDraftBrush(brush, &big, nullptr, 0, 0xFF));
+    EXPECT_FALSE(draft.GetDraftBrush(brush, &big, &everywhere, 0, 0xFF));
+}
+
 } // namespace

@@ -11,8 +11,9 @@ using namespace mavo::gdi;
 
 namespace {
 
-// Bitmaps and brush patterns above this many pixels are refused rather than allocated (64 MiB).
-constexpr int64_t max_bitmap_pixels = int64_t{1} << 24;
+// Bitmaps and brush patterns above this many pixels are refused rather than allocated: as many as the
+// largest DIB section, so that a pattern can cover any picture this layer draws (256 MiB of 32-bit pixels).
+constexpr int64_t max_bitmap_pixels = int64_t{1} << 26;
 
 std::shared_ptr<BitmapObject> make_bitmap(int width, int height, UINT bpp) {
     auto bmp = std::make_shared<BitmapObject>();
