@@ -197,24 +197,24 @@ BOOL draw_rounded(HDC dc, int left, int top, int right, int bottom, int64_t corn
         return FALSE;
     }
     const PenObject* pen = pen_of(*d);
-    Box b = frame_box(normalised(left, top, right, bottom), pen);
-    const int64_t w = int64_t{b.right} - b.left;
-    const int64_t h = int64_t{b.bottom} - b.top;
-    if (b.empty() || (w == 1 && h == 1)) {
+    const Box box = normalised(left, top, right, bottom);
+    if (box.empty()) {
         return TRUE;
     }
-    int64_t cw = std::clamp<int64_t>(corner_w, 1, w);
-    int64_t ch = std::clamp<int64_t>(corner_h, 1, h);
-    if (pen == nullptr && (cw <= 2 || ch <= 2)) {
-        // Without a pen, corners one or two pixels across fill the shape one pixel smaller.
-        b.right -= 1;
-        b.bottom -= 1;
-        if (b.empty()) {
-            return TRUE;
-        }
-        cw = std::min<int64_t>(cw, w - 1);
-        ch = std::min<int64_t>(ch, h - 1);
+    // Corner ellipses of at most two pixels across make the figure a rectangle, in the box the pen follows
+    // (an inside-frame pen's box taken as shrunk, edges not swapped): it is drawn as Rectangle draws it.
+    const int64_t shrink = pen != nullptr && pen->style == PS_INSIDEFRAME && pen->width > 1
+                               ? int64_t{pen->width} / 2 + (int64_t{pen->width} - 1) / 2
+                               : 0;
+    if (std::min(int64_t{box.right} - box.left - shrink, corner_w) <= 2 ||
+        std::min(int64_t{box.bottom} - box.top - shrink, corner_h) <= 2) {
+        return impl_Rectangle(dc, left, top, right, bottom);
     }
+    const Box b = frame_box(box, pen);
+    const int64_t w = int64_t{b.right} - b.left;
+    const int64_t h = int64_t{b.bottom} - b.top;
+    const int64_t cw = std::min(corner_w, w);
+    const int64_t ch = std::min(corner_h, h);
     const Box& window = d->visible().bounds();
     const auto rows =
         rounded_rows(b.left, b.top, b.right, b.bottom, cw, ch, window.top - 1, window.bottom + 1);
@@ -222,9 +222,8 @@ BOOL draw_rounded(HDC dc, int left, int top, int right, int bottom, int64_t corn
     const bool dashed = thin && !dash_pattern(pen->style).empty();
     SpanList fill = spans_for(*d);
     // The fill stops inside a solid outline; under a dashed one it reaches the outline's pixels, and shows
-    // in the gaps of a transparent background, except where corners of one or two pixels make the figure
-    // a rectangle, whose fill stops inside any outline.
-    if (thin && (!dashed || cw <= 2 || ch <= 2)) {
+    // in the gaps of a transparent background.
+    if (thin && !dashed) {
         interior_of_rows(rows, fill);
     } else {
         for (const RowExtent& r : rows) {
@@ -273,6 +272,10 @@ BOOL draw_arc(HDC dc, ArcKind kind, int left, int top, int right, int bottom, in
         const int n = static_cast<int>(path.size());
         fill_polygons(path, std::span<const int>(&n, 1), false, wedge);
         paint_with_brush(*d, wedge);
+    }
+    // A closed figure whose arc is a single pixel still closes it: the pen goes out and back.
+    if (kind != ArcKind::Arc && path.size() == 1) {
+        path.push_back(path.front());
     }
     if (pen != nullptr && path.size() >= 2) {
         stroke(*d, path, kind != ArcKind::Arc);

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -177,12 +178,12 @@ Metrics metrics_of(FT_Face face) {
     return m;
 }
 
-// Decoded glyph bitmap rows as runs.
-void bitmap_runs(const FT_GlyphSlot slot, std::vector<Span>& runs) {
-    const FT_Bitmap& bm = slot->bitmap;
+// Decoded glyph bitmap rows as runs, the bitmap's left column and top row given relative to the pen on the
+// baseline.
+void bitmap_runs(const FT_Bitmap& bm, int32_t left, int32_t top, std::vector<Span>& runs) {
     for (unsigned row = 0; row < bm.rows; ++row) {
         const unsigned char* bits = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-        const int32_t y = static_cast<int32_t>(row) - slot->bitmap_top;
+        const int32_t y = static_cast<int32_t>(row) - top;
         int32_t start = -1;
         for (unsigned col = 0; col <= bm.width; ++col) {
             bool on = false;
@@ -193,12 +194,72 @@ void bitmap_runs(const FT_GlyphSlot slot, std::vector<Span>& runs) {
             if (on && start < 0) {
                 start = static_cast<int32_t>(col);
             } else if (!on && start >= 0) {
-                runs.push_back(
-                    Span{y, slot->bitmap_left + start, slot->bitmap_left + static_cast<int32_t>(col)});
+                runs.push_back(Span{y, left + start, left + static_cast<int32_t>(col)});
                 start = -1;
             }
         }
     }
+}
+
+// The drawn glyph of a font scaled across to a requested width, as GDI draws it: hinted at the font's
+// height, its outline then scaled, and rendered into the box of its scaled metrics in whole pixels, the
+// rows kept within the font's ascent and descent; the scaled advance rounds up. A synthetic bold widens the
+// outline by a 24th of the em and the advance by a pixel.
+void scaled_glyph(FT_Face face, FT_UInt index, const FT_Matrix& scale, double ppem, bool embolden,
+                  int32_t ascent, int32_t descent, Glyph& g) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    FT_Glyph_Metrics m = slot->metrics;
+    if (embolden) {
+        FT_Outline_Embolden(&slot->outline, FT_MulDiv(static_cast<FT_Long>(ppem), 64, 24));
+        FT_BBox cbox;
+        FT_Outline_Get_CBox(&slot->outline, &cbox);
+        m.width = cbox.xMax - cbox.xMin;
+        m.height = cbox.yMax - cbox.yMin;
+        m.horiBearingX = cbox.xMin;
+        m.horiBearingY = cbox.yMax;
+    }
+    const FT_Pos top = std::min<FT_Pos>(m.horiBearingY, FT_Pos{ascent} * 64);
+    const FT_Pos bottom = std::max<FT_Pos>(m.horiBearingY - m.height, -FT_Pos{descent} * 64);
+    FT_BBox box{};
+    for (int corner = 0; corner < 4; ++corner) {
+        FT_Vector v{m.horiBearingX + (corner & 1 ? m.width : 0), corner & 2 ? bottom : top};
+        FT_Vector_Transform(&v, &scale);
+        box.xMin = corner == 0 ? v.x : std::min(box.xMin, v.x);
+        box.xMax = corner == 0 ? v.x : std::max(box.xMax, v.x);
+        box.yMin = corner == 0 ? v.y : std::min(box.yMin, v.y);
+        box.yMax = corner == 0 ? v.y : std::max(box.yMax, v.y);
+    }
+    box.xMin &= -64;
+    box.yMin &= -64;
+    box.xMax = (box.xMax + 63) & -64;
+    box.yMax = (box.yMax + 63) & -64;
+    FT_Vector advance{m.horiAdvance, 0};
+    FT_Vector_Transform(&advance, &scale);
+    g.advance = static_cast<int32_t>((advance.x + (embolden ? 64 : 0) + 63) >> 6);
+    const auto width = static_cast<unsigned>((box.xMax - box.xMin) >> 6);
+    const auto height = static_cast<unsigned>((box.yMax - box.yMin) >> 6);
+    if (width == 0 || height == 0) {
+        return;
+    }
+    FT_Outline_Transform(&slot->outline, &scale);
+    FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
+    const int pitch = static_cast<int>((width + 31) / 32 * 4);
+    std::vector<unsigned char> bits(static_cast<size_t>(pitch) * height, 0);
+    FT_Bitmap bitmap{};
+    bitmap.rows = height;
+    bitmap.width = width;
+    bitmap.pitch = pitch;
+    bitmap.buffer = bits.data();
+    bitmap.num_grays = 2;
+    bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+    if (FT_Outline_Get_Bitmap(freetype().library, &slot->outline, &bitmap) != 0) {
+        return;
+    }
+    bitmap_runs(bitmap, static_cast<int32_t>(box.xMin >> 6), static_cast<int32_t>(box.yMax >> 6), g.runs);
 }
 
 } // namespace
@@ -329,13 +390,17 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
             if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
                 g->measure = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6);
             }
-            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+            if (scale_x_ != 1.0) {
+                FT_Set_Transform(face, nullptr, nullptr);
+                scaled_glyph(face, index, scale, ppem_, embolden, ascent_, descent_, *g);
+            } else if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
                 if (embolden) {
                     FT_GlyphSlot_Embolden(face->glyph);
                 }
                 if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
                     g->advance = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6);
-                    bitmap_runs(face->glyph, g->runs);
+                    bitmap_runs(face->glyph->bitmap, face->glyph->bitmap_left, face->glyph->bitmap_top,
+                                g->runs);
                 }
             }
         }
