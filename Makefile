@@ -2,6 +2,7 @@
 #   make demo   installs what is missing, builds the optimised tree, converts the sample project
 #   make test   installs what is missing, builds with AddressSanitizer and UBSan, runs every test
 #   make bench  optimised build, runs the benchmarks
+#   make install  optimised build, installed under PREFIX (/usr/local unless given)
 #   make memcheck  optimised build, renders the whole ZEK drawing set under valgrind (leaks, memory errors)
 #   make fuzz   builds the drawing reader's fuzz target with clang and libFuzzer and runs it for
 #               FUZZ_SECONDS (needs clang and libclang-rt-14-dev; not part of make test)
@@ -18,8 +19,9 @@ FUZZ_SECONDS ?= 300
 DEMO_PROJECT ?= examples/FillingLine
 DEMO_FILE    ?= FillingLine.hmp
 DEMO_OUT     ?= build/demo
+PREFIX       ?= /usr/local
 
-.PHONY: all deps demo test build-asan build-mingw bench build-release memcheck fuzz clean
+.PHONY: all deps demo test build-asan build-mingw bench build-release install memcheck fuzz clean
 
 all: build-release
 
@@ -59,6 +61,11 @@ demo: build-release
 	 echo "  conversion report: $$report"; \
 	 if ! grep -q '^var data = null' "$$dir/ReportFile/data.js" 2>/dev/null; then \
 	   echo "  report page:       $$dir/ReportFile/index.html"; fi
+
+# Programs and drawing tools in $(PREFIX)/bin, libzekengine.so and libmavogdi.so (and pkgconfig/zekengine.pc) in
+# $(PREFIX)/lib, zekengine.h in $(PREFIX)/include, the data in $(PREFIX)/share/mavo2qx, the desktop entry and icon.
+install: build-release
+	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 bench: build-release build-mingw
 	ctest --test-dir $(RELEASE) --output-on-failure -L bench -V

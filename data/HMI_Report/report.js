@@ -1,9 +1,10 @@
 // Conversion report page. Reads the tree that the converter exports to data.js ("var data = [...]": nodes of
-// {text, a_attr: {style: "color:red|blue|black"}, children}) and shows it as a tree that can be filtered by
-// severity and searched. Texts are always shown as text, never interpreted as markup, and only the three
-// known colours are taken from the data. The counts come from "var counts = {...}" in data.js, the numbers
-// mavo2qx-cli --json gives under the same names: the report's items (items, warning_items, error_items)
-// and its summary (summary_warnings, summary_errors), as the converter's status bar shows them.
+// {text, a_attr: {style: "color:red|blue|black"}, children}) and the report's language from lang.js
+// ("var reportLang = 'zh'|'en'|null"), and shows the tree, to be filtered by severity and searched, with the
+// page's own texts in that language. Texts are always shown as text, never interpreted as markup, and only
+// the three known colours are taken from the data. The counts come from "var counts = {...}" in data.js,
+// the numbers mavo2qx-cli --json gives under the same names: the report's items (items, warning_items,
+// error_items) and its summary (summary_warnings, summary_errors), as the converter's status bar shows them.
 (function () {
   'use strict';
 
@@ -37,7 +38,11 @@
   var MAX_DEPTH = 16; // the export writes three levels; deeper data is cut rather than recursed into
   var KINDS = { red: 'error', blue: 'warning', black: 'info' };
 
-  var lang = String(navigator.language || 'en').toLowerCase().indexOf('zh') === 0 ? 'zh' : 'en';
+  // The page speaks the report's language (lang.js, written with data.js); a report that names none is
+  // shown in the browser's.
+  var named = typeof window.reportLang === 'string' ? window.reportLang : '';
+  var lang = TEXTS.hasOwnProperty(named) ? named
+      : String(navigator.language || 'en').toLowerCase().indexOf('zh') === 0 ? 'zh' : 'en';
   var T = TEXTS[lang];
 
   function $(id) { return document.getElementById(id); }

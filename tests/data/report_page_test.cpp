@@ -57,8 +57,9 @@ protected:
         char pattern[] = "/tmp/mavo2qx-report-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        for (const char* file : {"index.html", "report.css", "report.js"}) {
-            fs::copy_file(kViewer / file, dir_ / file);
+        fs::create_directories(dir_ / "page");
+        for (const char* file : {"index.html", "report.css", "report.js", "lang.js"}) {
+            fs::copy_file(kViewer / file, dir_ / "page" / file);
         }
     }
     void TearDown() override {
@@ -68,15 +69,24 @@ protected:
         }
     }
 
-    void WriteData(const std::string& text) { std::ofstream(dir_ / "data.js", std::ios::binary) << text; }
+    void WriteData(const std::string& text) { std::ofstream(Page() / "data.js", std::ios::binary) << text; }
+    void WriteLanguage(const std::string& text) {
+        std::ofstream(Page() / "lang.js", std::ios::binary) << text;
+    }
+    fs::path Page() const { return dir_ / "page"; }
 
-    // The document after the page's scripts ran; "#expand" opens the whole tree.
-    std::string Render(const std::string& fragment) {
+    // The document after the page's scripts ran, in a browser that prefers `browserLanguage`; "#expand"
+    // opens the whole tree. Each run starts from an empty profile and reaches for nothing on the network.
+    std::string Render(const std::string& fragment, const std::string& browserLanguage = "en-US") {
+        const fs::path profile = dir_ / ("profile-" + std::to_string(++runs_));
         // The folder name comes from mkdtemp and has no characters the shell would interpret.
-        const std::string command =
-            "timeout 120 '" + browser_ +
-            "' --headless --no-sandbox --disable-gpu --lang=en-US --dump-dom 'file://" +
-            (dir_ / "index.html").string() + fragment + "' 2>/dev/null";
+        const std::string command = "timeout 120 '" + browser_ +
+                                    "' --headless --no-sandbox --disable-gpu --disable-background-networking "
+                                    "--disable-component-update"
+                                    " --disable-sync --no-first-run --user-data-dir='" +
+                                    profile.string() + "' --lang=" + browserLanguage +
+                                    " --accept-lang=" + browserLanguage + " --dump-dom 'file://" +
+                                    (Page() / "index.html").string() + fragment + "' 2>/dev/null";
         std::string out;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             std::array<char, 4096> buffer;
@@ -91,6 +101,7 @@ protected:
 
     std::string browser_;
     fs::path dir_;
+    int runs_ = 0;
 };
 
 // A report in the export's form whose captions hold markup and whose styles hold more than a colour.
@@ -185,10 +196,10 @@ TEST_F(ReportPage, StartsWithTheTopLevelClosed) {
 }
 
 TEST_F(ReportPage, PlaceholderAndMissingDataSayThatThereIsNoReport) {
-    fs::copy_file(kViewer / "data.js", dir_ / "data.js");
+    fs::copy_file(kViewer / "data.js", Page() / "data.js");
     for (bool present : {true, false}) {
         if (!present) {
-            fs::remove(dir_ / "data.js");
+            fs::remove(Page() / "data.js");
         }
         const std::string dom = Render("");
         SCOPED_TRACE(present ? "placeholder data.js" : "no data.js");
@@ -196,6 +207,57 @@ TEST_F(ReportPage, PlaceholderAndMissingDataSayThatThereIsNoReport) {
         EXPECT_NE(dom.find("no report data"), std::string::npos);
         EXPECT_EQ(dom.find("<p class=\"empty\" id=\"empty\" hidden"), std::string::npos);
         EXPECT_EQ(dom.find("treeitem"), std::string::npos);
+    }
+}
+
+// The page's own texts (title, filters, search, counts, buttons) are in the report's language, named by
+// lang.js, whatever the browser prefers; a report that names no language known to the page is shown in the
+// browser's.
+TEST_F(ReportPage, OwnTextsFollowTheReportsLanguage) {
+    WriteData(kHostileReport);
+    struct Texts {
+        const char* htmlLang;
+        const char* title;
+        const char* all;
+        const char* warnings;
+        const char* errors;
+        const char* search;
+        const char* errorLabel;
+        const char* subtitle;
+        const char* expand;
+    };
+    const Texts zh{"zh-CN",   "转换报告", "全部",     "警告",
+                   "错误",    "搜索报告", "错误条目", "共 3 个条目，2 个分组",
+                   "全部展开"};
+    const Texts en{"en",        "Conversion report", "All",         "Warnings",
+                   "Errors",    "Search the report", "error items", "3 items in 2 groups",
+                   "Expand all"};
+    struct Case {
+        const char* script;
+        const char* browser;
+        const Texts& texts;
+    };
+    const Case cases[] = {
+        {"var reportLang = \"zh\";\n", "en-US", zh}, {"var reportLang = \"en\";\n", "zh-CN", en},
+        {"var reportLang = null;\n", "zh-CN", zh},   {"var reportLang = null;\n", "en-US", en},
+        {"var reportLang = \"fr\";\n", "en-US", en},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " browser " + c.browser);
+        WriteLanguage(c.script);
+        const std::string dom = Render("", c.browser);
+        ASSERT_NE(dom.find("id=\"tree\""), std::string::npos) << dom;
+        const Texts& t = c.texts;
+        EXPECT_NE(dom.find(std::string("<html lang=\"") + t.htmlLang + "\""), std::string::npos);
+        EXPECT_NE(dom.find(std::string("<title>") + t.title + "</title>"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("id=\"title\">") + t.title + "<"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("id=\"filter-all\">") + t.all + "<"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("id=\"filter-warning\">") + t.warnings + "<"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("id=\"filter-error\">") + t.errors + "<"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("placeholder=\"") + t.search + "\""), std::string::npos);
+        EXPECT_NE(dom.find(std::string("id=\"label-error\">") + t.errorLabel + "<"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("class=\"subtitle\">") + t.subtitle + "<"), std::string::npos);
+        EXPECT_NE(dom.find(std::string("id=\"expand-all\">") + t.expand + "<"), std::string::npos);
     }
 }
 
@@ -213,6 +275,10 @@ TEST(ReportViewer, PlaceholderReportAndDataFileHaveTheExportForms) {
     std::ifstream in(kViewer / "data.js");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("var data = ", 0), 0u);
+    // Until a report is exported the page names no language of its own.
+    std::ifstream lang(kViewer / "lang.js");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(lang)), std::istreambuf_iterator<char>()),
+              "var reportLang = null;\n");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 // --bench renders every drawing in every state at 64x64, again and again for the given time, then likewise at
 // 256x256, and prints the drawings drawn per second at each size.
 #include "png.h"
+#include "win32/winapi.h"
 #include "zekengine.h"
 
 #if !defined(_WIN32)

@@ -35,23 +35,28 @@ fs::path AbsoluteFolder(const fs::path& folder) {
 
 } // namespace
 
-std::optional<fs::path> FindDataDir(const fs::path& commandLineDir) {
+std::optional<fs::path> FindDataDir(const fs::path& commandLineDir, std::string* why) {
+    const auto none = [why](const std::string& reason) -> std::optional<fs::path> {
+        MAVO_LOG_ERROR(reason);
+        if (why != nullptr)
+            *why = reason;
+        return std::nullopt;
+    };
     if (!commandLineDir.empty()) {
         if (IsFolder(commandLineDir)) {
             return AbsoluteFolder(commandLineDir);
         }
-        MAVO_LOG_ERROR("data folder given on the command line does not exist: " << commandLineDir);
-        return std::nullopt;
+        return none("the data folder does not exist: " + commandLineDir.string());
     }
     if (const char* env = std::getenv("MAVO2QX_DATA_DIR"); env != nullptr && *env != '\0') {
         if (IsFolder(env)) {
             return AbsoluteFolder(env);
         }
-        MAVO_LOG_ERROR("MAVO2QX_DATA_DIR names no folder: " << env);
-        return std::nullopt;
+        return none(std::string("MAVO2QX_DATA_DIR names no folder: ") + env);
     }
+    fs::path installed;
     if (const fs::path program = ProgramFolder(); !program.empty()) {
-        const fs::path installed = (program / ".." / "share" / "mavo2qx").lexically_normal();
+        installed = (program / ".." / "share" / "mavo2qx").lexically_normal();
         if (IsFolder(installed)) {
             return installed;
         }
@@ -61,12 +66,14 @@ std::optional<fs::path> FindDataDir(const fs::path& commandLineDir) {
         return fs::path(MAVO_SOURCE_DATA_DIR);
     }
 #endif
-    MAVO_LOG_ERROR("no data folder found (--data-dir, MAVO2QX_DATA_DIR, <program>/../share/mavo2qx)");
-    return std::nullopt;
+    return none("no data folder found: give --data-dir or MAVO2QX_DATA_DIR, or install the program with its "
+                "data (" +
+                (installed.empty() ? std::string("<program>/../share/mavo2qx") : installed.string()) +
+                " does not exist)");
 }
 
-bool SetDataDir(const fs::path& commandLineDir) {
-    std::optional<fs::path> found = FindDataDir(commandLineDir);
+bool SetDataDir(const fs::path& commandLineDir, std::string* why) {
+    std::optional<fs::path> found = FindDataDir(commandLineDir, why);
     std::lock_guard lock(g_dataDirMutex);
     g_dataDir = found.value_or(fs::path());
     return found.has_value();

@@ -5,16 +5,19 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The data folder, the first existing folder of: `commandLineDir` (the --data-dir option; when given
-// it must exist), $MAVO2QX_DATA_DIR, <folder of the program>/../share/mavo2qx, the data/ of the source
-// tree the program was built from. nullopt (logged at ERROR) when none exists.
-std::optional<std::filesystem::path> FindDataDir(const std::filesystem::path& commandLineDir = {});
+// it must exist), $MAVO2QX_DATA_DIR (when set it must exist), <folder of the program>/../share/mavo2qx,
+// the data/ of the source tree the program was built from. nullopt (logged at ERROR, and the reason in
+// `why` when given, naming the folder) when none exists.
+std::optional<std::filesystem::path> FindDataDir(const std::filesystem::path& commandLineDir = {},
+                                                 std::string* why = nullptr);
 
-// Fixes the process's data folder (call once at start, before any table is loaded); false when
-// FindDataDir finds none.
-bool SetDataDir(const std::filesystem::path& commandLineDir);
+// Fixes the process's data folder (call once at start, before any table is loaded); false (with the
+// reason in `why` when given) when FindDataDir finds none.
+bool SetDataDir(const std::filesystem::path& commandLineDir, std::string* why = nullptr);
 
 // The process's data folder: the one SetDataDir fixed, else FindDataDir() on first use. Empty when
 // there is none, so that every file below it is missing.

@@ -5,10 +5,18 @@
 
 // Configures the root logger from `cfgFile`, a log4cplus property file, when it exists; in it,
 // ${MAVO2QX_LOG_DIR} stands for `logDir`. Otherwise a default: INFO and above into
-// <logDir>/mavo2qx.log (rolling, 5 MB, three old files kept), WARN and above to stderr; without a
-// `logDir` only stderr. Any earlier configuration is dropped. Returns true when the file was used.
-bool ConfigureLogging(const std::filesystem::path& cfgFile, const std::filesystem::path& logDir);
+// <logDir>/mavo2qx.log (rolling, 5 MB, three old files kept), nothing without a `logDir`. With `verbose`
+// every event the root logger passes also goes to stderr. Log lines never reach the console otherwise:
+// what a user is told comes from the program itself, in one plain line. A set-up that leaves the root
+// logger without an appender gets one that drops the events, so that log4cplus has nothing to complain
+// about on the console. Any earlier configuration is dropped. Returns true when the file was used.
+bool ConfigureLogging(const std::filesystem::path& cfgFile, const std::filesystem::path& logDir,
+                      bool verbose = false);
 
-// The program's start-up: log4cplus.cfg from the state folder (a user's own), else from the data
-// folder; the log files go under the state folder.
-bool ConfigureProgramLogging();
+// The first set-up of a program, before the data folder is known: the default into the state folder, so
+// that what is logged while the data folder is looked for is kept (and printed only when `verbose`).
+void ConfigureStartupLogging(bool verbose = false);
+
+// The program's set-up once the data folder is fixed: log4cplus.cfg from the state folder (a user's own),
+// else from the data folder; the log files go under the state folder.
+bool ConfigureProgramLogging(bool verbose = false);

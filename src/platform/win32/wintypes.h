@@ -64,23 +64,31 @@ MAVO_DECLARE_HANDLE(HINSTANCE);
 typedef HINSTANCE HMODULE;
 #undef MAVO_DECLARE_HANDLE
 
+// The drawing library's public header declares these three records too (it includes nothing of ours):
+// whichever comes first declares them, with the same layout.
+#ifndef MAVO_WIN32_RECORDS_DECLARED
+#define MAVO_WIN32_RECORDS_DECLARED
 typedef struct tagRECT {
     LONG left;
     LONG top;
     LONG right;
     LONG bottom;
-} RECT, *PRECT, *LPRECT;
-typedef const RECT* LPCRECT;
+} RECT;
 
 typedef struct tagPOINT {
     LONG x;
     LONG y;
-} POINT, *PPOINT, *LPPOINT;
+} POINT;
 
 typedef struct tagSIZE {
     LONG cx;
     LONG cy;
-} SIZE, *PSIZE, *LPSIZE;
+} SIZE;
+#endif
+typedef RECT *PRECT, *LPRECT;
+typedef const RECT* LPCRECT;
+typedef POINT *PPOINT, *LPPOINT;
+typedef SIZE *PSIZE, *LPSIZE;
 
 #define LF_FACESIZE 32
 typedef struct tagLOGFONTA {

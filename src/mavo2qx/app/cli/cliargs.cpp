@@ -5,7 +5,7 @@
 
 const char* const kCliUsage =
     "Usage: mavo2qx-cli convert SOURCE.hmp|SOURCE.ump --out-dir PARENT [--data-dir DIR] [--lang zh|en] "
-    "[--json]\n"
+    "[--json] [--verbose]\n"
     "       mavo2qx-cli --help | --version\n"
     "\n"
     "Converts a Mavo panel project into a new QX project folder, created under PARENT and named after the\n"
@@ -18,6 +18,8 @@ const char* const kCliUsage =
     "  --lang zh|en      language of the report and of the project template (default: SoftLang.INI)\n"
     "  --json            print one JSON object: project_dir, report, and the numbers of report items,\n"
     "                    warnings and errors\n"
+    "  --verbose, -v     print the log lines on stderr too (they always go to the log file,\n"
+    "                    ~/.local/state/mavo2qx/mavo2qx.log unless XDG_STATE_HOME says otherwise)\n"
     "\n"
     "Progress goes to stderr. Without --json, stdout gets the new project folder and the report path,\n"
     "one per line.\n"
@@ -31,6 +33,10 @@ std::string Lower(std::string text) {
 }
 
 } // namespace
+
+std::string CliUsageErrorLine(const std::string& error) {
+    return "mavo2qx-cli: " + error + " (mavo2qx-cli --help shows the usage)";
+}
 
 std::optional<CliOptions> ParseCliArgs(const std::vector<std::string>& args, std::string& error) {
     CliOptions options;
@@ -94,6 +100,8 @@ std::optional<CliOptions> ParseCliArgs(const std::vector<std::string>& args, std
             }
         } else if (arg == "--json" && !hasValue) {
             options.json = true;
+        } else if ((arg == "--verbose" || arg == "-v") && !hasValue) {
+            options.verbose = true;
         } else if (arg.starts_with("-") && arg != "-") {
             error = "unknown option: " + args[i];
             return std::nullopt;

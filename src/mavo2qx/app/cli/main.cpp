@@ -81,32 +81,55 @@ std::string ResultText(const ConversionResult& result, bool json) {
     return Json::writeString(writer, root) + '\n';
 }
 
+// A message and what it is about.
+std::string Named(const std::string& text, const std::filesystem::path& what) {
+    return text + ": " + what.string();
+}
+
 int Convert(const CliOptions& options) {
     CResultOutput output;
-    if (!SetDataDir(options.dataDir))
-        return Fail("no data folder found" +
-                    (options.dataDir.empty() ? std::string() : ": " + options.dataDir.string()));
-    ConfigureProgramLogging();
+    // Log lines go to the log file (and to stderr with --verbose); what the user is told is one line of
+    // ours.
+    ConfigureStartupLogging(options.verbose);
+    std::string why;
+    if (!SetDataDir(options.dataDir, &why))
+        return Fail(why);
+    ConfigureProgramLogging(options.verbose);
     if (options.languageId)
         SetProcessLanguage(*options.languageId);
 
+    // Absolute paths: they are printed, named in the report and kept in the history of conversions.
+    const std::filesystem::path source = Absolute(options.source);
+    const std::filesystem::path parent = Absolute(options.outDir);
+    // The job refuses these too; checked here, the message can name the path it is about.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec))
+        return Fail(Named(LangText("STR_1048"), source));
+    if (!std::filesystem::is_directory(parent, ec))
+        return Fail(Named(LangText("STR_1057"), parent));
+
     CConverPrj converter(GetDataDir());
     if (converter.LoadPartsMappingTable() != 0)
-        return Fail(LangText("STR_1047"));
+        return Fail(Named(LangText("STR_1047"), GetDataDir()));
 
     ConversionRequest request;
-    // Absolute paths: they are printed, named in the report and kept in the history of conversions.
-    request.SourcePrjFile = Absolute(options.source);
-    request.TargetParent = Absolute(options.outDir);
+    request.SourcePrjFile = source;
+    request.TargetParent = parent;
     request.DataDir = GetDataDir();
     request.LanguageId = GetLanguageTable().GetLanguageId();
     request.BrandEdition = LoadBrandEdition(request.DataDir);
 
     CCliProgress progress(stderr, isatty(STDERR_FILENO) == 1);
     CConversionJob job(converter, request, &progress);
-    const ConversionResult& result = job.Execute();
+    // A refusal before the conversion is about the source project, unless it names its own path; a failure
+    // of the conversion itself names both ends, since nothing of the new project is left.
+    if (!job.Prepare()) {
+        const std::string& text = job.Result().FailureText;
+        return Fail(text.find('/') == std::string::npos ? Named(text, source) : text);
+    }
+    const ConversionResult& result = job.Run();
     if (!result.Succeeded)
-        return Fail(result.FailureText);
+        return Fail(result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
     // The report page shows data.js, not Report.xml: make it now, as opening the report in the dialog
     // would, so that the page can be opened straight away. Without it the conversion still stands.
     for (const std::string& message : ExportReportPage(result.ProjectDir).Messages)
@@ -123,7 +146,7 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<CliOptions> options = ParseCliArgs(args, error);
     if (!options) {
-        std::cerr << "mavo2qx-cli: " << error << "\n\n" << kCliUsage;
+        std::cerr << CliUsageErrorLine(error) << '\n';
         return kExitUsage;
     }
     switch (options->command) {

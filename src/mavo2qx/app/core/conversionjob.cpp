@@ -44,6 +44,15 @@ bool CConversionJob::Prepare() {
         m_result.FailureText = LangText("STR_1047");
         return false;
     }
+    // A data folder without the generated templates (the source tree's data/) cannot fill a new project:
+    // say which template is missing before anything is created.
+    const fs::path templateDir =
+        TemplateDir(m_request.DataDir, m_request.LanguageId, m_hmi.Portrait, m_hmi.DstWidth, m_hmi.DstHeight);
+    if (!fs::is_directory(templateDir, ec)) {
+        m_result.FailureText =
+            FormatLangText("STR_9600", m_hmi.DstWidth, m_hmi.DstHeight, templateDir.parent_path().string());
+        return false;
+    }
     m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
     if (!m_folder) {
         std::error_code parentEc;

@@ -2,7 +2,7 @@
 
 #include "app/core/reportpage.h"
 #include "app/core/winereg.h"
-#include "foundation/format.h"
+#include "foundation/language.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,7 +43,7 @@ std::vector<char*> PointersOf(std::vector<std::string>& texts) {
 
 } // namespace
 
-std::error_code SpawnDetached(const SpawnRequest& request) {
+std::error_code SpawnDetached(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) {
     std::vector<std::string> argv{request.Program};
     argv.insert(argv.end(), request.Args.begin(), request.Args.end());
     std::vector<std::string> env = ChildEnvironment(request);
@@ -61,10 +61,15 @@ std::error_code SpawnDetached(const SpawnRequest& request) {
     if (error != 0)
         return std::error_code(error, std::generic_category());
     // Nobody waits for an editor; a reaper keeps the finished child from lingering as a zombie.
-    std::thread([pid] {
+    std::thread([pid, end = std::move(end)] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t waited = 0;
+        while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (end == nullptr || waited != pid)
+            return;
+        end->exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        end->ended = true;
     }).detach();
     return {};
 }
@@ -82,11 +87,21 @@ fs::path NewProjectFile(const fs::path& newProjectDir) {
     return newProjectDir / "HMIProject.qx";
 }
 
+std::string DesktopOpenFailure(std::error_code startError, int exitCode) {
+    if (startError)
+        return FormatLangText("STR_9604", startError.message());
+    return FormatLangText("STR_9603", exitCode);
+}
+
+SpawnRequest DesktopOpenRequest(const fs::path& target, const fs::path& workDir) {
+    return {"xdg-open", {target.string()}, workDir, {}};
+}
+
 std::vector<std::string> OpenReportPage(const fs::path& newProjectDir, const Spawner& spawn) {
     ReportPageExport exported = ExportReportPage(newProjectDir);
     std::vector<std::string> messages = std::move(exported.Messages);
-    const std::error_code ec = spawn({"xdg-open", {exported.Page.string()}, exported.Page.parent_path(), {}});
+    const std::error_code ec = spawn(DesktopOpenRequest(exported.Page, exported.Page.parent_path()));
     if (ec)
-        messages.push_back(FormatWString("Error code: %d", ec.value()));
+        messages.push_back(FormatLangText("STR_9601", DesktopOpenFailure(ec, 0), exported.Page.string()));
     return messages;
 }

@@ -4,8 +4,10 @@
 
 #include "app/core/baseapp.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,12 +20,25 @@ struct SpawnRequest {
     std::vector<std::pair<std::string, std::string>> Env; // variables set or replaced for the program
 };
 
-// Starts the program and returns at once; the child is reaped in the background. The error when it
-// cannot be started (a missing program, a folder that cannot be entered).
-std::error_code SpawnDetached(const SpawnRequest& request);
+// How a started program ended, filled in by the thread that waits for it: an opener such as xdg-open
+// says only through its exit status that it found nothing to open a file with. Shared, so that whoever
+// watches may give up watching while the program runs on.
+struct ProgramEnd {
+    std::atomic<bool> ended{false};
+    std::atomic<int> exitCode{0}; // the exit status; 128 + the signal when a signal ended it
+};
+
+// Starts the program and returns at once; the child is reaped in the background, and its end written to
+// `end` when one is given. The error when it cannot be started (a missing program, a folder that cannot
+// be entered).
+std::error_code SpawnDetached(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end = {});
 
 // What the dialog starts programs with; tests put their own in its place.
 using Spawner = std::function<std::error_code(const SpawnRequest&)>;
+
+// A file or folder opened with the desktop's opener (xdg-open), with `workDir` as its working folder.
+SpawnRequest DesktopOpenRequest(const std::filesystem::path& target,
+                                const std::filesystem::path& workDir = {});
 
 // An editor started with a project: a Windows editor as `wine <program> <Windows path of the project>` in
 // its prefix (WINEPREFIX set), a native one as `<program> <project path>`.
@@ -32,8 +47,14 @@ SpawnRequest EditorLaunchRequest(const _InstalledApp& editor, const std::filesys
 // The project the QX editor opens for a new project folder: its HMIProject.qx.
 std::filesystem::path NewProjectFile(const std::filesystem::path& newProjectDir);
 
+// Why the desktop's opener did not open something, in the interface language: it could not be started
+// (`startError`), or it ended with `exitCode` (xdg-open: 3 when no program for the file is found, 4 when
+// that program failed).
+std::string DesktopOpenFailure(std::error_code startError, int exitCode);
+
 // The open-report button: writes ReportFile/data.js of the new project from its Report.xml and opens
 // ReportFile/index.html with the desktop's opener (xdg-open), the report folder as working folder.
 // Returns the messages to show, in order: "Failed to read Report.xml" (data.js is written all the same),
-// "Failed to write to data.js", "Error code: %d" when the page cannot be opened.
+// "Failed to write to data.js", and when the opener cannot be started, that the page could not be opened
+// in a browser, with the reason and the page's path. How the opener ends is the caller's to watch.
 std::vector<std::string> OpenReportPage(const std::filesystem::path& newProjectDir, const Spawner& spawn);

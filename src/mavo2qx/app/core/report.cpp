@@ -84,6 +84,8 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
     m_report = m_doc.append_child("Report");
     m_report.append_attribute("filever") = "1.0";
     m_report.append_attribute("caption") = LangText("STR_1023").c_str();
+    // The language the report is written in, which the report page speaks too.
+    m_report.append_attribute("lang") = GetLanguageTable().GetLanguageId() == 0 ? "zh" : "en";
     m_summary = m_report.append_child("Summary");
     m_register = m_report.append_child("Register");
     m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = pugi::xml_node();

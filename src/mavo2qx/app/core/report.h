@@ -1,6 +1,6 @@
 // The report document of a conversion, ReportFile/Report.xml in the new project folder:
 //
-//   <Report filever="1.0" caption="...">
+//   <Report filever="1.0" caption="..." lang="zh|en">                        lang: the report page's texts
 //     <pLevel parentTypeID="-1" id="true" caption="source project:..."/>     two header elements
 //     <pLevel parentTypeID="-1" id="true" caption="QX project:..."/>
 //     <pLevel parentTypeID=".." id="1100001" caption=".." CapType=".." IsModify="false" ErrorType=".."

@@ -1,8 +1,23 @@
 #include "app/core/reportpage.h"
 
 #include "app/core/xml2json.h"
+#include "foundation/fileio.h"
+#include "foundation/log.h"
 
 #include <pugixml.hpp>
+#include <string_view>
+
+namespace {
+
+// The script that tells the page the report's language; only the two known names reach it, whatever the
+// report file holds.
+std::string LanguageScript(std::string_view lang) {
+    if (lang == "zh" || lang == "en")
+        return "var reportLang = \"" + std::string(lang) + "\";\n";
+    return "var reportLang = null;\n";
+}
+
+} // namespace
 
 ReportPageExport ExportReportPage(const std::filesystem::path& newProjectDir) {
     const std::filesystem::path folder = newProjectDir / "ReportFile";
@@ -11,12 +26,18 @@ ReportPageExport ExportReportPage(const std::filesystem::path& newProjectDir) {
 
     CXml2Json json;
     pugi::xml_document report;
-    if (report.load_file((folder / "Report.xml").c_str()))
+    std::string_view lang;
+    if (report.load_file((folder / "Report.xml").c_str())) {
         json.ReadReport(report);
-    else
+        lang = report.child("Report").attribute("lang").value();
+    } else {
         result.Messages.emplace_back("Failed to read Report.xml");
+    }
     result.DataWritten = json.ToJsFile(folder / "data.js") == 0;
     if (!result.DataWritten)
         result.Messages.emplace_back("Failed to write to data.js");
+    // Without it the page speaks the browser's language; the failure to write data.js says enough.
+    else if (const std::error_code ec = WriteFileAtomic(folder / "lang.js", LanguageScript(lang)))
+        MAVO_LOG_ERROR("lang.js: " << (folder / "lang.js").string() << ": " << ec.message());
     return result;
 }

@@ -1,5 +1,6 @@
 // Opening the HTML report of a converted project: index.html in its ReportFile folder shows the data.js
-// beside it, which is made from Report.xml each time the report is opened.
+// beside it, which is made from Report.xml each time the report is opened, and speaks the language named
+// in lang.js, made from the same report.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,7 @@ struct ReportPageExport {
     bool DataWritten = false;
 };
 
-// Writes ReportFile/data.js of `newProjectDir` from its Report.xml. A report that does not load still
-// gives a data.js (with no data), so the page opens and says there is nothing to show.
+// Writes ReportFile/data.js of `newProjectDir` from its Report.xml, and ReportFile/lang.js with the
+// report's language ("var reportLang = \"zh\";", "en", or null when the report names none). A report that
+// does not load still gives a data.js (with no data), so the page opens and says there is nothing to show.
 ReportPageExport ExportReportPage(const std::filesystem::path& newProjectDir);

@@ -9,11 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
 constexpr int kColumnWidths[] = {70, 120, 180, 240};
 constexpr int kColumnMinWidths[] = {35, 60, 90, 120};
+// The source project column grows with its paths up to this width; a longer path is cut in its middle
+// (the project's own folder and file stay in view) and shown whole in its tooltip.
+constexpr int kSourceColumnMaxWidth = 420;
 const char* const kColumnTitles[] = {"STR_1032", "STR_1033", "STR_1034", "STR_1035"};
 
 QString Q(const std::string& text) {
@@ -30,7 +34,8 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     : QDialog(parent), m_records(records), m_tempReport(std::move(tempReport)) {
     setWindowTitle(QStringLiteral("转换历史记录"));
     setSizeGripEnabled(true);
-    resize(670, 380);
+    // Wide enough for the time and a usual source path beside the new project's path.
+    resize(900, 420);
 
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
@@ -38,6 +43,7 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setTextElideMode(Qt::ElideMiddle);
 
     auto label = [this](int id, const char* text) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
@@ -164,7 +170,8 @@ void CHisMsgDisplayDlg::InitHistoryList() {
     for (int column = 0; column < 4; ++column)
         m_list->setColumnWidth(column, kColumnWidths[column]);
     m_list->header()->setSectionsClickable(true);
-    m_list->header()->setStretchLastSection(false);
+    // The new project's path takes what the other columns leave.
+    m_list->header()->setStretchLastSection(true);
     ShowHeaderImage(false);
 }
 
@@ -177,6 +184,22 @@ void CHisMsgDisplayDlg::FillHistoryList() {
                                                   Q(record.SrcPrjPath), Q(record.DstPrjPath)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
+        item->setToolTip(2, Q(record.SrcPrjPath));
+        item->setToolTip(3, Q(record.DstPrjPath));
+    }
+    FitColumns();
+}
+
+// The time and the source project columns take the width of what they show, never less than their first
+// widths. Every row is measured (the view's own fitting looks only at the rows in sight).
+void CHisMsgDisplayDlg::FitColumns() {
+    for (const int column : {1, 2}) {
+        int width = std::max(kColumnWidths[column], m_list->header()->sectionSizeHint(column));
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            width = std::max(width, m_list->sizeHintForIndex(m_list->model()->index(row, column)).width());
+        if (column == 2)
+            width = std::min(width, kSourceColumnMaxWidth);
+        m_list->setColumnWidth(column, width);
     }
 }
 

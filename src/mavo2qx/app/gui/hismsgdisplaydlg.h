@@ -77,6 +77,7 @@ private:
 
     void InitHistoryList();
     void FillHistoryList();
+    void FitColumns();
     void OnSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnColumnResized(int column, int oldSize, int newSize);

@@ -112,6 +112,11 @@ void CMavo2QXDlg::BuildControls() {
     m_editDstDir = new QLineEdit(this);
     m_editDstDir->setReadOnly(true);
     m_btnBrowseDst = MakeButton("浏览", this);
+    m_lblNewPrj = new QLabel(QString::fromUtf8("转换后的工程"), this);
+    m_editNewPrj = new QLineEdit(this);
+    m_editNewPrj->setReadOnly(true);
+    m_btnOpenFolder = MakeButton("打开文件夹", this);
+    m_btnOpenFolder->setEnabled(false);
 
     m_tab = new QTabWidget(this);
     m_addrList = new QTableWidget(0, 4, this);
@@ -154,6 +159,9 @@ void CMavo2QXDlg::BuildControls() {
     Register(IDC_STATIC_DST, m_lblDst);
     Register(IDC_EDIT_DST_DIR, m_editDstDir);
     Register(IDC_BUTTON_BROWSE_DST, m_btnBrowseDst);
+    Register(IDC_STATIC_NEW_PRJ, m_lblNewPrj);
+    Register(IDC_EDIT_NEW_PRJ, m_editNewPrj);
+    Register(IDC_BUTTON_OPEN_FOLDER, m_btnOpenFolder);
     Register(IDC_STATIC_TAB_AREA, m_tab);
     Register(IDC_LIST_ADDR, m_addrList);
     Register(IDC_EDIT_ADDR, m_addrEdit);
@@ -178,6 +186,9 @@ void CMavo2QXDlg::BuildControls() {
     paths->addWidget(m_lblDst, 1, 0);
     paths->addWidget(m_editDstDir, 1, 1);
     paths->addWidget(m_btnBrowseDst, 1, 2);
+    paths->addWidget(m_lblNewPrj, 2, 0);
+    paths->addWidget(m_editNewPrj, 2, 1);
+    paths->addWidget(m_btnOpenFolder, 2, 2);
     paths->setColumnStretch(1, 1);
 
     auto* editors = new QGridLayout;
@@ -219,9 +230,22 @@ void CMavo2QXDlg::BuildControls() {
     connect(m_btnOpenReport, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonOpenReport);
     connect(m_btnHistory, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonHistory);
     connect(m_btnPrjInfo, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonPrjInfo);
+    connect(m_btnOpenFolder, &QPushButton::clicked, this, &CMavo2QXDlg::OnBnClickedButtonOpenFolder);
     connect(m_tab, &QTabWidget::currentChanged, this, &CMavo2QXDlg::SetActiveTab);
     connect(m_addrList, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int /*column*/) { OnNMDblclkAddrList(row); });
+    SetTabOrder();
+}
+
+// Tab walks the controls as they stand on the screen: the path rows, the result area, the editor rows,
+// then the command row from left to right (the buttons were made in another order).
+void CMavo2QXDlg::SetTabOrder() {
+    QWidget* const order[] = {m_editSrcPath,   m_btnBrowseSrc,  m_editDstDir,    m_btnBrowseDst,
+                              m_editNewPrj,    m_btnOpenFolder, m_tab,           m_comboMavoEditor,
+                              m_btnOpenPrj,    m_comboQxEditor, m_btnOpenNewPrj, m_btnUpdateAddr,
+                              m_btnOpenReport, m_btnStart,      m_btnHistory,    m_btnPrjInfo};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 bool CMavo2QXDlg::OnInitDialog() {

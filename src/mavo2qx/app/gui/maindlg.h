@@ -64,6 +64,10 @@ enum MainDlgControl : int {
     IDC_PROGRESS = 1046,
     IDC_COMBO_MAVO_EDITOR = 1048,
     IDC_COMBO_QX_EDITOR = 1049,
+    // The row that names the converted project and opens its folder.
+    IDC_STATIC_NEW_PRJ = 1050,
+    IDC_EDIT_NEW_PRJ = 1051,
+    IDC_BUTTON_OPEN_FOLDER = 1052,
 };
 
 // Pages of the result area, in tab order.
@@ -96,8 +100,8 @@ public:
     virtual std::string ChooseSourceFile(const std::string& startDir);
     virtual std::string ChooseTargetFolder(const std::string& title, const std::string& startDir);
     // Starts a program (an editor with a project, the report page, the jump helper) without waiting for it;
-    // the error when it cannot be started.
-    virtual std::error_code RunProgram(const SpawnRequest& request);
+    // the error when it cannot be started. Its end is written to `end` when one is given.
+    virtual std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end = {});
 
     // ---- Enabling and progress ----------------------------------------------------------------------------
     void EnableControls(bool enable);
@@ -123,6 +127,7 @@ public:
     void OnBnClickedButtonOpenReport();
     void OnBnClickedButtonHistory();
     void OnBnClickedButtonPrjInfo();
+    void OnBnClickedButtonOpenFolder();
     void FillEditorLists();
     void RefreshOldFamilyEditors();
     void JumpToPart(const ReportJumpTarget& target);
@@ -190,6 +195,14 @@ private:
     void FillStatusPanes(const StatusPaneTexts& panes);
     void ShowReleaseText();
     void ShowRegisterRows();
+    // The converted project's row: its folder, and the button that opens it (disabled when none).
+    void ShowNewProject(const std::string& projectDir);
+    void SetTabOrder();
+    // Opens a file or folder with the desktop's opener; when the opener cannot be started, or ends with a
+    // failure while it is watched, the text `textId` tells the user, with the reason and the target.
+    void OpenWithDesktop(const std::filesystem::path& target, const std::filesystem::path& workDir,
+                         const char* textId);
+    void WatchOpener(std::shared_ptr<ProgramEnd> end, const char* textId, const std::string& target);
 
     // The worker's side: events from the bridge, in order.
     void DrainWorkerEvents();
@@ -217,6 +230,9 @@ private:
     QLabel* m_lblDst = nullptr;             // 1010
     QLineEdit* m_editDstDir = nullptr;      // 1011
     QPushButton* m_btnBrowseDst = nullptr;  // 1012
+    QLabel* m_lblNewPrj = nullptr;          // 1050
+    QLineEdit* m_editNewPrj = nullptr;      // 1051
+    QPushButton* m_btnOpenFolder = nullptr; // 1052
     QTabWidget* m_tab = nullptr;            // over 1029
     QTableWidget* m_addrList = nullptr;     // 1015
     QLineEdit* m_addrEdit = nullptr;        // 1031

@@ -43,7 +43,18 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         return;
     }
     m_hmiInfo.ModelFound = false;
-    m_nPrepStatus = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo) == PrepareResult::Ok ? 0 : -1;
+    const PrepareResult prepared = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo);
+    m_nPrepStatus = prepared == PrepareResult::Ok ? 0 : -1;
+    // What cannot be converted is refused before the question, which would otherwise name the panels of
+    // the project read before.
+    if (prepared == PrepareResult::SourceUnreadable) {
+        ShowMessage(LangText("STR_1016"), caption);
+        return;
+    }
+    if (prepared == PrepareResult::TablesMissing) {
+        ShowMessage(LangText("STR_1047"), caption);
+        return;
+    }
     const std::string question = FormatWString("%s\n%s%s\n%s%s", LangText("STR_1042"), LangText("STR_4057"),
                                                m_hmiInfo.SrcModel, LangText("STR_4058"), m_hmiInfo.DstModel);
     if (!AskYesNo(question, caption))
@@ -72,6 +83,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     m_job = std::move(job);
 
     m_nLoadResult = 0;
+    ShowNewProject({});
     m_views.Reset();
     for (int page : {kPageAll, kPageWarnings, kPageErrors, kPageSummary})
         m_trees[page]->Clear();
@@ -148,8 +160,10 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
         OnConvertFailed(failureText);
         return;
     }
+    // The project's folder as it stands at the end: the user sees where it is and can open it.
     m_strNewPrjDir = job->Result().ProjectDir.string();
     m_strReportPath = job->Result().ReportFile.string();
+    ShowNewProject(m_strNewPrjDir);
     // The dialog keeps the report as saved: the address update marks its registers and saves it again.
     if (!m_report.Load(job->Result().ReportFile))
         MAVO_LOG_ERROR(FormatWString("加载%s失败", job->Result().ReportFile.string()));
@@ -164,6 +178,13 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
 }
 
 // ---- The result views -------------------------------------------------------------------------------------
+
+void CMavo2QXDlg::ShowNewProject(const std::string& projectDir) {
+    // The text ends in view (setText leaves the cursor there): the folder's own name, NAME_QX_n.
+    m_editNewPrj->setText(Q(projectDir));
+    m_editNewPrj->setToolTip(Q(projectDir));
+    m_btnOpenFolder->setEnabled(!projectDir.empty());
+}
 
 void CMavo2QXDlg::ResetRegisterList() {
     m_addrEdit->hide();
@@ -224,6 +245,7 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     m_strReportPath = (fs::path(paths.newProjectDir) / "ReportFile" / "Report.xml").string();
     m_editSrcPath->setText(Q(m_strSrcPrjPath));
     m_editDstDir->setText(Q(m_strTargetDir));
+    ShowNewProject(m_strNewPrjDir);
 
     m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
     m_trees[kPageSummary]->expandAll();

@@ -11,12 +11,20 @@
 #include "foundation/convhelpers.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long an opener is watched, and how often it is looked at (milliseconds). xdg-open that finds no
+// program ends within a moment; one that started a browser in the foreground runs as long as the browser,
+// which is no failure.
+constexpr qint64 kOpenerWatchMs = 20000;
+constexpr int kOpenerPollMs = 100;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -44,8 +52,35 @@ std::optional<_InstalledApp> ChosenEditor(const QComboBox* combo) {
 
 } // namespace
 
-std::error_code CMavo2QXDlg::RunProgram(const SpawnRequest& request) {
-    return SpawnDetached(request);
+std::error_code CMavo2QXDlg::RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) {
+    return SpawnDetached(request, std::move(end));
+}
+
+void CMavo2QXDlg::OpenWithDesktop(const fs::path& target, const fs::path& workDir, const char* textId) {
+    auto end = std::make_shared<ProgramEnd>();
+    if (const std::error_code ec = RunProgram(DesktopOpenRequest(target, workDir), end)) {
+        ShowMessage(FormatLangText(textId, DesktopOpenFailure(ec, 0), target.string()), LangText("STR_1043"));
+        return;
+    }
+    WatchOpener(std::move(end), textId, target.string());
+}
+
+// The opener runs on its own; the dialog looks at its end for a while and tells the user when it failed.
+void CMavo2QXDlg::WatchOpener(std::shared_ptr<ProgramEnd> end, const char* textId,
+                              const std::string& target) {
+    auto* timer = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    connect(timer, &QTimer::timeout, this, [this, timer, clock, end = std::move(end), textId, target] {
+        if (!end->ended && !clock->hasExpired(kOpenerWatchMs))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (end->ended && end->exitCode != 0)
+            ShowMessage(FormatLangText(textId, DesktopOpenFailure({}, end->exitCode), target),
+                        LangText("STR_1043"));
+    });
+    timer->start(kOpenerPollMs);
 }
 
 void CMavo2QXDlg::FillEditorLists() {
@@ -92,10 +127,30 @@ void CMavo2QXDlg::OnBnClickedButtonOpenNewPrj() {
 }
 
 void CMavo2QXDlg::OnBnClickedButtonOpenReport() {
+    auto end = std::make_shared<ProgramEnd>();
+    std::string page;
     const std::vector<std::string> messages =
-        OpenReportPage(m_strNewPrjDir, [this](const SpawnRequest& request) { return RunProgram(request); });
+        OpenReportPage(m_strNewPrjDir, [&](const SpawnRequest& request) {
+            const std::error_code ec = RunProgram(request, end);
+            if (!ec && !request.Args.empty())
+                page = request.Args.front();
+            return ec;
+        });
     for (const std::string& message : messages)
         ShowMessage(message, LangText("STR_1043"));
+    if (!page.empty())
+        WatchOpener(std::move(end), "STR_9601", page);
+}
+
+// The folder the row shows: choosing another target folder since does not change which project it names.
+void CMavo2QXDlg::OnBnClickedButtonOpenFolder() {
+    const fs::path folder = m_editNewPrj->text().toStdString();
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
+        ShowMessage(LangText("STR_1049"), LangText("STR_1043"));
+        return;
+    }
+    OpenWithDesktop(folder, {}, "STR_9602");
 }
 
 void CMavo2QXDlg::OnBnClickedButtonHistory() {

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 
@@ -127,6 +129,28 @@ ReportColour CTreeListDisplay::ItemColour(const QTreeWidgetItem* item, int colum
     const QColor colour = item->foreground(column).color();
     return static_cast<ReportColour>(colour.red()) | (static_cast<ReportColour>(colour.green()) << 8) |
            (static_cast<ReportColour>(colour.blue()) << 16);
+}
+
+bool CTreeListDisplay::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect cell = visualRect(index.siblingAtColumn(kColCaption));
+    const QString caption = index.siblingAtColumn(kColCaption).data().toString();
+    // The caption's own extent: a cut one, or one that runs out of the view, is worth a tooltip.
+    const int textWidth = fontMetrics().horizontalAdvance(caption);
+    const bool whole = index.isValid() && cell.left() >= 0 &&
+                       cell.left() + textWidth <= viewport()->width() && textWidth <= cell.width();
+    if (!index.isValid() || caption.isEmpty() || whole) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // Rich text, so that the tip wraps instead of running off the screen.
+    QToolTip::showText(help->globalPos(), QStringLiteral("<p>%1</p>").arg(caption.toHtmlEscaped()),
+                       viewport(), cell);
+    return true;
 }
 
 void CTreeListDisplay::OnItemDoubleClicked(QTreeWidgetItem* item, int /*column*/) {

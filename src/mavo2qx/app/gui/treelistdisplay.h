@@ -41,6 +41,10 @@ public:
     // The colour of an item's column as a Windows COLORREF (0x00BBGGRR).
     static ReportColour ItemColour(const QTreeWidgetItem* item, int column);
 
+protected:
+    // A caption that does not fit in the view is shown whole, wrapped, in the tooltip of its row.
+    bool viewportEvent(QEvent* event) override;
+
 signals:
     // A double-click on an item of a tree that jumps; the dialog asks the editors.
     void JumpRequested(const ReportJumpTarget& target);

@@ -22,9 +22,48 @@
 #ifndef ZEKENGINE_ZEKENGINE_H
 #define ZEKENGINE_ZEKENGINE_H
 
-#include "win32/winapi.h"
-
 #include <wchar.h>
+
+// The Windows types of the interface. A Windows build takes them from <windows.h>; elsewhere they are
+// declared here, as the library itself declares them (32-bit integers, opaque handles, 32-bit records),
+// so that this header needs nothing but the C library and compiles as C and as C++.
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <stdint.h>
+typedef int BOOL;
+typedef int32_t LONG;
+typedef uint32_t DWORD;
+typedef uint32_t UINT;
+typedef uint32_t COLORREF;
+struct HDC__;
+typedef struct HDC__* HDC;
+struct HBRUSH__;
+typedef struct HBRUSH__* HBRUSH;
+#ifndef MAVO_WIN32_RECORDS_DECLARED
+#define MAVO_WIN32_RECORDS_DECLARED
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT;
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT;
+typedef struct tagSIZE {
+    LONG cx;
+    LONG cy;
+} SIZE;
+#endif
+#endif
 
 #if defined(_WIN32)
 #if defined(ZEKENGINE_BUILDING)

@@ -1,6 +1,7 @@
 #include "app/cli/cliargs.h"
 #include "support/clirun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,16 +49,95 @@ protected:
     }
 };
 
-TEST_F(CliTest, UsageErrorsExitWithTwo) {
-    for (const std::string args :
-         {"", "bad", "convert", "convert a.txt --out-dir /tmp", "convert a.hmp", "convert a.hmp --out-dir",
-          "convert a.hmp --out-dir /tmp --lang fr", "convert a.hmp b.hmp --out-dir /tmp",
-          "convert a.hmp --out-dir /tmp --nope"}) {
-        const CliRun run = Cli(args);
-        EXPECT_EQ(run.status, 2) << args;
-        EXPECT_TRUE(run.out.empty()) << args;
-        EXPECT_NE(run.err.find("Usage: mavo2qx-cli convert"), std::string::npos) << args;
+// A usage error is one line: what is wrong, naming the argument, and where the usage is.
+TEST_F(CliTest, UsageErrorsExitWithTwoAndOneLine) {
+    struct Case {
+        std::string args;
+        std::string names; // what the line must name
+    };
+    const Case cases[] = {
+        {"", "no command"},
+        {"bad", "bad"},
+        {"convert", "no source project"},
+        {"convert a.txt --out-dir /tmp", "a.txt"},
+        {"convert a.hmp", "--out-dir"},
+        {"convert a.hmp --out-dir", "--out-dir"},
+        {"convert a.hmp --out-dir /tmp --lang fr", "fr"},
+        {"convert a.hmp b.hmp --out-dir /tmp", "more than one source"},
+        {"convert a.hmp --out-dir /tmp --nope", "--nope"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("mavo2qx-cli: ", 0), 0U) << run.err;
+        EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("mavo2qx-cli --help"), std::string::npos) << run.err;
     }
+}
+
+// A refusal is one line that names what it is about; log lines stay in the log file, and log4cplus has
+// nothing to say on the console, not even without a state folder for the log.
+TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
+    const fs::path noTemplates = temp.Path() / "data-without-templates";
+    fs::copy(data, noTemplates, fs::copy_options::recursive);
+    fs::remove_all(noTemplates / "Template");
+    const fs::path missingSource = temp.Path() / "Line1" / "Missing.hmp";
+    const fs::path missingParent = temp.Path() / "nowhere";
+    const fs::path missingData = temp.Path() / "nodata";
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"convert " + Quote(missingSource.string()) + " --out-dir " + Quote(parent.string()) +
+             " --data-dir " + Quote(data.string()) + " --lang en",
+         "mavo2qx-cli: The source project file does not exist: " + missingSource.string() + "\n"},
+        {"convert " + Quote(source.string()) + " --out-dir " + Quote(missingParent.string()) +
+             " --data-dir " + Quote(data.string()) + " --lang en",
+         "mavo2qx-cli: The folder for the new project does not exist: " + missingParent.string() + "\n"},
+        {"convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
+             Quote(missingData.string()),
+         "mavo2qx-cli: the data folder does not exist: " + missingData.string() + "\n"},
+        {"convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
+             Quote(noTemplates.string()) + " --lang en",
+         "mavo2qx-cli: No project template for 800x480 in " + (noTemplates / "Template/EN/Nomal").string() +
+             "\n"},
+    };
+    for (const char* state : {"state", "/proc/no-state-here"}) {
+        const std::string stateHome = *state == '/' ? std::string(state) : (temp.Path() / state).string();
+        setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(stateHome + ": " + c.args);
+            const CliRun run = Cli(c.args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.out.empty());
+            EXPECT_EQ(run.err, c.line);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(parent));
+    // What was logged meanwhile is in the log file.
+    EXPECT_NE(
+        convtest::ReadText(temp.Path() / "state" / "mavo2qx" / "mavo2qx.log").find(missingData.string()),
+        std::string::npos);
+}
+
+// --verbose prints the log lines on stderr as well; they go to the log file either way.
+TEST_F(CliTest, VerbosePrintsTheLogLines) {
+    const fs::path log = temp.Path() / "state" / "mavo2qx" / "mavo2qx.log";
+    const CliRun quiet = Cli(Convert("--lang en"));
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("INFO"), std::string::npos) << quiet.err;
+    const std::string dataLine = "data folder: " + data.string();
+    EXPECT_NE(convtest::ReadText(log).find(dataLine), std::string::npos);
+
+    const CliRun verbose = Cli(Convert("--lang en --verbose"));
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find(dataLine), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.out, (parent / "Line1_QX_2").string() + "\n" +
+                               (parent / "Line1_QX_2" / "ReportFile" / "Report.xml").string() + "\n");
 }
 
 TEST_F(CliTest, HelpAndVersion) {

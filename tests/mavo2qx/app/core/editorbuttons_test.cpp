@@ -169,6 +169,24 @@ TEST_F(SpawnTest, FailuresToStartAreReported) {
     EXPECT_TRUE(SpawnDetached({"/bin/true", {}, Root() / "no such folder", {}}));
 }
 
+// The end of a started program is seen by whoever watches it: an opener tells its failure only so.
+TEST_F(SpawnTest, TheEndOfAProgramIsReported) {
+    struct Case {
+        const char* script;
+        int exitCode;
+    };
+    const Case cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", 128 + 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto end = std::make_shared<ProgramEnd>();
+        ASSERT_FALSE(SpawnDetached({"/bin/sh", {"-c", c.script}, {}, {}}, end));
+        for (int i = 0; i < 600 && !end->ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(end->ended);
+        EXPECT_EQ(end->exitCode, c.exitCode);
+    }
+}
+
 class ReportPageOpenTest : public TestFolder {};
 
 TEST_F(ReportPageOpenTest, MissingReportStillWritesDataAndOpensThePage) {
@@ -193,8 +211,14 @@ TEST_F(ReportPageOpenTest, EveryFailureIsShown) {
     const std::vector<std::string> messages = OpenReportPage(Root() / "gone", [](const SpawnRequest&) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     });
-    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to read Report.xml", "Failed to write to data.js",
-                                                  "Error code: 2"}));
+    ASSERT_EQ(messages.size(), 3U);
+    EXPECT_EQ(messages[0], "Failed to read Report.xml");
+    EXPECT_EQ(messages[1], "Failed to write to data.js");
+    // The opener cannot be started: the message says which and why, and names the page to open by hand.
+    EXPECT_NE(messages[2].find("xdg-open"), std::string::npos) << messages[2];
+    EXPECT_NE(messages[2].find("No such file or directory"), std::string::npos) << messages[2];
+    EXPECT_NE(messages[2].find((Root() / "gone/ReportFile/index.html").string()), std::string::npos)
+        << messages[2];
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/language.h"
 #include "test_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -74,9 +75,13 @@ TEST_F(ReportFile, WrittenWithItsLevelsSummaryAndRegisterList) {
     ASSERT_TRUE(doc.load_string(bytes.c_str()));
     const pugi::xml_node root = doc.document_element();
     EXPECT_STREQ(root.name(), "Report");
-    EXPECT_EQ(AttributeNames(root), (std::vector<std::string>{"filever", "caption"}));
+    EXPECT_EQ(AttributeNames(root), (std::vector<std::string>{"filever", "caption", "lang"}));
     EXPECT_STREQ(root.attribute("filever").value(), "1.0");
     EXPECT_EQ(root.attribute("caption").value(), LangText("STR_1023"));
+    // The language the report is written in, for the report page: a caption in Chinese characters is "zh".
+    const std::string caption = root.attribute("caption").value();
+    const bool chinese = std::any_of(caption.begin(), caption.end(), [](char c) { return (c & 0x80) != 0; });
+    EXPECT_STREQ(root.attribute("lang").value(), chinese ? "zh" : "en");
     EXPECT_EQ(ChildNames(root),
               (std::vector<std::string>{"pLevel", "pLevel", "pLevel", "pLevel", "Summary", "Register"}));
 

@@ -202,4 +202,28 @@ TEST_F(Xml2JsonTest, ReportPageFromReport) {
     EXPECT_NE(Read(Root() / "ReportFile" / "data.js").find("\"color:red\""), std::string::npos);
 }
 
+// The page learns the report's language from lang.js, written with data.js: only the two languages the page
+// speaks reach the script, whatever the report file holds.
+TEST_F(Xml2JsonTest, ReportPageSpeaksTheReportsLanguage) {
+    struct Case {
+        const char* reportAttribute; // the Report element's lang attribute as written, "" for none
+        const char* script;
+    };
+    const Case cases[] = {
+        {" lang=\"zh\"", "var reportLang = \"zh\";\n"},
+        {" lang=\"en\"", "var reportLang = \"en\";\n"},
+        {"", "var reportLang = null;\n"},
+        {" lang=\"fr\"", "var reportLang = null;\n"},
+        {" lang=\"zh&quot;;alert(1)//\"", "var reportLang = null;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reportAttribute);
+        Put("ReportFile/Report.xml", "<Report filever=\"1.0\" caption=\"r\"" +
+                                         std::string(c.reportAttribute) + ">" + P("A", 0) + "</Report>");
+        const ReportPageExport page = ExportReportPage(Root());
+        EXPECT_TRUE(page.Messages.empty());
+        EXPECT_EQ(Read(Root() / "ReportFile" / "lang.js"), c.script);
+    }
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -164,6 +166,40 @@ TEST_F(HistoryDialogTest, AReportWithoutItsHeadingsStaysClosed) {
     m_dlg->OnHdnItemclickListHistory(1);
     m_dlg->OnNMDblclkListHistory(m_dlg->List()->topLevelItem(0));
     EXPECT_TRUE(m_shown.empty());
+}
+
+// At its first size the time and the source project columns show their texts whole; a source path too
+// long for any column is cut in its middle and is whole in its tooltip, as is every path.
+TEST_F(HistoryDialogTest, TimeAndSourceColumnsFitTheirTexts) {
+    const std::string longPath = "/home/operator/" + std::string(30, 'x') + "/" + std::string(30, 'y') + "/" +
+                                 std::string(30, 'z') + "/Line1/Line1.hmp";
+    Init({{"2024-05-01 12:34:56", "/home/operator/projects/plant/Line1/Line1.hmp",
+           "/home/operator/projects/plant/Line1_QX_1"},
+          {"2024-12-31 23:59:59", "/srv/hmi/Packaging/Packaging.ump", "/srv/hmi/Packaging_QX_7"}});
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    QTreeWidget* list = m_dlg->List();
+    // What an item view needs around a text to draw it uncut: the focus frame margin on either side.
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        for (int column : {1, 2}) {
+            const QString text = list->topLevelItem(row)->text(column);
+            const QRect cell = list->visualRect(list->model()->index(row, column));
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_GE(cell.width(), list->fontMetrics().horizontalAdvance(text) + margin);
+            // Whole on the screen too, not cut off by the view's right edge.
+            EXPECT_LE(cell.right(), list->viewport()->width());
+        }
+    }
+    // The new project column keeps at least its smallest width beside them.
+    EXPECT_GE(list->columnWidth(3), 120);
+
+    m_dlg->hide();
+    m_records.push_back({"2025-01-01 00:00:00", longPath, "/out/Line1_QX_2"});
+    Init(m_records);
+    EXPECT_LT(list->columnWidth(2), list->fontMetrics().horizontalAdvance(QString::fromStdString(longPath)));
+    EXPECT_EQ(list->topLevelItem(2)->toolTip(2).toStdString(), longPath);
+    EXPECT_EQ(list->topLevelItem(2)->toolTip(3).toStdString(), "/out/Line1_QX_2");
 }
 
 } // namespace

@@ -21,8 +21,13 @@ class CEditorTestDlg : public guitest::CTestDlg {
 public:
     std::vector<SpawnRequest> started;
     std::error_code startError;
-    std::error_code RunProgram(const SpawnRequest& request) override {
+    std::optional<int> exitCode; // how a started program ends; none: it runs on
+    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
         started.push_back(request);
+        if (end && exitCode && !startError) {
+            end->exitCode = *exitCode;
+            end->ended = true;
+        }
         return startError;
     }
 };
@@ -215,6 +220,10 @@ TEST_F(EditorButtonsTest, HistoryOpensAnEntrysReportAndKeepsTheEdits) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_SRC_PATH))->text().toStdString(),
               source.string());
     EXPECT_TRUE(dlg->Control(IDC_BUTTON_OPEN_REPORT)->isEnabled());
+    // The row of the converted project names the entry's project, and its folder can be opened.
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_NEW_PRJ))->text().toStdString(),
+              target.string());
+    EXPECT_TRUE(dlg->Control(IDC_BUTTON_OPEN_FOLDER)->isEnabled());
     std::vector<_tagHistoryRecord> saved;
     ASSERT_TRUE(LoadHistoryRecord(saved));
     EXPECT_EQ(saved, (std::vector<_tagHistoryRecord>{records[1]}));

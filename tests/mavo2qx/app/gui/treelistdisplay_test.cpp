@@ -4,7 +4,10 @@
 #include "app/gui/treelistdisplay.h"
 #include "guitest.h"
 
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <random>
 
 namespace {
@@ -145,6 +148,30 @@ _ReportItemInfo Item(int id, int errorType, const std::string& caption) {
     item.ErrorType = errorType;
     item.caption = caption;
     return item;
+}
+
+// A finding longer than the view is read whole in the tooltip of its row; a short one has none.
+TEST_F(TreeDisplayTest, ALongFindingIsWholeInItsTooltip) {
+    std::string longText = "Part Lamp_1 <on screen 3>:";
+    for (int i = 0; i < 40; ++i)
+        longText += " the QX family draws this setting differently";
+    Add(1, Record("Screen 3"), kReportRed);
+    Add(2, Record(longText.c_str(), kReportBlue), kReportRed);
+    display.resize(400, 300);
+    display.show();
+    QTest::qWait(50);
+    ASSERT_TRUE(display.isVisible());
+
+    const auto tooltipAt = [&](const QTreeWidgetItem* item) {
+        const QPoint at = display.visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, display.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(display.viewport(), &help);
+        return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
+                                     : QString();
+    };
+    EXPECT_TRUE(tooltipAt(Top(0)).isEmpty());
+    EXPECT_EQ(tooltipAt(Top(0)->child(0)).toStdString(), longText);
+    QToolTip::hideText();
 }
 
 TEST(TreeDisplaySync, TheFilteredTreesDropUndecidedRows) {

@@ -188,14 +188,32 @@ TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
     }
 }
 
-TEST_F(JobTest, MissingTemplateFailsWithItsText) {
+// A data folder without the template of the target panel (as the source tree's data/, which lacks the
+// generated templates) is refused before anything is made, naming the panel size and where the template was
+// looked for.
+TEST_F(JobTest, MissingTemplateIsNamedAndNothingIsMade) {
     const fs::path data = temp.Path() / "data";
     fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
-    fs::remove_all(data / "Template");
+    fs::remove_all(data / "Template" / "CH" / "Nomal" / "800_480");
     CConversionJob job(converter, Request(data), &observer);
     const ConversionResult& result = job.Execute();
     EXPECT_FALSE(result.Succeeded);
-    // The text of the step and why it failed.
+    EXPECT_NE(result.FailureText.find("800x480"), std::string::npos) << result.FailureText;
+    EXPECT_NE(result.FailureText.find((data / "Template" / "CH" / "Nomal").string()), std::string::npos)
+        << result.FailureText;
+    EXPECT_TRUE(result.ProjectDir.empty());
+    EXPECT_TRUE(fs::is_empty(parent));
+}
+
+// A template that is there but a report viewer that is not: the copy fails with the text of the step and
+// why it failed, and nothing is left.
+TEST_F(JobTest, MissingViewerFailsWithItsText) {
+    const fs::path data = temp.Path() / "data";
+    fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
+    fs::remove_all(data / "HMI_Report");
+    CConversionJob job(converter, Request(data), &observer);
+    const ConversionResult& result = job.Execute();
+    EXPECT_FALSE(result.Succeeded);
     EXPECT_EQ(result.FailureText, LangText("STR_1056") + ": No such file or directory");
     EXPECT_EQ(result.FailureReason, "No such file or directory");
     EXPECT_TRUE(fs::is_empty(parent));

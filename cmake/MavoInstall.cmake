@@ -1,0 +1,36 @@
+# What `cmake --install` puts under a prefix (make install PREFIX=...):
+#   bin/                 mavo2qx, mavo2qx-cli, the drawing tools (and the editors' jump helper when the
+#                        Windows build made it)
+#   lib/                 libzekengine.so, libmavogdi.so, pkgconfig/zekengine.pc
+#   include/             zekengine.h, the drawing library's interface, self-contained
+#   share/mavo2qx/       the data folder with the generated project templates, as the build tree has it
+#   share/applications/  the dialog's desktop entry; share/icons/hicolor/ its icon
+# The installed programs find the libraries through their run path ($ORIGIN/../lib) and the data folder at
+# <program>/../share/mavo2qx, whatever the working folder. Nothing of the source or build tree is needed.
+if(WIN32)
+    return()
+endif()
+
+foreach(program IN ITEMS mavo2qx mavo2qx-cli zek-render zek-dump gdi-replay)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION bin)
+    endif()
+endforeach()
+install(TARGETS zekengine mavogdi LIBRARY DESTINATION lib)
+if(DEFINED MAVO_MINGW_BIN)
+    install(PROGRAMS "${MAVO_MINGW_BIN}/mavo2qx-jump.exe" DESTINATION bin OPTIONAL)
+endif()
+
+install(FILES "${PROJECT_SOURCE_DIR}/src/zekengine/views/include/zekengine.h" DESTINATION include)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/zekengine.pc.in" "${PROJECT_BINARY_DIR}/zekengine.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/zekengine.pc" DESTINATION lib/pkgconfig)
+
+if(TARGET mavo2qx_data)
+    install(DIRECTORY "${MAVO_SHARE_DIR}/" DESTINATION share/mavo2qx)
+endif()
+if(TARGET mavo2qx)
+    set(gui_share "${PROJECT_SOURCE_DIR}/src/mavo2qx/app/gui/share")
+    install(FILES "${gui_share}/mavo2qx.desktop" DESTINATION share/applications)
+    install(FILES "${gui_share}/mavo2qx.svg" DESTINATION share/icons/hicolor/scalable/apps)
+    install(FILES "${gui_share}/mavo2qx.png" DESTINATION share/icons/hicolor/256x256/apps)
+endif()
