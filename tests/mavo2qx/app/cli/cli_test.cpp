@@ -118,6 +118,20 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
         }
     }
     EXPECT_TRUE(fs::is_empty(parent));
+
+    // A conversion that fails on its way: after the progress lines, one line that names both ends.
+    setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
+    fs::remove(source.parent_path() / "screens" / "3.hsc");
+    const CliRun broken = Cli(Convert("--lang en"));
+    EXPECT_EQ(broken.status, 1);
+    std::string rest = broken.err;
+    while (rest.rfind("progress ", 0) == 0)
+        rest.erase(0, rest.find('\n') + 1);
+    EXPECT_EQ(rest,
+              "mavo2qx-cli: The Mavo source project could not be loaded; check the project file and its "
+              "screen files (" +
+                  source.string() + " -> " + parent.string() + ")\n");
+    EXPECT_TRUE(fs::is_empty(parent));
     // What was logged meanwhile is in the log file.
     EXPECT_NE(
         convtest::ReadText(temp.Path() / "state" / "mavo2qx" / "mavo2qx.log").find(missingData.string()),

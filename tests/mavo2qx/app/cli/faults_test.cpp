@@ -112,9 +112,9 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
         {"a screen file missing",
          [](FaultsTest& t) { fs::remove(t.source.parent_path() / "screens" / "3.hsc"); },
          "mavo2qx-cli: The Mavo source project could not be loaded"},
+        // Refused before the folder is begun, naming the template it lacks.
         {"no project template", [](FaultsTest& t) { fs::remove_all(t.data / "Template"); },
-         "mavo2qx-cli: The project template or the report viewer could not be copied: No such file or "
-         "directory"},
+         "mavo2qx-cli: No project template for 800x480 in "},
         {"a template without its project file",
          [](FaultsTest& t) {
              fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");

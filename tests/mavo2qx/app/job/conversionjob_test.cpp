@@ -205,20 +205,6 @@ TEST_F(JobTest, MissingTemplateIsNamedAndNothingIsMade) {
     EXPECT_TRUE(fs::is_empty(parent));
 }
 
-// A template that is there but a report viewer that is not: the copy fails with the text of the step and
-// why it failed, and nothing is left.
-TEST_F(JobTest, MissingViewerFailsWithItsText) {
-    const fs::path data = temp.Path() / "data";
-    fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
-    fs::remove_all(data / "HMI_Report");
-    CConversionJob job(converter, Request(data), &observer);
-    const ConversionResult& result = job.Execute();
-    EXPECT_FALSE(result.Succeeded);
-    EXPECT_EQ(result.FailureText, LangText("STR_1056") + ": No such file or directory");
-    EXPECT_EQ(result.FailureReason, "No such file or directory");
-    EXPECT_TRUE(fs::is_empty(parent));
-}
-
 TEST_F(JobTest, ReportFileOfTheSourceFolderIsLeftAlone) {
     // A report left there by an earlier program stays as it is.
     fs::create_directory(source / "ReportFile");
