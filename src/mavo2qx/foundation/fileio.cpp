@@ -69,10 +69,22 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+class CFileReadCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file read"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
 } // namespace
 
+std::error_code NotRegularFileError() {
+    static const CFileReadCategory category;
+    return {1, category};
+}
+
 std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
-    CFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It changes nothing for a regular file.
+    CFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
         bytes.clear();
@@ -82,14 +94,18 @@ std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& by
         bytes.clear();
         return std::make_error_code(std::errc::is_a_directory);
     }
+    if (!S_ISREG(st.st_mode)) {
+        bytes.clear();
+        return NotRegularFileError();
+    }
     if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         bytes.clear();
         return std::make_error_code(std::errc::file_too_large);
     }
-    // A regular file is read straight into the string, over what it held before: a caller that reads many
-    // files into one string has them neither copied twice nor its buffer cleared and filled each time.
-    // Whatever the size said, the file is read to its end.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // The file is read straight into the string, over what it held before: a caller that reads many files
+    // into one string has them neither copied twice nor its buffer cleared and filled each time. Whatever
+    // the size said (0 for the files of /proc), the file is read to its end.
+    if (st.st_size > 0) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
     } else {
         bytes.clear();

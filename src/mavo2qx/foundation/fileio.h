@@ -10,10 +10,16 @@
 #include <string_view>
 #include <system_error>
 
-// Reads the whole file into `bytes` (replacing its content). A folder gives is_a_directory; a file longer
-// than `maxBytes` gives file_too_large, and no more than that is read.
+// Reads the whole file into `bytes` (replacing its content). Only a regular file is read: the file is
+// opened without waiting for a writer, and a folder gives is_a_directory, anything else that is no regular
+// file (a FIFO, a device such as /dev/zero, a socket) NotRegularFileError(), so that no read of a
+// project's file can block or grow without end. A file longer than `maxBytes` gives file_too_large, and
+// no more than that is read.
 [[nodiscard]] std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes,
                                             std::size_t maxBytes = SIZE_MAX);
+
+// The error of ReadFileBytes for a path that is neither a regular file nor a folder.
+std::error_code NotRegularFileError();
 
 // Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
 // gets 0666 less the umask. On failure the temporary file is removed and the target is untouched.

@@ -10,7 +10,6 @@
 #include "foundation/xmlload.h"
 
 #include <system_error>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -25,71 +24,11 @@ bool IsWindowScreen(int no) {
     return no >= 5000 && no <= 5999;
 }
 
-// True when `file` (which exists and was found below `folder`) stays inside `canonicalFolder` once links are
-// followed: a link in a hostile project must not lead the reader out of it. Only a path with a link below
-// the folder needs the full resolution.
-bool StaysInside(const fs::path& folder, const fs::path& canonicalFolder, const fs::path& file) {
-    std::error_code ec;
-    bool linked = false;
-    fs::path current = folder;
-    for (const fs::path& part : file.lexically_relative(folder)) {
-        current /= part;
-        if (fs::is_symlink(current, ec)) {
-            linked = true;
-            break;
-        }
-    }
-    if (!linked) {
-        return true;
-    }
-    const fs::path target = fs::canonical(file, ec);
-    if (ec || canonicalFolder.empty()) {
-        return false;
-    }
-    auto r = canonicalFolder.begin();
-    auto t = target.begin();
-    for (; r != canonicalFolder.end(); ++r, ++t) {
-        if (t == target.end() || *r != *t) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// True when no folder from below `folder` down to `inner` (which lies below it) is a link.
-bool LinkFreeBelow(const fs::path& folder, const fs::path& inner) {
-    std::error_code ec;
-    fs::path current = folder;
-    for (const fs::path& part : inner.lexically_relative(folder)) {
-        current /= part;
-        if (part == "." || fs::symlink_status(current, ec).type() != fs::file_type::directory) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The names of the plain files in `folder`, links left out, from one reading of the folder (the kind of
-// each entry comes with it).
-std::unordered_set<std::string> PlainFilesIn(const fs::path& folder) {
-    std::unordered_set<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_symlink(typeError) && it->is_regular_file(typeError) && !typeError) {
-            names.insert(it->path().filename().native());
-        }
-    }
-    return names;
-}
-
 } // namespace
 
-CMavo::CMavo(const fs::path& sourceFolder) {
+CMavo::CMavo(const fs::path& sourceFolder) : m_folder(sourceFolder) {
     InitGeometryNames();
     m_srcDir = sourceFolder;
-    std::error_code ec;
-    m_canonicalSrcDir = fs::canonical(sourceFolder, ec);
     m_galleryPath = ProjectFile("G_Picture/G_Picture.xml").value_or(fs::path());
     m_fontLibPath = ProjectFile("Font.hft").value_or(fs::path());
     m_recipePath = ProjectFile("Recipe/Rep0000.rcp").value_or(fs::path());
@@ -108,9 +47,11 @@ void CMavo::InitGeometryNames() {
 void CMavo::JudgeFontAndBmp() {
     if (!IsPathExist(m_fontLibPath)) {
         MAVO_LOG_ERROR("Mavo字体文件不存在");
+        m_loadFailure = "Font.hft: " + LangText("STR_1095");
         m_nStatus = -1;
     } else if (!IsPathExist(m_galleryPath)) {
         MAVO_LOG_ERROR("Mavo图库文件不存在");
+        m_loadFailure = "G_Picture/G_Picture.xml: " + LangText("STR_1095");
         m_nStatus = -1;
     } else {
         m_nStatus = 0;
@@ -118,31 +59,12 @@ void CMavo::JudgeFontAndBmp() {
 }
 
 std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
-    if (!IsSafeRelativeName(relativeName)) {
+    CProjectFolder::Lookup found = m_folder.Find(relativeName);
+    if (found.status == CProjectFolder::Status::Outside) {
         return std::nullopt;
     }
-    // The usual case, without a look at the disk: the exact name is a plain file of a folder already read,
-    // in folders known to be no links.
-    if (std::optional<fs::path> exact = JoinChecked(m_srcDir, relativeName)) {
-        const auto folder = m_plainFolders.find(exact->parent_path());
-        if (folder != m_plainFolders.end() && folder->second.contains(exact->filename().native())) {
-            return exact;
-        }
-    }
-    if (std::optional<fs::path> found = ResolveNoCase(m_srcDir, relativeName)) {
-        if (!StaysInside(m_srcDir, m_canonicalSrcDir, *found)) {
-            MAVO_LOG_ERROR("文件指向工程文件夹之外: " << found->string());
-            return std::nullopt;
-        }
-        if (fs::path folder = found->parent_path();
-            !m_plainFolders.contains(folder) && LinkFreeBelow(m_srcDir, folder)) {
-            std::unordered_set<std::string> files = PlainFilesIn(folder);
-            m_plainFolders.emplace(std::move(folder), std::move(files));
-        }
-        return found;
-    }
     // Missing: the plain name, so that the callers' "does not exist" and "does not load" paths report it.
-    return JoinChecked(m_srcDir, relativeName);
+    return std::move(found.path);
 }
 
 void CMavo::NoteRefusedScreen(int screenNo, std::string_view screenFile) {
@@ -156,10 +78,15 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     }
     const std::string noteTemplate = LangText("STR_1058");
     if (!IsPathExist(m_fontLibPath)) {
+        m_loadFailure = m_fontLibPath.string() + ": " + LangText("STR_1095");
         return -1;
     }
-    if (LoadXmlAnyEncoding(m_prjDoc, prjFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("加载Mavo工程文件失败");
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlAnyEncoding(m_prjDoc, prjFile, kMaxXmlFileBytes, &readError);
+        loaded.status != pugi::status_ok) {
+        m_loadFailure = prjFile.string() + ": " + XmlLoadFailureText(loaded, readError);
+        MAVO_LOG_ERROR("加载Mavo工程文件失败: " << m_loadFailure);
         return -2;
     }
     m_nLoaded = 1;
@@ -175,6 +102,7 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     }
     if (screenInfos.empty()) {
         MAVO_LOG_ERROR("Mavo工程文件中缺少画面文件节点");
+        m_loadFailure = prjFile.string() + ": " + LangText("STR_1093");
         return -3;
     }
 
@@ -238,5 +166,6 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
             m_groups.emplace(file, std::move(groups));
         }
     }
+    m_loadFailure.clear(); // a screen 1002 that did not load is no failure
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "foundation/attrnames.h"
 #include "foundation/partinfo.h"
 #include "foundation/partshapes.h"
+#include "foundation/projectfolder.h"
 #include "foundation/tempdir.h"
 
 #include <array>
@@ -28,7 +29,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +37,8 @@ public:
     // Screen files larger than this are refused: a screen of real projects is far smaller, and the reader
     // holds every part of every screen in memory.
     static constexpr std::uintmax_t kMaxScreenFileBytes = 64u << 20;
+    // Font libraries larger than this are refused: 96 bytes a font, real projects have a few dozen.
+    static constexpr std::size_t kMaxFontLibBytes = 16u << 20;
 
     explicit CMavo(const std::filesystem::path& sourceFolder);
     ~CMavo();
@@ -44,13 +46,18 @@ public:
     CMavo& operator=(const CMavo&) = delete;
 
     // Copies the font library into a private temporary folder and scales the height of every font record
-    // by the vertical factor; the font library path then names the copy. Does nothing unless scaling is on.
+    // by the vertical factor; the font library path then names the copy. Does nothing unless scaling is on;
+    // a library that cannot be read or copied stays in use as it is (logged).
     void ModifyFontLib();
 
     // Reads the project file and every screen file it lists. 0; -1 when the reader is not usable, already
     // loaded, or its font library is missing; -2 when the project file does not load; -3 when it lists no
     // screen; -5 when a listed screen file fails to load.
     int LoadPrjFile(const std::filesystem::path& prjFile);
+
+    // Why LoadPrjFile() failed, for the user: the file and what is wrong with it (empty when it did not
+    // fail).
+    const std::string& GetLoadFailure() const { return m_loadFailure; }
 
     // The notes about what the reader left out: system screens whose file is not named after their number,
     // screens whose file name was refused, font records the font library claims but does not hold. The
@@ -82,13 +89,13 @@ public:
     bool m_bScale = false;
     std::filesystem::path m_srcDir;
     std::filesystem::path m_prjFilePath;
-    std::filesystem::path m_galleryPath; // G_Picture/G_Picture.xml
-    std::filesystem::path m_fontLibPath; // Font.hft, or the rescaled copy
-    std::filesystem::path m_recipePath;  // Recipe/Rep0000.rcp
-    std::filesystem::path m_addrMapPath; // SourAddrToDestAddrInfo_UnBuild.xml
+    std::filesystem::path m_galleryPath;   // G_Picture/G_Picture.xml
+    std::filesystem::path m_fontLibPath;   // Font.hft, or the rescaled copy
+    std::filesystem::path m_recipePath;    // Recipe/Rep0000.rcp
+    std::filesystem::path m_addrMapPath;   // SourAddrToDestAddrInfo_UnBuild.xml
     std::filesystem::path m_userProtoPath; // UserProtoInfo.xml
-    std::string m_groupPartName;         // name of the last top-level group part read in the project
-    std::vector<_ScreenEntry> m_screens; // the screens kept, in project file order
+    std::string m_groupPartName;           // name of the last top-level group part read in the project
+    std::vector<_ScreenEntry> m_screens;   // the screens kept, in project file order
     std::set<std::string, std::less<>> m_geometryNames;
     std::vector<std::string> m_skippedScreenMsgs;
     pugi::xml_document m_prjDoc;
@@ -100,8 +107,8 @@ public:
 private:
     void InitGeometryNames();
     void JudgeFontAndBmp();
-    // The file a project names below the source folder: the existing one (any case) or, when there is none,
-    // the plain join. nullopt for a refused name.
+    // The file a project names below the source folder: the existing one (any case, CP936 names) or, when
+    // there is none, the plain join. nullopt for a name that leads out of the folder.
     std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName);
     // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file.
     int LoadScreenFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script,
@@ -127,6 +134,7 @@ private:
     std::pair<std::string_view, std::string_view> PartIdentity(pugi::xml_node partNode) const;
     void NoteRefusedScreen(int screenNo, std::string_view screenFile);
 
+    std::string m_loadFailure;
     std::optional<CTempDir> m_tempDir; // holds the rescaled font library while the reader lives
     struct AttrRef {
         std::uint64_t prefix; // the name's first bytes, for sorting
@@ -142,7 +150,5 @@ private:
     CAttrNameTable m_attrNames;                // the attribute names already in m_texts
     CPartShapes m_partShapes;                  // the nodes and attribute names of the kinds of parts met
     textwords::ReadableRange m_screenText;     // the screen file being read, parsed in place
-    std::filesystem::path m_canonicalSrcDir;   // the source folder with its links resolved, once
-    // The folders of project files met that are no links, each with the names of its plain files.
-    std::map<std::filesystem::path, std::unordered_set<std::string>> m_plainFolders;
+    CProjectFolder m_folder;                   // where the project's files are looked up
 };

@@ -2,7 +2,8 @@
 //
 // Font.hft is a 32-bit little-endian record count followed by records of 96 bytes; the record's font
 // height (LOGFONT lfHeight) is the 32-bit little-endian integer at byte 36. The source file is never opened
-// for writing: it is copied into the reader's private temporary folder and the copy is changed.
+// for writing: it is read, rescaled in memory and written into the reader's private temporary folder.
+#include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/mavo.h"
@@ -10,16 +11,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uintmax_t kHeaderBytes = 4;
-constexpr std::uintmax_t kRecordBytes = 96;
-constexpr std::uintmax_t kHeightOffset = 36;
+constexpr std::size_t kHeaderBytes = 4;
+constexpr std::size_t kRecordBytes = 96;
+constexpr std::size_t kHeightOffset = 36;
 
 std::int32_t ReadLe32(const unsigned char* p) {
     const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -45,45 +45,37 @@ void CMavo::ModifyFontLib() {
     if (!m_tempDir) {
         m_tempDir = CTempDir::Create("mavo2qx-font", ec);
     }
+    std::string bytes;
+    const std::error_code readError = ReadFileBytes(m_fontLibPath, bytes, kMaxFontLibBytes);
     const fs::path copy = m_tempDir ? m_tempDir->Path() / "FontTemp.hft" : fs::path();
-    if (!m_tempDir || !fs::copy_file(m_fontLibPath, copy, fs::copy_options::overwrite_existing, ec)) {
-        MAVO_LOG_ERROR("拷贝字体文件失败");
+    if (!m_tempDir || readError) {
+        MAVO_LOG_ERROR("拷贝字体文件失败: " << m_fontLibPath.string()
+                                            << (readError ? ": " + readError.message() : std::string()));
+        return;
+    }
+    if (bytes.size() < kHeaderBytes) {
+        MAVO_LOG_ERROR("字体文件没有记录数: " << m_fontLibPath.string());
+    } else {
+        // Only whole records that are really there are touched: a count that claims more (or is negative)
+        // neither writes past the end nor moves before the first record.
+        auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+        const std::int32_t claimed = ReadLe32(data);
+        const std::size_t present = (bytes.size() - kHeaderBytes) / kRecordBytes;
+        std::size_t count = claimed < 0 ? 0 : static_cast<std::size_t>(claimed);
+        if (claimed < 0 || count > present) {
+            count = std::min(count, present);
+            MAVO_LOG_ERROR("字体文件记录数 " << claimed << " 与文件长度不符, 只处理 " << count
+                                             << " 条: " << m_fontLibPath.string());
+            m_skippedScreenMsgs.push_back(FormatLangText("STR_1092", claimed, static_cast<long long>(count)));
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            unsigned char* height = data + kHeaderBytes + i * kRecordBytes + kHeightOffset;
+            WriteLe32(height, ScaleInt(ReadLe32(height), m_fScaleY));
+        }
+    }
+    if (const std::error_code written = WriteFileAtomic(copy, bytes)) {
+        MAVO_LOG_ERROR("拷贝字体文件失败: " << copy.string() << ": " << written.message());
         return;
     }
     m_fontLibPath = copy;
-
-    std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file) {
-        return;
-    }
-    const std::uintmax_t size = fs::file_size(copy, ec);
-    unsigned char header[kHeaderBytes];
-    if (ec || size < kHeaderBytes || !file.read(reinterpret_cast<char*>(header), sizeof header)) {
-        MAVO_LOG_ERROR("字体文件没有记录数: " << copy.string());
-        return;
-    }
-    // Only whole records that are really there are touched: a count that claims more (or is negative)
-    // neither writes past the end nor moves before the first record.
-    const std::int32_t claimed = ReadLe32(header);
-    const std::uintmax_t present = (size - kHeaderBytes) / kRecordBytes;
-    std::uintmax_t count = claimed < 0 ? 0 : static_cast<std::uintmax_t>(claimed);
-    if (claimed < 0 || count > present) {
-        count = std::min(count, present);
-        MAVO_LOG_ERROR("字体文件记录数 " << claimed << " 与文件长度不符, 只处理 " << count
-                                         << " 条: " << copy.string());
-        m_skippedScreenMsgs.push_back(FormatLangText("STR_1092", claimed, static_cast<long long>(count)));
-    }
-    for (std::uintmax_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::streamoff>(kHeaderBytes + i * kRecordBytes + kHeightOffset);
-        unsigned char height[4];
-        if (!file.seekg(at) || !file.read(reinterpret_cast<char*>(height), sizeof height)) {
-            MAVO_LOG_ERROR("字体文件读取失败: " << copy.string());
-            return;
-        }
-        WriteLe32(height, ScaleInt(ReadLe32(height), m_fScaleY));
-        if (!file.seekp(at) || !file.write(reinterpret_cast<const char*>(height), sizeof height)) {
-            MAVO_LOG_ERROR("字体文件写入失败: " << copy.string());
-            return;
-        }
-    }
 }

@@ -1,5 +1,6 @@
 // The source project reader: one screen file into part records, group parts and scripts.
 #include "foundation/fileio.h"
+#include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/mavo.h"
 #include "foundation/numtext.h"
@@ -60,11 +61,14 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
     // Parsed in place: the names and values the part records copy are read straight from the file's bytes.
     pugi::xml_document doc;
     if (const std::error_code ec = ReadFileBytes(file, buffer, kMaxScreenFileBytes)) {
-        MAVO_LOG_ERROR("画面文件加载失败: " << file.string() << " (" << ec.message() << ")");
+        m_loadFailure = file.string() + ": " + ec.message();
+        MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;
     }
-    if (LoadXmlInPlaceAnyEncoding(doc, buffer).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("画面文件加载失败: " << file.string());
+    if (const pugi::xml_parse_result loaded = LoadXmlInPlaceAnyEncoding(doc, buffer);
+        loaded.status != pugi::status_ok) {
+        m_loadFailure = file.string() + ": " + XmlLoadFailureText(loaded, {});
+        MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;
     }
     // The file's bytes, with the NUL after them, may be read by words while its parts are read.
@@ -101,6 +105,7 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
         }
         const auto [type, name] = PartIdentity(partNode);
         if (type.empty() || name.empty()) {
+            m_loadFailure = file.string() + ": " + LangText("STR_1094");
             return -1;
         }
         if (type == kGroupPart) {

@@ -1,6 +1,7 @@
 #include "foundation/pathjoin.h"
 
 #include "foundation/log.h"
+#include "foundation/strconv.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,6 +28,38 @@ std::vector<std::string_view> Components(std::string_view name) {
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The entry of `folder` that the component `part` (UTF-8) names: spelt exactly in UTF-8 or in CP936,
+// else in either spelling ignoring ASCII case. The case is compared on the decoded name, as the bytes
+// of a CP936 character may look like ASCII letters.
+std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& folder, std::string_view part) {
+    std::error_code ec;
+    std::filesystem::path exact = folder / std::filesystem::path(part);
+    if (std::filesystem::exists(exact, ec)) {
+        return exact;
+    }
+    const std::string ansi = Utf8ToAnsi(part);
+    const bool hasAnsiForm = ansi != part && AnsiToUtf8(ansi) == part;
+    if (hasAnsiForm) {
+        exact = folder / std::filesystem::path(ansi);
+        if (std::filesystem::exists(exact, ec)) {
+            return exact;
+        }
+    }
+    std::optional<std::string> found;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().native();
+        const bool match = EqualsNoCase(entry, part) ||
+                           (hasAnsiForm && !IsValidUtf8(entry) && EqualsNoCase(AnsiToUtf8(entry), part));
+        if (match && (!found || entry < *found)) {
+            found = std::move(entry);
+        }
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return folder / *found;
 }
 
 } // namespace
@@ -71,22 +104,11 @@ std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& 
     }
     std::filesystem::path current = base;
     for (const std::string_view part : Components(name)) {
-        std::filesystem::path next = current / std::filesystem::path(part);
-        if (!std::filesystem::exists(next, ec)) {
-            std::optional<std::string> found;
-            for (std::filesystem::directory_iterator it(current, ec), end; !ec && it != end;
-                 it.increment(ec)) {
-                std::string entry = it->path().filename().string();
-                if (EqualsNoCase(entry, part) && (!found || entry < *found)) {
-                    found = std::move(entry);
-                }
-            }
-            if (!found) {
-                return std::nullopt;
-            }
-            next = current / *found;
+        std::optional<std::filesystem::path> next = FindEntry(current, part);
+        if (!next) {
+            return std::nullopt;
         }
-        current = std::move(next);
+        current = std::move(*next);
     }
     return current;
 }

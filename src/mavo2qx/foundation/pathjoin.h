@@ -20,9 +20,11 @@ bool IsSafeRelativeName(std::string_view name);
 // WARN, for any other name.
 std::optional<std::filesystem::path> JoinChecked(const std::filesystem::path& base, std::string_view name);
 
-// The existing file or folder that `name` means below `base`: the exact path when it exists, otherwise
-// the one found component by component ignoring the case of ASCII letters (the first in sorted order
-// when several differ only in case). nullopt for a refused name or when nothing matches.
+// The existing file or folder that `name` (UTF-8) means below `base`: the exact path when it exists,
+// otherwise the one found component by component. A component matches an entry of the same name in
+// UTF-8 or in CP936 bytes (a folder made on Chinese Windows and unpacked here keeps its names in CP936),
+// spelt exactly or else ignoring the case of ASCII letters (the first in sorted order when several
+// differ only in case). nullopt for a refused name or when nothing matches.
 std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& base, std::string_view name);
 
 // Compares two names ignoring the case of ASCII letters.

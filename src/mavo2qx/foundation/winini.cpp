@@ -2,12 +2,38 @@
 
 #include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
+#include "foundation/strconv.h"
 
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace {
+
+// Far beyond any settings file; a larger one is read as a file without keys.
+constexpr std::size_t kMaxIniBytes = std::size_t{1} << 20;
+
+// The text of an INI file as UTF-8. Windows editors save "Unicode" as UTF-16LE with a byte-order mark
+// (big-endian with its mark on request), and some programs write UTF-16LE without a mark; either is
+// recognised by its first bytes. Other text is UTF-8 when it is valid UTF-8, else the ANSI code page.
+std::string IniText(std::string bytes) {
+    using namespace std::string_view_literals;
+    const std::string_view b = bytes;
+    if (b.starts_with("\xFE\xFF"sv)) {
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            std::swap(bytes[i], bytes[i + 1]);
+        }
+        return Utf16LeToUtf8(std::string_view(bytes).substr(2));
+    }
+    if (b.starts_with("\xFF\xFE"sv)) {
+        return Utf16LeToUtf8(b.substr(2));
+    }
+    if (b.size() >= 2 && b[0] != '\0' && b[1] == '\0') {
+        return Utf16LeToUtf8(b);
+    }
+    return IsValidUtf8(b) ? std::move(bytes) : AnsiToUtf8(b);
+}
 
 std::string_view Trim(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t\r\f\v");
@@ -62,11 +88,11 @@ int CWinIni::SetFilePath(const std::filesystem::path& path) {
 
 std::string CWinIni::GetString(std::string_view section, std::string_view key,
                                std::string_view defaultValue) const {
-    std::string text;
-    if (m_path.empty() || ReadFileBytes(m_path, text)) {
+    std::string bytes;
+    if (m_path.empty() || ReadFileBytes(m_path, bytes, kMaxIniBytes)) {
         return std::string(defaultValue);
     }
-    return FindValue(text, section, key).value_or(std::string(defaultValue));
+    return FindValue(IniText(std::move(bytes)), section, key).value_or(std::string(defaultValue));
 }
 
 int CWinIni::GetInt(std::string_view section, std::string_view key, int defaultValue) const {

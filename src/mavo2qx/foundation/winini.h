@@ -1,6 +1,7 @@
 // Reader of Windows-style INI files ("[section]" lines, "key=value" lines, ";" comments). Section and
 // key names compare without regard to ASCII case; the first occurrence wins. Lines that are neither
-// are ignored, so a file of garbage reads as a file without keys.
+// are ignored, so a file of garbage reads as a file without keys. The file may be UTF-8, the ANSI code
+// page (CP936) or UTF-16 as Windows editors save it; values come back as UTF-8.
 #pragma once
 
 #include <filesystem>

@@ -7,13 +7,14 @@
 
 namespace {
 
-// Byte-order marks and "<?" in UTF-16 or UTF-32, the forms pugixml recognises on its own. Such a file is
-// not valid UTF-8 as soon as it holds a character beyond ASCII, and must not be taken for CP936.
+// Byte-order marks and "<" in UTF-16 or UTF-32, the forms pugixml recognises on its own (Windows programs
+// write UTF-16LE without a mark, beginning "<" and a zero byte). Such a file is not valid UTF-8 as soon as
+// it holds a character beyond ASCII, and must not be taken for CP936, which never holds a zero byte.
 bool HasUnicodeSignature(std::string_view b) {
     auto starts = [&](std::string_view prefix) { return b.substr(0, prefix.size()) == prefix; };
     using namespace std::string_view_literals;
-    return starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv) || starts("\x00\x00\xFE\xFF"sv) ||
-           starts("<\0?\0"sv) || starts("\0<\0?"sv) || starts("<\0\0\0"sv) || starts("\0\0\0<"sv);
+    return starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv) || starts("\x00\x00\xFE\xFF"sv) || starts("<\0"sv) ||
+           starts("\0<"sv) || starts("\0\0\0<"sv);
 }
 
 } // namespace
@@ -35,9 +36,14 @@ pugi::xml_parse_result LoadXmlInPlaceAnyEncoding(pugi::xml_document& doc, std::s
     return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
 }
 
-pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file) {
+pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
+                                          std::size_t maxBytes, std::error_code* readError) {
     std::string bytes;
-    if (const std::error_code ec = ReadFileBytes(file, bytes)) {
+    const std::error_code ec = ReadFileBytes(file, bytes, maxBytes);
+    if (readError != nullptr) {
+        *readError = ec;
+    }
+    if (ec) {
         doc.reset();
         pugi::xml_parse_result result;
         result.status =
@@ -45,4 +51,15 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
         return result;
     }
     return LoadXmlBufferAnyEncoding(doc, bytes);
+}
+
+std::string XmlLoadFailureText(const pugi::xml_parse_result& result, const std::error_code& readError) {
+    if (readError) {
+        return readError.message();
+    }
+    std::string text = result.description();
+    if (result.status != pugi::status_file_not_found && result.status != pugi::status_io_error) {
+        text += " (offset " + std::to_string(result.offset) + ")";
+    }
+    return text;
 }

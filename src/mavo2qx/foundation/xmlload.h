@@ -2,18 +2,33 @@
 // without saying which.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
+#include <system_error>
+
+// The largest XML file of a project that is read (the project file, the picture index, the recipe, ...):
+// far above any real one, and a bound on what a hostile project can make the converter hold.
+inline constexpr std::size_t kMaxXmlFileBytes = std::size_t{64} << 20;
 
 // Loads a file that is UTF-8 (or plain ASCII), Unicode with a byte-order mark, or CP936 text:
 // - valid UTF-8: parsed as it is, with pugixml's automatic encoding detection (a byte-order mark or an
 //   encoding declaration then behaves as pugixml defines);
-// - UTF-16/UTF-32 recognisable by a byte-order mark or by "<?" in that form: parsed by pugixml directly;
+// - UTF-16/UTF-32 recognisable by a byte-order mark, or by "<" in that form as Windows programs write
+//   it without a mark: parsed by pugixml directly;
 // - anything else: decoded from CP936 in memory (undecodable bytes become U+FFFD) and parsed as UTF-8.
-// A missing file gives status_file_not_found, an unreadable one status_io_error. Callers test the
-// status and treat anything but status_ok as "not loaded".
-pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file);
+// The file is read as ReadFileBytes reads it (a regular file of at most `maxBytes`). A missing file gives
+// status_file_not_found, any other read failure status_io_error, and `readError` (when given) receives
+// the read's error (cleared when the file was read). Callers test the status and treat anything but
+// status_ok as "not loaded".
+pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
+                                          std::size_t maxBytes = kMaxXmlFileBytes,
+                                          std::error_code* readError = nullptr);
+
+// Why a load failed, for a message: the read's error, or pugixml's description with the offset.
+std::string XmlLoadFailureText(const pugi::xml_parse_result& result, const std::error_code& readError);
 
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);

@@ -84,6 +84,24 @@ TEST_F(FileIoTest, ReadFileBytesErrors) {
     EXPECT_EQ(Read(Put("bin", std::string("a\0b", 3))), std::string("a\0b", 3));
 }
 
+// Only regular files are read: a FIFO is not waited on and a device is not read without end; both give the
+// error of a file that is not regular, and a link to one is the file it leads to.
+TEST_F(FileIoTest, ReadFileBytesReadsOnlyRegularFiles) {
+    const fs::path fifo = Root() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path link = Root() / "zero";
+    fs::create_symlink("/dev/zero", link);
+    for (const fs::path& file : {fifo, fs::path("/dev/zero"), link, fs::path("/dev/null")}) {
+        std::string bytes = "stale";
+        EXPECT_EQ(ReadFileBytes(file, bytes), NotRegularFileError()) << file;
+        EXPECT_TRUE(bytes.empty()) << file;
+    }
+    EXPECT_EQ(NotRegularFileError().message(), "not a regular file");
+    // A link to a regular file is read.
+    fs::create_symlink(Put("real", "abc"), Root() / "link");
+    EXPECT_EQ(Read(Root() / "link"), "abc");
+}
+
 TEST_F(FileIoTest, ReadFileBytesReplacesWhatTheStringHeld) {
     // One string read into again and again, as readers of many files do: longer, shorter, empty.
     const std::string big(100000, 'b');

@@ -8,6 +8,7 @@
 #include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -489,3 +490,65 @@ TEST_F(ReaderTest, HostileScreenFiles) {
         EXPECT_EQ(ScreenNumbers(mavo), (std::vector<int>{INT_MAX, 0}));
     }
 }
+
+namespace {
+
+// A project from Chinese Windows, unpacked here: its project file in CP936 names a screen file by a Chinese
+// name, and the disk holds that name in CP936 bytes too (written by hand below).
+TEST_F(ReaderTest, ScreenFilesNamedInCp936AreFound) {
+    Put("prj/screens/\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc", kScreen); // 生产监控.hsc
+    Put("prj/screens/1.HSC", kScreen);
+    Project("");
+    const fs::path prj =
+        Put("prj/P.hmp", "<project><ScreenSet>"
+                         "<ScreenInfo ScrnNo=\"1\" ScrnFile=\"1.hsc\"/>"
+                         "<ScreenInfo ScrnNo=\"2\" ScrnFile=\"\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc\"/>"
+                         "</ScreenSet></project>");
+    CMavo mavo(Dir());
+    ASSERT_EQ(mavo.LoadPrjFile(prj), 0) << mavo.GetLoadFailure();
+    EXPECT_EQ(Keys(mavo.m_parts), (std::vector<std::string>{"1.hsc", "生产监控.hsc"}));
+    EXPECT_EQ(PartNames(mavo.m_parts.at("生产监控.hsc")), std::vector<std::string>{"S"});
+}
+
+// Files of the project that are no regular files are not read, and nothing waits on them; a load that fails
+// says which file and why.
+TEST_F(ReaderTest, SpecialFilesAreNotReadAndTheFailureSaysWhy) {
+    Put("prj/screens/1.hsc", kScreen);
+    const fs::path prj =
+        Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/><ScreenInfo ScrnNo="2" ScrnFile="2.hsc"/>)");
+    ASSERT_EQ(mkfifo((Dir() / "screens/2.hsc").c_str(), 0644), 0);
+    {
+        CMavo mavo(Dir());
+        EXPECT_EQ(mavo.LoadPrjFile(prj), -5);
+        EXPECT_EQ(mavo.GetLoadFailure(), (Dir() / "screens/2.hsc").string() + ": not a regular file");
+    }
+    fs::remove(Dir() / "screens/2.hsc");
+    fs::create_symlink("/dev/zero", Dir() / "screens/2.hsc");
+    {
+        CMavo mavo(Dir());
+        EXPECT_EQ(mavo.LoadPrjFile(prj), 0);
+        EXPECT_EQ(mavo.GetSkippedScreenMsgs(),
+                  (std::vector<std::string>{FormatLangText("STR_1091", 2, "2.hsc")}));
+        EXPECT_TRUE(mavo.GetLoadFailure().empty());
+    }
+    // The project file itself.
+    const fs::path fifoProject = Dir() / "fifo.hmp";
+    ASSERT_EQ(mkfifo(fifoProject.c_str(), 0644), 0);
+    {
+        CMavo mavo(Dir());
+        EXPECT_EQ(mavo.LoadPrjFile(fifoProject), -2);
+        EXPECT_EQ(mavo.GetLoadFailure(), fifoProject.string() + ": not a regular file");
+    }
+    // A font library that is a FIFO is not copied for rescaling: the reader keeps using it where it is.
+    fs::remove(Dir() / "Font.hft");
+    ASSERT_EQ(mkfifo((Dir() / "Font.hft").c_str(), 0644), 0);
+    {
+        CMavo mavo(Dir());
+        mavo.m_bScale = true;
+        mavo.m_fScaleY = 0.5f;
+        mavo.ModifyFontLib();
+        EXPECT_EQ(mavo.m_fontLibPath, Dir() / "Font.hft");
+    }
+}
+
+} // namespace

@@ -62,4 +62,25 @@ TEST_F(ResolveNoCaseTest, PrefersTheExactNameThenTheFirstInOrder) {
     EXPECT_EQ(ResolveNoCase(Root(), "b/y.txt"), Root() / "b/Y.txt");
 }
 
+// A folder made on Chinese Windows and unpacked here keeps its names in CP936 bytes, while the project file
+// names them in text (UTF-8 once read). The bytes below are the CP936 forms, written by hand.
+TEST_F(ResolveNoCaseTest, FindsNamesStoredInCp936Bytes) {
+    Put("screens/\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc", "screen"); // 生产监控.hsc
+    Put("\xBB\xAD\xC3\xE6/Main.HSC", "in a folder");               // 画面/Main.HSC
+    Put("pics/\x81\x41.bmp", "one character");                     // 丄.bmp
+    Put("pics/both/x.txt", "x");
+    EXPECT_EQ(ResolveNoCase(Root(), "screens/生产监控.hsc"),
+              Root() / "screens/\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc");
+    EXPECT_EQ(ResolveNoCase(Root(), "SCREENS\\生产监控.HSC"),
+              Root() / "screens/\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc");
+    EXPECT_EQ(ResolveNoCase(Root(), "画面/main.hsc"), Root() / "\xBB\xAD\xC3\xE6/Main.HSC");
+    EXPECT_EQ(ResolveNoCase(Root(), "pics/丄.BMP"), Root() / "pics/\x81\x41.bmp");
+    // 乤 is 81 61 in CP936: its second byte is the lower-case form of 丄's, but it is another character.
+    EXPECT_FALSE(ResolveNoCase(Root(), "pics/乤.bmp"));
+    EXPECT_FALSE(ResolveNoCase(Root(), "screens/生产.hsc"));
+    // The same name in UTF-8 on the disk is found as it is.
+    Put("screens/生产监控.hsc", "utf-8");
+    EXPECT_EQ(ResolveNoCase(Root(), "screens/生产监控.hsc"), Root() / "screens/生产监控.hsc");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 
@@ -47,6 +48,10 @@ TEST_F(XmlLoadTest, DecidesTheEncodingFromTheBytes) {
          "文"},
         {"UTF-16LE with byte-order mark", "\xFF\xFE<\0a\0>\0\x2D\x4E<\0/\0a\0>\0"s, "中"},
         {"UTF-16BE with byte-order mark", "\xFE\xFF\0<\0a\0>\x4E\x2D\0<\0/\0a\0>"s, "中"},
+        // 文 is U+6587: its byte 0x87 makes the files no UTF-8, and they are no CP936 either.
+        {"UTF-16LE without byte-order mark, as Windows programs write it", "<\0a\0>\0\x87\x65<\0/\0a\0>\0"s,
+         "文"},
+        {"UTF-16BE without byte-order mark", "\0<\0a\0>\x65\x87\0<\0/\0a\0>"s, "文"},
         {"neither UTF-8 nor CP936", "<a>\xFF\x80</a>", "\uFFFD€"},
     };
     for (const Case& c : cases) {
@@ -98,6 +103,34 @@ TEST_F(XmlLoadTest, FailuresAreParseResults) {
     ASSERT_TRUE(LoadXmlAnyEncoding(doc, Write("ok.xml", "<a/>")));
     EXPECT_FALSE(LoadXmlAnyEncoding(doc, Root() / "missing.xml"));
     EXPECT_FALSE(doc.first_child());
+}
+
+// What a caller tells the user about a load that failed: the read's own error (a special file, a file beyond
+// the limit, a missing one), or the parser's description with the place.
+TEST_F(XmlLoadTest, FailuresSayWhy) {
+    const std::filesystem::path fifo = Root() / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        std::filesystem::path file;
+        std::size_t limit;
+        pugi::xml_parse_status status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {fifo, kMaxXmlFileBytes, pugi::status_io_error, "not a regular file"},
+        {Write("big.xml", "<a>" + std::string(100, 'x') + "</a>"), 64, pugi::status_io_error,
+         "File too large"},
+        {Root() / "missing.xml", kMaxXmlFileBytes, pugi::status_file_not_found, "No such file or directory"},
+        {Write("cut.xml", "<a><b"), kMaxXmlFileBytes, pugi::status_bad_start_element, "(offset "},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        std::error_code readError;
+        const pugi::xml_parse_result r = LoadXmlAnyEncoding(doc, c.file, c.limit, &readError);
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_NE(XmlLoadFailureText(r, readError).find(c.text), std::string::npos)
+            << c.file << ": " << XmlLoadFailureText(r, readError);
+    }
 }
 
 TEST_F(XmlLoadTest, SaveWritesUtf8WithDeclarationAndIndent) {

@@ -199,6 +199,8 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
     ScaleSource(mavo, srcWidth, srcHeight);
     if (mavo.LoadPrjFile(source) != 0) {
         failureText = LangText("STR_1070");
+        if (!mavo.GetLoadFailure().empty())
+            failureText += " (" + mavo.GetLoadFailure() + ")";
         return false;
     }
     m_statistics.Reset();

@@ -162,18 +162,19 @@ TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
     struct Case {
         const char* what;
         void (*breakSource)(const fs::path& source);
-        const char* text; // string id of the failure
+        const char* text;   // string id of the failure
+        const char* reason; // what the text names after it: the file and what is wrong, or nothing
     };
     const Case cases[] = {
         {"a screen file missing", [](const fs::path& dir) { fs::remove(dir / "screens" / "3.hsc"); },
-         "STR_1070"},
+         "STR_1070", "screens/3.hsc: No such file or directory)"},
         {"the screens folder missing", [](const fs::path& dir) { fs::remove_all(dir / "screens"); },
-         "STR_1070"},
+         "STR_1070", "screens/1.hsc: No such file or directory)"},
         {"a screen file that is not XML",
          [](const fs::path& dir) { std::ofstream(dir / "screens" / "3.hsc") << "<ScrInfo><PartInfo"; },
-         "STR_1070"},
+         "STR_1070", "screens/3.hsc: "},
         {"a project file that is not XML",
-         [](const fs::path& dir) { std::ofstream(dir / "Line1.hmp") << "<project><HmiSet"; }, "STR_1016"},
+         [](const fs::path& dir) { std::ofstream(dir / "Line1.hmp") << "<project><HmiSet"; }, "STR_1016", ""},
     };
     for (const Case& c : cases) {
         fs::remove_all(source);
@@ -183,7 +184,14 @@ TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
         CConversionJob job(converter, Request(), &observer);
         const ConversionResult& result = job.Execute();
         EXPECT_FALSE(result.Succeeded) << c.what;
-        EXPECT_EQ(result.FailureText, LangText(c.text)) << c.what;
+        if (*c.reason == '\0') {
+            EXPECT_EQ(result.FailureText, LangText(c.text)) << c.what;
+        } else {
+            EXPECT_TRUE(result.FailureText.starts_with(LangText(c.text) + " (" + source.string() + "/"))
+                << c.what << ": " << result.FailureText;
+            EXPECT_NE(result.FailureText.find(c.reason), std::string::npos)
+                << c.what << ": " << result.FailureText;
+        }
         EXPECT_EQ(convtest::Snapshot(source), before) << c.what;
     }
 }

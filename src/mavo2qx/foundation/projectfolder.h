@@ -1,0 +1,41 @@
+// The files of a source project folder as its project files name them. A project made on Windows names
+// them without regard to case, with "\" between folders, and, when it was made on Chinese Windows and
+// unpacked here, in CP936 bytes; a hostile project names files outside its folder or puts links there
+// that lead out of it. Every file the converter reads from a project is found here: a name that would
+// leave the folder, by its spelling or through a link, is refused and never read.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+class CProjectFolder {
+public:
+    enum class Status {
+        Found,   // `path` is the existing file or folder
+        Missing, // nothing of that name; `path` is the plain join, for the caller's message
+        Outside, // the name, or a link on its way, leads out of the project folder; `path` is empty
+    };
+    struct Lookup {
+        Status status = Status::Missing;
+        std::filesystem::path path;
+    };
+
+    explicit CProjectFolder(std::filesystem::path folder);
+
+    const std::filesystem::path& Path() const { return m_folder; }
+
+    // The file or folder that `relativeName` (UTF-8, "\" or "/" between folders) means below the project
+    // folder: found by its exact name, else component by component in any case and in its CP936
+    // spelling (ResolveNoCase). A refusal is logged.
+    Lookup Find(std::string_view relativeName);
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_canonicalFolder; // the folder with its links resolved, once
+    // The folders of files met that are no links, each with the names of its plain files: the usual
+    // lookup, an exact name in such a folder, needs no further look at the disk.
+    std::map<std::filesystem::path, std::unordered_set<std::string>> m_plainFolders;
+};
