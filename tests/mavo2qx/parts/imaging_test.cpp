@@ -6,6 +6,7 @@
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/imaging/png_writer.h"
 #include "support/convtest.h"
+#include "support/manyscans.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -199,6 +200,49 @@ TEST(DecodeHostile, ContentDecidesTheFormatNotTheName) {
     // A PNG is a PNG whatever the library's index calls it.
     EXPECT_EQ(DetectPictureFormat(Bytes(convtest::ReadText(PictureFixture("colors.png")))),
               PictureFormat::Png);
+}
+
+// A JNG file holding one JPEG stream as its colour data, colour or grey, progressive.
+std::string Jng(const std::string& jpeg, std::uint32_t width, std::uint32_t height, int components) {
+    const std::string jhdr = Be32(width) + Be32(height) +
+                             std::string{static_cast<char>(components == 1 ? 8 : 10), 8, 8, 8, 0, 0, 0, 0};
+    return std::string("\x8BJNG\r\n\x1A\n", 8) + PngChunk("JHDR", jhdr) + PngChunk("JDAT", jpeg) +
+           PngChunk("IEND", "");
+}
+
+// Each scan of a progressive JPEG is a pass over the whole picture: a file of thousands of tiny scans would
+// hold the converter for minutes. A JPEG, or the JPEG stream of a JNG, decodes up to the limit of scans
+// and is refused, with the reason, beyond it.
+TEST(DecodeHostile, ProgressiveJpegsOfTooManyScansAreRefused) {
+    struct Case {
+        int components;
+        int scans;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {1, 10, true},    {3, 10, true}, {1, kMaxJpegScans, true}, {1, kMaxJpegScans + 1, false},
+        {3, 2000, false},
+    };
+    for (const Case& c : cases) {
+        const std::string jpeg = testjpeg::ProgressiveJpeg(40, 24, c.components, c.scans);
+        ASSERT_EQ(testjpeg::CountScans(jpeg), c.scans);
+        const std::pair<const char*, std::string> files[] = {{"JPEG", jpeg},
+                                                             {"JNG", Jng(jpeg, 40, 24, c.components)}};
+        for (const auto& [format, file] : files) {
+            SCOPED_TRACE(std::string(format) + ", " + std::to_string(c.components) + " components, " +
+                         std::to_string(c.scans) + " scans");
+            const DecodeResult decoded = DecodePicture(Bytes(file));
+            ASSERT_EQ(static_cast<bool>(decoded), c.decodes) << decoded.error;
+            if (decoded) {
+                EXPECT_EQ(decoded.picture->width, 40);
+                EXPECT_EQ(decoded.picture->height, 24);
+            } else {
+                EXPECT_NE(decoded.error.find("more than " + std::to_string(kMaxJpegScans) + " scans"),
+                          std::string::npos)
+                    << decoded.error;
+            }
+        }
+    }
 }
 
 TEST(PngWriter, ImageMagickReadsBackThePixelsWritten) {

@@ -26,6 +26,16 @@ void OnError(j_common_ptr cinfo) {
 
 void OnMessage(j_common_ptr) {}
 
+// Called by libjpeg as it takes in the data; it stops a file of too many scans when the next scan begins.
+void OnProgress(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "the JPEG has more than %d scans", kMaxJpegScans);
+        std::longjmp(err->jump, 1);
+    }
+}
+
 bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, const std::uint8_t* data,
                 unsigned long size) {
     if (setjmp(err->jump))
@@ -80,7 +90,10 @@ DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes) {
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = OnError;
     err.base.output_message = OnMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnProgress;
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     struct Cleanup {
         jpeg_decompress_struct* cinfo;
         ~Cleanup() { jpeg_destroy_decompress(cinfo); }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <libmng.h>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace mavo2qx::imaging {
@@ -118,9 +120,53 @@ mng_bool MNG_DECL SetTimer(mng_handle, mng_uint32) {
     return MNG_TRUE;
 }
 
+std::uint32_t Be32At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// libmng decodes the JPEG data of a JNG image with libjpeg and offers no way to stop it, and each scan of a
+// progressive JPEG is a pass over the whole picture: a JNG image with more scans than a JPEG file may have
+// is refused before libmng sees it. The scans of an image are counted by their start markers (FF DA) in its
+// JPEG data chunks, colour (JDAT) and alpha (JDAA) apart; compressed data never holds that pair, so the
+// count is never lower than the number of scans.
+bool HasTooManyJngScans(std::span<const std::uint8_t> bytes) {
+    struct Stream {
+        int scans = 0;
+        std::uint8_t previous = 0;
+        bool Take(std::span<const std::uint8_t> data) {
+            for (const std::uint8_t byte : data) {
+                if (previous == 0xFF && byte == 0xDA && ++scans > kMaxJpegScans)
+                    return true;
+                previous = byte;
+            }
+            return false;
+        }
+    };
+    Stream colour;
+    Stream alpha;
+    for (std::size_t pos = 8; pos + 12 <= bytes.size();) {
+        const std::uint32_t length = Be32At(bytes, pos);
+        if (length > bytes.size() - pos - 12)
+            break; // cut short: libmng says so
+        const std::string_view type(reinterpret_cast<const char*>(bytes.data() + pos + 4), 4);
+        const std::span<const std::uint8_t> data = bytes.subspan(pos + 8, length);
+        if (type == "JHDR") {
+            colour = {};
+            alpha = {};
+        } else if ((type == "JDAT" && colour.Take(data)) || (type == "JDAA" && alpha.Take(data))) {
+            return true;
+        }
+        pos += std::size_t{length} + 12;
+    }
+    return false;
+}
+
 } // namespace
 
 DecodeResult DecodeMng(std::span<const std::uint8_t> bytes) {
+    if (HasTooManyJngScans(bytes))
+        return DecodeResult::Fail("the JNG image has more than " + std::to_string(kMaxJpegScans) + " scans");
     const BlockList blocks; // made first, so it outlives the handle's cleanup
     Display display;
     display.bytes = bytes;
