@@ -322,13 +322,18 @@ public:
     // a number 100 higher, and listed in G_Picture.xml. 0; -1 an index does not load; -2 the source index
     // has no library node; -3 the target index cannot be saved.
     int ConverBmp(std::string srcGalleryFile);
+    // Raises the highest picture id, after which the rendered drawings are numbered, above every picture
+    // number the source project refers to (parts and screen backgrounds), listed in its index or not: no
+    // part may show a rendered drawing in place of its own picture, also when the index did not load.
+    void ReserveReferencedPictures(const CMavo& mavo);
     // One source picture (a name below the source G_bmplib) as a target picture file (a name below the
     // target G_bmplib), its transparent colour made transparent when `transparent` is set. 0, or -1 when
     // the picture cannot be read or written.
     int HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent, uint32_t transColor);
-    // HandleBmpFile without its report item.
-    int WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
-                            uint32_t transColor);
+    // HandleBmpFile without its report item: empty when the picture was written, else why not (for the
+    // report, in the user's language).
+    std::string WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
+                                    uint32_t transColor);
     // 0 converted or no source recipe; -1 the target Recipe folder cannot be made; -2 the source does not
     // load; -3 it lacks General or DataStyle; -4 its second Record is missing or not row 1; -5 fewer than
     // three columns; -6 the target file was not saved.

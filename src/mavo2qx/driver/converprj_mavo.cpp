@@ -133,6 +133,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     GalleryDoc.reset();
     RenderedPictures.clear();
     ConverBmp(mavo.m_galleryPath.string());
+    ReserveReferencedPictures(mavo);
     PostProgress(22);
     ConverRecipe(mavo.m_recipePath.string());
     ConverAddrMap(mavo.m_addrMapPath.string());

@@ -11,6 +11,7 @@
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
+#include "foundation/mavo.h"
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
 
@@ -59,6 +60,12 @@ std::string AnsiField(std::string_view field) {
     return AnsiToUtf8(field.substr(0, std::min(field.find('\0'), field.size())));
 }
 
+// An error of the font library, below its section's item: which file, and what went wrong with it.
+void AddFontLibError(std::string_view strId, const std::string& file, const std::error_code& error) {
+    AddReportError(kReportLevel2, kReportLevel3, -1, std::nullopt, "FontLib",
+                   FormatLangText(strId, file, error.message()));
+}
+
 } // namespace
 
 int CConverPrj::ConverFont(std::string srcFontLib) {
@@ -66,18 +73,24 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(target, ec)) {
         MAVO_LOG_ERROR("画字体文件不存在: " << target.string());
+        // The new project has no font library at all: that must not look like a converted one.
+        AddReportInfo(kReportLevel1, kReportLevel2, -1, "FontLib", LangText("STR_3000"));
+        AddFontLibError("STR_3002", target.string(),
+                        ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
         return -1;
     }
     AddReportInfo(kReportLevel1, kReportLevel2, -1, "FontLib", LangText("STR_3000"));
 
     std::string source;
-    if (const std::error_code error = ReadFileBytes(srcFontLib, source)) {
+    if (const std::error_code error = ReadFileBytes(srcFontLib, source, CMavo::kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << srcFontLib << ": " << error.message());
+        AddFontLibError("STR_3002", srcFontLib, error);
         return 0;
     }
     std::string templateBytes;
-    if (const std::error_code error = ReadFileBytes(target, templateBytes)) {
+    if (const std::error_code error = ReadFileBytes(target, templateBytes, CMavo::kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << target.string() << ": " << error.message());
+        AddFontLibError("STR_3002", target.string(), error);
         return 0;
     }
 
@@ -125,6 +138,7 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
 
     if (const std::error_code error = WriteFileAtomic(target, out)) {
         MAVO_LOG_ERROR("写字体文件失败: " << target.string() << ": " << error.message());
+        AddFontLibError("STR_3003", target.string(), error);
         return 0;
     }
     return 0;

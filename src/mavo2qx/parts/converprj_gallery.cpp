@@ -6,7 +6,9 @@
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
+#include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
+#include "foundation/projectfolder.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
@@ -43,6 +45,11 @@ struct SourcePicture {
     std::map<int, std::string> States; // state number to file name
 };
 
+// An error of the picture library, below its section's item.
+void AddGalleryError(const std::string& caption) {
+    AddReportError(kReportLevel2, kReportLevel3, -1, std::nullopt, "G_bmplib", caption);
+}
+
 void SetAttr(pugi::xml_node node, const char* name, long long value) {
     pugi::xml_attribute attr = node.attribute(name);
     if (!attr)
@@ -57,15 +64,22 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     CountConvertedItem();
     PictureSizeMap.clear();
 
+    // The section's item comes first: what goes wrong with the indexes is reported below it.
+    AddReportInfo(kReportLevel1, kReportLevel2, -1, "G_bmplib", LangText("STR_2500"));
     pugi::xml_document source;
-    if (LoadXmlAnyEncoding(source, srcGalleryFile).status != pugi::status_ok) {
-        MAVO_LOG_ERROR("加载图片文件失败: " << srcGalleryFile);
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlAnyEncoding(source, srcGalleryFile, kMaxXmlFileBytes, &readError);
+        loaded.status != pugi::status_ok) {
+        const std::string reason = XmlLoadFailureText(loaded, readError);
+        MAVO_LOG_ERROR("加载图片文件失败: " << srcGalleryFile << ": " << reason);
+        AddGalleryError(FormatLangText("STR_2508", srcGalleryFile, reason));
         return -1;
     }
-    AddReportInfo(kReportLevel1, kReportLevel2, -1, "G_bmplib", LangText("STR_2500"));
     const pugi::xml_node library = source.select_node("/G_Picture/G_bmplib").node();
     if (!library) {
         MAVO_LOG_ERROR("图库文件内容错误: " << srcGalleryFile);
+        AddGalleryError(FormatLangText("STR_2508", srcGalleryFile, LangText("STR_2509")));
         return -2;
     }
     long long curTotal = library.attribute("CurBmpTotal").as_int(0);
@@ -103,10 +117,12 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
 
     const fs::path targetIndex = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
     pugi::xml_document target;
-    pugi::xml_node targetLibrary =
-        target.load_file(targetIndex.c_str()) ? target.first_child().child("G_bmplib") : pugi::xml_node();
+    const pugi::xml_parse_result targetLoaded = target.load_file(targetIndex.c_str());
+    pugi::xml_node targetLibrary = targetLoaded ? target.first_child().child("G_bmplib") : pugi::xml_node();
     if (!targetLibrary) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << targetIndex.string());
+        AddGalleryError(FormatLangText("STR_2508", targetIndex.string(),
+                                       targetLoaded ? LangText("STR_2509") : targetLoaded.description()));
         return -1;
     }
     SetAttr(targetLibrary, "CurBmpTotal", curTotal + kBuiltInPictures);
@@ -150,41 +166,77 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     if (const std::error_code error = SaveXmlFile(target, targetIndex, "\t", pugi::format_default)) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml保存失败: " << targetIndex.string() << ": "
                                                            << error.message());
+        AddGalleryError(FormatLangText("STR_2510", targetIndex.string(), error.message()));
         return -3;
     }
     return 0;
 }
 
-int CConverPrj::HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent,
-                              uint32_t transColor) {
-    const int result = WriteGalleryPicture(srcFile, dstFile, transparent, transColor);
-    // The picture comes from the user's project: say which one the new project lacks.
-    if (result != 0)
-        AddReportAlarm(kReportLevel2, kReportLevel3, -1, "G_bmplib", FormatLangText("STR_2501", srcFile));
-    return result;
+void CConverPrj::ReserveReferencedPictures(const CMavo& mavo) {
+    std::int64_t highest = 0;
+    auto consider = [&](std::string_view text) {
+        const std::int64_t number = TextToInt(text);
+        if (number <= kMaxSourcePictureNumber)
+            highest = std::max(highest, number);
+    };
+    auto considerParts = [&](const PartList& parts) {
+        for (const _mavoPartInfo& part : parts)
+            for (const auto& [node, attrs] : part.Nodes)
+                if (const auto bmp = attrs.find(std::string_view("BmpIndex")); bmp != attrs.end())
+                    consider(bmp->second.view());
+    };
+    for (const auto& [file, parts] : mavo.m_parts)
+        considerParts(parts);
+    for (const auto& [file, groups] : mavo.m_groups)
+        for (const PartList& group : groups)
+            considerParts(group);
+    for (const pugi::xpath_node& screen :
+         mavo.m_prjDoc.select_nodes("/project/ScreenSet/ScreenInfo/@BmpIndex"))
+        consider(screen.attribute().value());
+    if (highest > 0)
+        HighestPictureId =
+            static_cast<std::int32_t>(std::max<std::int64_t>(HighestPictureId, highest + kNumberOffset));
 }
 
-int CConverPrj::WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
-                                    uint32_t transColor) {
-    // The file name comes from the source project: it must name a file inside its picture folder.
-    const fs::path sourceFolder = fs::path(SourceDir) / "G_Picture" / "G_bmplib";
-    const std::optional<fs::path> sourcePath = ResolveNoCase(sourceFolder, srcFile);
-    if (!sourcePath) {
-        MAVO_LOG_ERROR("图库文件不存在: " << (sourceFolder / NormalizeSeparators(srcFile)).string());
-        return -1;
+int CConverPrj::HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent,
+                              uint32_t transColor) {
+    const std::string reason = WriteGalleryPicture(srcFile, dstFile, transparent, transColor);
+    if (reason.empty())
+        return 0;
+    // The picture comes from the user's project: say which one the new project lacks, and why.
+    AddReportAlarm(kReportLevel2, kReportLevel3, -1, "G_bmplib", FormatLangText("STR_2501", srcFile, reason));
+    return -1;
+}
+
+std::string CConverPrj::WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile,
+                                            bool transparent, uint32_t transColor) {
+    // The file name comes from the source project: it must name a file inside the project's picture
+    // folder, and is looked up as every other file of the project is (any case, CP936 names, no link
+    // that leads out of the project).
+    CProjectFolder project{fs::path(SourceDir)};
+    const CProjectFolder::Lookup source = IsSafeRelativeName(srcFile)
+                                              ? project.Find("G_Picture/G_bmplib/" + srcFile)
+                                              : CProjectFolder::Lookup{CProjectFolder::Status::Outside, {}};
+    if (source.status == CProjectFolder::Status::Outside) {
+        MAVO_LOG_ERROR("图库文件在工程文件夹之外, 未读取: " << srcFile);
+        return LangText("STR_2503");
+    }
+    if (source.status == CProjectFolder::Status::Missing) {
+        MAVO_LOG_ERROR("图库文件不存在: " << source.path.string());
+        return LangText("STR_2504");
     }
     const fs::path targetPath = fs::path(TargetDir) / "G_Picture" / "G_bmplib" / dstFile;
 
     std::string bytes;
-    if (const std::error_code error = ReadFileBytes(*sourcePath, bytes)) {
-        MAVO_LOG_ERROR("图库文件不存在: " << sourcePath->string() << ": " << error.message());
-        return -1;
+    if (const std::error_code error = ReadFileBytes(source.path, bytes, kMaxPictureFileBytes)) {
+        MAVO_LOG_ERROR("图库文件无法读取: " << source.path.string() << ": " << error.message());
+        return FormatLangText("STR_2505", error.message());
     }
     DecodeResult decoded =
         DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (!decoded) {
-        MAVO_LOG_ERROR("图库文件不存在: " << sourcePath->string() << ": " << decoded.error);
-        return -1;
+        MAVO_LOG_ERROR("图库图片无法解码: " << source.path.string() << ": " << decoded.error);
+        return FormatLangText("STR_2506", decoded.error);
     }
     Picture& picture = *decoded.picture;
     if (transparent) {
@@ -200,12 +252,12 @@ int CConverPrj::WriteGalleryPicture(const std::string& srcFile, const std::strin
     std::string error;
     if (!EncodePng(picture, png, error)) {
         MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << error);
-        return -1;
+        return FormatLangText("STR_2507", error);
     }
     ScramblePicture(std::span(reinterpret_cast<std::uint8_t*>(png.data()), png.size()));
     if (const std::error_code written = WriteFileAtomic(targetPath, png)) {
         MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << written.message());
-        return -1;
+        return FormatLangText("STR_2507", written.message());
     }
-    return 0;
+    return {};
 }

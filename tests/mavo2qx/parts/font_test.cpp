@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -148,18 +150,52 @@ TEST_F(FontTest, EmptySourceGivesTheSixDefaultFontsNumberedFromOne) {
     ExpectDefaultFonts(bytes, 0, 1);
 }
 
-TEST_F(FontTest, WithoutTargetLibraryNothingIsReadOrReported) {
-    Write(source, Le32(0));
-    EXPECT_EQ(converter.ConverFont(source.string()), -1);
-    EXPECT_FALSE(fs::exists(target));
-    EXPECT_TRUE(sink.entries.empty());
-}
-
-TEST_F(FontTest, UnreadableSourceLeavesTheTargetAlone) {
+// A font library that cannot be read, the new project's included, means the fonts were not converted, which
+// must not look like success: an error item below the font library's item names the file and the reason.
+// A source that cannot be read leaves the template's library as it was; without a target library the source
+// is not read at all.
+TEST_F(FontTest, LibrariesThatCannotBeReadAreErrorsNamingTheFileAndTheReason) {
     const std::string templateBytes = Le32(2) + std::string(320, 't');
-    Write(target, templateBytes);
-    EXPECT_EQ(converter.ConverFont((temp.Path() / "missing.hft").string()), 0);
-    EXPECT_EQ(convtest::ReadText(target), templateBytes);
+    struct Case {
+        const char* what;
+        bool withTarget;
+        std::string sourceName;
+        bool fifo;
+        int result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no target library", false, "source.hft", false, -1, "No such file or directory"},
+        {"missing source", true, "missing.hft", false, 0, "No such file or directory"},
+        {"source that is a FIFO", true, "fifo.hft", true, 0, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        sink.entries.clear();
+        Write(source, Le32(0));
+        if (c.withTarget)
+            Write(target, templateBytes);
+        const fs::path from = temp.Path() / c.sourceName;
+        if (c.fifo) {
+            fs::remove(from);
+            ASSERT_EQ(mkfifo(from.c_str(), 0644), 0);
+        }
+        EXPECT_EQ(converter.ConverFont(from.string()), c.result);
+        if (c.withTarget)
+            EXPECT_EQ(convtest::ReadText(target), templateBytes);
+        else
+            EXPECT_FALSE(fs::exists(target));
+        const fs::path named = c.withTarget ? from : target;
+        std::vector<std::string> errors;
+        for (const auto& entry : sink.entries)
+            if (entry.item.ErrorType == kErrorTypeError && entry.item.PartName == "FontLib" &&
+                entry.item.id == kReportLevel3)
+                errors.push_back(entry.item.caption);
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_NE(errors[0].find(named.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    }
 }
 
 // A count that claims more records than the file holds (or a negative one) converts only the records

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -176,48 +177,119 @@ TEST_F(GalleryTest, TransparentColourBecomesTransparent) {
         }
 }
 
-// Pictures from a user's project folder: missing, not a picture, named outside the folder, or lying about
-// their size. Each keeps its entry, gets no file and a warning that names it; the others are converted.
+// Pictures from a user's project folder: missing, not a picture, named outside the folder, linked out of it,
+// a FIFO, larger than any picture, or lying about their size. Each keeps its entry, gets no file and a
+// warning that names it and says why; the others are converted.
 TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
     Copy("colors.png", "real.bmp"); // a PNG under a BMP name is read as the PNG it is
     Write(sourceLib / "text.bmp", "not a picture at all");
     Write(sourceLib / "huge.ppm", "P6\n60000 60000\n255\nxyz");
     Write(temp.Path() / "src" / "outside.png", convtest::ReadText(PictureFixture("colors.png")));
-    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="5" AllBmpTotal="5">
+    Write(temp.Path() / "elsewhere.png", convtest::ReadText(PictureFixture("colors.png")));
+    fs::create_symlink(temp.Path() / "elsewhere.png", sourceLib / "linked.png");
+    ASSERT_EQ(mkfifo((sourceLib / "fifo.bmp").c_str(), 0644), 0);
+    Write(sourceLib / "sparse.bmp", "BM");
+    fs::resize_file(sourceLib / "sparse.bmp", std::uintmax_t{512} << 20); // no disk used
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="9" AllBmpTotal="9">
         <G_bmp nId="1" nTotalStatus="1" szFilename="missing.bmp"/>
         <G_bmp nId="2" nTotalStatus="1" szFilename="text.bmp"/>
         <G_bmp nId="3" nTotalStatus="1" szFilename="huge.ppm"/>
         <G_bmp nId="4" nTotalStatus="1" szFilename="..\..\outside.png"/>
-        <G_bmp nId="5" nTotalStatus="1" szFilename="real.bmp"/></G_bmplib>)"),
+        <G_bmp nId="5" nTotalStatus="1" szFilename="linked.png"/>
+        <G_bmp nId="6" nTotalStatus="1" szFilename="fifo.bmp"/>
+        <G_bmp nId="7" nTotalStatus="1" szFilename="sparse.bmp"/>
+        <G_bmp nId="8" nTotalStatus="1" szFilename="/etc/passwd"/>
+        <G_bmp nId="9" nTotalStatus="1" szFilename="real.bmp"/></G_bmplib>)"),
               0);
     const pugi::xml_node library = TargetLibrary();
-    for (const char* id : {"101", "102", "103", "104", "105"})
-        EXPECT_TRUE(library.find_child_by_attribute("nId", id)) << id;
-    for (const char* name : {"Bmp101_0.dat", "Bmp102_0.dat", "Bmp103_0.dat", "Bmp104_0.dat"})
-        EXPECT_FALSE(fs::exists(targetLib / name)) << name;
-    EXPECT_EQ(ReadTargetPicture("Bmp105_0.dat").width, 4);
+    for (int id = 101; id <= 109; ++id)
+        EXPECT_TRUE(library.find_child_by_attribute("nId", std::to_string(id).c_str())) << id;
+    for (int id = 101; id <= 108; ++id)
+        EXPECT_FALSE(fs::exists(targetLib / ("Bmp" + std::to_string(id) + "_0.dat"))) << id;
+    EXPECT_EQ(ReadTargetPicture("Bmp109_0.dat").width, 4);
 
     std::vector<std::string> warned;
     for (const auto& entry : sink.entries)
         if (entry.item.ErrorType == kErrorTypeWarning && entry.item.PartName == "G_bmplib")
             warned.push_back(entry.item.caption);
-    ASSERT_EQ(warned.size(), 4U);
-    EXPECT_NE(warned[0].find("missing.bmp"), std::string::npos) << warned[0];
-    EXPECT_NE(warned[2].find("huge.ppm"), std::string::npos) << warned[2];
+    // Each names its picture and gives the reason in the words of the language file.
+    const std::pair<std::string, std::string> expected[] = {
+        {"missing.bmp", LangText("STR_2504")},
+        {"text.bmp", FormatLangText("STR_2506", "the file is of no known picture format")},
+        {"huge.ppm", "claims 60000 x 60000 pixels"},
+        {"..\\..\\outside.png", LangText("STR_2503")},
+        {"linked.png", LangText("STR_2503")},
+        {"fifo.bmp", FormatLangText("STR_2505", "not a regular file")},
+        {"sparse.bmp", FormatLangText("STR_2505", "File too large")},
+        {"/etc/passwd", LangText("STR_2503")},
+    };
+    ASSERT_EQ(warned.size(), std::size(expected));
+    for (std::size_t i = 0; i < warned.size(); ++i) {
+        EXPECT_NE(warned[i].find(expected[i].first), std::string::npos) << warned[i];
+        EXPECT_NE(warned[i].find(expected[i].second), std::string::npos) << warned[i];
+    }
     // Nothing was written beside the library.
     EXPECT_FALSE(fs::exists(temp.Path() / "dst" / "outside.png"));
 }
 
-TEST_F(GalleryTest, BrokenIndexesWriteNothing) {
-    const std::string before = convtest::ReadText(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml");
-    EXPECT_EQ(converter.ConverBmp((temp.Path() / "src" / "absent.xml").string()), -1);
-    EXPECT_EQ(converter.HighestPictureId, 100);
-    EXPECT_EQ(Convert("<Other/>"), -2);
-    EXPECT_EQ(convtest::ReadText(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml"), before);
+// The folders and files of the library found as the project names them, whatever their letter case and
+// when the disk holds their names in CP936 bytes, as a folder from Chinese Windows arrives after unpacking.
+TEST_F(GalleryTest, PicturesAreFoundInAnyCaseAndByTheirCp936Names) {
+    fs::remove_all(temp.Path() / "src" / "G_Picture");
+    const fs::path lower = temp.Path() / "src" / "g_picture" / "g_bmplib";
+    fs::create_directories(lower);
+    fs::copy_file(PictureFixture("colors.png"), lower / "A.PNG");
+    fs::copy_file(PictureFixture("colors_24.bmp"), lower / "\xB1\xEA\xD6\xBE.bmp"); // 标志.bmp in CP936
+    const fs::path index = temp.Path() / "src" / "g_picture" / "g_picture.xml";
+    Write(index, R"(<G_Picture><G_bmplib CurBmpTotal="2" AllBmpTotal="2">
+        <G_bmp nId="1" nTotalStatus="1" szFilename="a.png"/>
+        <G_bmp nId="2" nTotalStatus="1" szFilename="标志.bmp"/></G_bmplib></G_Picture>)");
+    EXPECT_EQ(converter.ConverBmp(index.string()), 0);
+    EXPECT_EQ(ReadTargetPicture("Bmp101_0.dat").width, 4);
+    EXPECT_EQ(ReadTargetPicture("Bmp102_0.dat").width, 4);
+    for (const auto& entry : sink.entries)
+        EXPECT_NE(entry.item.ErrorType, kErrorTypeWarning) << entry.item.caption;
+}
 
-    fs::remove(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml");
+// An index that does not load, or holds no library, converts no picture: an error below the library's
+// item names the index and what is wrong with it. Nothing is written to the target library then.
+TEST_F(GalleryTest, BrokenIndexesWriteNothingAndAreErrors) {
+    const fs::path targetIndex = temp.Path() / "dst" / "G_Picture" / "G_Picture.xml";
+    const std::string before = convtest::ReadText(targetIndex);
+    auto errors = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : sink.entries)
+            if (entry.item.ErrorType == kErrorTypeError && entry.item.PartName == "G_bmplib" &&
+                entry.item.id == kReportLevel3)
+                found.push_back(entry.item.caption);
+        sink.entries.clear();
+        return found;
+    };
+    const fs::path absent = temp.Path() / "src" / "absent.xml";
+    EXPECT_EQ(converter.ConverBmp(absent.string()), -1);
+    EXPECT_EQ(converter.HighestPictureId, 100);
+    std::vector<std::string> found = errors();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_NE(found[0].find(absent.string()), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("No such file or directory"), std::string::npos) << found[0];
+
+    EXPECT_EQ(Convert("<G_bmplib CurBmpTotal=\"1\"><G_bmp nId=\"1\""), -1);
+    found = errors();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_NE(found[0].find("offset"), std::string::npos) << found[0];
+
+    EXPECT_EQ(Convert("<Other/>"), -2);
+    found = errors();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_NE(found[0].find(LangText("STR_2509")), std::string::npos) << found[0];
+    EXPECT_EQ(convtest::ReadText(targetIndex), before);
+
+    fs::remove(targetIndex);
     EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="0" AllBmpTotal="0"/>)"), -1);
     EXPECT_EQ(converter.HighestPictureId, 100);
+    found = errors();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_NE(found[0].find(targetIndex.string()), std::string::npos) << found[0];
 }
 
 // Pictures listed out of order: the rendered drawings are numbered after the largest number written, so
