@@ -1,6 +1,5 @@
 #include "driver/sectionreport.h"
 
-#include "foundation/format.h"
 #include "foundation/reportitem.h"
 
 #include <utility>
@@ -36,16 +35,4 @@ void AddSectionError(int level, std::string_view partName, std::string_view capt
                      std::optional<int> option) {
     const auto [parent, id] = LevelCodes(level);
     AddReportError(parent, id, -1, option, partName, caption);
-}
-
-std::string XmlLoadFailure(const pugi::xml_parse_result& result) {
-    switch (result.status) {
-    case pugi::status_file_not_found:
-    case pugi::status_io_error:
-    case pugi::status_out_of_memory:
-    case pugi::status_internal_error:
-        return result.description();
-    default:
-        return FormatWString("%s, byte %lld", result.description(), static_cast<long long>(result.offset));
-    }
 }

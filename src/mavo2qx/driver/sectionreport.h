@@ -4,8 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <pugixml.hpp>
-#include <string>
 #include <string_view>
 
 void AddSectionInfo(int level, std::string_view partName, std::string_view caption,
@@ -13,7 +11,3 @@ void AddSectionInfo(int level, std::string_view partName, std::string_view capti
 void AddSectionWarning(int level, std::string_view partName, std::string_view caption);
 void AddSectionError(int level, std::string_view partName, std::string_view caption,
                      std::optional<int> option = std::nullopt);
-
-// Why an XML file did not load, as a report item says it: pugixml's description and, for a file that is
-// not well-formed, the byte where reading stopped.
-std::string XmlLoadFailure(const pugi::xml_parse_result& result);

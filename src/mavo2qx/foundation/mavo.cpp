@@ -85,7 +85,7 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     if (const pugi::xml_parse_result loaded =
             LoadXmlAnyEncoding(m_prjDoc, prjFile, kMaxXmlFileBytes, &readError);
         loaded.status != pugi::status_ok) {
-        m_loadFailure = prjFile.string() + ": " + XmlLoadFailureText(loaded, readError);
+        m_loadFailure = prjFile.string() + ": " + XmlLoadFailure(loaded, readError);
         MAVO_LOG_ERROR("加载Mavo工程文件失败: " << m_loadFailure);
         return -2;
     }

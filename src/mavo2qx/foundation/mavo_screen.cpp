@@ -67,7 +67,7 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
     }
     if (const pugi::xml_parse_result loaded = LoadXmlInPlaceAnyEncoding(doc, buffer);
         loaded.status != pugi::status_ok) {
-        m_loadFailure = file.string() + ": " + XmlLoadFailureText(loaded, {});
+        m_loadFailure = file.string() + ": " + XmlLoadFailure(loaded, {});
         MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;
     }

@@ -53,13 +53,17 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
     return LoadXmlBufferAnyEncoding(doc, bytes);
 }
 
-std::string XmlLoadFailureText(const pugi::xml_parse_result& result, const std::error_code& readError) {
+std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError) {
     if (readError) {
         return readError.message();
     }
-    std::string text = result.description();
-    if (result.status != pugi::status_file_not_found && result.status != pugi::status_io_error) {
-        text += " (offset " + std::to_string(result.offset) + ")";
+    switch (result.status) {
+    case pugi::status_file_not_found:
+    case pugi::status_io_error:
+    case pugi::status_out_of_memory:
+    case pugi::status_internal_error:
+        return result.description();
+    default:
+        return std::string(result.description()) + ", byte " + std::to_string(result.offset);
     }
-    return text;
 }

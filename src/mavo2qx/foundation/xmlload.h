@@ -27,8 +27,10 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
                                           std::size_t maxBytes = kMaxXmlFileBytes,
                                           std::error_code* readError = nullptr);
 
-// Why a load failed, for a message: the read's error, or pugixml's description with the offset.
-std::string XmlLoadFailureText(const pugi::xml_parse_result& result, const std::error_code& readError);
+// Why an XML file did not load, as a report item or a message says it: the read's error when there was one
+// (from LoadXmlAnyEncoding), else pugixml's description and, for a file that is not well-formed, the byte
+// where reading stopped.
+std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError = {});
 
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);

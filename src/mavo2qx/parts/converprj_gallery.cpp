@@ -71,7 +71,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     if (const pugi::xml_parse_result loaded =
             LoadXmlAnyEncoding(source, srcGalleryFile, kMaxXmlFileBytes, &readError);
         loaded.status != pugi::status_ok) {
-        const std::string reason = XmlLoadFailureText(loaded, readError);
+        const std::string reason = XmlLoadFailure(loaded, readError);
         MAVO_LOG_ERROR("加载图片文件失败: " << srcGalleryFile << ": " << reason);
         AddGalleryError(FormatLangText("STR_2508", srcGalleryFile, reason));
         return -1;

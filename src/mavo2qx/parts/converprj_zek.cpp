@@ -12,6 +12,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 #include "parts/imaging/picture.h"
 #include "parts/imaging/picture_scrambler.h"

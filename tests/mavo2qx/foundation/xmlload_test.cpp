@@ -121,15 +121,15 @@ TEST_F(XmlLoadTest, FailuresSayWhy) {
         {Write("big.xml", "<a>" + std::string(100, 'x') + "</a>"), 64, pugi::status_io_error,
          "File too large"},
         {Root() / "missing.xml", kMaxXmlFileBytes, pugi::status_file_not_found, "No such file or directory"},
-        {Write("cut.xml", "<a><b"), kMaxXmlFileBytes, pugi::status_bad_start_element, "(offset "},
+        {Write("cut.xml", "<a><b"), kMaxXmlFileBytes, pugi::status_bad_start_element, ", byte "},
     };
     for (const Case& c : cases) {
         pugi::xml_document doc;
         std::error_code readError;
         const pugi::xml_parse_result r = LoadXmlAnyEncoding(doc, c.file, c.limit, &readError);
         EXPECT_EQ(r.status, c.status) << c.file;
-        EXPECT_NE(XmlLoadFailureText(r, readError).find(c.text), std::string::npos)
-            << c.file << ": " << XmlLoadFailureText(r, readError);
+        EXPECT_NE(XmlLoadFailure(r, readError).find(c.text), std::string::npos)
+            << c.file << ": " << XmlLoadFailure(r, readError);
     }
 }
 

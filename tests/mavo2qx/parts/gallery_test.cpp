@@ -276,7 +276,7 @@ TEST_F(GalleryTest, BrokenIndexesWriteNothingAndAreErrors) {
     EXPECT_EQ(Convert("<G_bmplib CurBmpTotal=\"1\"><G_bmp nId=\"1\""), -1);
     found = errors();
     ASSERT_EQ(found.size(), 1U);
-    EXPECT_NE(found[0].find("offset"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find(", byte "), std::string::npos) << found[0];
 
     EXPECT_EQ(Convert("<Other/>"), -2);
     found = errors();
