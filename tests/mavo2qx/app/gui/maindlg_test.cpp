@@ -326,7 +326,9 @@ TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
     Click(IDC_BUTTON_START);
     ASSERT_TRUE(dlg->WaitForWorker());
     ASSERT_EQ(dlg->messages.size(), 1U);
-    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1070"));
+    // The message names the file that did not load and why.
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1070") + " (" + (source / "screens" / "3.hsc").string() +
+                                         ": No such file or directory)");
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_TRUE(dlg->m_strNewPrjDir.empty());
     pugi::xml_document history;
