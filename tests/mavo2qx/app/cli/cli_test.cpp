@@ -130,6 +130,7 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
     EXPECT_EQ(rest,
               "mavo2qx-cli: The Mavo source project could not be loaded; check the project file and its "
               "screen files (" +
+                  (source.parent_path() / "screens" / "3.hsc").string() + ": No such file or directory) (" +
                   source.string() + " -> " + parent.string() + ")\n");
     EXPECT_TRUE(fs::is_empty(parent));
     // What was logged meanwhile is in the log file.
