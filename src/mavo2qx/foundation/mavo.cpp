@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
+#include "foundation/strconv.h"
 #include "foundation/xmlload.h"
 
 #include <system_error>
@@ -47,11 +48,11 @@ void CMavo::InitGeometryNames() {
 void CMavo::JudgeFontAndBmp() {
     if (!IsPathExist(m_fontLibPath)) {
         MAVO_LOG_ERROR("Mavo字体文件不存在");
-        m_loadFailure = "Font.hft: " + LangText("STR_1095");
+        NoteLoadFailure("Font.hft", LangText("STR_1095"));
         m_nStatus = -1;
     } else if (!IsPathExist(m_galleryPath)) {
         MAVO_LOG_ERROR("Mavo图库文件不存在");
-        m_loadFailure = "G_Picture/G_Picture.xml: " + LangText("STR_1095");
+        NoteLoadFailure("G_Picture/G_Picture.xml", LangText("STR_1095"));
         m_nStatus = -1;
     } else {
         m_nStatus = 0;
@@ -67,6 +68,11 @@ std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
     return std::move(found.path);
 }
 
+void CMavo::NoteLoadFailure(const fs::path& file, std::string_view reason) {
+    // A message for the user: the path may hold names in CP936 bytes.
+    m_loadFailure = MixedToUtf8(file.string()) + ": " + std::string(reason);
+}
+
 void CMavo::NoteRefusedScreen(int screenNo, std::string_view screenFile) {
     MAVO_LOG_ERROR("画面文件名不在工程文件夹内，已跳过: " << screenNo << " " << screenFile);
     m_skippedScreenMsgs.push_back(FormatLangText("STR_1091", screenNo, std::string(screenFile)));
@@ -78,14 +84,14 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     }
     const std::string noteTemplate = LangText("STR_1058");
     if (!IsPathExist(m_fontLibPath)) {
-        m_loadFailure = m_fontLibPath.string() + ": " + LangText("STR_1095");
+        NoteLoadFailure(m_fontLibPath, LangText("STR_1095"));
         return -1;
     }
     std::error_code readError;
     if (const pugi::xml_parse_result loaded =
             LoadXmlAnyEncoding(m_prjDoc, prjFile, kMaxXmlFileBytes, &readError);
         loaded.status != pugi::status_ok) {
-        m_loadFailure = prjFile.string() + ": " + XmlLoadFailure(loaded, readError);
+        NoteLoadFailure(prjFile, XmlLoadFailure(loaded, readError));
         MAVO_LOG_ERROR("加载Mavo工程文件失败: " << m_loadFailure);
         return -2;
     }
@@ -102,7 +108,7 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     }
     if (screenInfos.empty()) {
         MAVO_LOG_ERROR("Mavo工程文件中缺少画面文件节点");
-        m_loadFailure = prjFile.string() + ": " + LangText("STR_1093");
+        NoteLoadFailure(prjFile, LangText("STR_1093"));
         return -3;
     }
 

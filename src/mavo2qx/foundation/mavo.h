@@ -133,6 +133,8 @@ private:
     // The part's PartType and PartName ("" when missing).
     std::pair<std::string_view, std::string_view> PartIdentity(pugi::xml_node partNode) const;
     void NoteRefusedScreen(int screenNo, std::string_view screenFile);
+    // Keeps why the load failed: the file and the reason.
+    void NoteLoadFailure(const std::filesystem::path& file, std::string_view reason);
 
     std::string m_loadFailure;
     std::optional<CTempDir> m_tempDir; // holds the rescaled font library while the reader lives

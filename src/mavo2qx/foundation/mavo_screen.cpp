@@ -61,13 +61,13 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
     // Parsed in place: the names and values the part records copy are read straight from the file's bytes.
     pugi::xml_document doc;
     if (const std::error_code ec = ReadFileBytes(file, buffer, kMaxScreenFileBytes)) {
-        m_loadFailure = file.string() + ": " + ec.message();
+        NoteLoadFailure(file, ec.message());
         MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;
     }
     if (const pugi::xml_parse_result loaded = LoadXmlInPlaceAnyEncoding(doc, buffer);
         loaded.status != pugi::status_ok) {
-        m_loadFailure = file.string() + ": " + XmlLoadFailure(loaded, {});
+        NoteLoadFailure(file, XmlLoadFailure(loaded, {}));
         MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;
     }
@@ -105,7 +105,7 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
         }
         const auto [type, name] = PartIdentity(partNode);
         if (type.empty() || name.empty()) {
-            m_loadFailure = file.string() + ": " + LangText("STR_1094");
+            NoteLoadFailure(file, LangText("STR_1094"));
             return -1;
         }
         if (type == kGroupPart) {

@@ -22,7 +22,17 @@ _ReportItemInfo MakeItem(int capType, int errorType, int parentTypeID, int id, i
     item.id = id;
     item.ScreenID = screenId;
     item.IsModify = false;
+    // The texts name the user's files, whose names may be CP936 bytes: the report holds UTF-8 only.
+    std::string repaired;
+    if (!IsValidUtf8(partName)) {
+        repaired = MixedToUtf8(partName);
+        partName = repaired;
+    }
     item.PartName = std::string(TruncateCodePoints(partName, kReportPartNameMax));
+    if (!IsValidUtf8(caption)) {
+        repaired = MixedToUtf8(caption);
+        caption = repaired;
+    }
     item.caption = std::string(TruncateCodePoints(caption, kReportCaptionMax));
     return item;
 }

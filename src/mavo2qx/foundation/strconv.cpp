@@ -243,6 +243,33 @@ std::string AnsiToUtf8(std::string_view cp936) {
     return Convert(cp936, Encoding::Cp936, Encoding::Utf8);
 }
 
+std::string MixedToUtf8(std::string_view text) {
+    if (IsValidUtf8(text)) {
+        return std::string(text);
+    }
+    // Decided piece by piece between the bytes below 0x40 ("/", blanks, ".", ":", digits...), which never
+    // belong to a CP936 character: a name from the disk is one such piece, and some CP936 pairs are valid
+    // UTF-8 on their own, so a piece that is not UTF-8 as a whole is read as CP936 as a whole.
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    while (!text.empty()) {
+        std::size_t length = 0;
+        while (length < text.size() && static_cast<unsigned char>(text[length]) >= 0x40) {
+            ++length;
+        }
+        const std::string_view piece = text.substr(0, length);
+        if (IsValidUtf8(piece)) {
+            out += piece;
+        } else {
+            out += AnsiToUtf8(piece);
+        }
+        const std::size_t separators = std::min(text.size(), length + 1);
+        out += text.substr(length, separators - length);
+        text.remove_prefix(separators);
+    }
+    return out;
+}
+
 std::string Utf8ToAnsi(std::string_view utf8) {
     return Convert(utf8, Encoding::Utf8, Encoding::Cp936);
 }

@@ -37,6 +37,12 @@ std::string_view TruncateCodePoints(std::string_view text, std::size_t maxCodePo
 // CP936 bytes to UTF-8 text (the ANSI-to-wide conversion of the Windows code).
 std::string AnsiToUtf8(std::string_view cp936);
 
+// Text as UTF-8 whatever parts of it are CP936: a message of the program names paths, and a folder made on
+// Chinese Windows and unpacked here keeps its names in CP936 bytes. The text is taken in pieces between
+// the bytes below 0x40 (separators, blanks, punctuation, digits); a piece that is not UTF-8 is read as
+// CP936, the rest is kept.
+std::string MixedToUtf8(std::string_view text);
+
 // UTF-8 text to CP936 bytes (the wide-to-ANSI conversion).
 std::string Utf8ToAnsi(std::string_view utf8);
 

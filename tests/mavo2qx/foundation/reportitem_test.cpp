@@ -75,6 +75,19 @@ TEST(ReportItems, TextsAreCutAtTheirLimitInCharacters) {
     EXPECT_EQ(sink.items[1].first.PartName, Repeat("n", 259));
 }
 
+// A caption or part name that names a file of a folder from Chinese Windows holds CP936 bytes; the report
+// holds UTF-8 only (灌装 is B9 E0 D7 B0 in CP936).
+TEST(ReportItems, TextsWithCp936NamesBecomeUtf8) {
+    RecordingSink sink;
+    ConvertStatistics stats;
+    ReportScope scope(&sink, stats);
+    AddReportError(kReportLevel2, kReportLevel3, -1, std::nullopt, "\xB9\xE0\xD7\xB0.bmp",
+                   "文件 /p/\xB9\xE0\xD7\xB0/Font.hft");
+    ASSERT_EQ(sink.items.size(), 1U);
+    EXPECT_EQ(sink.items[0].first.caption, "文件 /p/灌装/Font.hft");
+    EXPECT_EQ(sink.items[0].first.PartName, "灌装.bmp");
+}
+
 TEST(ReportItems, StatisticsCountOneFindingPerConvertedItem) {
     ConvertStatistics stats;
     ReportScope scope(nullptr, stats); // no sink: the items are dropped, the flags still count

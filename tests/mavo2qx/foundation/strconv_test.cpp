@@ -80,6 +80,28 @@ TEST(StrConvTest, AnsiToUtf8ReplacesUndecodableBytes) {
     EXPECT_EQ(AnsiToUtf8("x\xD6"), "x\uFFFD");
 }
 
+// Messages that name paths of a folder from Chinese Windows: the UTF-8 parts stay, the CP936 names are read
+// as CP936 (灌装 is B9 E0 D7 B0, whose D7 B0 alone would pass for UTF-8; 中 is E4 B8 AD in UTF-8), and what
+// is neither becomes U+FFFD.
+TEST(StrConvTest, MixedToUtf8ReadsWhatIsNotUtf8AsCp936) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"中文", "中文"},
+        {"/tmp/\xB9\xE0\xD7\xB0/a.hmp", "/tmp/灌装/a.hmp"},
+        {"\xE4\xB8\xAD: /p/\xB9\xE0\xD7\xB0", "中: /p/灌装"},
+        {"中 \xB9\xE0.hsc", "中 灌.hsc"},
+        {"a\xFF", "a\uFFFD"},
+        {"a\xB9", "a\uFFFD"},
+        {"\xB9\x7F", "\uFFFD\x7F"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MixedToUtf8(c.text), c.expected) << c.text;
+}
+
 TEST(StrConvTest, Utf8ToAnsiEncodesAndReplaces) {
     EXPECT_EQ(Utf8ToAnsi("中文"), "\xD6\xD0\xCE\xC4");
     // An emoji has no CP936 form; broken UTF-8 bytes are replaced one by one.

@@ -4,6 +4,7 @@
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
+#include "foundation/strconv.h"
 #include "foundation/xmlwriter.h"
 
 namespace fs = std::filesystem;
@@ -64,10 +65,11 @@ ReportItemCounts CountReportItems(pugi::xml_node report) {
 namespace {
 
 // The captions name the projects as a user finds them, whatever folder the conversion ran in.
-fs::path AbsoluteForCaption(const fs::path& path) {
+// The absolute path as a caption shows it: UTF-8, also for folders whose names are CP936 bytes.
+std::string AbsoluteForCaption(const fs::path& path) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
-    return (ec ? path : absolute).lexically_normal();
+    return MixedToUtf8((ec ? path : absolute).lexically_normal().string());
 }
 
 } // namespace
@@ -90,15 +92,14 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
     m_register = m_report.append_child("Register");
     m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = pugi::xml_node();
 
-    m_items.AddHeader(FormatLangText("STR_1024", AbsoluteForCaption(sourcePrjFile).string()));
-    m_items.AddHeader(
-        FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx").string()));
+    m_items.AddHeader(FormatLangText("STR_1024", AbsoluteForCaption(sourcePrjFile)));
+    m_items.AddHeader(FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx")));
 }
 
 void CReportDocument::NameNewProject(const fs::path& newProjectDir) {
     m_reportPath = newProjectDir / "ReportFile" / "Report.xml";
-    m_items.SetHeaderCaption(
-        1, FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx").string()));
+    m_items.SetHeaderCaption(1,
+                             FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx")));
 }
 
 void CReportDocument::AddReportNode(const _ReportItemInfo& item) {

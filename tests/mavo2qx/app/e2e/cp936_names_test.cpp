@@ -1,7 +1,7 @@
-// A copy of the sample project as a folder made on Chinese Windows arrives here after unpacking: its project
-// file and picture index in CP936, the files they name by Chinese names stored in CP936 bytes, the picture
-// folders in another letter case. mavo2qx-cli converts it as a user runs it, and the new project is checked
-// from outside against what was put in by hand.
+// A copy of the sample project as a folder made on Chinese Windows arrives here after unpacking: the folder
+// itself, and the files its CP936 project file and picture index name by Chinese names, named in CP936
+// bytes; the picture folders in another letter case. mavo2qx-cli converts it as a user runs it, and the new
+// project is checked from outside against what was put in by hand.
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/magick.h"
 #include "support/convtest.h"
@@ -26,6 +26,8 @@ const std::string kPictureName = "标志.bmp";
 const std::string kPictureNameOnDisk = "\xB1\xEA\xD6\xBE.bmp";
 const std::string kStateName = "风扇_1.bmp";
 const std::string kStateNameOnDisk = "\xB7\xE7\xC9\xC8_1.bmp";
+const std::string kFolderName = "灌装";
+const std::string kFolderNameOnDisk = "\xB9\xE0\xD7\xB0";
 
 // UTF-8 text as CP936 bytes, by the C library's converter.
 std::string ToCp936(const std::string& utf8) {
@@ -42,6 +44,19 @@ std::string ToCp936(const std::string& utf8) {
     return out;
 }
 
+// Whether the bytes are UTF-8 throughout, by the C library's converter.
+bool IsUtf8(const std::string& bytes) {
+    iconv_t cd = iconv_open("UTF-8", "UTF-8");
+    std::string out(bytes.size() + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    return ok;
+}
+
 void Replace(std::string& text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
@@ -54,7 +69,8 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 
 TEST(Cp936NamedProject, ConvertsWithEveryScreenAndPicture) {
     convtest::TempFolder temp;
-    const fs::path source = temp.Copy(kSample);
+    const fs::path source = temp.Path() / kFolderNameOnDisk;
+    fs::rename(temp.Copy(kSample), source);
 
     // The project file in CP936 as Chinese Windows saves it, naming screen 2 by a Chinese name.
     std::string project = convtest::ReadText(source / "FillingLine.hmp");
@@ -85,7 +101,7 @@ TEST(Cp936NamedProject, ConvertsWithEveryScreenAndPicture) {
                                 "' --lang en 2>'" + err.string() + "' >/dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << convtest::ReadText(err);
-    const fs::path converted = out / "FillingLine_QX_1";
+    const fs::path converted = out / (kFolderNameOnDisk + "_QX_1");
 
     // Screen 2 is listed under its name and written with the parts of its source file.
     pugi::xml_document target;
@@ -115,6 +131,10 @@ TEST(Cp936NamedProject, ConvertsWithEveryScreenAndPicture) {
         EXPECT_EQ(picture.width, width);
         EXPECT_EQ(picture.height, height);
     }
+    // The report is UTF-8 throughout and names the source project in text.
+    const std::string reportBytes = convtest::ReadText(converted / "ReportFile/Report.xml");
+    EXPECT_TRUE(IsUtf8(reportBytes));
+    EXPECT_NE(reportBytes.find("/" + kFolderName + "/FillingLine.hmp"), std::string::npos);
     pugi::xml_document report;
     ASSERT_TRUE(report.load_file((converted / "ReportFile/Report.xml").c_str()));
     for (const pugi::xpath_node& item : report.select_nodes("//*[@caption]")) {
