@@ -71,10 +71,9 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
     std::error_code ec;
     if (srcAddrMapFile.empty() || !std::filesystem::exists(srcAddrMapFile, ec))
         return -1;
-    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(m_addrMapDoc, srcAddrMapFile);
-        loaded.status != pugi::status_ok) {
+    if (const std::string reason = LoadXmlOrReason(m_addrMapDoc, srcAddrMapFile); !reason.empty()) {
         m_addrMapDoc.reset();
-        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9406", srcAddrMapFile, XmlLoadFailure(loaded)));
+        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9406", srcAddrMapFile, reason));
         return -1;
     }
     int bitConType = 0;

@@ -118,10 +118,9 @@ void CConverPrj::ReadDataRecord(std::vector<_DataGroupInfo>& groups) {
 
 int CConverPrj::ConverDataRecord(std::string srcProjectFile) {
     const RecordSetFailureTexts texts{kPart, "STR_3500", "加载数据记录失败", "", "转化数据记录保存失败"};
-    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile);
-        loaded.status != pugi::status_ok) {
-        MAVO_LOG_ERROR(texts.sourceNotLoaded);
-        ReportRecordSetNotRead(texts, srcProjectFile, XmlLoadFailure(loaded));
+    if (const std::string reason = LoadXmlOrReason(RecordSetDoc, srcProjectFile); !reason.empty()) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << reason);
+        ReportRecordSetNotRead(texts, srcProjectFile, reason);
         return -1;
     }
     std::vector<_DataGroupInfo> groups;

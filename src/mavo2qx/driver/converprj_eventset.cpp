@@ -53,8 +53,8 @@ int DiscCycle(int circleTime, int& timer) {
 int ReportUnsupported(pugi::xml_document& doc, const std::string& srcProjectFile,
                       bool (*used)(const pugi::xml_document&), std::string_view strId,
                       std::string_view part) {
-    if (LoadXmlAnyEncoding(doc, srcProjectFile).status != pugi::status_ok) {
-        MAVO_LOG_WARN("加载数据记录区文件失败");
+    if (const std::string reason = LoadXmlOrReason(doc, srcProjectFile); !reason.empty()) {
+        MAVO_LOG_WARN("加载数据记录区文件失败: " << reason);
         return -1;
     }
     if (used(doc))
@@ -108,10 +108,9 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
     const RecordSetFailureTexts texts{kDiscPart, "STR_3533", "未加载到Mavo的ReportRecord.xml",
                                       "加载QX的ReportRecord.xml", "转化圆盘记录图保存失败"};
-    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(RecordSetDoc, srcProjectFile);
-        loaded.status != pugi::status_ok) {
-        MAVO_LOG_ERROR(texts.sourceNotLoaded);
-        ReportRecordSetNotRead(texts, srcProjectFile, XmlLoadFailure(loaded));
+    if (const std::string reason = LoadXmlOrReason(RecordSetDoc, srcProjectFile); !reason.empty()) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << reason);
+        ReportRecordSetNotRead(texts, srcProjectFile, reason);
         return -1;
     }
     DiscRecordMap.clear();

@@ -71,13 +71,9 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     FailureText.clear();
     PostProgress(10);
 
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlAnyEncoding(SrcPrjDoc, mavo.m_prjFilePath, kMaxXmlFileBytes, &readError);
-        loaded.status != pugi::status_ok) {
-        MAVO_LOG_ERROR("Failed to load Mavo project file");
-        FailureText =
-            FormatLangText("STR_9413", mavo.m_prjFilePath.string(), XmlLoadFailure(loaded, readError));
+    if (const std::string reason = LoadXmlOrReason(SrcPrjDoc, mavo.m_prjFilePath); !reason.empty()) {
+        MAVO_LOG_ERROR("Failed to load Mavo project file: " << reason);
+        FailureText = FormatLangText("STR_9413", mavo.m_prjFilePath.string(), reason);
         return -1;
     }
     PostProgress(11);

@@ -57,9 +57,8 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
         return notConverted(-1, FormatLangText("STR_9400", folder.string(), reason));
     }
     pugi::xml_document doc;
-    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(doc, srcRecipeFile);
-        loaded.status != pugi::status_ok)
-        return notConverted(-2, FormatLangText("STR_9401", srcRecipeFile, XmlLoadFailure(loaded)));
+    if (const std::string reason = LoadXmlOrReason(doc, srcRecipeFile); !reason.empty())
+        return notConverted(-2, FormatLangText("STR_9401", srcRecipeFile, reason));
     const pugi::xml_node root = doc.document_element();
     pugi::xml_node dataStyle = root.child("DataStyle");
     if (!root.child("General") || !dataStyle)

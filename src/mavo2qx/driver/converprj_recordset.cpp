@@ -148,10 +148,9 @@ int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProject
                     std::string_view targetDir, const RecordSetFailureTexts& texts,
                     const std::function<void()>& read,
                     const std::function<void(pugi::xml_node project)>& write) {
-    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(sourceDoc, srcProjectFile);
-        loaded.status != pugi::status_ok) {
-        MAVO_LOG_ERROR(texts.sourceNotLoaded);
-        ReportRecordSetNotRead(texts, srcProjectFile, XmlLoadFailure(loaded));
+    if (const std::string reason = LoadXmlOrReason(sourceDoc, srcProjectFile); !reason.empty()) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << reason);
+        ReportRecordSetNotRead(texts, srcProjectFile, reason);
         return -1;
     }
     read();

@@ -60,9 +60,8 @@ int CConverPrj::ConvertUserDefindedProtocol() {
     };
     const std::string sourceFile = SourceUserProtoFile.string();
     pugi::xml_document doc;
-    if (const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(doc, SourceUserProtoFile);
-        loaded.status != pugi::status_ok)
-        return notConverted(-2, FormatLangText("STR_9408", sourceFile, XmlLoadFailure(loaded)));
+    if (const std::string reason = LoadXmlOrReason(doc, SourceUserProtoFile); !reason.empty())
+        return notConverted(-2, FormatLangText("STR_9408", sourceFile, reason));
     const pugi::xml_attribute linkIdAttr = doc.document_element().child("Link").attribute("LinkId");
     if (!linkIdAttr)
         return notConverted(-3, FormatLangText("STR_9409", sourceFile));

@@ -67,3 +67,10 @@ std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::erro
         return std::string(result.description()) + ", byte " + std::to_string(result.offset);
     }
 }
+
+std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
+                            std::size_t maxBytes) {
+    std::error_code readError;
+    const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(doc, file, maxBytes, &readError);
+    return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
+}

@@ -32,6 +32,12 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
 // where reading stopped.
 std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError = {});
 
+// LoadXmlAnyEncoding for a caller that tells the user why a file did not load: empty when it loaded, else
+// XmlLoadFailure with the read's own error ("not a regular file" for a FIFO, "File too large", or the
+// parser's description with the byte where it stopped).
+std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
+                            std::size_t maxBytes = kMaxXmlFileBytes);
+
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);
 

@@ -4,6 +4,8 @@
 #include "recordset_fixture.h"
 #include "support/filesizelimit.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,12 +67,17 @@ protected:
 TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
     WriteSource(kEverySet);
     const fs::path missing = temp.Path() / "missing.hmp";
+    const fs::path fifo = temp.Path() / "fifo.hmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     for (const SetCase& set : kSets) {
         SCOPED_TRACE(set.name);
-        // The source project is gone: pugixml's words for it.
-        sink.entries.clear();
-        EXPECT_EQ((conv.*set.convert)(missing.string()), set.sourceNotLoaded);
-        ExpectFailureItem(set, missing, "File was not found");
+        // The source project is gone, or a FIFO stands in its place: the read's own words for it.
+        for (const auto& [file, reason] :
+             {std::pair{missing, "No such file or directory"}, std::pair{fifo, "not a regular file"}}) {
+            sink.entries.clear();
+            EXPECT_EQ((conv.*set.convert)(file.string()), set.sourceNotLoaded);
+            ExpectFailureItem(set, file, reason);
+        }
 
         // The record-set file the earlier sets should have written is not there.
         fs::remove(RecordFile());

@@ -130,7 +130,13 @@ TEST_F(XmlLoadTest, FailuresSayWhy) {
         EXPECT_EQ(r.status, c.status) << c.file;
         EXPECT_NE(XmlLoadFailure(r, readError).find(c.text), std::string::npos)
             << c.file << ": " << XmlLoadFailure(r, readError);
+        // The loader that gives the reason directly says the same.
+        const std::string reason = LoadXmlOrReason(doc, c.file, c.limit);
+        EXPECT_NE(reason.find(c.text), std::string::npos) << c.file << ": " << reason;
     }
+    pugi::xml_document doc;
+    EXPECT_EQ(LoadXmlOrReason(doc, Write("fine.xml", "<a>\xD6\xD0</a>")), "");
+    EXPECT_STREQ(doc.child_value("a"), "中");
 }
 
 TEST_F(XmlLoadTest, SaveWritesUtf8WithDeclarationAndIndent) {

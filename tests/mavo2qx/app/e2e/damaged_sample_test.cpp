@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,14 @@ struct Damage {
     const char* part;    // the part name of the section's items
     const char* written; // the file of the section in the new project
     std::function<void(const fs::path& file)> apply;
+    const char* reason = nullptr; // what the error says was wrong, where the case pins it
 };
+
+// A FIFO in the place of the file: a read of it would wait for a writer for ever.
+void MakeFifo(const fs::path& f) {
+    fs::remove(f);
+    ASSERT_EQ(mkfifo(f.c_str(), 0644), 0) << f;
+}
 
 const std::vector<Damage> kDamages{
     {"recipe cut off", "Recipe/Rep0000.rcp", "FormulaError", "Recipe/Rep0000.rcp",
@@ -59,6 +67,12 @@ const std::vector<Damage> kDamages{
      [](const fs::path& f) {
          Write(f, "<protoset><Link><Instructor PartAddr=\"d_w_5\"/></Link></protoset>");
      }},
+    {"recipe that is a FIFO", "Recipe/Rep0000.rcp", "FormulaError", "Recipe/Rep0000.rcp", MakeFifo,
+     "not a regular file"},
+    {"address mapping that is a FIFO", "SourAddrToDestAddrInfo_UnBuild.xml", "AddrMapping",
+     "SourAddrToDestAddrInfo_UnBuild.xml", MakeFifo, "not a regular file"},
+    {"user protocol that is a FIFO", "UserProtoInfo.xml", "UserProtoInfo", "UserProtoInfo.xml", MakeFifo,
+     "not a regular file"},
 };
 
 class DamagedSampleTest : public ::testing::Test {
@@ -117,6 +131,9 @@ TEST_F(DamagedSampleTest, EveryDamagedSectionIsAnErrorOfTheReport) {
         const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, d.part, damaged.string());
         ASSERT_EQ(errors.size(), 1U);
         EXPECT_EQ(errors[0].screenId, -1);
+        if (d.reason != nullptr) {
+            EXPECT_NE(errors[0].caption.find(d.reason), std::string::npos) << errors[0].caption;
+        }
         // The section wrote nothing of its own: no file, or the template's as it was.
         const fs::path written = project / d.written;
         const fs::path templateFile = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx" / "Template" / "EN" /
