@@ -202,6 +202,64 @@ const FigureCase figure_cases[] = {
      "...#....#...\n"
      "....####....\n"
      "............\n"},
+    // An inside-frame pen 6 wide leaves the pie a box of one pixel: each quarter of its outline is that
+    // pixel. From the bottom radial to the top left one the arc holds one of them, and with the centre
+    // the pen draws its dot; to the right radial it holds none, and nothing is drawn.
+    {"a pie of one pixel's box with one quarter", 11, 11,
+     [](HDC dc) {
+         HPEN pen = CreatePen(PS_INSIDEFRAME, 6, 0);
+         HGDIOBJ old = SelectObject(dc, pen);
+         Pie(dc, 2, 2, 8, 8, 5, 9, 1, 1);
+         DeleteObject(SelectObject(dc, old));
+     },
+     "...........\n"
+     "...........\n"
+     "....##.....\n"
+     "...####....\n"
+     "..######...\n"
+     "..######...\n"
+     "...####....\n"
+     "....##.....\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"},
+    {"a pie of one pixel's box with no quarter", 11, 11,
+     [](HDC dc) {
+         HPEN pen = CreatePen(PS_INSIDEFRAME, 6, 0);
+         HGDIOBJ old = SelectObject(dc, pen);
+         Pie(dc, 2, 2, 8, 8, 5, 9, 9, 5);
+         DeleteObject(SelectObject(dc, old));
+     },
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"
+     "...........\n"},
+    // The whole outline of a 3 x 14 ellipse as an arc: the walk of each quarter ends on reaching the
+    // middle column, so the tips the ellipse itself has are left out.
+    {"an arc around a narrow ellipse", 7, 16, [](HDC dc) { Arc(dc, 2, 1, 5, 15, 5, 8, 5, 8); },
+     ".......\n"
+     ".......\n"
+     "...#...\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "..#....\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "..#.#..\n"
+     "...#...\n"
+     ".......\n"
+     ".......\n"},
 };
 
 TEST(Figures, DrawTheirPixelsAsGdiDoes) {
@@ -210,6 +268,40 @@ TEST(Figures, DrawTheirPixelsAsGdiDoes) {
         f.draw(c.dc());
         EXPECT_EQ(c.picture(black), f.expected) << f.name;
     }
+}
+
+// What Wine's GDI returns where an inside-frame pen is as wide as the box or wider: an arc, pie or chord
+// whose box the pen shrinks to less than nothing (both sides) fails, one shrunk to nothing draws nothing
+// and succeeds, and the other figures draw their pen.
+TEST(Figures, ArcsFailWhereAnInsideFramePenLeavesLessThanNothing) {
+    struct Case {
+        int size;
+        BOOL result;
+        bool drawn;
+    };
+    const Case pie_cases[] = {{7, FALSE, false}, {8, TRUE, false}, {9, TRUE, true}};
+    for (const Case& k : pie_cases) {
+        for (int figure = 0; figure < 3; ++figure) {
+            Canvas c(16, 16, 0x00FFFFFF);
+            HPEN pen = CreatePen(PS_INSIDEFRAME, 9, 0);
+            HGDIOBJ old = SelectObject(c.dc(), pen);
+            const int e = 2 + k.size;
+            const BOOL result = figure == 0   ? Pie(c.dc(), 2, 2, e, e, e, 2, 2, 2)
+                                : figure == 1 ? Chord(c.dc(), 2, 2, e, e, e, 2, 2, e)
+                                              : Arc(c.dc(), 2, 2, e, e, e, e, e, e);
+            DeleteObject(SelectObject(c.dc(), old));
+            EXPECT_EQ(result, k.result) << "figure " << figure << " in a box of " << k.size;
+            EXPECT_EQ(c.picture(black).find('#') != std::string::npos, k.drawn)
+                << "figure " << figure << " in a box of " << k.size;
+        }
+    }
+    Canvas c(16, 16, 0x00FFFFFF);
+    HPEN pen = CreatePen(PS_INSIDEFRAME, 9, 0);
+    HGDIOBJ old = SelectObject(c.dc(), pen);
+    EXPECT_TRUE(Rectangle(c.dc(), 2, 2, 9, 9));
+    EXPECT_TRUE(Ellipse(c.dc(), 2, 2, 9, 9));
+    DeleteObject(SelectObject(c.dc(), old));
+    EXPECT_NE(c.picture(black).find('#'), std::string::npos);
 }
 
 // Every figure of every box size up to 24 x 24, and some long thin ones, stays inside its box (a

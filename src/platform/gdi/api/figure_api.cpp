@@ -258,7 +258,20 @@ BOOL draw_arc(HDC dc, ArcKind kind, int left, int top, int right, int bottom, in
         return FALSE;
     }
     const PenObject* pen = pen_of(*d);
-    const Box b = frame_box(normalised(left, top, right, bottom), pen);
+    // An inside-frame pen shrinks the box by its width less one, and one wider than the box leaves less
+    // than nothing for the arc: the call fails (where Rectangle and Ellipse still draw).
+    Box b = normalised(left, top, right, bottom);
+    if (pen != nullptr && pen->style == PS_INSIDEFRAME && pen->width > 1 && !b.empty()) {
+        const int64_t l = int64_t{b.left} + pen->width / 2;
+        const int64_t t = int64_t{b.top} + pen->width / 2;
+        const int64_t r = int64_t{b.right} - (pen->width - 1) / 2;
+        const int64_t bt = int64_t{b.bottom} - (pen->width - 1) / 2;
+        if (r < l || bt < t) {
+            return FALSE;
+        }
+        b = Box{static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
+                static_cast<int32_t>(bt)};
+    }
     if (b.empty()) {
         return TRUE;
     }
@@ -267,17 +280,18 @@ BOOL draw_arc(HDC dc, ArcKind kind, int left, int top, int right, int bottom, in
     if (kind == ArcKind::Pie) {
         path.push_back(arc_centre(b));
     }
+    // One point is no figure (a pie whose arc holds no pixel, a chord or an arc of one): nothing is drawn.
+    // Two or more on one pixel leave the pen's dot.
+    if (path.size() < 2) {
+        return TRUE;
+    }
     if (kind != ArcKind::Arc) {
         SpanList wedge = spans_for(*d);
         const int n = static_cast<int>(path.size());
         fill_polygons(path, std::span<const int>(&n, 1), false, wedge);
         paint_with_brush(*d, wedge);
     }
-    // A closed figure whose arc is a single pixel still closes it: the pen goes out and back.
-    if (kind != ArcKind::Arc && path.size() == 1) {
-        path.push_back(path.front());
-    }
-    if (pen != nullptr && path.size() >= 2) {
+    if (pen != nullptr) {
         stroke(*d, path, kind != ArcKind::Arc);
     }
     return TRUE;

@@ -90,9 +90,48 @@ std::vector<QuarterStep> approximate_quarter(int64_t w, int64_t h) {
 
 } // namespace
 
-std::vector<OutlinePoint> rounded_outline(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                          int64_t corner_w, int64_t corner_h) {
-    std::vector<OutlinePoint> out;
+// Zingl's rasterisation of an ellipse in its box: the error term holds the implicit function at the pixel
+// diagonally ahead, and the walk steps one column inwards when twice the error reaches the column step's
+// increment, one row outwards when it stays within the row step's (both can come at once). The increments
+// grow by constant second differences. The walk ends when it would step past the middle column.
+std::vector<QuarterStep> arc_quarter(int64_t w, int64_t h) {
+    if (!traceable(w, h)) {
+        return approximate_quarter(w, h);
+    }
+    std::vector<QuarterStep> steps;
+    const int64_t a = w - 1;
+    const int64_t b = h - 1;
+    const Wide a_step = Wide{8} * a * a;
+    const Wide b_step = Wide{8} * b * b;
+    Wide dx = Wide{4} * b * b * (1 - a);
+    Wide dy = Wide{4} * a * a * (1 + b % 2);
+    Wide err = dx + dy + Wide{a} * a * (b % 2);
+    int64_t x = a;
+    int64_t y = h / 2;
+    while (x >= w / 2) {
+        steps.push_back({2 * x - a, 2 * y - b});
+        const Wide e2 = 2 * err;
+        if (e2 >= dx) {
+            --x;
+            dx += b_step;
+            err += dx;
+        }
+        if (e2 <= dy) {
+            ++y;
+            dy += a_step;
+            err += dy;
+        }
+    }
+    return steps;
+}
+
+std::vector<QuarterStep> quarter_steps(int64_t w, int64_t h) {
+    return traceable(w, h) ? ellipse_quarter(w, h) : approximate_quarter(w, h);
+}
+
+std::vector<Point> rounded_outline(int32_t left, int32_t top, int32_t right, int32_t bottom, int64_t corner_w,
+                                   int64_t corner_h) {
+    std::vector<Point> out;
     const int64_t w = int64_t{right} - left;
     const int64_t h = int64_t{bottom} - top;
     if (w < 1 || h < 1) {
@@ -100,10 +139,7 @@ std::vector<OutlinePoint> rounded_outline(int32_t left, int32_t top, int32_t rig
     }
     const int64_t cw = std::clamp<int64_t>(corner_w, 1, w);
     const int64_t ch = std::clamp<int64_t>(corner_h, 1, h);
-    const std::vector<QuarterStep> quarter =
-        traceable(cw, ch) ? ellipse_quarter(cw, ch) : approximate_quarter(cw, ch);
-    const int64_t ax = (cw - 1) % 2;
-    const int64_t by = (ch - 1) % 2;
+    const std::vector<QuarterStep> quarter = quarter_steps(cw, ch);
     struct Quarter {
         int sx, sy;
         bool reversed;
@@ -113,43 +149,29 @@ std::vector<OutlinePoint> rounded_outline(int32_t left, int32_t top, int32_t rig
                                  {-1, -1, true, left, top},
                                  {-1, 1, false, left, bottom - ch},
                                  {1, 1, true, right - cw, bottom - ch}};
-    for (int q = 0; q < 4; ++q) {
-        const Quarter& Q = quarters[q];
+    for (const Quarter& Q : quarters) {
         for (size_t k = 0; k < quarter.size(); ++k) {
             const QuarterStep& s = quarter[Q.reversed ? quarter.size() - 1 - k : k];
             const Point p{static_cast<int32_t>(Q.ox + (cw - 1 + Q.sx * s.x) / 2),
                           static_cast<int32_t>(Q.oy + (ch - 1 + Q.sy * s.y) / 2)};
-            const bool upper = q < 2;
-            if (!out.empty() && out.back().at == p) {
-                // A pixel two quarters share (the ends of the middle row or the middle of the top or
-                // bottom row of odd sizes).
-                out.back().upper = out.back().upper || upper;
-                out.back().lower = out.back().lower || !upper;
-                continue;
+            // A pixel two quarters share (the ends of the middle row or the middle of the top or bottom
+            // row of odd sizes) is one point of the path.
+            if (out.empty() || out.back() != p) {
+                out.push_back(p);
             }
-            const int64_t lx = (s.x - ax) / 2;
-            const int64_t ly = (s.y - by) / 2;
-            out.push_back(OutlinePoint{p, Q.sx * lx, -Q.sy * ly, upper, !upper, q == 3 && ly == 0});
         }
     }
     return out;
 }
 
-std::vector<Point> path_of(const std::vector<OutlinePoint>& outline) {
+std::vector<Point> path_of(std::vector<Point> outline) {
     // Every pixel stays a point of the path, also inside straight runs: a wide pen draws its band segment
     // by segment between them, as GDI's does (one long segment over a run puts the band's edge a pixel
     // off in places).
-    std::vector<Point> path;
-    path.reserve(outline.size());
-    for (const OutlinePoint& o : outline) {
-        if (path.empty() || path.back() != o.at) {
-            path.push_back(o.at);
-        }
+    if (outline.size() > 1 && outline.back() == outline.front()) {
+        outline.pop_back();
     }
-    if (path.size() > 1 && path.back() == path.front()) {
-        path.pop_back();
-    }
-    return path;
+    return outline;
 }
 
 } // namespace mavo::gdi

@@ -24,18 +24,18 @@ std::vector<RowExtent> rounded_rows(int32_t left, int32_t top, int32_t right, in
             rows.push_back(RowExtent{y, left, right - 1});
         }
         std::vector<bool> seen(rows.size(), false);
-        for (const OutlinePoint& o : rounded_outline(left, top, right, bottom, corner_w, corner_h)) {
-            if (o.at.y < first || o.at.y >= last) {
+        for (const Point& o : rounded_outline(left, top, right, bottom, corner_w, corner_h)) {
+            if (o.y < first || o.y >= last) {
                 continue;
             }
-            const auto i = static_cast<size_t>(o.at.y - first);
+            const auto i = static_cast<size_t>(o.y - first);
             RowExtent& r = rows[i];
             if (!seen[i]) {
-                r.x0 = r.x1 = o.at.x;
+                r.x0 = r.x1 = o.x;
                 seen[i] = true;
             } else {
-                r.x0 = std::min(r.x0, o.at.x);
-                r.x1 = std::max(r.x1, o.at.x);
+                r.x0 = std::min(r.x0, o.x);
+                r.x1 = std::max(r.x1, o.x);
             }
         }
         return rows;
