@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "driver/sectionreport.h"
 #include "foundation/convhelpers.h"
+#include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -10,28 +11,26 @@
 #include "foundation/xmlload.h"
 #include "parts/partvalue.h"
 
-#include <array>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 namespace {
 
 // The font library ends with six records of 160 bytes; the first field of each is the size of that font.
-constexpr std::streamoff kFontSizeRecords = 6;
-constexpr std::streamoff kFontSizeRecordBytes = 160;
+constexpr std::size_t kFontSizeRecords = 6;
+constexpr std::size_t kFontSizeRecordBytes = 160;
 
-// The six font sizes of a target font library, or nothing when the file is missing or too short: a size
-// that was not read never enters the list.
+// The six font sizes of a target font library, or nothing when the file cannot be read or is too short: a
+// size that was not read never enters the list.
 std::optional<std::vector<std::string>> ReadTargetFontSizes(const std::filesystem::path& fontLib) {
-    std::ifstream in(fontLib, std::ios::binary);
-    if (!in.seekg(-kFontSizeRecords * kFontSizeRecordBytes, std::ios::end))
+    std::string bytes;
+    if (ReadFileBytes(fontLib, bytes, CMavo::kMaxFontLibBytes) ||
+        bytes.size() < kFontSizeRecords * kFontSizeRecordBytes)
         return std::nullopt;
     std::vector<std::string> sizes;
-    std::array<unsigned char, kFontSizeRecordBytes> record{};
-    for (int i = 0; i < kFontSizeRecords; ++i) {
-        if (!in.read(reinterpret_cast<char*>(record.data()), record.size()))
-            return std::nullopt;
+    for (std::size_t i = 0; i < kFontSizeRecords; ++i) {
+        const auto* record = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size() -
+                             (kFontSizeRecords - i) * kFontSizeRecordBytes;
         const uint32_t bits = static_cast<uint32_t>(record[0]) | static_cast<uint32_t>(record[1]) << 8 |
                               static_cast<uint32_t>(record[2]) << 16 | static_cast<uint32_t>(record[3]) << 24;
         sizes.push_back(std::to_string(static_cast<int32_t>(bits)));

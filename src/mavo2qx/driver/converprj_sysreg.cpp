@@ -3,6 +3,7 @@
 // on to the address converter, which reports what it cannot map.
 #include "driver/converprj.h"
 #include "foundation/log.h"
+#include "foundation/xmlload.h"
 
 #include <algorithm>
 #include <string_view>
@@ -50,8 +51,12 @@ std::size_t FindHdName(const std::string& addr, const char* name) {
 int CConverPrj::LoadRegisterTable() {
     const std::filesystem::path path = m_dataDir / "Register.xml";
     pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) {
-        MAVO_LOG_ERROR("加载Register.xml失败");
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded) {
+        MAVO_LOG_ERROR("加载Register.xml失败: " << path.string() << ": "
+                                                << XmlLoadFailure(loaded, readError));
         return -1;
     }
     for (const pugi::xpath_node& hit : doc.select_nodes("/Register/Reg")) {

@@ -2,6 +2,7 @@
 // that decide which parts get the shape and trigger-hide conversions.
 #include "driver/converprj.h"
 #include "foundation/log.h"
+#include "foundation/xmlload.h"
 
 namespace {
 
@@ -15,8 +16,12 @@ int AttrAsInt(const pugi::xml_node& node, const char* name) {
 int CConverPrj::InitConHmiTypeMap() {
     const std::filesystem::path path = m_dataDir / "ConHmiType.xml";
     pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) {
-        MAVO_LOG_ERROR("加载ConHmiType.xml失败");
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded) {
+        MAVO_LOG_ERROR("加载ConHmiType.xml失败: " << path.string() << ": "
+                                                  << XmlLoadFailure(loaded, readError));
         return -1;
     }
     for (const pugi::xpath_node& hit : doc.select_nodes("/Hmi/HmiType")) {
@@ -43,8 +48,12 @@ bool CConverPrj::GetConHmiType(const std::string& mavoModel, _ConHmiTypeInfo& in
 int CConverPrj::InitDataByXml() {
     const std::filesystem::path path = m_dataDir / "InitData.xml";
     pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) {
-        MAVO_LOG_ERROR("加载InitData.xml失败");
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded) {
+        MAVO_LOG_ERROR("加载InitData.xml失败: " << path.string() << ": "
+                                                << XmlLoadFailure(loaded, readError));
         return -1;
     }
     const pugi::xml_node label = doc.select_node("/Data/CmpFuncFunc/Label").node();

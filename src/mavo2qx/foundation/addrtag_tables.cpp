@@ -51,8 +51,12 @@ int CAddrConver::InitMapAddrByFile(const std::filesystem::path& dataDir) {
 
 int CAddrConver::LoadAddrAttribFile(const std::filesystem::path& file) {
     pugi::xml_document doc;
-    if (!doc.load_file(file.c_str())) {
-        MAVO_LOG_ERROR("加载AddrAttrib的xml失败: " << file.string());
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(doc, file, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded) {
+        MAVO_LOG_ERROR("加载AddrAttrib的xml失败: " << file.string() << ": "
+                                                   << XmlLoadFailure(loaded, readError));
         return -1;
     }
     for (const AddrTagSection& section : kAddrTagSections) {
@@ -71,8 +75,12 @@ int CAddrConver::InitPlcProtocolList(const std::filesystem::path& dataDir) {
 }
 
 int CAddrConver::LoadPlcConverTable(const std::filesystem::path& file) {
-    if (!m_convTableDoc.load_file(file.c_str())) {
-        MAVO_LOG_ERROR("加载PLCConverTable.xml失败: " << file.string());
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(m_convTableDoc, file, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded) {
+        MAVO_LOG_ERROR("加载PLCConverTable.xml失败: " << file.string() << ": "
+                                                      << XmlLoadFailure(loaded, readError));
         m_convTableDoc.reset();
         return -1;
     }

@@ -86,7 +86,7 @@ std::string LoadGalleryNameMap(std::string& text) {
 
 std::string LoadGalleryNameMap(std::string& text, const fs::path& mapFile) {
     pugi::xml_document doc;
-    if (mapFile.empty() || !doc.load_file(mapFile.c_str(), pugi::parse_default, pugi::encoding_auto)) {
+    if (mapFile.empty() || !LoadXmlFile(doc, mapFile)) {
         return std::string();
     }
     for (pugi::xml_node hmi : doc.child("Gallery").children("Hmi")) {
@@ -107,7 +107,7 @@ std::string ReadCodeOem(const fs::path& editorProgram) {
     }
     const std::optional<fs::path> file = ResolveNoCase(folder, "HMIType.hmi");
     pugi::xml_document doc;
-    if (!file || !doc.load_file(file->c_str(), pugi::parse_default, pugi::encoding_auto)) {
+    if (!file || !LoadXmlAnyEncoding(doc, *file)) {
         return std::string();
     }
     return doc.child("HMISet").attribute("codeoem").value();

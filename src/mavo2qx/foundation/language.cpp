@@ -29,8 +29,10 @@ bool CLanguageTable::LoadLanguage() {
     m_languageId = m_languageOverride >= 0 ? m_languageOverride : ReadLanguageIdFromIni();
     pugi::xml_document index;
     const fs::path indexFile = m_languageDir / "Language.xml";
-    if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(index, indexFile); !r) {
-        MAVO_LOG_ERROR("language index not loaded: " << indexFile << ": " << r.description());
+    std::error_code readError;
+    if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(index, indexFile, kMaxXmlFileBytes, &readError);
+        !r) {
+        MAVO_LOG_ERROR("language index not loaded: " << indexFile << ": " << XmlLoadFailure(r, readError));
         return false;
     }
     for (const pugi::xpath_node& node : index.select_nodes("/Language/Type")) {
@@ -42,8 +44,9 @@ bool CLanguageTable::LoadLanguage() {
         if (!file) {
             return false;
         }
-        if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(m_doc, *file); !r) {
-            MAVO_LOG_ERROR("language file not loaded: " << *file << ": " << r.description());
+        if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(m_doc, *file, kMaxXmlFileBytes, &readError);
+            !r) {
+            MAVO_LOG_ERROR("language file not loaded: " << *file << ": " << XmlLoadFailure(r, readError));
             return false;
         }
         m_loaded = true;

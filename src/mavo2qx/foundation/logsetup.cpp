@@ -1,6 +1,7 @@
 #include "foundation/logsetup.h"
 
 #include "foundation/datadirs.h"
+#include "foundation/fileio.h"
 #include "foundation/log.h"
 
 #include <log4cplus/configurator.h>
@@ -9,6 +10,7 @@
 #include <log4cplus/hierarchy.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/nullappender.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -39,10 +41,13 @@ log4cplus::helpers::Properties DefaultProperties(const fs::path& logDir) {
 
 bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verbose) {
     log4cplus::Logger::getDefaultHierarchy().resetConfiguration();
-    std::error_code ec;
-    const bool useFile = !cfgFile.empty() && fs::is_regular_file(cfgFile, ec);
+    // A configuration of a few lines; anything but a regular file of a reasonable size is no configuration.
+    constexpr std::size_t kMaxCfgBytes = 1 << 20;
+    std::string cfgText;
+    const bool useFile = !cfgFile.empty() && !ReadFileBytes(cfgFile, cfgText, kMaxCfgBytes);
+    std::istringstream cfgStream(std::move(cfgText));
     log4cplus::helpers::Properties props =
-        useFile ? log4cplus::helpers::Properties(cfgFile.string()) : DefaultProperties(logDir);
+        useFile ? log4cplus::helpers::Properties(cfgStream) : DefaultProperties(logDir);
     // Seen by ${...} in the file, ahead of the environment.
     props.setProperty("MAVO2QX_LOG_DIR", logDir.string());
     log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),

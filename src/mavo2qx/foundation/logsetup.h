@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-// Configures the root logger from `cfgFile`, a log4cplus property file, when it exists; in it,
+// Configures the root logger from `cfgFile`, a log4cplus property file, when it is a regular file (of at
+// most a megabyte: a FIFO, a device or a huge file is no configuration); in it,
 // ${MAVO2QX_LOG_DIR} stands for `logDir`. Otherwise a default: INFO and above into
 // <logDir>/mavo2qx.log (rolling, 5 MB, three old files kept), nothing without a `logDir`. With `verbose`
 // every event the root logger passes also goes to stderr. Log lines never reach the console otherwise:

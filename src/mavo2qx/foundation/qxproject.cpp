@@ -1,5 +1,7 @@
 #include "foundation/qxproject.h"
 
+#include "foundation/log.h"
+#include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 
 #include <system_error>
@@ -8,22 +10,19 @@ namespace fs = std::filesystem;
 
 CQxProject::CQxProject(const fs::path& targetFolder)
     : m_targetDir(targetFolder), m_prjFilePath(targetFolder / "HMIProject.qx") {
-    m_nStatus = LoadQxProjectFile(m_prjDoc, m_prjFilePath).status == pugi::status_ok ? 0 : -1;
+    std::error_code readError;
+    const pugi::xml_parse_result loaded = LoadQxProjectFile(m_prjDoc, m_prjFilePath, &readError);
+    m_nStatus = loaded ? 0 : -1;
+    if (!loaded)
+        MAVO_LOG_ERROR("加载QX工程文件失败: " << m_prjFilePath.string() << ": "
+                                              << XmlLoadFailure(loaded, readError));
 }
 
 CQxProject::~CQxProject() = default;
 
-pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file) {
-    // pugixml would take a folder for a file of an impossible size; a folder where a file of the project
-    // should be is a file that cannot be read.
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        doc.reset();
-        pugi::xml_parse_result result;
-        result.status = pugi::status_io_error;
-        return result;
-    }
-    return doc.load_file(file.c_str(), pugi::parse_default, pugi::encoding_auto);
+pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file,
+                                         std::error_code* readError) {
+    return LoadXmlFile(doc, file, pugi::parse_default, kMaxXmlFileBytes, readError);
 }
 
 std::error_code SaveQxProjectFile(pugi::xml_document& doc, const fs::path& file, bool withDeclaration) {

@@ -35,8 +35,10 @@ public:
     QxGroupsByScreen m_groups;
 };
 
-// Loads a QX project file the way every writer of it does: pugixml defaults, encoding detected.
-pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file);
+// Loads a QX project file the way every writer of it does: pugixml defaults, encoding detected, read as
+// LoadXmlFile reads it (only a regular file of a bounded size; `readError` receives the read's error).
+pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                         std::error_code* readError = nullptr);
 
 // Saves a QX project file: indented with "\t", UTF-8, written atomically. With `withDeclaration` the
 // declaration version "1.0", encoding "utf-8" is put first (replacing one the document already has).

@@ -36,21 +36,49 @@ pugi::xml_parse_result LoadXmlInPlaceAnyEncoding(pugi::xml_document& doc, std::s
     return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
 }
 
-pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
-                                          std::size_t maxBytes, std::error_code* readError) {
-    std::string bytes;
+namespace {
+
+// Reads a file for one of the loaders: false, with the document emptied and the failure in `result`, when
+// the file cannot be read.
+bool ReadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file, std::size_t maxBytes,
+                 std::error_code* readError, std::string& bytes, pugi::xml_parse_result& result) {
     const std::error_code ec = ReadFileBytes(file, bytes, maxBytes);
     if (readError != nullptr) {
         *readError = ec;
     }
-    if (ec) {
-        doc.reset();
-        pugi::xml_parse_result result;
-        result.status =
-            ec == std::errc::no_such_file_or_directory ? pugi::status_file_not_found : pugi::status_io_error;
+    if (!ec) {
+        return true;
+    }
+    doc.reset();
+    result.status =
+        ec == std::errc::no_such_file_or_directory ? pugi::status_file_not_found : pugi::status_io_error;
+    return false;
+}
+
+} // namespace
+
+pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
+                                          std::size_t maxBytes, std::error_code* readError) {
+    std::string bytes;
+    pugi::xml_parse_result result;
+    if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
         return result;
     }
     return LoadXmlBufferAnyEncoding(doc, bytes);
+}
+
+pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                   unsigned options, std::size_t maxBytes, std::error_code* readError) {
+    std::string bytes;
+    pugi::xml_parse_result result;
+    if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
+        return result;
+    }
+    if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
+        return doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    }
+    const std::string utf8 = MixedToUtf8(bytes);
+    return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
 }
 
 std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError) {

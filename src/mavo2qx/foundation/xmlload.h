@@ -27,6 +27,16 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
                                           std::size_t maxBytes = kMaxXmlFileBytes,
                                           std::error_code* readError = nullptr);
 
+// Loads an XML file that the program itself wrote or ships (a report, the history, a table of the data
+// folder, a project template), read as ReadFileBytes reads it, with pugixml's `options`. Such a file is
+// UTF-8, or Unicode with a byte-order mark; one written by an older version may hold a file name in CP936
+// bytes amid its UTF-8 text: those pieces alone are decoded (MixedToUtf8), so that the rest keeps its text
+// and every value comes out as UTF-8. Failures as LoadXmlAnyEncoding gives them.
+pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                   unsigned options = pugi::parse_default,
+                                   std::size_t maxBytes = kMaxXmlFileBytes,
+                                   std::error_code* readError = nullptr);
+
 // Why an XML file did not load, as a report item or a message says it: the read's error when there was one
 // (from LoadXmlAnyEncoding), else pugixml's description and, for a file that is not well-formed, the byte
 // where reading stopped.

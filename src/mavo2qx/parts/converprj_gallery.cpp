@@ -117,12 +117,14 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
 
     const fs::path targetIndex = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
     pugi::xml_document target;
-    const pugi::xml_parse_result targetLoaded = target.load_file(targetIndex.c_str());
+    std::error_code targetReadError;
+    const pugi::xml_parse_result targetLoaded = LoadQxProjectFile(target, targetIndex, &targetReadError);
     pugi::xml_node targetLibrary = targetLoaded ? target.first_child().child("G_bmplib") : pugi::xml_node();
     if (!targetLibrary) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << targetIndex.string());
         AddGalleryError(FormatLangText("STR_2508", targetIndex.string(),
-                                       targetLoaded ? LangText("STR_2509") : targetLoaded.description()));
+                                       targetLoaded ? LangText("STR_2509")
+                                                    : XmlLoadFailure(targetLoaded, targetReadError)));
         return -1;
     }
     SetAttr(targetLibrary, "CurBmpTotal", curTotal + kBuiltInPictures);

@@ -2,6 +2,7 @@
 // converted part, the source node and attribute that feed each of them and their template values.
 #include "driver/converprj.h"
 #include "foundation/log.h"
+#include "foundation/xmlload.h"
 
 #include <array>
 #include <string_view>
@@ -65,8 +66,12 @@ int CConverPrj::LoadPartsMappingTable() {
     if (TablesStatus != -1)
         return -1;
     const std::filesystem::path path = m_dataDir / "PartsMapping.xml";
-    if (!PartsMappingDoc.load_file(path.c_str())) {
-        MAVO_LOG_ERROR("加载PartsMapping.xml失败");
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(PartsMappingDoc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded) {
+        MAVO_LOG_ERROR("加载PartsMapping.xml失败: " << path.string() << ": "
+                                                    << XmlLoadFailure(loaded, readError));
         PartsMappingDoc.reset();
         return -2;
     }

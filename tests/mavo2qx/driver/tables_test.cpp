@@ -2,6 +2,7 @@
 #include "support/convtest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +58,37 @@ TEST(StartupTablesTest, MissingTablesLeaveAUsableConverter) {
     EXPECT_EQ(converter.InitConHmiTypeMap(), -1);
     EXPECT_EQ(converter.InitDataByXml(), -1);
     EXPECT_EQ(converter.InitAddrLibTag(folder.Path() / "x.hmp"), -1);
+}
+
+// A FIFO or a folder in place of a table of the data folder is a table that did not load: the load ends at
+// once, with the converter as usable as without the table.
+TEST(StartupTablesTest, SpecialFilesInPlaceOfTablesAreNotLoaded) {
+    using Load = int (CConverPrj::*)();
+    struct Case {
+        const char* table;
+        Load load;
+        int failed;
+    };
+    const Case cases[] = {
+        {"ConHmiType.xml", &CConverPrj::InitConHmiTypeMap, -1},
+        {"InitData.xml", &CConverPrj::InitDataByXml, -1},
+        {"Register.xml", &CConverPrj::LoadRegisterTable, -1},
+        {"PartsMapping.xml", &CConverPrj::LoadPartsMappingTable, -2},
+    };
+    for (const Case& c : cases) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(c.table) + (fifo ? " as a FIFO" : " as a folder"));
+            convtest::TempFolder folder;
+            const std::filesystem::path data = folder.Copy(convtest::FixtureData());
+            std::filesystem::remove(data / c.table);
+            if (fifo)
+                ASSERT_EQ(::mkfifo((data / c.table).c_str(), 0600), 0);
+            else
+                std::filesystem::create_directory(data / c.table);
+            CConverPrj converter(data);
+            EXPECT_EQ((converter.*c.load)(), c.failed);
+        }
+    }
 }
 
 // The tables that ship with the program load, and every row is usable.

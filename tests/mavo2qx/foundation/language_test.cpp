@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,33 @@ TEST_F(LanguageTableTest, FailuresLeaveAnEmptyTable) {
             void SetControlText(int, const std::string&) override { ADD_FAILURE(); }
         } dlg;
         EXPECT_FALSE(table.SetDlgAllStr(dlg, 102, "ProjectConversion")) << c.what;
+    }
+}
+
+// A FIFO or a folder in place of the index or of the language file is a table that did not load, at once.
+TEST_F(LanguageTableTest, SpecialFilesInPlaceOfTheFilesAreNotLoaded) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool fifo; // else a folder
+    };
+    const Case cases[] = {
+        {"a FIFO as the index", "Language/Language.xml", true},
+        {"a folder as the index", "Language/Language.xml", false},
+        {"a FIFO as the language file", "Language/ch.xml", true},
+        {"a folder as the language file", "Language/ch.xml", false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const fs::path file = Root() / c.file;
+        fs::remove(file);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << c.what;
+        else
+            fs::create_directory(file);
+        const CLanguageTable table = Load("");
+        EXPECT_FALSE(table.IsLoaded()) << c.what;
+        EXPECT_EQ(table.GetString("STR_1043"), "") << c.what;
     }
 }
 

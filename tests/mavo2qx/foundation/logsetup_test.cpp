@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <log4cplus/hierarchy.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -44,6 +45,27 @@ TEST_F(LogSetupTest, GarbageConfigurationDoesNotCrash) {
     const fs::path cfg = Put("log4cplus.cfg", std::string("\x00\xFF=\n log4cplus.rootLogger=\n==\n", 30));
     EXPECT_TRUE(ConfigureLogging(cfg, Root()));
     MAVO_LOG_ERROR("goes nowhere");
+}
+
+// A FIFO, a folder or a file far beyond any configuration in place of log4cplus.cfg is no configuration: the
+// set-up ends at once (a FIFO is never waited on, a huge file never read) and the default logging is used.
+TEST_F(LogSetupTest, SpecialOrHugeConfigurationGivesTheDefault) {
+    const fs::path fifo = Root() / "fifo.cfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = Root() / "folder.cfg";
+    fs::create_directory(folder);
+    const fs::path zero = Root() / "zero.cfg";
+    fs::create_symlink("/dev/zero", zero);
+    // Sparse: 4 GiB on the disk's books, no space taken.
+    const fs::path huge = Put("huge.cfg", "log4cplus.rootLogger=WARN, F\n");
+    fs::resize_file(huge, std::uintmax_t{4} << 30);
+    for (const fs::path& cfg : {fifo, folder, zero, huge}) {
+        const fs::path logs = Root() / ("logs-" + cfg.stem().string());
+        EXPECT_FALSE(ConfigureLogging(cfg, logs)) << cfg;
+        MAVO_LOG_ERROR("default in use");
+        log4cplus::Logger::getDefaultHierarchy().shutdown();
+        EXPECT_NE(Read(logs / "mavo2qx.log").find("default in use"), std::string::npos) << cfg;
+    }
 }
 
 } // namespace

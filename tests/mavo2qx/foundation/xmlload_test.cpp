@@ -139,6 +139,52 @@ TEST_F(XmlLoadTest, FailuresSayWhy) {
     EXPECT_STREQ(doc.child_value("a"), "中");
 }
 
+// Files the program wrote or ships: a special file or a folder in their place, or one beyond the limit, is a
+// read failure that says why, and a document loaded before is not kept.
+TEST_F(XmlLoadTest, OwnFilesAreReadOnlyAsRegularFiles) {
+    const std::filesystem::path fifo = Root() / "Report.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::filesystem::path folder = Root() / "ConHmiType.xml";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path zero = Root() / "Language.xml";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    struct Case {
+        std::filesystem::path file;
+        std::size_t limit;
+        pugi::xml_parse_status status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {fifo, kMaxXmlFileBytes, pugi::status_io_error, "not a regular file"},
+        {folder, kMaxXmlFileBytes, pugi::status_io_error, "Is a directory"},
+        {zero, kMaxXmlFileBytes, pugi::status_io_error, "not a regular file"},
+        {Write("big.xml", "<a>" + std::string(100, 'x') + "</a>"), 64, pugi::status_io_error,
+         "File too large"},
+        {Root() / "missing.xml", kMaxXmlFileBytes, pugi::status_file_not_found, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string("<old/>"));
+        std::error_code readError;
+        const pugi::xml_parse_result r = LoadXmlFile(doc, c.file, pugi::parse_default, c.limit, &readError);
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_NE(XmlLoadFailure(r, readError).find(c.text), std::string::npos)
+            << c.file << ": " << XmlLoadFailure(r, readError);
+        EXPECT_FALSE(doc.first_child()) << c.file;
+    }
+}
+
+// A report or history of an older version holds a file name in CP936 bytes amid UTF-8 text: the name is
+// decoded, the UTF-8 text is kept as it is, and the parse options are the caller's.
+TEST_F(XmlLoadTest, OwnFilesWithACp936NameAmidUtf8) {
+    const std::string bytes =
+        "<?xml version=\"1.0\"?><Report><pLevel caption=\"画面 D:\\\xD6\xD0\\a.hmp\"/></Report>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(LoadXmlFile(doc, Write("Report.xml", bytes), pugi::parse_default | pugi::parse_declaration));
+    EXPECT_EQ(doc.first_child().type(), pugi::node_declaration);
+    EXPECT_STREQ(doc.child("Report").child("pLevel").attribute("caption").value(), "画面 D:\\中\\a.hmp");
+}
+
 TEST_F(XmlLoadTest, SaveWritesUtf8WithDeclarationAndIndent) {
     pugi::xml_document doc;
     auto decl = doc.append_child(pugi::node_declaration);

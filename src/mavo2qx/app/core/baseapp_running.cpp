@@ -3,11 +3,10 @@
 
 #include "app/core/baseapp.h"
 #include "app/core/winereg.h"
+#include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,26 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file of /proc, read with plain reads: a process may end while it is read, which is no error here
-// (an iostream would throw), and what it had given so far is of no use then.
+// A file of /proc: empty when it cannot be read whole. A process may end while it is read, which is no
+// error here, and what it had given so far is of no use then.
 std::string ReadProcFile(const fs::path& file) {
-    constexpr std::size_t kMaxBytes = 1 << 20;
+    // A command line and an environment together take at most a quarter of the stack limit.
+    constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
     std::string bytes;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    char buffer[4096];
-    ssize_t n;
-    while (bytes.size() < kMaxBytes && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            bytes.clear();
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    if (ReadFileBytes(file, bytes, kMaxBytes))
+        bytes.clear();
     return bytes;
 }
 
@@ -63,7 +50,8 @@ std::string_view FileNameOf(std::string_view path) {
 // The prefix a Wine process runs in: its WINEPREFIX, else ~/.wine of its HOME.
 fs::path WinePrefixOf(const fs::path& processDir) {
     const std::string environment = ReadProcFile(processDir / "environ");
-    if (std::optional<std::string> prefix = EnvironValue(environment, "WINEPREFIX"); prefix && !prefix->empty())
+    if (std::optional<std::string> prefix = EnvironValue(environment, "WINEPREFIX");
+        prefix && !prefix->empty())
         return *prefix;
     if (std::optional<std::string> home = EnvironValue(environment, "HOME"); home && !home->empty())
         return fs::path(*home) / ".wine";

@@ -76,7 +76,7 @@ PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, 
 
 int LoadBrandEdition(const fs::path& dataDir) {
     pugi::xml_document doc;
-    if (!doc.load_file((dataDir / "SoftWareName.xml").c_str()))
+    if (!LoadXmlFile(doc, dataDir / "SoftWareName.xml"))
         return 0;
     const unsigned edition = doc.document_element().attribute("HmiType").as_uint(0);
     return edition > 2 ? 0 : static_cast<int>(edition);

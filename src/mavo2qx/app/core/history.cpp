@@ -6,6 +6,7 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
+#include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 
 #include <algorithm>
@@ -100,15 +101,10 @@ bool SetAside(const fs::path& historyFile) {
 // the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
 // begins. A missing file is created empty.
 bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
+    if (LoadXmlFile(doc, historyFile, pugi::parse_default | pugi::parse_declaration, kMaxHistoryBytes))
+        return true;
     std::error_code ec;
-    const fs::file_status status = fs::status(historyFile, ec);
     const bool present = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
-    if (status.type() == fs::file_type::regular) {
-        std::string bytes;
-        if (!ReadFileBytes(historyFile, bytes, kMaxHistoryBytes) &&
-            doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration))
-            return true;
-    }
     if (present && !SetAside(historyFile))
         return false;
     doc.reset();
@@ -226,7 +222,7 @@ HistoryReportCopy CopyHistoryReport(const fs::path& newProjectDir, const fs::pat
 
 int CheckTempReport(const fs::path& tempReport) {
     pugi::xml_document doc;
-    if (!doc.load_file(tempReport.c_str()))
+    if (!LoadXmlFile(doc, tempReport))
         return -1;
     const pugi::xml_node first = doc.document_element().child("pLevel");
     if (std::string_view(first.attribute("caption").value()).find(':') == std::string_view::npos)

@@ -5,6 +5,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
+#include "foundation/xmlload.h"
 #include "foundation/xmlwriter.h"
 
 namespace fs = std::filesystem;
@@ -240,7 +241,7 @@ bool CReportDocument::Load(const fs::path& file) {
     m_items.Clear();
     m_counts = {};
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
-    if (!m_doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto)) {
+    if (!LoadXmlFile(m_doc, file, pugi::parse_default | pugi::parse_declaration)) {
         return false;
     }
     m_reportPath = file;

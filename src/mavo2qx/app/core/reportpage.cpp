@@ -3,6 +3,7 @@
 #include "app/core/xml2json.h"
 #include "foundation/fileio.h"
 #include "foundation/log.h"
+#include "foundation/xmlload.h"
 
 #include <pugixml.hpp>
 #include <string_view>
@@ -27,10 +28,15 @@ ReportPageExport ExportReportPage(const std::filesystem::path& newProjectDir) {
     CXml2Json json;
     pugi::xml_document report;
     std::string_view lang;
-    if (report.load_file((folder / "Report.xml").c_str())) {
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(report, folder / "Report.xml", pugi::parse_default, kMaxXmlFileBytes, &readError)) {
         json.ReadReport(report);
         lang = report.child("Report").attribute("lang").value();
     } else {
+        // The user is told in the message's fixed words; why goes to the log.
+        MAVO_LOG_ERROR("Report.xml: " << (folder / "Report.xml").string() << ": "
+                                      << XmlLoadFailure(loaded, readError));
         result.Messages.emplace_back("Failed to read Report.xml");
     }
     result.DataWritten = json.ToJsFile(folder / "data.js") == 0;

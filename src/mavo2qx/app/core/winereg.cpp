@@ -1,10 +1,11 @@
 #include "app/core/winereg.h"
 
+#include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -200,7 +201,12 @@ std::string UnescapeWineRegString(std::string_view body) {
 
 std::vector<WineRegKey> ReadWineRegSubkeys(const fs::path& regFile, std::string_view parentKey) {
     std::vector<WineRegKey> keys;
-    std::ifstream in(regFile, std::ios::binary);
+    // Wine's registry files of a used prefix take a few megabytes.
+    constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
+    std::string text;
+    if (ReadFileBytes(regFile, text, kMaxRegFileBytes))
+        return keys;
+    std::istringstream in(std::move(text));
     std::string parent(parentKey);
     while (!parent.empty() && parent.back() == '\\')
         parent.pop_back();

@@ -26,7 +26,7 @@ struct WineRegKey {
 std::string UnescapeWineRegString(std::string_view body);
 
 // The keys of a registry file that lie directly below `parentKey` (one component deeper; compared ignoring
-// ASCII case), in file order. A missing or unreadable file gives none.
+// ASCII case), in file order. A missing or unreadable file, and anything but a regular file, gives none.
 std::vector<WineRegKey> ReadWineRegSubkeys(const std::filesystem::path& regFile, std::string_view parentKey);
 
 // The Wine prefixes to search, each once and in this order: $WINEPREFIX, ~/.wine, and the folders listed in

@@ -135,6 +135,44 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
     }
 }
 
+// A FIFO or a folder in place of a file of the data folder (the log configuration, a table, a language file,
+// the template's project file) never holds the program up: each run ends well within its minute, and the log
+// names the file and why it was not read.
+TEST_F(FaultsTest, SpecialFilesInTheDataFolderEndAtOnce) {
+    struct Case {
+        const char* file; // below the data folder
+        bool fifo;        // else a folder
+        const char* logged;
+    } const cases[] = {
+        {"log4cplus.cfg", true, nullptr},
+        {"ConHmiType.xml", true, "ConHmiType.xml: not a regular file"},
+        {"Register.xml", false, "Register.xml: Is a directory"},
+        {"Language/English.xml", true, "English.xml\": not a regular file"},
+        {"Template/EN/Nomal/800_480/HMIProject.qx", true,
+         "mavo2qx-cli: The project template or the report "
+         "viewer could not be copied"},
+        {"Template/EN/Nomal/800_480/HMIProject.qx", false, "HMIProject.qx: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(source.parent_path());
+        fs::remove_all(parent);
+        SetUp();
+        const fs::path file = data / c.file;
+        fs::remove(file);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else
+            fs::create_directory(file);
+        const CliRun run = Cli(Args(source, parent, "--verbose"));
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
+        if (c.logged != nullptr) {
+            EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
+        }
+    }
+}
+
 // A disk that fills up: a small file system of its own (tmpfs in a user namespace) is the folder for the new
 // project. Every run that fails says "No space left on device" and leaves nothing there; where no namespace
 // can be made, the limit on the size of a file a process may write stands in for the full disk.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -315,8 +316,13 @@ TEST_F(HistoryReport, FailureCodes) {
         fs::path file;
         int result;
     };
+    // A FIFO or a folder in place of the stored report is a report that cannot be read, at once.
+    ASSERT_EQ(::mkfifo((Root() / "fifo.xml").c_str(), 0600), 0);
+    fs::create_directory(Root() / "folder.xml");
     const Case cases[] = {
         {Root() / "missing.xml", -1},
+        {Root() / "fifo.xml", -1},
+        {Root() / "folder.xml", -1},
         {withCaptions("no colon", "x:" + dst), -2},
         {withCaptions("x:" + src, "no colon"), -3},
         {withCaptions("x:" + src + ".gone", "x:" + dst), -4},

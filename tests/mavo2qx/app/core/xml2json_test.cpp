@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +186,24 @@ TEST_F(Xml2JsonTest, ReportPageWithoutReport) {
     EXPECT_TRUE(page.DataWritten);
     EXPECT_EQ(page.Messages, std::vector<std::string>{"Failed to read Report.xml"});
     EXPECT_EQ(Read(Root() / "ReportFile" / "data.js"), "var data = null\n");
+}
+
+// A FIFO or a folder in place of Report.xml: the same message at once, and the page still gets its data.js.
+TEST_F(Xml2JsonTest, ReportPageWithASpecialFileAsReport) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        const std::filesystem::path report = Root() / "ReportFile" / "Report.xml";
+        std::filesystem::remove_all(report);
+        std::filesystem::create_directories(report.parent_path());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(report);
+        const ReportPageExport page = ExportReportPage(Root());
+        EXPECT_TRUE(page.DataWritten);
+        EXPECT_EQ(page.Messages, std::vector<std::string>{"Failed to read Report.xml"});
+        EXPECT_EQ(Read(Root() / "ReportFile" / "data.js"), "var data = null\n");
+    }
 }
 
 TEST_F(Xml2JsonTest, ReportPageThatCannotBeWritten) {
