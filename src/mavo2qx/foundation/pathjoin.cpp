@@ -112,3 +112,27 @@ std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& 
     }
     return current;
 }
+
+std::filesystem::path DiskPathOf(std::string_view text) {
+    const std::filesystem::path asText{std::string(text)};
+    std::error_code ec;
+    if (text.empty() || std::filesystem::exists(asText, ec)) {
+        return asText;
+    }
+    std::filesystem::path current = asText.root_path();
+    for (const std::filesystem::path& part : asText.relative_path()) {
+        std::filesystem::path next = current / part;
+        if (!std::filesystem::exists(next, ec)) {
+            const std::string ansi = Utf8ToAnsi(part.native());
+            if (ansi == part.native() || AnsiToUtf8(ansi) != part.native()) {
+                return asText;
+            }
+            next = current / ansi;
+            if (!std::filesystem::exists(next, ec)) {
+                return asText;
+            }
+        }
+        current = std::move(next);
+    }
+    return current;
+}

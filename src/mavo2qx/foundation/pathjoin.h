@@ -27,5 +27,11 @@ std::optional<std::filesystem::path> JoinChecked(const std::filesystem::path& ba
 // differ only in case). nullopt for a refused name or when nothing matches.
 std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& base, std::string_view name);
 
+// The file or folder that a path given as text means (a path the history, a report or a message names, all
+// UTF-8): the path itself when it exists, else the one found component by component, each spelt on the
+// disk in UTF-8 or in CP936 bytes (a folder made on Chinese Windows and unpacked here keeps its names in
+// CP936, and the text names it decoded). The path itself when nothing matches.
+std::filesystem::path DiskPathOf(std::string_view text);
+
 // Compares two names ignoring the case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);

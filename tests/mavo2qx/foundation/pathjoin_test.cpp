@@ -83,4 +83,26 @@ TEST_F(ResolveNoCaseTest, FindsNamesStoredInCp936Bytes) {
     EXPECT_EQ(ResolveNoCase(Root(), "screens/生产监控.hsc"), Root() / "screens/生产监控.hsc");
 }
 
+// The history and the reports name paths in text: a folder named in CP936 bytes on the disk is named
+// decoded there, and found again for what the text means. Case counts: these are paths this system made.
+TEST_F(ResolveNoCaseTest, DiskPathOfAPathNamedInText) {
+    Put("\xB9\xE0\xD7\xB0/Line1.hmp", "p");               // 灌装/Line1.hmp
+    Put("out/灌装_QX_1/HMIProject.qx", "q");              // made in UTF-8
+    Put("out/\xD6\xD0/\xCE\xC4_QX_1/HMIProject.qx", "r"); // 中/文_QX_1
+    struct Case {
+        std::string text;
+        std::filesystem::path disk;
+    } const cases[] = {
+        {(Root() / "灌装/Line1.hmp").string(), Root() / "\xB9\xE0\xD7\xB0/Line1.hmp"},
+        {(Root() / "out/灌装_QX_1/HMIProject.qx").string(), Root() / "out/灌装_QX_1/HMIProject.qx"},
+        {(Root() / "out/中/文_QX_1").string(), Root() / "out/\xD6\xD0/\xCE\xC4_QX_1"},
+        // Nothing matches: the text as it is.
+        {(Root() / "灌装/line1.hmp").string(), Root() / "灌装/line1.hmp"},
+        {(Root() / "gone/灌装").string(), Root() / "gone/灌装"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiskPathOf(c.text), c.disk) << c.text;
+}
+
 } // namespace

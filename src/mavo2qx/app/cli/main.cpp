@@ -7,6 +7,7 @@
 #include "foundation/datadirs.h"
 #include "foundation/language.h"
 #include "foundation/logsetup.h"
+#include "foundation/strconv.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -67,8 +68,9 @@ std::string ResultText(const ConversionResult& result, bool json) {
     if (!json)
         return result.ProjectDir.string() + '\n' + result.ReportFile.string() + '\n';
     Json::Value root(Json::objectValue);
-    root["project_dir"] = result.ProjectDir.string();
-    root["report"] = result.ReportFile.string();
+    // JSON is UTF-8: a folder named in CP936 bytes is named decoded, as the report and the history name it.
+    root["project_dir"] = MixedToUtf8(result.ProjectDir.string());
+    root["report"] = MixedToUtf8(result.ReportFile.string());
     // The names data.js of the report page uses for the same counts.
     root["items"] = result.ItemCounts.Items;
     root["warning_items"] = result.ItemCounts.WarningItems;

@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "foundation/fileutil.h"
 #include "foundation/log.h"
+#include "foundation/strconv.h"
 #include "foundation/xmlload.h"
 
 #include <climits>
@@ -88,7 +89,9 @@ std::string_view EditionTag(int edition) {
 }
 
 std::string NewProjectBaseName(const fs::path& srcPrjFile, const fs::path& parent, int edition) {
-    std::string project = GetFullPath(srcPrjFile).parent_path().filename().string();
+    // A folder named in CP936 bytes (made on Chinese Windows) gives a new folder named in UTF-8: the paths
+    // the program prints, reports and records name it as it is on the disk.
+    std::string project = MixedToUtf8(GetFullPath(srcPrjFile).parent_path().filename().string());
     const fs::path parentDir = TrimPathSeparator(parent.string());
     if (parentDir.string() == project)
         project = "HMIProject";

@@ -5,6 +5,7 @@
 #include "foundation/filelock.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
@@ -22,8 +23,10 @@ namespace {
 
 constexpr std::size_t kFieldMax = 259;
 
+// A path of a folder named in CP936 bytes is kept decoded: the file stays UTF-8, and DiskPathOf finds the
+// folder again.
 std::string Field(std::string_view text) {
-    return std::string(TruncateCodePoints(text, kFieldMax));
+    return std::string(TruncateCodePoints(MixedToUtf8(text), kFieldMax));
 }
 
 bool SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
@@ -209,7 +212,7 @@ HistoryReportCopy CopyHistoryReport(const fs::path& newProjectDir, const fs::pat
     const fs::path folder = tempReport.parent_path();
     if (!fs::create_directories(folder, ec) && !fs::is_directory(folder, ec))
         MAVO_LOG_ERROR(FormatWString("创建%s失败", folder.string()));
-    const fs::path source = HistoryReportPath(newProjectDir);
+    const fs::path source = HistoryReportPath(DiskPathOf(newProjectDir.string()));
     if (newProjectDir.empty() || !fs::is_regular_file(source, ec))
         return HistoryReportCopy::Missing;
     std::string bytes;

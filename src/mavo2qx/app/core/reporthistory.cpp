@@ -5,6 +5,7 @@
 #include "app/core/reportviews.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
+#include "foundation/pathjoin.h"
 
 #include <algorithm>
 #include <vector>
@@ -55,6 +56,10 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
     if (!AfterColon(headerCaption(1), paths.targetPrjFile)) {
         return -3;
     }
+    // The report names its paths in text; a folder named in CP936 bytes is found again on the disk, and
+    // its path there is what the caller opens.
+    paths.sourcePrjFile = DiskPathOf(paths.sourcePrjFile).string();
+    paths.targetPrjFile = DiskPathOf(paths.targetPrjFile).string();
     std::error_code ec;
     if (!fs::exists(paths.sourcePrjFile, ec) || !fs::exists(paths.targetPrjFile, ec)) {
         return -4;

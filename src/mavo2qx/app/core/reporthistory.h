@@ -11,8 +11,10 @@ struct StatusPaneTexts;
 
 // The folders a stored report names, as the dialog takes them over.
 struct HistoryReportPaths {
-    std::string sourcePrjFile;   // after the first ":" of the first header caption
-    std::string targetPrjFile;   // after the first ":" of the second header caption (…/HMIProject.qx)
+    // After the first ":" of the first and the second header caption (…/HMIProject.qx), as the files are
+    // named on the disk (DiskPathOf).
+    std::string sourcePrjFile;
+    std::string targetPrjFile;
     std::string sourceDir;       // the source project file's folder
     std::string newProjectDir;   // the target project file's folder
     std::string targetParentDir; // the folder the new project was created in (before "_QX_")

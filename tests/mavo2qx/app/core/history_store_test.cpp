@@ -65,6 +65,10 @@ TEST_F(HistoryStoreTest, CopyOfAnEntrysReport) {
     EXPECT_EQ(CopyHistoryReport(Root() / "gone", temp), HistoryReportCopy::Missing);
     EXPECT_EQ(CopyHistoryReport("", temp), HistoryReportCopy::Missing);
     EXPECT_EQ(Read(temp), report);
+    // A project in a folder named in CP936 bytes (中文), as the history names it: in text.
+    Put("\xD6\xD0\xCE\xC4/B_QX_1/ReportFile/Report.xml", "<Report/>");
+    EXPECT_EQ(CopyHistoryReport(Root() / "中文/B_QX_1", temp), HistoryReportCopy::Copied);
+    EXPECT_EQ(Read(temp), "<Report/>");
 }
 
 TEST_F(HistoryStoreTest, CheckOfTheCopiedReport) {

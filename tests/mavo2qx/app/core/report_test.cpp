@@ -285,6 +285,27 @@ TEST_F(HistoryReport, OneErrorShowsTheBarePaneTexts) {
     EXPECT_EQ(panes.errors, LangText("STR_1004"));
 }
 
+// Folders named in CP936 bytes (made on Chinese Windows; 灌装 and 中文 written by hand): the report names
+// them in text, and showing it again finds them on the disk and gives their paths there.
+TEST_F(HistoryReport, FoldersNamedInCp936AreFoundAgain) {
+    const fs::path sourceDir = Root() / "\xB9\xE0\xD7\xB0";
+    const fs::path parent = Root() / "\xD6\xD0\xCE\xC4";
+    const fs::path file = MakeReport(sourceDir / "Demo.hmp", parent / "Demo_QX_1", 0);
+    pugi::xml_document stored;
+    ASSERT_TRUE(stored.load_file(file.c_str()));
+    const std::string caption = stored.select_node("//pLevel/@caption").attribute().value();
+    EXPECT_NE(caption.find("/灌装/Demo.hmp"), std::string::npos) << caption;
+    CReportDocument doc;
+    CReportViews views;
+    HistoryReportPaths paths;
+    StatusPaneTexts panes;
+    ASSERT_EQ(LoadHistoryReport(file, doc, views, paths, panes), 0);
+    EXPECT_EQ(paths.sourcePrjFile, (sourceDir / "Demo.hmp").string());
+    EXPECT_EQ(paths.sourceDir, sourceDir.string());
+    EXPECT_EQ(paths.newProjectDir, (parent / "Demo_QX_1").string());
+    EXPECT_EQ(paths.targetParentDir, parent.string());
+}
+
 // Projects made under the other brand editions carry their own tag in the folder name.
 TEST_F(HistoryReport, FoldersOfEveryBrandEditionAreShown) {
     for (const char* folder : {"Demo_TU40_3", "Demo_RZ_1"}) {

@@ -96,12 +96,26 @@ TEST(Cp936NamedProject, ConvertsWithEveryScreenAndPicture) {
     setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
     unsetenv("MAVO2QX_DATA_DIR");
     const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path json = temp.Path() / "stdout.json";
     const std::string command = std::string("'") + MAVO2QX_CLI + "' convert '" +
                                 (source / "FillingLine.hmp").string() + "' --out-dir '" + out.string() +
-                                "' --lang en 2>'" + err.string() + "' >/dev/null";
+                                "' --lang en --json 2>'" + err.string() + "' >'" + json.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << convtest::ReadText(err);
-    const fs::path converted = out / (kFolderNameOnDisk + "_QX_1");
+    // The new folder is named in UTF-8 after the source folder's name, and the JSON result and the history
+    // name it as it is on the disk, in UTF-8 throughout.
+    const fs::path converted = out / (kFolderName + "_QX_1");
+    ASSERT_TRUE(fs::is_directory(converted));
+    const std::string result = convtest::ReadText(json);
+    EXPECT_TRUE(IsUtf8(result)) << result;
+    EXPECT_NE(result.find("\"project_dir\":\"" + converted.string() + "\""), std::string::npos) << result;
+    const fs::path history = temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml";
+    EXPECT_TRUE(IsUtf8(convtest::ReadText(history)));
+    pugi::xml_document records;
+    ASSERT_TRUE(records.load_file(history.c_str()));
+    EXPECT_EQ(fs::path(records.select_node("//Prj/@DstPrjPath").attribute().value()), converted);
+    EXPECT_EQ(fs::path(records.select_node("//Prj/@SrcPrjPath").attribute().value()),
+              temp.Path() / kFolderName / "FillingLine.hmp");
 
     // Screen 2 is listed under its name and written with the parts of its source file.
     pugi::xml_document target;

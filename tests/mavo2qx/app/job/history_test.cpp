@@ -122,6 +122,27 @@ TEST(HistoryTest, EditsKeepRecordsAddedMeanwhile) {
     EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{a, c, d}));
 }
 
+// Paths of folders named in CP936 bytes (made on Chinese Windows) are recorded decoded: the file is UTF-8
+// that any XML reader takes, and the records read back name the folders in text.
+TEST(HistoryTest, Cp936NamesAreRecordedAsText) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    // 灌装 and 中文 in CP936, written by hand.
+    ASSERT_TRUE(AddHistoryRecord(
+        MakeHistoryRecord("/p/\xB9\xE0\xD7\xB0/Line1.hmp", "/out/\xD6\xD0\xCE\xC4/灌装_QX_1"), file));
+    const std::string text = convtest::ReadText(file);
+    EXPECT_TRUE(IsValidUtf8(text)) << text;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    const pugi::xml_node record = doc.child("historyTable").child("Prj");
+    EXPECT_STREQ(record.attribute("SrcPrjPath").value(), "/p/灌装/Line1.hmp");
+    EXPECT_STREQ(record.attribute("DstPrjPath").value(), "/out/中文/灌装_QX_1");
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].SrcPrjPath, "/p/灌装/Line1.hmp");
+}
+
 TEST(HistoryTest, LongTextsAreCut) {
     convtest::TempFolder folder;
     const fs::path file = folder.Path() / "ConverHistory.xml";

@@ -165,6 +165,8 @@ TEST(NewProjectBaseNameTest, LongNamesAreCutAtWholeCharacters) {
         {chinese, 0, cut + "_QX_"},
         {chinese, 1, cut + "_TU40_"}, // 255 - 18 - 6 = 231 bytes: 77 characters again
         {ascii, 0, std::string(233, 'a') + "_QX_"},
+        // A folder named in CP936 bytes (灌装, written by hand) gives a name in UTF-8.
+        {"\xB9\xE0\xD7\xB0", 0, "灌装_QX_"},
     };
     for (const Case& c : cases) {
         const fs::path source = temp.Path() / c.project / "p.hmp";
