@@ -105,8 +105,8 @@ int Convert(const CliOptions& options) {
     const std::filesystem::path parent = Absolute(options.outDir);
     // The job refuses these too; checked here, the message can name the path it is about.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec))
-        return Fail(Named(LangText("STR_1048"), source));
+    if (const std::string refusal = SourceFileRefusal(source); !refusal.empty())
+        return Fail(Named(refusal, source));
     if (!std::filesystem::is_directory(parent, ec))
         return Fail(Named(LangText("STR_1057"), parent));
 

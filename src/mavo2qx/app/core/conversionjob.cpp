@@ -30,8 +30,8 @@ bool CConversionJob::Prepare() {
         m_result.FailureText = LangText("STR_1053");
         return false;
     }
-    if (!fs::is_regular_file(source, ec)) {
-        m_result.FailureText = LangText("STR_1048");
+    if (std::string refusal = SourceFileRefusal(source); !refusal.empty()) {
+        m_result.FailureText = std::move(refusal);
         return false;
     }
     switch (PrepareHmiInfo(m_converter, source, m_hmi)) {

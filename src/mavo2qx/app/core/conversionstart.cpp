@@ -2,6 +2,7 @@
 
 #include "driver/converprj.h"
 #include "foundation/fileutil.h"
+#include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
 #include "foundation/xmlload.h"
@@ -73,6 +74,16 @@ PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, 
     }
     info.Resize = info.DstWidth != info.SrcWidth || info.DstHeight != info.SrcHeight;
     return PrepareResult::Ok;
+}
+
+std::string SourceFileRefusal(const fs::path& srcPrjFile) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(srcPrjFile, ec);
+    if (status.type() == fs::file_type::regular)
+        return std::string();
+    return LangText(status.type() == fs::file_type::not_found || status.type() == fs::file_type::none
+                        ? "STR_1048"
+                        : "STR_1096");
 }
 
 int LoadBrandEdition(const fs::path& dataDir) {

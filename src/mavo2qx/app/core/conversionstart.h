@@ -33,6 +33,11 @@ enum class PrepareResult {
     TablesMissing,    // the parts mapping table has not loaded: nothing can be converted
 };
 
+// Why a source project file is refused before it is read, as the message says it: empty for a regular file
+// (or a link to one); STR_1048 when nothing is there; STR_1096 for anything else (a folder, a FIFO, a
+// device), which is never opened.
+std::string SourceFileRefusal(const std::filesystem::path& srcPrjFile);
+
 // Reads the source panel of a project file and chooses the target model and size: from the converter's
 // panel model map, else by the family rules (800 x 480). `info` keeps its target model when the rules
 // leave it unchanged (a source model of the QX family that the map does not know).

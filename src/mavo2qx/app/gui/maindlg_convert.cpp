@@ -37,9 +37,8 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         ShowMessage(LangText("STR_1053"), caption);
         return;
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(m_strSrcPrjPath, ec)) {
-        ShowMessage(LangText("STR_1048"), caption);
+    if (const std::string refusal = SourceFileRefusal(m_strSrcPrjPath); !refusal.empty()) {
+        ShowMessage(refusal, caption);
         return;
     }
     m_hmiInfo.ModelFound = false;

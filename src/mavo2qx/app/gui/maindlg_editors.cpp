@@ -104,9 +104,10 @@ void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {
     const std::optional<_InstalledApp> editor = ChosenEditor(m_comboMavoEditor);
     if (!editor)
         return;
-    std::error_code ec;
-    if (m_strSrcPrjPath.empty() || !fs::is_regular_file(m_strSrcPrjPath, ec)) {
-        ShowMessage(LangText("STR_1048"), LangText("STR_1043"));
+    if (const std::string refusal =
+            m_strSrcPrjPath.empty() ? LangText("STR_1048") : SourceFileRefusal(m_strSrcPrjPath);
+        !refusal.empty()) {
+        ShowMessage(refusal, LangText("STR_1043"));
         return;
     }
     if (RunProgram(EditorLaunchRequest(*editor, m_strSrcPrjPath)))

@@ -9,6 +9,7 @@
 #include <json/json.h>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -87,6 +88,11 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
     const fs::path missingSource = temp.Path() / "Line1" / "Missing.hmp";
     const fs::path missingParent = temp.Path() / "nowhere";
     const fs::path missingData = temp.Path() / "nodata";
+    // Special files given as the source are named for what they are, and never opened.
+    const fs::path fifoSource = temp.Path() / "Line1" / "Fifo.hmp";
+    ASSERT_EQ(::mkfifo(fifoSource.c_str(), 0600), 0);
+    const fs::path folderSource = temp.Path() / "Line1" / "Folder.hmp";
+    fs::create_directory(folderSource);
     struct Case {
         std::string args;
         std::string line;
@@ -95,6 +101,12 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
         {"convert " + Quote(missingSource.string()) + " --out-dir " + Quote(parent.string()) +
              " --data-dir " + Quote(data.string()) + " --lang en",
          "mavo2qx-cli: The source project file does not exist: " + missingSource.string() + "\n"},
+        {"convert " + Quote(fifoSource.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
+             Quote(data.string()) + " --lang en",
+         "mavo2qx-cli: The source project file is not a regular file: " + fifoSource.string() + "\n"},
+        {"convert " + Quote(folderSource.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
+             Quote(data.string()) + " --lang zh",
+         "mavo2qx-cli: 源工程文件不是普通文件: " + folderSource.string() + "\n"},
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(missingParent.string()) +
              " --data-dir " + Quote(data.string()) + " --lang en",
          "mavo2qx-cli: The folder for the new project does not exist: " + missingParent.string() + "\n"},

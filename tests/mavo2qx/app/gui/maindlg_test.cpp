@@ -162,6 +162,12 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     dlg->ApplyTargetFolder(out.string());
     Click(IDC_BUTTON_START);
     EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048"));
+    // A FIFO is named for what it is, and never opened.
+    ASSERT_EQ(::mkfifo((source / "fifo.hmp").c_str(), 0600), 0);
+    dlg->ApplySourceFile((source / "fifo.hmp").string());
+    Click(IDC_BUTTON_START);
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1096"));
+    EXPECT_NE(LangText("STR_1096"), LangText("STR_1048"));
 
     // The user says no.
     dlg->ApplySourceFile(file);
@@ -169,7 +175,7 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     dlg->answer = false;
     Click(IDC_BUTTON_START);
     EXPECT_EQ(dlg->questions.size(), 1U);
-    EXPECT_EQ(dlg->messages.size(), 2U);
+    EXPECT_EQ(dlg->messages.size(), 3U);
 
     // The source goes away while the user is asked.
     dlg->answer = true;

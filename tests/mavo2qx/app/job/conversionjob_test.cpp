@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -124,6 +125,12 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
         {"STR_1053", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile.clear(); }},
         {"STR_1048",
          [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path() / "x.hmp"; }},
+        {"STR_1096",
+         [](JobTest&, ConversionRequest& r) {
+             r.SourcePrjFile = r.SourcePrjFile.parent_path() / "fifo.hmp";
+             ASSERT_EQ(::mkfifo(r.SourcePrjFile.c_str(), 0600), 0);
+         }},
+        {"STR_1096", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path(); }},
         {"STR_1057", [](JobTest& t, ConversionRequest& r) { r.TargetParent = t.temp.Path() / "missing"; }},
         {"STR_1016",
          [](JobTest& t, ConversionRequest&) { std::ofstream(t.source / "Line1.hmp") << "<project/>"; }},
