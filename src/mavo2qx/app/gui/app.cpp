@@ -11,21 +11,29 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 int CMavo2QXApp::Run(int argc, char** argv) {
+    const bool verbose = std::any_of(argv + 1, argv + argc,
+                                     [](const char* arg) { return std::string_view(arg) == "--verbose"; });
+    ConfigureStartupLogging(verbose);
+    // The data folder: $MAVO2QX_DATA_DIR, beside the program, or the source tree's data/. It holds the
+    // language files, and the interface language must be known before Qt reads its system locale.
+    std::string why;
+    const bool dataDirSet = SetDataDir({}, &why);
+    if (dataDirSet) {
+        ConfigureProgramLogging(verbose);
+        SetQtSystemLocale(GetLanguageTable().GetLanguageId());
+    }
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("mavo2qx"));
     application.setWindowIcon(QIcon(QStringLiteral(":/mavo2qx.png")));
-    const bool verbose = QApplication::arguments().contains(QStringLiteral("--verbose"));
-    ConfigureStartupLogging(verbose);
-    // The data folder: $MAVO2QX_DATA_DIR, beside the program, or the source tree's data/.
-    std::string why;
-    if (!SetDataDir({}, &why)) {
+    if (!dataDirSet) {
         QMessageBox::critical(nullptr, QStringLiteral("Mavo2QX"), QString::fromStdString(why));
         return 1;
     }
-    ConfigureProgramLogging(verbose);
     if (!InstallQtTranslations(application, GetLanguageTable().GetLanguageId()))
         MAVO_LOG_WARN("Qt's translation of the interface language is not installed (qt6-translations-l10n); "
                       "Qt's own texts stay English");

@@ -8,9 +8,11 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -285,8 +287,11 @@ TEST(QtTranslationsTest, QtsOwnTextsFollowTheInterfaceLanguage) {
         const char* yes;
         const char* no;
         const char* cancel;
+        const char* folder; // the file chooser's type of a folder
     };
-    const Case cases[] = {{0, "是(&Y)", "否(&N)", "取消"}, {1, "&Yes", "&No", "Cancel"}};
+    const Case cases[] = {{0, "是(&Y)", "否(&N)", "取消", "文件夹"}, {1, "&Yes", "&No", "Cancel", "Folder"}};
+    convtest::TempFolder temp;
+    fs::create_directory(temp.Path() / "sub");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.languageId);
         ASSERT_TRUE(InstallQtTranslations(*qApp, c.languageId));
@@ -300,6 +305,13 @@ TEST(QtTranslationsTest, QtsOwnTextsFollowTheInterfaceLanguage) {
         ASSERT_NE(buttons, nullptr);
         ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
         EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), c.cancel);
+        // Qt's own translation lacks the type column's "Folder".
+        QFileSystemModel files;
+        QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
+        const QModelIndex root = files.setRootPath(QString::fromStdString(temp.Path().string()));
+        ASSERT_TRUE(loaded.wait(10000));
+        ASSERT_EQ(files.rowCount(root), 1);
+        EXPECT_EQ(files.type(files.index(0, 0, root)).toStdString(), c.folder);
     }
     QLocale::setDefault(before);
 }
