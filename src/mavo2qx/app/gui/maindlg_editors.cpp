@@ -104,9 +104,8 @@ void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {
     const std::optional<_InstalledApp> editor = ChosenEditor(m_comboMavoEditor);
     if (!editor)
         return;
-    if (const std::string refusal =
-            m_strSrcPrjPath.empty() ? LangText("STR_1048") : SourceFileRefusal(m_strSrcPrjPath);
-        !refusal.empty()) {
+    // No source chosen yet is a file that does not exist.
+    if (const std::string refusal = SourceFileRefusal(m_strSrcPrjPath); !refusal.empty()) {
         ShowMessage(refusal, LangText("STR_1043"));
         return;
     }
