@@ -293,6 +293,9 @@ public:
     void PlanScreenFiles(const CQxProject& qx);
     // The name a source screen file has in the target's screens folder.
     std::string TargetScreenFile(const std::string& srcScreenFile) const;
+    // A file of the new project as report items and failure texts name it: by its place in the project
+    // ("screens/3.hsc"), as the folder it is built in is renamed or removed when the conversion ends.
+    std::string TargetFileName(const std::filesystem::path& file) const;
     int ConverScreenSet();
     // 0; -1 when either project lacks its panel section.
     int ConverHmiSet(_HMIINFO& hmiInfo);

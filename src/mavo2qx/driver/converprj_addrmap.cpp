@@ -137,7 +137,7 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
     const std::filesystem::path target = std::filesystem::path(TargetDir2) / kAddrMapFile;
     if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
         MAVO_LOG_ERROR("保存SourAddrToDestAddrInfo_UnBuild.xml失败: " << saved.message());
-        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9407", target.string(), saved.message()));
+        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9407", TargetFileName(target), saved.message()));
         return -2;
     }
     return 0;

@@ -160,7 +160,7 @@ int CConverPrj::ConverDataRecord(std::string srcProjectFile) {
     const std::filesystem::path file = RecordSetPath(TargetDir);
     if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
-        ReportRecordSetNotWritten(texts, file, saved.message());
+        ReportRecordSetNotWritten(texts, TargetFileName(file), saved.message());
         return -2;
     }
     return 0;

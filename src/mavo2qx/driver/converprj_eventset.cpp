@@ -125,7 +125,7 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
     pugi::xml_node project = OpenRecordSetFile(doc, file, failure);
     if (!project) {
         MAVO_LOG_ERROR(texts.targetNotLoaded);
-        ReportRecordSetNotRead(texts, file, failure);
+        ReportRecordSetNotRead(texts, TargetFileName(file), failure);
         return -3;
     }
     pugi::xml_node set = project.child("LiveTrendSet");
@@ -135,7 +135,7 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
         AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label);
     if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
-        ReportRecordSetNotWritten(texts, file, saved.message());
+        ReportRecordSetNotWritten(texts, TargetFileName(file), saved.message());
         return -4;
     }
     return 0;

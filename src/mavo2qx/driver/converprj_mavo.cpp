@@ -7,6 +7,7 @@
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
+#include "foundation/pathjoin.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
 #include "parts/partvalue.h"
@@ -39,6 +40,10 @@ std::optional<std::vector<std::string>> ReadTargetFontSizes(const std::filesyste
 }
 
 } // namespace
+
+std::string CConverPrj::TargetFileName(const std::filesystem::path& file) const {
+    return NameBelow(file, TargetDir);
+}
 
 int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo,
                            bool portrait) {
@@ -78,7 +83,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     PostProgress(11);
     if (const pugi::xml_parse_result loaded = LoadQxProjectFile(DstPrjDoc, qx.m_prjFilePath); !loaded) {
         MAVO_LOG_ERROR("Failed to load QX project file");
-        FailureText = FormatLangText("STR_9413", qx.m_prjFilePath.string(), XmlLoadFailure(loaded));
+        FailureText = FormatLangText("STR_9413", TargetFileName(qx.m_prjFilePath), XmlLoadFailure(loaded));
         return -2;
     }
     PostProgress(12);
@@ -153,7 +158,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
 
     if (const std::error_code ec = SaveQxProjectFile(DstPrjDoc, TargetPrjFile, true)) {
         MAVO_LOG_ERROR(FormatWString("保存文件%s失败", TargetPrjFile) << ": " << ec.message());
-        FailureText = FormatLangText("STR_9414", TargetPrjFile, ec.message());
+        FailureText = FormatLangText("STR_9414", TargetFileName(TargetPrjFile), ec.message());
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "HMIProject.qx", FailureText);
         return -5;
     }
@@ -174,9 +179,9 @@ void CConverPrj::ReportMissingTargetSections() {
     };
     for (const auto& [source, target] : kSections)
         if (SrcPrjDoc.select_node(source) && !DstPrjDoc.select_node(target))
-            AddSectionError(
-                2, std::string_view(source).substr(std::string_view(source).rfind('/') + 1),
-                FormatLangText("STR_9418", std::string(source), TargetPrjFile, std::string(target)));
+            AddSectionError(2, std::string_view(source).substr(std::string_view(source).rfind('/') + 1),
+                            FormatLangText("STR_9418", std::string(source), TargetFileName(TargetPrjFile),
+                                           std::string(target)));
 }
 
 int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {

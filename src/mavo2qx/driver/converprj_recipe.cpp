@@ -54,7 +54,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     if (ec || !std::filesystem::is_directory(folder, ec)) {
         const std::string reason =
             ec ? ec.message() : std::make_error_code(std::errc::not_a_directory).message();
-        return notConverted(-1, FormatLangText("STR_9400", folder.string(), reason));
+        return notConverted(-1, FormatLangText("STR_9400", TargetFileName(folder), reason));
     }
     pugi::xml_document doc;
     if (const std::string reason = LoadXmlOrReason(doc, srcRecipeFile); !reason.empty())
@@ -119,7 +119,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     const std::filesystem::path target = folder / "Rep0000.rcp";
     if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", target.string()) << ": " << saved.message());
-        return notConverted(-6, FormatLangText("STR_9405", target.string(), saved.message()));
+        return notConverted(-6, FormatLangText("STR_9405", TargetFileName(target), saved.message()));
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
+#include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
@@ -130,18 +131,18 @@ std::error_code SaveRecordSetFile(pugi::xml_document& doc, const std::filesystem
     return SaveQxProjectFile(doc, file, true);
 }
 
-void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, std::string_view fileName,
                             std::string_view reason) {
     AddRecordSetError(
         1, texts.part,
-        FormatLangText("STR_9411", LangText(texts.titleId), file.string(), std::string(reason)));
+        FormatLangText("STR_9411", LangText(texts.titleId), std::string(fileName), std::string(reason)));
 }
 
-void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, std::string_view fileName,
                                std::string_view reason) {
     AddRecordSetError(
         1, texts.part,
-        FormatLangText("STR_9412", LangText(texts.titleId), file.string(), std::string(reason)));
+        FormatLangText("STR_9412", LangText(texts.titleId), std::string(fileName), std::string(reason)));
 }
 
 int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
@@ -160,13 +161,13 @@ int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProject
     const pugi::xml_node project = OpenRecordSetFile(doc, file, failure);
     if (!project) {
         MAVO_LOG_ERROR(texts.targetNotLoaded);
-        ReportRecordSetNotRead(texts, file, failure);
+        ReportRecordSetNotRead(texts, NameBelow(file, targetDir), failure);
         return -2;
     }
     write(project);
     if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
-        ReportRecordSetNotWritten(texts, file, saved.message());
+        ReportRecordSetNotWritten(texts, NameBelow(file, targetDir), saved.message());
         return -3;
     }
     return 0;

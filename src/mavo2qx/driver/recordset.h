@@ -150,11 +150,12 @@ struct RecordSetFailureTexts {
     const char* saveFailed;
 };
 
-// The error item of a set that was not converted because `file` could not be read or written: the set's
-// title, the file and the reason, at level 1 with the set's part name.
-void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+// The error item of a set that was not converted because a file could not be read or written: the set's
+// title, the file as the message names it (a file of the new project by its place in the project) and the
+// reason, at level 1 with the set's part name.
+void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, std::string_view fileName,
                             std::string_view reason);
-void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, const std::filesystem::path& file,
+void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, std::string_view fileName,
                                std::string_view reason);
 
 // The steps the sets appended to the record-set file share: load the source's record sets into `sourceDoc`

@@ -136,3 +136,9 @@ std::filesystem::path DiskPathOf(std::string_view text) {
     }
     return current;
 }
+
+std::string NameBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    const std::filesystem::path below = file.lexically_normal().lexically_relative(folder.lexically_normal());
+    const bool inside = !below.empty() && *below.begin() != ".." && *below.begin() != ".";
+    return (inside ? below : file).string();
+}

@@ -33,5 +33,10 @@ std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& 
 // CP936, and the text names it decoded). The path itself when nothing matches.
 std::filesystem::path DiskPathOf(std::string_view text);
 
+// How a message names `file`: by its path below `folder` when it lies there ("screens/3.hsc"), else by
+// its whole path. A new project is built in a folder that takes another name when it is finished, or
+// is removed when the conversion fails: its files are named by their place in the project.
+std::string NameBelow(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // Compares two names ignoring the case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -75,7 +75,7 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
         MAVO_LOG_ERROR("画字体文件不存在: " << target.string());
         // The new project has no font library at all: that must not look like a converted one.
         AddReportInfo(kReportLevel1, kReportLevel2, -1, "FontLib", LangText("STR_3000"));
-        AddFontLibError("STR_3002", target.string(),
+        AddFontLibError("STR_3002", TargetFileName(target),
                         ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
         return -1;
     }
@@ -90,7 +90,7 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
     std::string templateBytes;
     if (const std::error_code error = ReadFileBytes(target, templateBytes, CMavo::kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << target.string() << ": " << error.message());
-        AddFontLibError("STR_3002", target.string(), error);
+        AddFontLibError("STR_3002", TargetFileName(target), error);
         return 0;
     }
 
@@ -138,7 +138,7 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
 
     if (const std::error_code error = WriteFileAtomic(target, out)) {
         MAVO_LOG_ERROR("写字体文件失败: " << target.string() << ": " << error.message());
-        AddFontLibError("STR_3003", target.string(), error);
+        AddFontLibError("STR_3003", TargetFileName(target), error);
         return 0;
     }
     return 0;

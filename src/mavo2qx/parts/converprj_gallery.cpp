@@ -122,7 +122,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     pugi::xml_node targetLibrary = targetLoaded ? target.first_child().child("G_bmplib") : pugi::xml_node();
     if (!targetLibrary) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << targetIndex.string());
-        AddGalleryError(FormatLangText("STR_2508", targetIndex.string(),
+        AddGalleryError(FormatLangText("STR_2508", TargetFileName(targetIndex),
                                        targetLoaded ? LangText("STR_2509")
                                                     : XmlLoadFailure(targetLoaded, targetReadError)));
         return -1;
@@ -168,7 +168,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     if (const std::error_code error = SaveXmlFile(target, targetIndex, "\t", pugi::format_default)) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml保存失败: " << targetIndex.string() << ": "
                                                            << error.message());
-        AddGalleryError(FormatLangText("STR_2510", targetIndex.string(), error.message()));
+        AddGalleryError(FormatLangText("STR_2510", TargetFileName(targetIndex), error.message()));
         return -3;
     }
     return 0;

@@ -93,7 +93,7 @@ int CConverPrj::WriteScrernFile(CXmlTextWriter& out, const CQxProject& qx, const
     }
     if (const std::error_code ec = WriteFileAtomic(*path, text)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", path->string()) << ": " << ec.message());
-        FailureText = FormatLangText("STR_9414", path->string(), ec.message());
+        FailureText = FormatLangText("STR_9414", TargetFileName(*path), ec.message());
         return -4;
     }
     return 0;

@@ -289,9 +289,9 @@ int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const s
 int CConverPrj::ApendZekInfo() {
     const fs::path index = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
     // Without the entries the rendered pictures are in the library folder but no part shows them.
-    const auto notListed = [&index](int result, const char* strId, const std::string& reason) {
+    const auto notListed = [this, &index](int result, const char* strId, const std::string& reason) {
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "G_bmplib",
-                       FormatLangText(strId, index.string(), reason));
+                       FormatLangText(strId, TargetFileName(index), reason));
         return result;
     };
     const pugi::xml_parse_result loaded = LoadQxProjectFile(GalleryDoc, index);

@@ -153,7 +153,9 @@ TEST_F(RecordSetTest, DataRecordFailures) {
     EXPECT_EQ(conv.ConverDataRecord(source), -2);
     ASSERT_EQ(Items().size(), 4U);
     EXPECT_EQ(Items()[3].kind, kErrorTypeError);
-    EXPECT_NE(Items()[3].caption.find("no such folder"), std::string::npos) << Items()[3];
+    // Named by its place in the project, whichever folder the project is built in.
+    EXPECT_NE(Items()[3].caption.find(" ReportRecord.xml"), std::string::npos) << Items()[3];
+    EXPECT_EQ(Items()[3].caption.find("no such folder"), std::string::npos) << Items()[3];
 }
 
 } // namespace

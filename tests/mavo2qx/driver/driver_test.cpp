@@ -174,7 +174,8 @@ TEST_F(DriverTest, ASectionTheNewProjectFileLacksIsAnError) {
               0);
     const std::vector<std::string> errors = errorsOfPlcSet();
     ASSERT_EQ(errors.size(), 1U);
-    EXPECT_NE(errors[0].find((target / "HMIProject.qx").string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(" HMIProject.qx"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find(target.string()), std::string::npos) << errors[0];
 }
 
 TEST_F(DriverTest, PartWithoutMappingEndsTheConversion) {

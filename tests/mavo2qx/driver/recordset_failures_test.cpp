@@ -52,15 +52,23 @@ const std::vector<SetCase> kSets{
 class RecordSetFailureTest : public RecordSetTest {
 protected:
     // The last item: an error at level 1 of the set, whose caption names `file` and holds `reason`.
-    void ExpectFailureItem(const SetCase& set, const fs::path& file, const std::string& reason) {
+    void ExpectFailureItem(const SetCase& set, const std::string& file, const std::string& reason) {
         const std::vector<Item> items = Items();
         ASSERT_FALSE(items.empty()) << set.name;
         const Item& last = items.back();
         EXPECT_EQ(last.level, 1) << set.name << ": " << last;
         EXPECT_EQ(last.kind, kErrorTypeError) << set.name << ": " << last;
         EXPECT_EQ(last.part, set.part) << set.name << ": " << last;
-        EXPECT_NE(last.caption.find(file.string()), std::string::npos) << set.name << ": " << last;
+        EXPECT_NE(last.caption.find(file), std::string::npos) << set.name << ": " << last;
         EXPECT_NE(last.caption.find(reason), std::string::npos) << set.name << ": " << last;
+    }
+
+    // The same for the record-set file of the new project, which is named by its place in the project:
+    // the folder the project is built in is renamed or removed when the conversion ends.
+    void ExpectRecordFileFailureItem(const SetCase& set, const std::string& reason) {
+        ExpectFailureItem(set, " ReportRecord.xml", reason);
+        ASSERT_FALSE(Items().empty());
+        EXPECT_EQ(Items().back().caption.find(conv.TargetDir), std::string::npos) << Items().back();
     }
 };
 
@@ -76,7 +84,7 @@ TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
              {std::pair{missing, "No such file or directory"}, std::pair{fifo, "not a regular file"}}) {
             sink.entries.clear();
             EXPECT_EQ((conv.*set.convert)(file.string()), set.sourceNotLoaded);
-            ExpectFailureItem(set, file, reason);
+            ExpectFailureItem(set, file.string(), reason);
         }
 
         // The record-set file the earlier sets should have written is not there.
@@ -84,14 +92,14 @@ TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
         if (set.fileNotLoaded != 0) {
             sink.entries.clear();
             EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
-            ExpectFailureItem(set, RecordFile(), "File was not found");
+            ExpectRecordFileFailureItem(set, "File was not found");
             EXPECT_FALSE(fs::exists(RecordFile()));
 
             // A folder stands in its place.
             fs::create_directories(RecordFile() / "in the way");
             sink.entries.clear();
             EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
-            ExpectFailureItem(set, RecordFile(), "Error reading from file/stream");
+            ExpectRecordFileFailureItem(set, "Error reading from file/stream");
             fs::remove_all(RecordFile());
         }
 
@@ -102,7 +110,7 @@ TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
             const convtest::FileSizeLimit full(16);
             EXPECT_EQ((conv.*set.convert)(source), set.fileNotWritten);
         }
-        ExpectFailureItem(set, RecordFile(), "File too large");
+        ExpectRecordFileFailureItem(set, "File too large");
         EXPECT_EQ(convtest::ReadText(RecordFile()), kTemplateFile);
     }
 }

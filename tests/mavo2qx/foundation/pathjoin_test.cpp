@@ -42,6 +42,25 @@ TEST(JoinCheckedTest, JoinsRelativeNamesAndRefusesEscapes) {
     EXPECT_EQ(NormalizeSeparators("a\\b/c\\"), "a/b/c/");
 }
 
+TEST(NameBelowTest, NamesAFileByItsPlaceInTheFolderWhenItLiesThere) {
+    const struct {
+        const char* file;
+        const char* named;
+    } cases[] = {
+        {"/out/.P_QX_converting-1a2b3c/screens/3.hsc", "screens/3.hsc"},
+        {"/out/.P_QX_converting-1a2b3c/HMIProject.qx", "HMIProject.qx"},
+        {"/out/.P_QX_converting-1a2b3c/./Recipe/Rep0000.rcp", "Recipe/Rep0000.rcp"},
+        {"/out/.P_QX_converting-1a2b3c", "/out/.P_QX_converting-1a2b3c"},
+        {"/out/.P_QX_converting-1a2b3c/../P/HMIProject.qx",
+         "/out/.P_QX_converting-1a2b3c/../P/HMIProject.qx"},
+        {"/out/P/HMIProject.qx", "/out/P/HMIProject.qx"},
+        {"/out/.P_QX_converting-1a2b3c-old/x.xml", "/out/.P_QX_converting-1a2b3c-old/x.xml"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameBelow(c.file, "/out/.P_QX_converting-1a2b3c"), c.named) << c.file;
+    EXPECT_EQ(NameBelow("/out/P/a.xml", ""), "/out/P/a.xml");
+}
+
 class ResolveNoCaseTest : public TestFolder {};
 
 TEST_F(ResolveNoCaseTest, FindsFilesWhateverTheCaseOfTheirName) {

@@ -186,14 +186,18 @@ TEST_F(FontTest, LibrariesThatCannotBeReadAreErrorsNamingTheFileAndTheReason) {
             EXPECT_EQ(convtest::ReadText(target), templateBytes);
         else
             EXPECT_FALSE(fs::exists(target));
-        const fs::path named = c.withTarget ? from : target;
+        // The source by its path; the new project's library by its place in the project.
+        const std::string named = c.withTarget ? from.string() : "Font.hft";
         std::vector<std::string> errors;
         for (const auto& entry : sink.entries)
             if (entry.item.ErrorType == kErrorTypeError && entry.item.PartName == "FontLib" &&
                 entry.item.id == kReportLevel3)
                 errors.push_back(entry.item.caption);
         ASSERT_EQ(errors.size(), 1U);
-        EXPECT_NE(errors[0].find(named.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(named), std::string::npos) << errors[0];
+        if (!c.withTarget) {
+            EXPECT_EQ(errors[0].find(target.string()), std::string::npos) << errors[0];
+        }
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
     }
 }

@@ -289,7 +289,9 @@ TEST_F(GalleryTest, BrokenIndexesWriteNothingAndAreErrors) {
     EXPECT_EQ(converter.HighestPictureId, 100);
     found = errors();
     ASSERT_EQ(found.size(), 1U);
-    EXPECT_NE(found[0].find(targetIndex.string()), std::string::npos) << found[0];
+    // Named by its place in the project, not by the folder the project is being built in.
+    EXPECT_NE(found[0].find("G_Picture/G_Picture.xml"), std::string::npos) << found[0];
+    EXPECT_EQ(found[0].find(converter.TargetDir), std::string::npos) << found[0];
 }
 
 // Pictures listed out of order: the rendered drawings are numbered after the largest number written, so

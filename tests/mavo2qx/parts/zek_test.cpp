@@ -220,7 +220,10 @@ TEST_F(ZekTest, AnIndexThatTakesNoEntriesIsAnError) {
         const _ReportItemInfo& item = sink.entries[0].item;
         EXPECT_EQ(item.ErrorType, kErrorTypeError);
         EXPECT_EQ(std::string(item.PartName), "G_bmplib");
-        EXPECT_NE(std::string(item.caption).find(index.string()), std::string::npos) << item.caption;
+        // Named by its place in the project, not by the folder the project is being built in.
+        EXPECT_NE(std::string(item.caption).find("G_Picture/G_Picture.xml"), std::string::npos)
+            << item.caption;
+        EXPECT_EQ(std::string(item.caption).find(converter.TargetDir), std::string::npos) << item.caption;
         EXPECT_NE(std::string(item.caption).find(c.reason), std::string::npos) << item.caption;
     }
 }

@@ -9,6 +9,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/mavo.h"
+#include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 
 #include <optional>
@@ -280,9 +281,7 @@ std::string CConversionJob::WriteFailureReason() const {
         return {};
     // Named by its place in the project: the folder it was built in is gone with the failure.
     const WriteFailure& write = *m_writeNote->Last();
-    const fs::path inProject = write.File.lexically_relative(m_workDir);
-    const bool inside = !inProject.empty() && *inProject.begin() != "..";
-    return (inside ? inProject : write.File).string() + ": " + write.Reason.message();
+    return NameBelow(write.File, m_workDir) + ": " + write.Reason.message();
 }
 
 const ConversionResult& CConversionJob::Fail(std::string text, std::string reason) {

@@ -71,13 +71,16 @@ protected:
         setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
         ASSERT_EQ(converter.LoadPartsMappingTable(), 0);
         source = temp.Copy(e2e::kSample);
-        fs::create_directory(temp.Path() / "out");
+        fs::create_directory(OutFolder());
     }
+
+    // The folder the new project is made in.
+    std::string OutFolder() const { return (temp.Path() / "out").string(); }
 
     ConversionResult Convert(DamagingObserver& observer) {
         ConversionRequest request;
         request.SourcePrjFile = source / "FillingLine.hmp";
-        request.TargetParent = temp.Path() / "out";
+        request.TargetParent = OutFolder();
         request.DataDir = data;
         request.LanguageId = 1;
         CConversionJob job(converter, request, &observer);
@@ -113,10 +116,12 @@ TEST_F(FailingTargetTest, SectionFilesThatCannotBeWrittenAreErrors) {
         ASSERT_TRUE(result.Succeeded) << result.FailureText;
         pugi::xml_document report;
         ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
-        // The error names the file in the folder the conversion wrote into.
-        const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, c.part, std::string("/") + c.file);
+        // The error names the file by its place in the project: the folder the conversion wrote into was
+        // renamed when it finished.
+        const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, c.part, std::string(" ") + c.file);
         ASSERT_EQ(errors.size(), 1U);
         EXPECT_NE(errors[0].caption.find("Is a directory"), std::string::npos) << errors[0].caption;
+        EXPECT_EQ(errors[0].caption.find(OutFolder()), std::string::npos) << errors[0].caption;
         EXPECT_TRUE(fs::is_directory(result.ProjectDir / c.file));
         EXPECT_EQ(result.ItemCounts.ErrorItems, e2e::CountOfKinds(report, {2, 4, 5}));
     }
@@ -150,9 +155,10 @@ TEST_F(FailingTargetTest, SetsAfterAFailedDataRecordSaveDoNotRepeatTheTemplatesS
 
     pugi::xml_document report;
     ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
-    const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, "EventError", "/ReportRecord.xml");
+    const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, "EventError", " ReportRecord.xml");
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_NE(errors[0].caption.find("Is a directory"), std::string::npos) << errors[0].caption;
+    EXPECT_EQ(errors[0].caption.find(OutFolder()), std::string::npos) << errors[0].caption;
 }
 
 TEST_F(FailingTargetTest, AProjectFileThatCannotBeWrittenEndsTheConversionWithItsReason) {
@@ -160,7 +166,9 @@ TEST_F(FailingTargetTest, AProjectFileThatCannotBeWrittenEndsTheConversionWithIt
                               {{"screen", [](const fs::path& p) { BlockWithFolder(p / "HMIProject.qx"); }}});
     const ConversionResult result = Convert(observer);
     EXPECT_FALSE(result.Succeeded);
-    EXPECT_NE(result.FailureText.find("/HMIProject.qx"), std::string::npos) << result.FailureText;
+    // Named by its place in the project: the folder it was built in is gone with the failure.
+    EXPECT_NE(result.FailureText.find(" HMIProject.qx"), std::string::npos) << result.FailureText;
+    EXPECT_EQ(result.FailureText.find(OutFolder()), std::string::npos) << result.FailureText;
     EXPECT_NE(result.FailureText.find("Is a directory"), std::string::npos) << result.FailureText;
     EXPECT_FALSE(observer.recorded.succeeded);
     EXPECT_EQ(observer.recorded.failureText, result.FailureText);
