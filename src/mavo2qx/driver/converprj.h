@@ -59,6 +59,10 @@ struct _PartZekInfo {
     uint32_t FrameColor = 0;
     uint32_t FillColor = 0xFFFFFF; // 0xFFFFFF: no fill
     std::vector<_ZekStatusInfo> States;
+    // The part that first showed this look, by its screen and name: a picture that cannot be made after
+    // the screens are converted is reported with it.
+    int32_t ScreenNo = -1;
+    std::string PartName;
 };
 
 // The drawing library's calls that render part pictures (parts/zekengineapi.h).
@@ -348,14 +352,21 @@ public:
     int ConverWordAddrMap(int& conType, std::string& contralAddr, std::vector<_WordAddrMapInfo>& entries);
     int ConverRecordSets(std::string srcProjectFile);
     // Renders every state of every queued use of one drawing into the target picture library. 0; -1 no
-    // engine; -2 the drawing does not open.
+    // engine; -2 the drawing does not open. Each picture that is not made is an error item of the
+    // rendered pictures' section.
     int DealZek(const std::string& drawingPath, std::vector<_PartZekInfo>& uses);
     // Draws the state the engine holds into a picture file of `width` x `height` pixels (a plain area of
     // the fill colour while the fill flag is set). 0; -1 an empty or oversized picture; -2 the engine
-    // does not draw; -3 the picture cannot be encoded or written.
-    int RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile);
+    // does not draw; -3 the picture cannot be encoded or written. `reason` (when given) says why.
+    int RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile,
+                            std::string* reason = nullptr);
     // Lists the rendered pictures in the target's G_Picture.xml. 0; -1 it does not load; -2 not saved.
     int ApendZekInfo();
+    // Why the drawing cannot be rendered, in the user's words; empty when the drawing library opens it.
+    std::string DrawingProblem(const std::string& drawing);
+    // An error item of the pictures rendered after the screens, under that section's first-level item,
+    // with the screen and name of the part that first showed `use`.
+    void AddRenderError(const _PartZekInfo& use, const std::string& caption);
 
     // ---- Register references in script texts ------------------------------------------------------------
     // The four rewriting steps every script text passes, in this order.
@@ -486,6 +497,11 @@ public:
     std::map<std::string, int32_t, std::less<>> PictureGroups;
     // Drawings to render: drawing path to its distinct uses.
     std::map<std::string, std::vector<_PartZekInfo>> PictureQueue;
+    // Why a drawing cannot be rendered (empty when it can), by its path: each drawing is tried once per
+    // conversion, when a part first shows it.
+    std::map<std::string, std::string, std::less<>> DrawingProblems;
+    // Whether the section of pictures rendered after the screens has its first-level item yet.
+    bool RenderSectionStarted = false;
     // The drawing library the pictures are rendered with; the linked library unless a test says otherwise.
     CZekEngineApi* ZekEngine;
 

@@ -55,6 +55,8 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     SourceUserProtoFile = mavo.m_userProtoPath;
     qx.m_groupPartName = mavo.m_groupPartName;
     PictureQueue.clear();
+    DrawingProblems.clear();
+    RenderSectionStarted = false;
     PanelWidth = portrait ? hmiInfo.Height : hmiInfo.Width;
     PanelHeight = portrait ? hmiInfo.Width : hmiInfo.Height;
     ScalingFlag = mavo.m_bScale;

@@ -192,6 +192,23 @@ int CConverPrj::ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo
     }
     zek.StatusCount = static_cast<std::int32_t>(zek.States.size());
 
+    // A picture that cannot be made is not handed to the part, which would show a file the project lacks;
+    // the part is told why, under its screen.
+    std::string problem;
+    std::string pictureError;
+    if (zek.Width < 1 || zek.Height < 1 ||
+        !PictureSizeAllowed(static_cast<std::uint64_t>(zek.Width), static_cast<std::uint64_t>(zek.Height),
+                            pictureError))
+        problem = FormatLangText("STR_2532", zek.Width, zek.Height);
+    else
+        problem = DrawingProblem(drawing);
+    if (!problem.empty()) {
+        MAVO_LOG_ERROR("图片：" << drawing << ": " << problem);
+        AddReportAlarm(kReportLevel2, kReportLevel3, CurScreenNo, CurPartName,
+                       FormatLangText("STR_2531", fs::path(drawing).filename().string(), problem));
+        return -1;
+    }
+
     std::vector<_PartZekInfo>& uses = PictureQueue[drawing];
     for (const _PartZekInfo& queued : uses) {
         if (SameLook(queued, zek)) {
@@ -200,24 +217,66 @@ int CConverPrj::ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo
         }
     }
     zek.PictureId = candidate;
+    zek.ScreenNo = CurScreenNo;
+    zek.PartName = CurPartName;
     uses.push_back(zek);
     RenderedPictures.push_back(zek);
     return candidate;
 }
 
+std::string CConverPrj::DrawingProblem(const std::string& drawing) {
+    const auto [known, added] = DrawingProblems.try_emplace(drawing);
+    if (!added)
+        return known->second;
+    std::string& problem = known->second;
+    std::error_code ec;
+    const fs::file_status status = fs::status(drawing, ec);
+    if (!fs::exists(status)) {
+        problem = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    } else if (!fs::is_regular_file(status)) {
+        problem = NotRegularFileError().message();
+    } else if (CZekEngineApi::Handle engine = ZekEngine->CreateZEKEngine(); engine == nullptr) {
+        problem = LangText("STR_2533");
+    } else {
+        const EngineGuard guard(*ZekEngine, engine);
+        if (ZekEngine->ZEKOpenFileU(engine, drawing) == 0)
+            problem = LangText("STR_2534");
+    }
+    return problem;
+}
+
+void CConverPrj::AddRenderError(const _PartZekInfo& use, const std::string& caption) {
+    // Rendering comes after the screens: its items have a section of their own, not the last screen's.
+    if (!RenderSectionStarted) {
+        RenderSectionStarted = true;
+        AddReportInfo(kReportRootLevel, kReportLevel1, -1, "G_bmplib", LangText("STR_2530"));
+    }
+    AddReportError(kReportLevel1, kReportLevel2, use.ScreenNo, std::nullopt, use.PartName, caption);
+}
+
 int CConverPrj::DealZek(const std::string& drawingPath, std::vector<_PartZekInfo>& uses) {
     const fs::path folder = fs::path(TargetDir) / "G_Picture" / "G_bmplib";
+    const std::string drawingName = fs::path(drawingPath).filename().string();
+    // Every picture of the drawing's uses that is not made, and why.
+    const auto notRendered = [&](const std::string& reason) {
+        for (const _PartZekInfo& use : uses)
+            for (std::size_t k = 0; k < use.States.size(); ++k)
+                AddRenderError(
+                    use, FormatLangText("STR_2535",
+                                        FormatWString("Bmp%d_%d.dat", use.PictureId, static_cast<int>(k)),
+                                        drawingName, reason));
+    };
     CZekEngineApi& api = *ZekEngine;
     CZekEngineApi::Handle engine = api.CreateZEKEngine();
     if (engine == nullptr) {
         MAVO_LOG_ERROR("创建图片引擎失败");
+        notRendered(LangText("STR_2533"));
         return -1;
     }
     const EngineGuard guard(api, engine);
     if (api.ZEKOpenFileU(engine, drawingPath) == 0) {
         MAVO_LOG_ERROR(FormatWString("图片：%s打开失败", drawingPath));
-        AddReportAlarm(kReportLevel1, kReportLevel2, -1, "G_bmplib",
-                       FormatLangText("STR_2502", fs::path(drawingPath).filename().string()));
+        notRendered(LangText("STR_2534"));
         return -2;
     }
     std::error_code ec;
@@ -241,19 +300,29 @@ int CConverPrj::DealZek(const std::string& drawingPath, std::vector<_PartZekInfo
             api.ZEKSetStatus(engine, static_cast<std::uint32_t>(k));
             const fs::path picture =
                 folder / FormatWString("Bmp%d_%d.dat", use.PictureId, static_cast<int>(k));
-            if (RenderStatusPicture(engine, use.Width, use.Height, picture.string()) != 0)
+            std::string reason;
+            if (RenderStatusPicture(engine, use.Width, use.Height, picture.string(), &reason) != 0) {
                 MAVO_LOG_ERROR(FormatWString("生成图片错误：%s", drawingPath)
-                               << " (" << picture.string() << ")");
+                               << " (" << picture.string() << "): " << reason);
+                AddRenderError(use,
+                               FormatLangText("STR_2535", picture.filename().string(), drawingName, reason));
+            }
         }
     }
     return 0;
 }
 
-int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile) {
+int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile,
+                                    std::string* reason) {
     std::string error;
+    const auto failed = [reason](int result, std::string why) {
+        if (reason != nullptr)
+            *reason = std::move(why);
+        return result;
+    };
     if (width < 1 || height < 1 ||
         !PictureSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), error))
-        return -1;
+        return failed(-1, FormatLangText("STR_2532", width, height));
     Picture picture;
     picture.width = width;
     picture.height = height;
@@ -267,7 +336,7 @@ int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const s
             bgra[i + 3] = 0xFF;
         }
     } else if (ZekEngine->ZEKDraw(engine, bgra, width, height, 1) == 0) {
-        return -2;
+        return failed(-2, LangText("STR_2536"));
     }
     picture.rgba = std::move(bgra);
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
@@ -276,12 +345,12 @@ int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const s
     std::string png;
     if (!EncodePng(picture, png, error)) {
         MAVO_LOG_ERROR("保存文件失败: " << pictureFile << ": " << error);
-        return -3;
+        return failed(-3, FormatLangText("STR_2507", error));
     }
     ScramblePicture(std::span(reinterpret_cast<std::uint8_t*>(png.data()), png.size()));
     if (const std::error_code written = WriteFileAtomic(pictureFile, png)) {
         MAVO_LOG_ERROR("保存文件失败: " << pictureFile << ": " << written.message());
-        return -3;
+        return failed(-3, FormatLangText("STR_2507", written.message()));
     }
     return 0;
 }

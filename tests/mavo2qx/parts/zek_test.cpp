@@ -1,6 +1,7 @@
 // Part pictures rendered from drawings: which parts queue which uses under which numbers, the pictures the
 // drawing library draws for them (read back by ImageMagick), and the entries listed in G_Picture.xml.
 #include "driver/converprj.h"
+#include "foundation/language.h"
 #include "magick.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/zekengineapi.h"
@@ -317,6 +318,64 @@ TEST_F(ZekTest, FillColourMakesEveryStateAPlainArea) {
     }
 }
 
+// A part whose picture cannot be made gets none (no number of a file the project lacks), and a warning
+// under the part that names the drawing and says why; a drawing is tried once.
+TEST_F(ZekTest, PartsWhosePictureCannotBeMadeAreWarnedAndGetNone) {
+    fs::create_directories(temp.Path() / "data" / "zek" / "Switch");
+    fs::copy_file(ShippedData() / "ZEKPath.xml", temp.Path() / "data" / "ZEKPath.xml");
+    fs::copy_file(ShippedData() / "zek" / "Switch" / "key_001.zek",
+                  temp.Path() / "data" / "zek" / "Switch" / "key.zek");
+    std::ofstream(temp.Path() / "data" / "zek" / "Switch" / "torn.zek") << "<zek width=\"10\" height=";
+    fs::create_directory(temp.Path() / "data" / "zek" / "Switch" / "folder.zek");
+    CConverPrj local{temp.Path() / "data"};
+    local.HighestPictureId = 200;
+    local.CurScreenNo = 4;
+    local.CurPartName = "Start";
+    const auto queue = [&local](const char* area, const char* figure) {
+        MavoNodeMap nodes{{"General", {{"Area", area}, {"FigureFile", figure}}}};
+        _PartZekInfo zek;
+        return local.ConverPartPicture(kKey, nodes, zek);
+    };
+    struct Case {
+        const char* what;
+        const char* figure;
+        const char* area;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a drawing the library lacks", "gone.zek", "0 0 40 20", "No such file or directory"},
+        {"a drawing that is a folder", "folder.zek", "0 0 40 20", "not a regular file"},
+        {"a drawing the library cannot read", "torn.zek", "0 0 40 20", nullptr},
+        {"a part of no width", "key.zek", "10 0 10 20", "0 x 20"},
+        {"a part too large to draw", "key.zek", "0 0 100000 100000", "100000 x 100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.entries.clear();
+        EXPECT_EQ(queue(c.area, c.figure), -1);
+        ASSERT_EQ(sink.entries.size(), 1U);
+        const _ReportItemInfo& item = sink.entries[0].item;
+        EXPECT_EQ(item.ErrorType, kErrorTypeWarning);
+        EXPECT_EQ(item.id, kReportLevel3);
+        EXPECT_EQ(item.ScreenID, 4);
+        EXPECT_EQ(item.PartName, "Start");
+        const std::string caption = item.caption;
+        EXPECT_NE(caption.find(c.figure), std::string::npos) << caption;
+        EXPECT_NE(caption.find(c.reason != nullptr ? c.reason : LangText("STR_2534")), std::string::npos)
+            << caption;
+    }
+    EXPECT_TRUE(local.PictureQueue.empty());
+    EXPECT_TRUE(local.RenderedPictures.empty());
+
+    // The drawing that opens is queued; a second part showing the missing one is warned again.
+    EXPECT_EQ(queue("0 0 40 20", "key.zek"), 201);
+    sink.entries.clear();
+    local.CurPartName = "Stop";
+    EXPECT_EQ(queue("0 0 40 20", "gone.zek"), -1);
+    ASSERT_EQ(sink.entries.size(), 1U);
+    EXPECT_EQ(sink.entries[0].item.PartName, "Stop");
+}
+
 TEST_F(ZekTest, UsesThatCannotBeDrawnWriteNothingAndTheOthersGoOn) {
     _PartZekInfo empty;
     empty.PictureId = 401;
@@ -330,13 +389,47 @@ TEST_F(ZekTest, UsesThatCannotBeDrawnWriteNothingAndTheOthersGoOn) {
     _PartZekInfo fine = empty;
     fine.PictureId = 403;
     fine.Width = 20;
+    huge.ScreenNo = 3;
+    huge.PartName = "Tank";
     std::vector<_PartZekInfo> uses = {empty, huge, fine};
     EXPECT_EQ(converter.DealZek((ShippedData() / "zek" / "Switch" / "key_001.zek").string(), uses), 0);
     EXPECT_FALSE(fs::exists(targetLib / "Bmp401_0.dat"));
     EXPECT_FALSE(fs::exists(targetLib / "Bmp402_0.dat"));
     EXPECT_EQ(ReadPicture("Bmp403_0.dat").width, 20);
+    // Rendering comes after the screens: its errors have a section of their own, each with the part that
+    // first showed the picture.
+    ASSERT_EQ(sink.entries.size(), 3U);
+    EXPECT_EQ(sink.entries[0].item.id, kReportLevel1);
+    EXPECT_EQ(sink.entries[0].item.ErrorType, kErrorTypeInfo);
+    const struct {
+        const char* picture;
+        int screen;
+        const char* part;
+        const char* size;
+    } expected[] = {{"Bmp401_0.dat", -1, "", "0 x 20"}, {"Bmp402_0.dat", 3, "Tank", "1000000 x 1000000"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const _ReportItemInfo& item = sink.entries[i + 1].item;
+        const std::string caption = item.caption;
+        EXPECT_EQ(item.id, kReportLevel2);
+        EXPECT_EQ(item.parentTypeID, kReportLevel1);
+        EXPECT_EQ(item.ErrorType, kErrorTypeError);
+        EXPECT_EQ(item.ScreenID, expected[i].screen);
+        EXPECT_EQ(item.PartName, expected[i].part);
+        EXPECT_NE(caption.find(expected[i].picture), std::string::npos) << caption;
+        EXPECT_NE(caption.find("key_001.zek"), std::string::npos) << caption;
+        EXPECT_NE(caption.find(expected[i].size), std::string::npos) << caption;
+    }
 
+    // A drawing that no longer opens: every picture of its uses is an error, in the same section.
+    sink.entries.clear();
     EXPECT_EQ(converter.DealZek((temp.Path() / "absent.zek").string(), uses), -2);
+    ASSERT_EQ(sink.entries.size(), 3U);
+    for (const auto& entry : sink.entries) {
+        EXPECT_EQ(entry.item.id, kReportLevel2);
+        EXPECT_EQ(entry.item.ErrorType, kErrorTypeError);
+        EXPECT_NE(std::string(entry.item.caption).find("absent.zek"), std::string::npos)
+            << entry.item.caption;
+    }
 }
 
 // An engine that cannot be made, and one that refuses to draw: the drawing's uses get no files.
@@ -364,6 +457,8 @@ TEST_F(ZekTest, EngineFailuresWriteNoPictures) {
     use.Width = 10;
     use.Height = 10;
     use.States = {{0, 0, 0}};
+    use.ScreenNo = 2;
+    use.PartName = "Valve";
     std::vector<_PartZekInfo> uses = {use};
     EXPECT_EQ(converter.DealZek("any.zek", uses), -1);
     engine.create = true;
@@ -371,6 +466,18 @@ TEST_F(ZekTest, EngineFailuresWriteNoPictures) {
     EXPECT_FALSE(fs::exists(targetLib / "Bmp501_0.dat"));
     EXPECT_EQ(engine.closed, 1);
     EXPECT_EQ(engine.destroyed, 1);
+    // One section, and an error for the picture each time it was not made, with the engine's reason.
+    ASSERT_EQ(sink.entries.size(), 3U);
+    EXPECT_EQ(sink.entries[0].item.id, kReportLevel1);
+    const std::string reasons[] = {LangText("STR_2533"), LangText("STR_2536")};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const _ReportItemInfo& item = sink.entries[i + 1].item;
+        EXPECT_EQ(item.ErrorType, kErrorTypeError);
+        EXPECT_EQ(item.ScreenID, 2);
+        EXPECT_EQ(item.PartName, "Valve");
+        EXPECT_NE(std::string(item.caption).find("Bmp501_0.dat"), std::string::npos) << item.caption;
+        EXPECT_NE(std::string(item.caption).find(reasons[i]), std::string::npos) << item.caption;
+    }
 }
 
 } // namespace
