@@ -136,8 +136,9 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
             continue;
         }
         if (m_parts.find(file) != m_parts.end()) {
-            // A later screen on an already read file: listed, without a file of its own.
-            m_screens.push_back({no, std::string(), std::string()});
+            // A later screen on an already read file: listed, without a file of its own, under its own
+            // name (the report names the screen by it).
+            m_screens.push_back({no, std::string(), name});
             continue;
         }
         if (no == 1002 && !file.starts_with("1002")) {

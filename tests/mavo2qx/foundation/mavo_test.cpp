@@ -92,8 +92,10 @@ TEST(MavoReader, WindowsProjectLoadsWithOtherCaseBackslashesSharedScreensGroupsA
     EXPECT_EQ(mavo.m_nLoaded, 1);
     EXPECT_EQ(mavo.m_prjFilePath, dir / "Demo.hmp");
 
-    const std::vector<_ScreenEntry> screens = {
-        {1, "1.hsc", "主画面"}, {2, "2.HSC", "Groups"}, {3, "sub\\3.hsc", "In a subfolder"}, {4, "", ""}};
+    const std::vector<_ScreenEntry> screens = {{1, "1.hsc", "主画面"},
+                                               {2, "2.HSC", "Groups"},
+                                               {3, "sub\\3.hsc", "In a subfolder"},
+                                               {4, "", "Same file as screen 1"}};
     EXPECT_EQ(mavo.m_screens, screens);
     EXPECT_EQ(Keys(mavo.m_parts), (std::vector<std::string>{"1.hsc", "2.HSC", "sub\\3.hsc"}));
 
@@ -137,7 +139,7 @@ TEST(MavoReader, ScreenRulesDecideWhichScreensAreListedAndRead) {
     // 1005, 1006, 1013, the foreign 1002, 5000, 5999 and the two screens without a file are left out;
     // screen 9 shares the file of screen 1.
     EXPECT_EQ(ScreenNumbers(mavo), (std::vector<int>{1, 1002, 4999, 6000, 9, 999, 1014}));
-    EXPECT_EQ(mavo.m_screens[4], (_ScreenEntry{9, "", ""}));
+    EXPECT_EQ(mavo.m_screens[4], (_ScreenEntry{9, "", "Shares the main screen"}));
     EXPECT_EQ(Keys(mavo.m_parts),
               (std::vector<std::string>{"1.hsc", "1002.hsc", "1014.hsc", "4999.hsc", "6000.hsc", "999.hsc"}));
     // Only the system screen whose file is not named after its number leaves a note.

@@ -98,6 +98,16 @@ TEST(WindowsMadeProject, ConvertsEndToEnd) {
                       entry.caption.find("sub\\3.hsc") != std::string::npos &&
                       entry.caption.find("sub_3.hsc") != std::string::npos;
     EXPECT_EQ(movedNotes, 1);
+    // Every screen's item names the screen, the one sharing screen 1's file too.
+    std::map<int, std::string> screenItems;
+    for (const pugi::xpath_node& hit : report.select_nodes("/Report/pLevel[@ScreenID!='-1']"))
+        screenItems[hit.node().attribute("ScreenID").as_int()] = hit.node().attribute("caption").value();
+    ASSERT_EQ(screenItems.size(), 4U);
+    for (const auto& [no, name] : std::map<int, std::string>{
+             {1, "主画面"}, {2, "Groups"}, {3, "In a subfolder"}, {4, "Same file as screen 1"}}) {
+        EXPECT_TRUE(screenItems[no].ends_with(": " + name) || screenItems[no].ends_with("：" + name))
+            << no << ": " << screenItems[no];
+    }
     std::vector<std::string> registers;
     for (const pugi::xml_node& reg : report.child("Report").child("Register").children("Reg"))
         registers.emplace_back(reg.text().get());
