@@ -35,5 +35,13 @@ int CConverPrj::ConverHmiSet(_HMIINFO& hmiInfo) {
     AddSectionInfo(2, "", LangText("STR_4015"));
     AddSectionInfo(3, "", FormatLangText("STR_4055", std::string(source.attribute("Type").value())));
     AddSectionInfo(3, "", FormatLangText("STR_4056", std::string(target.attribute("Type").value())));
+    // A model the panel model table does not know got a target by the family rules: the user must see
+    // which, as nothing else says the new project may be made for another panel.
+    const std::string sourceModel = source.attribute("Type").value();
+    if (_ConHmiTypeInfo row; !GetConHmiType(sourceModel, row))
+        AddSectionWarning(3, "",
+                          FormatLangText("STR_4071", sourceModel,
+                                         std::string(target.attribute("Type").value()), hmiInfo.Width,
+                                         hmiInfo.Height));
     return 0;
 }

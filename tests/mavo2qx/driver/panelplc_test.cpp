@@ -41,6 +41,20 @@ TEST_F(SectionTest, PanelSectionTakesTheChosenSizeAndTheStartScreen) {
                                                  Line(3, 'I', "", FormatLangText("STR_4056", "QX4090"))}));
 }
 
+TEST_F(SectionTest, PanelSectionWarnsOfAModelTheTableDoesNotKnow) {
+    Load(R"(<project><HmiSet Type="MAVO 999" StartScrNo="1" Width="800" Height="480"/></project>)",
+         R"(<project><HmiSet Type="QX4090" Width="1" Height="2" StartScrNo="0"/></project>)");
+    _HMIINFO size{800, 480};
+    ASSERT_EQ(converter.ConverHmiSet(size), 0);
+    const std::vector<std::string> items = Items();
+    ASSERT_EQ(items.size(), 4U);
+    EXPECT_EQ(items[2], Line(3, 'I', "", FormatLangText("STR_4056", "QX4090")));
+    // The warning names the source model, the target chosen for it and its size.
+    EXPECT_EQ(items[3].rfind("L3 W : ", 0), 0U) << items[3];
+    for (const char* named : {"MAVO 999", "QX4090", "800 x 480"})
+        EXPECT_NE(items[3].find(named), std::string::npos) << items[3];
+}
+
 TEST_F(SectionTest, PanelSectionSetsOnlyWhatTheTemplateHas) {
     Load(R"(<project><HmiSet Type="MAVO 405"/></project>)",
          R"(<project><HmiSet Type="QX4090" Width="1" Height="2" StartScrNo="9"/></project>)");

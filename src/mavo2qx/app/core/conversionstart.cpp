@@ -32,7 +32,9 @@ void ChooseUnknownModel(_HmiPrepInfo& info) {
         const bool small = info.SrcModelIndex == 11 || info.SrcModelIndex == 14;
         info.DstModel = small ? "TU40-205M-J3" : "TU40-085M-J6";
         info.DstModelIndex = small ? 21 : 40;
-    } else if (!Contains(model, "QX")) {
+    } else {
+        // Also a model named like a target model: it has no target of its own, and keeping whatever an
+        // earlier preparation chose (or nothing at all) would make the project for a panel chosen by chance.
         info.DstModel = "4090";
         info.DstModelIndex = 40;
     }

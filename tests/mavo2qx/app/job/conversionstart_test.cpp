@@ -68,14 +68,14 @@ TEST_F(PrepareTest, ChoosesTheTargetPanel) {
     }
 }
 
-TEST_F(PrepareTest, QxModelsUnknownToTheTableKeepTheChosenTarget) {
+TEST_F(PrepareTest, QxModelsUnknownToTheTableTakeTheDefaultTargetNotAnEarlierOne) {
     _HmiPrepInfo info;
     info.DstModel = "chosen before";
     info.DstModelIndex = 9;
     ASSERT_EQ(PrepareHmiInfo(converter, Project(R"(<HmiSet Type="QX-9" Width="480" Height="800"/>)"), info),
               PrepareResult::Ok);
-    EXPECT_EQ(info.DstModel, "chosen before");
-    EXPECT_EQ(info.DstModelIndex, 9);
+    EXPECT_EQ(info.DstModel, "4090");
+    EXPECT_EQ(info.DstModelIndex, 40);
     EXPECT_TRUE(info.Portrait);
     EXPECT_TRUE(info.Resize);
 }
