@@ -54,6 +54,12 @@ bool CConversionJob::Prepare() {
             FormatLangText("STR_9600", m_hmi.DstWidth, m_hmi.DstHeight, templateDir.parent_path().string());
         return false;
     }
+    // The same for the report page: a project whose report cannot be shown is no finished conversion.
+    const fs::path reportPage = fs::path("HMI_Report") / "index.html";
+    if (!fs::is_regular_file(m_request.DataDir / reportPage, ec)) {
+        m_result.FailureText = FormatLangText("STR_9621", m_request.DataDir.string(), reportPage.string());
+        return false;
+    }
     m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
     if (!m_folder) {
         std::error_code parentEc;
@@ -68,7 +74,7 @@ bool CConversionJob::Prepare() {
     }
     m_workDir = m_folder->WorkDir();
     m_history = MakeHistoryRecord(source, {});
-    // A failed copy leaves a folder without a project file, so the conversion fails at once and says why.
+    // A failed copy of the template or of the report page ends the conversion at once, saying why.
     CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, m_workDir, m_templateError);
     return true;
 }
@@ -180,13 +186,15 @@ std::error_code CConversionJob::SaveReport(const fs::path& reportFile) {
 bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens) {
     const fs::path& projectDir = m_workDir;
     const fs::path& source = m_request.SourcePrjFile;
+    // Also when only the report page was not copied: the project would look finished without it.
+    if (m_templateError) {
+        failureText = LangText("STR_1056");
+        m_result.FailureReason = m_templateError.message();
+        return false;
+    }
     CQxProject qx(projectDir);
     if (qx.m_nStatus != 0) {
         MAVO_LOG_ERROR("构造QX对象失败");
-        if (m_templateError) {
-            failureText = LangText("STR_1056");
-            m_result.FailureReason = m_templateError.message();
-        }
         return false;
     }
     if (AddHmiSet() != 0)

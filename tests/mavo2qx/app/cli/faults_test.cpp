@@ -115,6 +115,19 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
         // Refused before the folder is begun, naming the template it lacks.
         {"no project template", [](FaultsTest& t) { fs::remove_all(t.data / "Template"); },
          "mavo2qx-cli: No project template for 800x480 in "},
+        // Refused before the folder is begun, naming the report page it lacks.
+        {"no report page", [](FaultsTest& t) { fs::remove_all(t.data / "HMI_Report"); },
+         "mavo2qx-cli: No report page in the data folder "},
+        {"a report page without its index.html",
+         [](FaultsTest& t) { fs::remove(t.data / "HMI_Report" / "index.html"); },
+         "HMI_Report/index.html is missing"},
+        // A file of the report page that cannot be copied: the project would lack it.
+        {"a report page file that is a FIFO",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "HMI_Report" / "Report.xml");
+             ASSERT_EQ(mkfifo((t.data / "HMI_Report" / "Report.xml").c_str(), 0644), 0);
+         },
+         "mavo2qx-cli: The project template or the report viewer could not be copied: "},
         {"a template without its project file",
          [](FaultsTest& t) {
              fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");
