@@ -7,9 +7,12 @@
 #include "driver/converprj.h"
 #include "e2e_support.h"
 #include "foundation/language.h"
+#include "support/filesizelimit.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -159,6 +162,45 @@ TEST_F(FailingTargetTest, SetsAfterAFailedDataRecordSaveDoNotRepeatTheTemplatesS
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_NE(errors[0].caption.find("Is a directory"), std::string::npos) << errors[0].caption;
     EXPECT_EQ(errors[0].caption.find(OutFolder()), std::string::npos) << errors[0].caption;
+}
+
+// The font library of the new project, which the template brings: when it cannot be read or written the
+// fonts are not converted, which is an error naming the file and the reason; the template's file stays.
+TEST_F(FailingTargetTest, AFontLibraryThatCannotBeReadOrWrittenIsAnError) {
+    const std::string templateFonts =
+        convtest::ReadText(fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx" / "Template" / "EN" / "Nomal" /
+                           "800_480" / "Font.hft");
+    struct Case {
+        const char* what;
+        const char* reason;
+        bool diskFull; // else a FIFO takes the library's place once the section has begun
+    };
+    for (const Case& c : {Case{"the disk is full", "File too large", true},
+                          Case{"the template's library is a FIFO", "not a regular file", false}}) {
+        SCOPED_TRACE(c.what);
+        std::optional<convtest::FileSizeLimit> full;
+        DamagingObserver observer(converter, {{"FontLib",
+                                               [&](const fs::path& p) {
+                                                   if (c.diskFull) {
+                                                       full.emplace(16);
+                                                   } else {
+                                                       fs::remove(p / "Font.hft");
+                                                       ASSERT_EQ(mkfifo((p / "Font.hft").c_str(), 0644), 0);
+                                                   }
+                                               }},
+                                              {"G_bmplib", [&](const fs::path&) { full.reset(); }}});
+        const ConversionResult result = Convert(observer);
+        ASSERT_TRUE(result.Succeeded) << result.FailureText;
+        pugi::xml_document report;
+        ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
+        const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, "FontLib", "Font.hft");
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_NE(errors[0].caption.find(c.reason), std::string::npos) << errors[0].caption;
+        EXPECT_EQ(result.ItemCounts.ErrorItems, e2e::CountOfKinds(report, {2, 4, 5}));
+        if (c.diskFull) {
+            EXPECT_EQ(convtest::ReadText(result.ProjectDir / "Font.hft"), templateFonts);
+        }
+    }
 }
 
 TEST_F(FailingTargetTest, AProjectFileThatCannotBeWrittenEndsTheConversionWithItsReason) {
