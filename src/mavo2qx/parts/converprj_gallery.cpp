@@ -82,8 +82,16 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
         AddGalleryError(FormatLangText("STR_2508", srcGalleryFile, LangText("STR_2509")));
         return -2;
     }
-    long long curTotal = library.attribute("CurBmpTotal").as_int(0);
-    long long allTotal = library.attribute("AllBmpTotal").as_int(0);
+    // The totals are counts of pictures: a value no library can hold (a hostile or damaged index) would
+    // carry past the target's integer range once the target's own pictures are added.
+    const auto inRange = [](const pugi::xml_attribute total) {
+        const long long value = total.as_llong(0);
+        return value >= 0 && value <= kMaxSourcePictureNumber;
+    };
+    const pugi::xml_attribute curAttr = library.attribute("CurBmpTotal");
+    const pugi::xml_attribute allAttr = library.attribute("AllBmpTotal");
+    long long curTotal = curAttr.as_llong(0);
+    long long allTotal = allAttr.as_llong(0);
 
     std::vector<SourcePicture> pictures;
     for (const pugi::xml_node bmp : library.children("G_bmp")) {
@@ -114,6 +122,20 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
         }
         pictures.push_back(std::move(picture));
     }
+    const auto replaceTotal = [&srcGalleryFile](const pugi::xml_attribute total, long long& value,
+                                                long long by) {
+        MAVO_LOG_ERROR("图库总数 " << total.name() << "=" << total.value()
+                                   << " 超出范围: " << srcGalleryFile);
+        AddReportAlarm(kReportLevel2, kReportLevel3, -1, "G_bmplib",
+                       FormatLangText("STR_2537", srcGalleryFile, std::string(total.name()),
+                                      std::string(total.value()), by));
+        value = by;
+    };
+    // In their place: the number of pictures the index lists.
+    if (!inRange(curAttr))
+        replaceTotal(curAttr, curTotal, static_cast<long long>(pictures.size()));
+    if (!inRange(allAttr))
+        replaceTotal(allAttr, allTotal, curTotal);
 
     const fs::path targetIndex = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
     pugi::xml_document target;

@@ -371,8 +371,8 @@ int CConverPrj::ApendZekInfo() {
                          loaded ? std::string("no G_bmplib element") : XmlLoadFailure(loaded));
     }
     const long long count = static_cast<long long>(RenderedPictures.size());
-    const long long curTotal = library.attribute("CurBmpTotal").as_int(0);
-    const long long allTotal = library.attribute("AllBmpTotal").as_int(0);
+    const long long curTotal = library.attribute("CurBmpTotal").as_llong(0);
+    const long long allTotal = library.attribute("AllBmpTotal").as_llong(0);
     for (const _PartZekInfo& entry : RenderedPictures) {
         pugi::xml_node bmp = library.append_child("G_bmp");
         const std::string file = entry.StatusCount == 1 ? FormatWString("Bmp%d_0.dat", entry.PictureId)
@@ -389,8 +389,9 @@ int CConverPrj::ApendZekInfo() {
             }
         }
     }
-    for (const auto& [name, value] :
-         {std::pair{"CurBmpTotal", curTotal + count}, std::pair{"AllBmpTotal", allTotal + count}}) {
+    // The target's counts are integers: a total carried past their range would wrap in the editor.
+    for (const auto& [name, value] : {std::pair{"CurBmpTotal", ClampToInt(curTotal + count)},
+                                      std::pair{"AllBmpTotal", ClampToInt(allTotal + count)}}) {
         pugi::xml_attribute attr = library.attribute(name);
         if (!attr)
             attr = library.append_attribute(name);

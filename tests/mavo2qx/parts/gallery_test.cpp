@@ -87,6 +87,54 @@ protected:
     pugi::xml_document target;
 };
 
+// Totals no library can hold, from a damaged or hostile index: the target counts stay in its integer range
+// (the pictures the index lists, and the built-in ones), and each total replaced is a warning naming it.
+TEST_F(GalleryTest, TotalsOutOfRangeAreReplacedByTheListedCount) {
+    Copy("colors_24.bmp", "a.bmp");
+    const struct {
+        const char* cur;
+        const char* all;
+        int writtenCur;
+        int writtenAll;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"2147483647", "2147483647", 1 + 14, 101, {"CurBmpTotal", "AllBmpTotal"}},
+        {"99999999999", "5", 1 + 14, 105, {"CurBmpTotal"}},
+        {"-3", "-2147483648", 1 + 14, 101, {"CurBmpTotal", "AllBmpTotal"}},
+        {"1", "1073741824", 1 + 14, 101, {"AllBmpTotal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cur) + " " + c.all);
+        sink.entries.clear();
+        Write(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml", kTargetIndex);
+        EXPECT_EQ(Convert(std::string("<G_bmplib CurBmpTotal=\"") + c.cur + "\" AllBmpTotal=\"" + c.all +
+                          R"("><G_bmp nId="1" nTotalStatus="1" szFilename="a.bmp"/></G_bmplib>)"),
+                  0);
+        const pugi::xml_node library = TargetLibrary();
+        EXPECT_EQ(library.attribute("CurBmpTotal").as_llong(), c.writtenCur);
+        EXPECT_EQ(library.attribute("AllBmpTotal").as_llong(), c.writtenAll);
+        std::vector<std::string> named;
+        for (const auto& entry : sink.entries) {
+            const std::string caption = entry.item.caption;
+            if (entry.item.ErrorType != kErrorTypeWarning)
+                continue;
+            for (const char* total : {"CurBmpTotal", "AllBmpTotal"})
+                if (caption.find(total) != std::string::npos)
+                    named.emplace_back(total);
+        }
+        EXPECT_EQ(named, c.named);
+    }
+
+    // The rendered pictures are added to totals at the top of the range without passing it.
+    std::ofstream(temp.Path() / "dst" / "G_Picture" / "G_Picture.xml")
+        << R"(<G_Picture><G_bmplib CurBmpTotal="2147483640" AllBmpTotal="2147483647"/></G_Picture>)";
+    converter.RenderedPictures.assign(20, _PartZekInfo{});
+    EXPECT_EQ(converter.ApendZekInfo(), 0);
+    const pugi::xml_node library = TargetLibrary();
+    EXPECT_EQ(library.attribute("CurBmpTotal").as_llong(), 2147483647);
+    EXPECT_EQ(library.attribute("AllBmpTotal").as_llong(), 2147483647);
+}
+
 TEST_F(GalleryTest, PicturesGetNumbersAHundredHigherAndScrambledPngFiles) {
     Copy("colors_24.bmp", "a.bmp");
     Copy("colors.png", "b.png");
