@@ -80,6 +80,13 @@ bool SameLook(const _PartZekInfo& a, const _PartZekInfo& b) {
     return true;
 }
 
+// A picture of this size can be drawn and held.
+bool DrawableSize(int width, int height) {
+    std::string error;
+    return width >= 1 && height >= 1 &&
+           PictureSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), error);
+}
+
 // Closes the drawing and frees the engine when rendering one drawing ends, however it ends.
 class EngineGuard {
 public:
@@ -194,14 +201,9 @@ int CConverPrj::ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo
 
     // A picture that cannot be made is not handed to the part, which would show a file the project lacks;
     // the part is told why, under its screen.
-    std::string problem;
-    std::string pictureError;
-    if (zek.Width < 1 || zek.Height < 1 ||
-        !PictureSizeAllowed(static_cast<std::uint64_t>(zek.Width), static_cast<std::uint64_t>(zek.Height),
-                            pictureError))
-        problem = FormatLangText("STR_2532", zek.Width, zek.Height);
-    else
-        problem = DrawingProblem(drawing);
+    const std::string problem = DrawableSize(zek.Width, zek.Height)
+                                    ? DrawingProblem(drawing)
+                                    : FormatLangText("STR_2532", zek.Width, zek.Height);
     if (!problem.empty()) {
         MAVO_LOG_ERROR("图片：" << drawing << ": " << problem);
         AddReportAlarm(kReportLevel2, kReportLevel3, CurScreenNo, CurPartName,
@@ -314,14 +316,12 @@ int CConverPrj::DealZek(const std::string& drawingPath, std::vector<_PartZekInfo
 
 int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const std::string& pictureFile,
                                     std::string* reason) {
-    std::string error;
     const auto failed = [reason](int result, std::string why) {
         if (reason != nullptr)
             *reason = std::move(why);
         return result;
     };
-    if (width < 1 || height < 1 ||
-        !PictureSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), error))
+    if (!DrawableSize(width, height))
         return failed(-1, FormatLangText("STR_2532", width, height));
     Picture picture;
     picture.width = width;
@@ -343,6 +343,7 @@ int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const s
         std::swap(picture.rgba[i], picture.rgba[i + 2]);
 
     std::string png;
+    std::string error;
     if (!EncodePng(picture, png, error)) {
         MAVO_LOG_ERROR("保存文件失败: " << pictureFile << ": " << error);
         return failed(-3, FormatLangText("STR_2507", error));
