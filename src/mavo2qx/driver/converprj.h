@@ -141,6 +141,10 @@ public:
 
     const std::filesystem::path& DataDir() const { return m_dataDir; }
 
+    // The first table of the data folder that did not load (its own and the address converter's), as
+    // "<file>: <reason>"; empty when every table loaded. A conversion cannot do without any of them.
+    std::string TableLoadFailure() const;
+
     // ---- Start-up tables -------------------------------------------------------------------------------
     int InitDataByXml();
     void InitShapeTypes();
@@ -442,6 +446,8 @@ public:
     bool ScalingFlag = false;
     // -1 until the parts mapping table has loaded, then 0: a conversion cannot start before.
     int32_t TablesStatus = -1;
+    // The first of the converter's own tables that did not load ("<file>: <reason>").
+    std::string TableFailure;
     int32_t CurScreenNo = -1;
     // 1 when the current source part type is converted, else 0; the part's caption format goes with it.
     int32_t SupportFlag = 0;
@@ -506,6 +512,8 @@ public:
     CZekEngineApi* ZekEngine;
 
 private:
+    // Keeps the first table failure; later ones are only logged.
+    void NoteTableFailure(const std::filesystem::path& file, const std::string& reason);
     void IndexPartsMapping();
     // ApplyPartsMapping in two steps: the rule of a target node (null when the table has none), then the
     // source node and attribute of one target attribute of it.

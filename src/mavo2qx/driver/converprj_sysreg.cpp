@@ -55,8 +55,9 @@ int CConverPrj::LoadRegisterTable() {
     if (const pugi::xml_parse_result loaded =
             LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
         !loaded) {
-        MAVO_LOG_ERROR("加载Register.xml失败: " << path.string() << ": "
-                                                << XmlLoadFailure(loaded, readError));
+        const std::string reason = XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载Register.xml失败: " << path.string() << ": " << reason);
+        NoteTableFailure(path, reason);
         return -1;
     }
     for (const pugi::xpath_node& hit : doc.select_nodes("/Register/Reg")) {
@@ -64,7 +65,11 @@ int CConverPrj::LoadRegisterTable() {
         if (first)
             RegisterTable[first.name()] = first.value();
     }
-    return RegisterTable.empty() ? -2 : 0;
+    if (RegisterTable.empty()) {
+        NoteTableFailure(path, "no Register/Reg row");
+        return -2;
+    }
+    return 0;
 }
 
 int CConverPrj::ConverHdAddr(std::string& addr) {

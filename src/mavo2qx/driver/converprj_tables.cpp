@@ -20,8 +20,9 @@ int CConverPrj::InitConHmiTypeMap() {
     if (const pugi::xml_parse_result loaded =
             LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
         !loaded) {
-        MAVO_LOG_ERROR("加载ConHmiType.xml失败: " << path.string() << ": "
-                                                  << XmlLoadFailure(loaded, readError));
+        const std::string reason = XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载ConHmiType.xml失败: " << path.string() << ": " << reason);
+        NoteTableFailure(path, reason);
         return -1;
     }
     for (const pugi::xpath_node& hit : doc.select_nodes("/Hmi/HmiType")) {
@@ -52,8 +53,9 @@ int CConverPrj::InitDataByXml() {
     if (const pugi::xml_parse_result loaded =
             LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
         !loaded) {
-        MAVO_LOG_ERROR("加载InitData.xml失败: " << path.string() << ": "
-                                                << XmlLoadFailure(loaded, readError));
+        const std::string reason = XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载InitData.xml失败: " << path.string() << ": " << reason);
+        NoteTableFailure(path, reason);
         return -1;
     }
     const pugi::xml_node label = doc.select_node("/Data/CmpFuncFunc/Label").node();
@@ -69,6 +71,15 @@ void CConverPrj::InitTrigHideTypes() {
 
 void CConverPrj::InitShapeTypes() {
     ShapeTypes = {"Polygon", "ArcScale", "LineScale", "PolyLine", "Rect", "Arc", "Circle", "Line", "Grid"};
+}
+
+void CConverPrj::NoteTableFailure(const std::filesystem::path& file, const std::string& reason) {
+    if (TableFailure.empty())
+        TableFailure = file.string() + ": " + reason;
+}
+
+std::string CConverPrj::TableLoadFailure() const {
+    return !TableFailure.empty() ? TableFailure : AddrConver.LoadFailure;
 }
 
 int CConverPrj::InitAddrLibTag(const std::filesystem::path& srcPrjFile) {

@@ -70,6 +70,9 @@ public:
     // registers of a PLC; otherwise they are system registers. -1 until the driver sets it.
     int RpwFlag = -1;
 
+    // The first of its tables that did not load, as "<file>: <reason>"; empty when both loaded.
+    std::string LoadFailure;
+
     // ---- Tables loaded once per run -------------------------------------------------------------
 
     // InitMapAddrByFile, then InitPlcProtocolList, both from the data folder `dataDir`; returns the

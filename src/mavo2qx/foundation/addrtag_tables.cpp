@@ -55,8 +55,10 @@ int CAddrConver::LoadAddrAttribFile(const std::filesystem::path& file) {
     if (const pugi::xml_parse_result loaded =
             LoadXmlFile(doc, file, pugi::parse_default, kMaxXmlFileBytes, &readError);
         !loaded) {
-        MAVO_LOG_ERROR("加载AddrAttrib的xml失败: " << file.string() << ": "
-                                                   << XmlLoadFailure(loaded, readError));
+        const std::string failure = file.string() + ": " + XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载AddrAttrib的xml失败: " << failure);
+        if (LoadFailure.empty())
+            LoadFailure = failure;
         return -1;
     }
     for (const AddrTagSection& section : kAddrTagSections) {
@@ -79,8 +81,10 @@ int CAddrConver::LoadPlcConverTable(const std::filesystem::path& file) {
     if (const pugi::xml_parse_result loaded =
             LoadXmlFile(m_convTableDoc, file, pugi::parse_default, kMaxXmlFileBytes, &readError);
         !loaded) {
-        MAVO_LOG_ERROR("加载PLCConverTable.xml失败: " << file.string() << ": "
-                                                      << XmlLoadFailure(loaded, readError));
+        const std::string failure = file.string() + ": " + XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载PLCConverTable.xml失败: " << failure);
+        if (LoadFailure.empty())
+            LoadFailure = failure;
         m_convTableDoc.reset();
         return -1;
     }

@@ -82,6 +82,15 @@ std::error_code NotRegularFileError() {
     return {1, category};
 }
 
+std::error_code RegularFileProblem(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return LastError();
+    if (S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    return S_ISREG(st.st_mode) ? std::error_code() : NotRegularFileError();
+}
+
 std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It changes nothing for a regular file.
     CFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -21,6 +21,11 @@
 // The error of ReadFileBytes for a path that is neither a regular file nor a folder.
 std::error_code NotRegularFileError();
 
+// Why ReadFileBytes would refuse the path before reading it, found without opening it: nothing for a regular
+// file (or a link to one), else the error of the lookup (no_such_file_or_directory ...), is_a_directory or
+// NotRegularFileError().
+[[nodiscard]] std::error_code RegularFileProblem(const std::filesystem::path& file);
+
 // Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
 // gets 0666 less the umask. On failure the temporary file is removed and the target is untouched.
 [[nodiscard]] std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);

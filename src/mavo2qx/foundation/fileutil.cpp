@@ -1,5 +1,6 @@
 #include "foundation/fileutil.h"
 
+#include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
 
 #include <cerrno>
@@ -63,7 +64,8 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite) 
     return CopyFolder(source, target, overwrite, ec);
 }
 
-bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, std::error_code& ec) {
+bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, std::error_code& ec,
+                fs::path* failedEntry) {
     ec.clear();
     const auto refuse = [&ec](std::errc why) {
         if (!ec)
@@ -100,10 +102,33 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, 
     } else if (fs::create_directories(to, ec); ec || !fs::is_directory(to, ec)) {
         return refuse(std::errc::not_a_directory);
     }
-    fs::copy(from, to,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing |
-                 fs::copy_options::copy_symlinks,
-             ec);
+    // Entry by entry, so that a failure can name the entry: a FIFO or device is refused as no regular file
+    // (copying one would read from it), links are copied as links and never followed.
+    fs::recursive_directory_iterator it(from, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::path dest = to / it->path().lexically_relative(from);
+        switch (it->symlink_status(ec).type()) {
+        case fs::file_type::directory:
+            if (!fs::create_directory(dest, ec) && !ec && !fs::is_directory(dest, ec) && !ec)
+                ec = std::make_error_code(std::errc::not_a_directory);
+            break;
+        case fs::file_type::symlink:
+            fs::copy_symlink(it->path(), dest, ec);
+            break;
+        case fs::file_type::regular:
+            fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, ec);
+            break;
+        default:
+            if (!ec)
+                ec = NotRegularFileError();
+            break;
+        }
+        if (ec) {
+            if (failedEntry != nullptr)
+                *failedEntry = it->path();
+            return false;
+        }
+    }
     return !ec;
 }
 

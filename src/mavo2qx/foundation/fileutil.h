@@ -27,9 +27,11 @@ bool CreateMultiDir(std::string_view path);
 // then), for a target inside the source, and when a file cannot be copied. Existing files are
 // replaced when `overwrite` is set; symbolic links are copied as links, never followed.
 bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite);
-// The same, with the reason of a failure in `ec` (invalid_argument for a refused source or target).
+// The same, with the reason of a failure in `ec` (invalid_argument for a refused source or target,
+// NotRegularFileError() for an entry that is neither file, folder nor link) and the entry of the source that
+// could not be copied in `failedEntry` when given (untouched when the failure was not an entry's).
 bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite,
-                std::error_code& ec);
+                std::error_code& ec, std::filesystem::path* failedEntry = nullptr);
 
 // Renames `from` to `to` unless something (a file, a folder, a dangling symbolic link) already has that name:
 // file_exists then, and nothing is renamed or written through.

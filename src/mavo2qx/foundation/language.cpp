@@ -32,7 +32,8 @@ bool CLanguageTable::LoadLanguage() {
     std::error_code readError;
     if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(index, indexFile, kMaxXmlFileBytes, &readError);
         !r) {
-        MAVO_LOG_ERROR("language index not loaded: " << indexFile << ": " << XmlLoadFailure(r, readError));
+        m_loadFailure = indexFile.string() + ": " + XmlLoadFailure(r, readError);
+        MAVO_LOG_ERROR("language index not loaded: " << m_loadFailure);
         return false;
     }
     for (const pugi::xpath_node& node : index.select_nodes("/Language/Type")) {
@@ -42,17 +43,21 @@ bool CLanguageTable::LoadLanguage() {
         }
         const std::optional<fs::path> file = JoinChecked(m_languageDir, type.attribute("File").value());
         if (!file) {
+            m_loadFailure = indexFile.string() + ": the language file " + type.attribute("File").value() +
+                            " lies outside its folder";
             return false;
         }
         if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(m_doc, *file, kMaxXmlFileBytes, &readError);
             !r) {
-            MAVO_LOG_ERROR("language file not loaded: " << *file << ": " << XmlLoadFailure(r, readError));
+            m_loadFailure = file->string() + ": " + XmlLoadFailure(r, readError);
+            MAVO_LOG_ERROR("language file not loaded: " << m_loadFailure);
             return false;
         }
         m_loaded = true;
         return true;
     }
-    MAVO_LOG_ERROR("language index " << indexFile << " lists no language " << m_languageId);
+    m_loadFailure = indexFile.string() + ": lists no language " + std::to_string(m_languageId);
+    MAVO_LOG_ERROR("language index not usable: " << m_loadFailure);
     return false;
 }
 
@@ -135,6 +140,13 @@ const CLanguageTable& GetLanguageTable() {
     // Never destroyed: workers may still read it while the process ends.
     static const CLanguageTable* const table = LoadProcessTable().release();
     return *table;
+}
+
+std::string LanguageLoadRefusal() {
+    const CLanguageTable& table = GetLanguageTable();
+    if (table.IsLoaded())
+        return {};
+    return "The language file did not load, so nothing can be shown or converted: " + table.LoadFailure();
 }
 
 std::string LangText(std::string_view id) {

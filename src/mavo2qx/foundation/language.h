@@ -51,6 +51,9 @@ public:
 
     bool IsLoaded() const { return m_loaded; }
 
+    // Why LoadLanguage failed, as "<file>: <reason>"; empty when it did not fail.
+    const std::string& LoadFailure() const { return m_loadFailure; }
+
     // The language id chosen at load (0 before): 0 Chinese, 1 English. It also selects the Chinese or
     // English variant of data files and templates.
     int GetLanguageId() const { return m_languageId; }
@@ -71,6 +74,7 @@ private:
     std::filesystem::path m_languageDir;
     std::filesystem::path m_iniFile;
     bool m_loaded = false;
+    std::string m_loadFailure;
     int m_languageId = 0;
     int m_languageOverride = -1; // -1: the INI file decides
     pugi::xml_document m_doc;
@@ -83,6 +87,10 @@ const CLanguageTable& GetLanguageTable();
 // Chooses the language of the process's table instead of SoftLang.INI (the command line's --lang): 0
 // Chinese, 1 English. Only a call before the table's first use has an effect.
 void SetProcessLanguage(int languageId);
+
+// What the user is told when the process's table did not load. It cannot come from the table, so it is
+// plain English; empty when the table loaded.
+std::string LanguageLoadRefusal();
 
 // The text of an id in the process's table.
 std::string LangText(std::string_view id);

@@ -70,8 +70,9 @@ int CConverPrj::LoadPartsMappingTable() {
     if (const pugi::xml_parse_result loaded =
             LoadXmlFile(PartsMappingDoc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
         !loaded) {
-        MAVO_LOG_ERROR("加载PartsMapping.xml失败: " << path.string() << ": "
-                                                    << XmlLoadFailure(loaded, readError));
+        const std::string reason = XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载PartsMapping.xml失败: " << path.string() << ": " << reason);
+        NoteTableFailure(path, reason);
         PartsMappingDoc.reset();
         return -2;
     }

@@ -2,6 +2,7 @@
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,6 +82,18 @@ TEST_F(FileHelpersTest, CopyFolderCopiesLinksAsLinks) {
     fs::create_symlink(Root() / "outside/secret.txt", Root() / "tpl/link");
     ASSERT_TRUE(CopyFolder(Root() / "tpl", Root() / "t", false));
     EXPECT_TRUE(fs::is_symlink(Root() / "t/link"));
+}
+
+// A FIFO is never opened (the copy would wait for a writer): the copy stops there and names it.
+TEST_F(FileHelpersTest, CopyFolderNamesTheSpecialFileItRefuses) {
+    Put("tpl/a.txt", "a");
+    fs::create_directory(Root() / "tpl/screens");
+    ASSERT_EQ(::mkfifo((Root() / "tpl/screens/1.hsc").c_str(), 0600), 0);
+    std::error_code ec;
+    fs::path failed;
+    EXPECT_FALSE(CopyFolder(Root() / "tpl", Root() / "t", false, ec, &failed));
+    EXPECT_EQ(ec.message(), "not a regular file");
+    EXPECT_EQ(failed, Root() / "tpl/screens/1.hsc");
 }
 
 TEST_F(FileHelpersTest, GetFileTimes) {

@@ -99,6 +99,14 @@ int Convert(const CliOptions& options) {
     ConfigureProgramLogging(options.verbose);
     if (options.languageId)
         SetProcessLanguage(*options.languageId);
+    // Without its language file every message would be empty.
+    if (const std::string refusal = LanguageLoadRefusal(); !refusal.empty())
+        return Fail(refusal);
+    // A data folder that lacks a table is refused before anything else, whatever the source.
+    CConverPrj converter(GetDataDir());
+    converter.LoadPartsMappingTable();
+    if (const std::string refusal = DataFolderRefusal(converter); !refusal.empty())
+        return Fail(refusal);
 
     // Absolute paths: they are printed, named in the report and kept in the history of conversions.
     const std::filesystem::path source = Absolute(options.source);
@@ -109,10 +117,6 @@ int Convert(const CliOptions& options) {
         return Fail(Named(refusal, source));
     if (!std::filesystem::is_directory(parent, ec))
         return Fail(Named(LangText("STR_1057"), parent));
-
-    CConverPrj converter(GetDataDir());
-    if (converter.LoadPartsMappingTable() != 0)
-        return Fail(Named(LangText("STR_1047"), GetDataDir()));
 
     ConversionRequest request;
     request.SourcePrjFile = source;

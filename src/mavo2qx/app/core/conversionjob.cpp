@@ -27,6 +27,10 @@ bool CConversionJob::Prepare() {
     m_result = ConversionResult{};
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
+    if (std::string refusal = DataFolderRefusal(m_converter); !refusal.empty()) {
+        m_result.FailureText = std::move(refusal);
+        return false;
+    }
     if (source.empty()) {
         m_result.FailureText = LangText("STR_1053");
         return false;
@@ -54,10 +58,12 @@ bool CConversionJob::Prepare() {
             FormatLangText("STR_9600", m_hmi.DstWidth, m_hmi.DstHeight, templateDir.parent_path().string());
         return false;
     }
-    // The same for the report page: a project whose report cannot be shown is no finished conversion.
-    const fs::path reportPage = fs::path("HMI_Report") / "index.html";
-    if (!fs::is_regular_file(m_request.DataDir / reportPage, ec)) {
-        m_result.FailureText = FormatLangText("STR_9621", m_request.DataDir.string(), reportPage.string());
+    // Its project file is what the conversion writes into: one that is missing or no regular file (a FIFO
+    // would make the copy fail without a word on which file) is named now.
+    if (const fs::path templateProject = templateDir / "HMIProject.qx";
+        const std::error_code why = RegularFileProblem(templateProject)) {
+        m_result.FailureReason = why.message();
+        m_result.FailureText = FormatLangText("STR_9413", templateProject.string(), m_result.FailureReason);
         return false;
     }
     m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
@@ -75,7 +81,9 @@ bool CConversionJob::Prepare() {
     m_workDir = m_folder->WorkDir();
     m_history = MakeHistoryRecord(source, {});
     // A failed copy of the template or of the report page ends the conversion at once, saying why.
-    CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, m_workDir, m_templateError);
+    m_templateFailedEntry.clear();
+    CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, m_workDir, m_templateError,
+                 &m_templateFailedEntry);
     return true;
 }
 
@@ -186,10 +194,13 @@ std::error_code CConversionJob::SaveReport(const fs::path& reportFile) {
 bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens) {
     const fs::path& projectDir = m_workDir;
     const fs::path& source = m_request.SourcePrjFile;
-    // Also when only the report page was not copied: the project would look finished without it.
+    // A copy that failed part way (the template or only the report page) may have left a project file that
+    // loads: the project would look finished without the files that were not copied.
     if (m_templateError) {
         failureText = LangText("STR_1056");
-        m_result.FailureReason = m_templateError.message();
+        m_result.FailureReason = m_templateFailedEntry.empty()
+                                     ? m_templateError.message()
+                                     : m_templateFailedEntry.string() + ": " + m_templateError.message();
         return false;
     }
     CQxProject qx(projectDir);

@@ -106,5 +106,6 @@ private:
     std::filesystem::path m_workDir;                // its folder, also after a failure removed it
     _tagHistoryRecord m_history;                    // started when the conversion started
     std::error_code m_templateError;                // why the template could not be copied
+    std::filesystem::path m_templateFailedEntry;    // and which of its files, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes
 };

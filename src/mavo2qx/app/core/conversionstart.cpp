@@ -2,6 +2,7 @@
 
 #include "driver/converprj.h"
 #include "foundation/fileutil.h"
+#include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
@@ -76,6 +77,27 @@ PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, 
     }
     info.Resize = info.DstWidth != info.SrcWidth || info.DstHeight != info.SrcHeight;
     return PrepareResult::Ok;
+}
+
+std::string DataFolderRefusal(const CConverPrj& converter) {
+    if (std::string refusal = LanguageLoadRefusal(); !refusal.empty())
+        return refusal;
+    if (const std::string failure = converter.TableLoadFailure(); !failure.empty())
+        return FormatLangText("STR_9605", failure);
+    if (converter.TablesStatus == -1)
+        return LangText("STR_1047");
+    // A project whose report cannot be shown is no finished conversion.
+    const fs::path reportPage = fs::path("HMI_Report") / "index.html";
+    if (std::error_code ec; !fs::is_regular_file(converter.DataDir() / reportPage, ec))
+        return FormatLangText("STR_9621", converter.DataDir().string(), reportPage.string());
+    const fs::path names = converter.DataDir() / "ZEKPath.xml";
+    pugi::xml_document doc;
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded =
+            LoadXmlFile(doc, names, pugi::parse_default, kMaxXmlFileBytes, &readError);
+        !loaded)
+        return FormatLangText("STR_9605", names.string() + ": " + XmlLoadFailure(loaded, readError));
+    return {};
 }
 
 std::string SourceFileRefusal(const fs::path& srcPrjFile) {
@@ -153,15 +175,15 @@ bool CopyTemplate(const fs::path& dataDir, int languageId, const _HmiPrepInfo& i
 }
 
 bool CopyTemplate(const fs::path& dataDir, int languageId, const _HmiPrepInfo& info,
-                  const fs::path& targetDir, std::error_code& ec) {
+                  const fs::path& targetDir, std::error_code& ec, fs::path* failedEntry) {
     const fs::path templateDir =
         TemplateDir(dataDir, languageId, info.Portrait, info.DstWidth, info.DstHeight);
-    if (!CopyFolder(templateDir, targetDir, true, ec)) {
+    if (!CopyFolder(templateDir, targetDir, true, ec, failedEntry)) {
         MAVO_LOG_ERROR("拷贝" << templateDir.string() << "失败: " << ec.message());
         return false;
     }
     const fs::path viewer = dataDir / "HMI_Report";
-    if (!CopyFolder(viewer, targetDir / "ReportFile", true, ec)) {
+    if (!CopyFolder(viewer, targetDir / "ReportFile", true, ec, failedEntry)) {
         MAVO_LOG_ERROR("拷贝" << viewer.string() << "失败: " << ec.message());
         return false;
     }

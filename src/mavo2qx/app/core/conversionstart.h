@@ -33,6 +33,13 @@ enum class PrepareResult {
     TablesMissing,    // the parts mapping table has not loaded: nothing can be converted
 };
 
+// Why nothing can be converted with the program's data folder, as the message says it; empty when it is
+// whole. The language file, every table the converter loaded (LoadPartsMappingTable included, which must
+// have run) and ZEKPath.xml, which names the drawings, must have loaded, and the report page must be there:
+// a conversion without any of them would write a project that looks finished and is not. The message names
+// the file and why it did not load.
+std::string DataFolderRefusal(const CConverPrj& converter);
+
 // Why a source project file is refused before it is read, as the message says it: empty for a regular file
 // (or a link to one); STR_1048 when nothing is there; STR_1096 for anything else (a folder, a FIFO, a
 // device), which is never opened.
@@ -73,8 +80,10 @@ std::filesystem::path TemplateDir(const std::filesystem::path& dataDir, int lang
                                   int width, int height);
 
 // Copies the template into the new project folder and the report viewer HMI_Report into its ReportFile.
-// False when either copy fails (the viewer is not copied when the template failed), with the reason in `ec`.
+// False when either copy fails (the viewer is not copied when the template failed), with the reason in `ec`
+// and the file or folder that could not be copied in `failedEntry` when given and known.
 bool CopyTemplate(const std::filesystem::path& dataDir, int languageId, const _HmiPrepInfo& info,
-                  const std::filesystem::path& targetDir, std::error_code& ec);
+                  const std::filesystem::path& targetDir, std::error_code& ec,
+                  std::filesystem::path* failedEntry = nullptr);
 bool CopyTemplate(const std::filesystem::path& dataDir, int languageId, const _HmiPrepInfo& info,
                   const std::filesystem::path& targetDir);

@@ -251,14 +251,14 @@ void CMavo2QXDlg::SetTabOrder() {
 bool CMavo2QXDlg::OnInitDialog() {
     const std::string caption = LangText("STR_1043");
     if (!GetLanguageTable().SetDlgAllStr(*this, IDD_MAVO2QX_DIALOG, "ProjectConversion")) {
-        // Without a language file the message itself has no text of the table.
-        const std::string text = LangText("STR_1046");
-        ShowMessage(text.empty() ? "SetDlgAllStr Error" : text, caption);
+        // Without a language file the message itself has no text of the table: it names the file and why.
+        const std::string refusal = LanguageLoadRefusal();
+        ShowMessage(refusal.empty() ? LangText("STR_1046") : refusal, caption.empty() ? "Mavo2QX" : caption);
         return false;
     }
     m_partsMappingLoaded = m_converter->LoadPartsMappingTable() == 0;
-    if (!m_partsMappingLoaded) {
-        ShowMessage(LangText("STR_1047"), caption);
+    if (const std::string refusal = DataFolderRefusal(*m_converter); !refusal.empty()) {
+        ShowMessage(refusal, caption);
         return false;
     }
     if (LoadSoftWareNameXml() != 0)

@@ -132,7 +132,7 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
          [](FaultsTest& t) {
              fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");
          },
-         "mavo2qx-cli: The conversion failed"},
+         "HMIProject.qx cannot be read (No such file or directory)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,26 +148,40 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
     }
 }
 
-// A FIFO or a folder in place of a file of the data folder (the log configuration, a table, a language file,
-// the template's project file) never holds the program up: each run ends well within its minute, and the log
-// names the file and why it was not read.
-TEST_F(FaultsTest, SpecialFilesInTheDataFolderEndAtOnce) {
+// A FIFO or a folder in place of a file of the data folder the conversion cannot do without: the run ends at
+// once with status 1 and one line that names the file and why it was not read, and nothing is made for the
+// new project. The texts are those of English.xml (and, for a language file that did not load, the program's
+// own).
+TEST_F(FaultsTest, DataFolderWithoutAFileIsRefusedUpFront) {
+    const std::string table =
+        "mavo2qx-cli: A table of the data folder cannot be read, so nothing can be converted: ";
+    const std::string language =
+        "mavo2qx-cli: The language file did not load, so nothing can be shown or converted: ";
+    const std::string fifo = "not a regular file";
+    const std::string folder = "Is a directory";
+    const std::string templateDir = "Template/EN/Nomal/800_480/";
     struct Case {
-        const char* file; // below the data folder
-        bool fifo;        // else a folder
-        const char* logged;
-    } const cases[] = {
-        {"log4cplus.cfg", true, nullptr},
-        {"ConHmiType.xml", true, "ConHmiType.xml: not a regular file"},
-        {"Register.xml", false, "Register.xml: Is a directory"},
-        {"Language/English.xml", true, "English.xml\": not a regular file"},
-        {"Template/EN/Nomal/800_480/HMIProject.qx", true,
-         "mavo2qx-cli: The project template or the report "
-         "viewer could not be copied"},
-        {"Template/EN/Nomal/800_480/HMIProject.qx", false, "HMIProject.qx: Is a directory"},
+        std::string file;  // below the data folder
+        bool fifo;         // else a folder
+        std::string line;  // before the file's path
+        std::string after; // after it
     };
+    std::vector<Case> cases;
+    for (const char* file : {"ConHmiType.xml", "InitData.xml", "Register.xml", "PartsMapping.xml",
+                             "PLCConverTable.xml", "AddrAttrib/AddrAttrib_EN.xml", "ZEKPath.xml"}) {
+        cases.push_back({file, true, table, ": " + fifo});
+        cases.push_back({file, false, table, ": " + folder});
+    }
+    for (const char* file : {"Language/Language.xml", "Language/English.xml"}) {
+        cases.push_back({file, true, language, ": " + fifo});
+        cases.push_back({file, false, language, ": " + folder});
+    }
+    cases.push_back({templateDir + "HMIProject.qx", true, "mavo2qx-cli: The project file ",
+                     " cannot be read (" + fifo + ")"});
+    cases.push_back({templateDir + "HMIProject.qx", false, "mavo2qx-cli: The project file ",
+                     " cannot be read (" + folder + ")"});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.file + (c.fifo ? " (FIFO)" : " (folder)"));
         fs::remove_all(temp.Path() / "data");
         fs::remove_all(source.parent_path());
         fs::remove_all(parent);
@@ -178,11 +192,46 @@ TEST_F(FaultsTest, SpecialFilesInTheDataFolderEndAtOnce) {
             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
         else
             fs::create_directory(file);
-        const CliRun run = Cli(Args(source, parent, "--verbose"));
-        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
-        if (c.logged != nullptr) {
-            EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
-        }
+        const CliRun run = Cli(Args(source, parent));
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, c.line + file.string() + c.after + "\n");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        ExpectNothingLeft(Names(parent));
+    }
+}
+
+// A FIFO elsewhere in the template or the report viewer is refused by the copy, which names it; a FIFO in
+// place of the log configuration, which the program can do without, holds nothing up.
+TEST_F(FaultsTest, SpecialFilesCopiedOrSkippedEndAtOnce) {
+    struct Case {
+        const char* file;
+        int status;
+        const char* line; // the run's last line names the FIFO after it
+    } const cases[] = {
+        {"Template/EN/Nomal/800_480/screens/1000.hsc", 1,
+         "mavo2qx-cli: The project template or the report viewer could not be copied: "},
+        {"HMI_Report/Report.xml", 1,
+         "mavo2qx-cli: The project template or the report viewer could not be copied: "},
+        {"log4cplus.cfg", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(source.parent_path());
+        fs::remove_all(parent);
+        SetUp();
+        const fs::path file = data / c.file;
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        const CliRun run = Cli(Args(source, parent));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.line == nullptr)
+            continue;
+        EXPECT_NE(run.err.find(std::string(c.line) + file.string() + ": not a regular file (" +
+                               source.string() + " -> " + parent.string() + ")\n"),
+                  std::string::npos)
+            << run.err;
+        ExpectNothingLeft(Names(parent));
     }
 }
 
