@@ -1,5 +1,6 @@
 #include "app/gui/maindlg.h"
 
+#include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
 #include "foundation/convhelpers.h"
@@ -459,8 +460,8 @@ void CMavo2QXDlg::ApplySourceFile(const std::string& file) {
     }
     if (!m_strSrcPrjPath.empty())
         m_btnPrjInfo->setEnabled(true);
-    m_editSrcPath->setText(Q(m_strSrcPrjPath));
-    m_editDstDir->setText(Q(m_strTargetDir));
+    m_editSrcPath->setText(PathText(m_strSrcPrjPath));
+    m_editDstDir->setText(PathText(m_strTargetDir));
 }
 
 void CMavo2QXDlg::OnBnClickedButtonBrowseDst() {
@@ -475,7 +476,7 @@ void CMavo2QXDlg::ApplyTargetFolder(const std::string& folder) {
     // One trailing separator goes; the root itself stays the root.
     if (m_strNewPrjDir.size() > 1 && m_strNewPrjDir.back() == '/')
         m_strNewPrjDir.pop_back();
-    m_editDstDir->setText(Q(m_strTargetDir));
+    m_editDstDir->setText(PathText(m_strTargetDir));
 }
 
 // ---- About box, keys, closing ----------------------------------------------------------------------------

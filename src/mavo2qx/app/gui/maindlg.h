@@ -161,7 +161,7 @@ public:
     std::vector<int> ChildControlIds() const override;
     void SetControlText(int controlId, const std::string& text) override;
 
-    // Fields the buttons and the workers share (texts are UTF-8).
+    // Fields the buttons and the workers share (paths as they are on the disk; the fields show them decoded).
     std::string m_strSrcDir;     // folder of the source project file
     std::string m_strSrcPrjPath; // the source project file (*.hmp, *.ump)
     std::string m_strParentDir;  // the folder that holds the source project's folder
@@ -179,6 +179,8 @@ public:
     int m_nLoadResult = 0;      // the source load of the last conversion
     bool m_bOldEditors = false; // the editor lists had entries at the last start
     bool m_bNewEditors = false;
+    // The folder the new project's row shows, as it is on the disk (the row shows a name in CP936 decoded).
+    std::string m_shownNewPrjDir;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

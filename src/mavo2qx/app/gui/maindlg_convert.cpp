@@ -3,6 +3,7 @@
 #include "app/core/reporthistory.h"
 #include "app/gui/crashhandler.h"
 #include "app/gui/maindlg.h"
+#include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
 #include "foundation/datadirs.h"
@@ -180,8 +181,9 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
 
 void CMavo2QXDlg::ShowNewProject(const std::string& projectDir) {
     // The text ends in view (setText leaves the cursor there): the folder's own name, NAME_QX_n.
-    m_editNewPrj->setText(Q(projectDir));
-    m_editNewPrj->setToolTip(Q(projectDir));
+    m_shownNewPrjDir = projectDir;
+    m_editNewPrj->setText(PathText(projectDir));
+    m_editNewPrj->setToolTip(PathText(projectDir));
     m_btnOpenFolder->setEnabled(!projectDir.empty());
 }
 
@@ -242,8 +244,8 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     // The address update saves the report it shows into the project it belongs to, not into the copy
     // that was loaded.
     m_strReportPath = (fs::path(paths.newProjectDir) / "ReportFile" / "Report.xml").string();
-    m_editSrcPath->setText(Q(m_strSrcPrjPath));
-    m_editDstDir->setText(Q(m_strTargetDir));
+    m_editSrcPath->setText(PathText(m_strSrcPrjPath));
+    m_editDstDir->setText(PathText(m_strTargetDir));
     ShowNewProject(m_strNewPrjDir);
 
     m_trees[kPageSummary]->Rebuild(m_views.summaryTree);

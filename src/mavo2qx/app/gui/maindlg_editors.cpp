@@ -7,6 +7,7 @@
 #include "app/core/winereg.h"
 #include "app/gui/hismsgdisplaydlg.h"
 #include "app/gui/maindlg.h"
+#include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "foundation/convhelpers.h"
 
@@ -144,7 +145,7 @@ void CMavo2QXDlg::OnBnClickedButtonOpenReport() {
 
 // The folder the row shows: choosing another target folder since does not change which project it names.
 void CMavo2QXDlg::OnBnClickedButtonOpenFolder() {
-    const fs::path folder = m_editNewPrj->text().toStdString();
+    const fs::path folder = m_shownNewPrjDir;
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
         ShowMessage(LangText("STR_1049"), LangText("STR_1043"));
@@ -183,8 +184,8 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
     // Conversions that ended while the list was shown keep their records.
     if (loaded)
         SaveHistoryEdits(shown, records);
-    m_editSrcPath->setText(Q(m_strSrcPrjPath));
-    m_editDstDir->setText(Q(m_strTargetDir));
+    m_editSrcPath->setText(PathText(m_strSrcPrjPath));
+    m_editDstDir->setText(PathText(m_strTargetDir));
 }
 
 void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {

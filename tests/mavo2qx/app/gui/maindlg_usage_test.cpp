@@ -143,6 +143,41 @@ TEST_F(DialogUsageTest, TheConvertedProjectIsNamedAndItsFolderOpens) {
     EXPECT_FALSE(Button(IDC_BUTTON_OPEN_FOLDER)->isEnabled());
 }
 
+// Folders named in CP936 bytes (made on Chinese Windows and unpacked here): the fields show their names
+// decoded, and the folder opened is the one on the disk.
+TEST_F(DialogUsageTest, FoldersNamedInCp936AreShownReadablyAndOpenedAsTheyAre) {
+    const std::string factory = "\xb9\xa4\xb3\xa7"; // "工厂" in CP936
+    const std::string output = "\xca\xe4\xb3\xf6";  // "输出"
+    const fs::path sourceDir = temp.Path() / factory / "FillingLine";
+    fs::create_directories(sourceDir.parent_path());
+    fs::copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine", sourceDir, fs::copy_options::recursive);
+    const fs::path target = temp.Path() / output;
+    fs::create_directory(target);
+    dlg->ApplySourceFile((sourceDir / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(target.string());
+    const std::string shownTemp = temp.Path().string();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_SRC_PATH))->text().toStdString(),
+              shownTemp + "/工厂/FillingLine/FillingLine.hmp");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_DST_DIR))->text().toStdString(),
+              shownTemp + "/输出");
+
+    Button(IDC_BUTTON_START)->click();
+    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+    const fs::path project = target / "FillingLine_QX_1";
+    ASSERT_TRUE(fs::is_directory(project));
+    EXPECT_EQ(NewProjectEdit()->text().toStdString(), shownTemp + "/输出/FillingLine_QX_1");
+    const fs::path bin = PutOpener(0);
+    {
+        const ScopedPath path(bin);
+        Button(IDC_BUTTON_OPEN_FOLDER)->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "xdg-open.args"); }, 10000));
+    EXPECT_EQ(convtest::ReadText(bin / "xdg-open.args"), project.string() + "\n");
+    QTest::qWait(200);
+    EXPECT_TRUE(dlg->messages.empty());
+}
+
 // When nothing can show the report page or the folder, the dialog says so, with the reason and the path to
 // open by hand; when the opener did its work, nothing is said.
 TEST_F(DialogUsageTest, OpenersThatFailAreReported) {
