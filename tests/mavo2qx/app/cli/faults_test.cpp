@@ -73,6 +73,16 @@ public:
 
     fs::path History() const { return state / "mavo2qx" / "ConverHistory.xml"; }
 
+    // The folders made again for the next case, without the data folder's `file`; its path.
+    fs::path FreshWithout(const std::string& file) {
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(source.parent_path());
+        fs::remove_all(parent);
+        SetUp();
+        fs::remove(data / file);
+        return data / file;
+    }
+
     // The records of the history file (none when it is missing).
     std::vector<pugi::xml_node> Records(pugi::xml_document& doc) const {
         std::vector<pugi::xml_node> records;
@@ -182,12 +192,7 @@ TEST_F(FaultsTest, DataFolderWithoutAFileIsRefusedUpFront) {
                      " cannot be read (" + folder + ")"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + (c.fifo ? " (FIFO)" : " (folder)"));
-        fs::remove_all(temp.Path() / "data");
-        fs::remove_all(source.parent_path());
-        fs::remove_all(parent);
-        SetUp();
-        const fs::path file = data / c.file;
-        fs::remove(file);
+        const fs::path file = FreshWithout(c.file);
         if (c.fifo)
             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
         else
@@ -216,12 +221,7 @@ TEST_F(FaultsTest, SpecialFilesCopiedOrSkippedEndAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        fs::remove_all(temp.Path() / "data");
-        fs::remove_all(source.parent_path());
-        fs::remove_all(parent);
-        SetUp();
-        const fs::path file = data / c.file;
-        fs::remove(file);
+        const fs::path file = FreshWithout(c.file);
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
         const CliRun run = Cli(Args(source, parent));
         EXPECT_EQ(run.status, c.status) << run.err;
