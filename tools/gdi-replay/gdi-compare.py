@@ -12,8 +12,9 @@ pictures as characters, for small experiments.
   gdi-compare.py --native build/asan/bin/gdi-replay --exe build/mingw/bin/gdi-replay.exe \\
                  --prefix build/mingw/wineprefix --out build/asan/gdi-compare  scripts/*.txt
 
-Only the Python standard library is used. Wine runs without a display, with WINEDEBUG=-all, in a private
-prefix that is made once (the slow first start) and given the fonts the native side uses.
+Only the Python standard library is used. Wine runs without a display, with WINEDEBUG=-all, under a Chinese
+locale (code page 936, as on the Windows the drawings come from), in a private prefix that is made once (the
+slow first start) and given the fonts the native side uses.
 """
 import argparse
 import os
@@ -55,11 +56,26 @@ FONTCONFIG = """<?xml version="1.0"?>
 """
 
 
+# The drawings' texts are CP936 bytes, drawn on Chinese Windows. Wine takes its ANSI code page from the
+# locale it runs under, so it runs under a Chinese one, made in the prefix when the system has none.
+LOCALE = "zh_CN.UTF-8"
+
+# Characters a face lacks come from the CJK face, as our layer draws them: Wine finds them, as Chinese
+# Windows does, through the fonts linked to "Microsoft Sans Serif".
+FALLBACK_LINK = "wqy-zenhei.ttc,WenQuanYi Zen Hei"
+
+# Marks a finished prefix; a prefix made by an older version of this script is made again.
+PREFIX_VERSION = "2"
+
+
 def wine_env(prefix):
     env = dict(os.environ)
     # Wine takes glyph smoothing from fontconfig: aliased, as our layer draws glyphs.
     env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-               FONTCONFIG_FILE=str(prefix / "mavo-fonts.conf"))
+               FONTCONFIG_FILE=str(prefix / "mavo-fonts.conf"), LC_ALL=LOCALE)
+    env.pop("LANGUAGE", None)
+    if (prefix / "locale").is_dir():
+        env["LOCPATH"] = str(prefix / "locale")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     return env
@@ -68,12 +84,13 @@ def wine_env(prefix):
 def prepare_prefix(prefix):
     """Makes the private prefix once; a stamp file marks a finished one."""
     stamp = prefix / "mavo-ready"
-    if stamp.exists():
+    if stamp.exists() and stamp.read_text().split() == ["ok", PREFIX_VERSION]:
         return
     if prefix.exists():
         shutil.rmtree(prefix)
     prefix.mkdir(parents=True)
     (prefix / "mavo-fonts.conf").write_text(FONTCONFIG)
+    make_locale(prefix)
     env = wine_env(prefix)
     subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     fonts = prefix / "drive_c" / "windows" / "Fonts"
@@ -88,11 +105,31 @@ def prepare_prefix(prefix):
     lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
     for name, face in SUBSTITUTES.items():
         lines.append(f'"{name}"="{face}"')
+    # REG_MULTI_SZ, its bytes in the file's own encoding (UTF-16).
+    link = ",".join(f"{b:02x}" for b in (FALLBACK_LINK + "\0\0").encode("utf-16-le"))
+    lines += ["", r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]",
+              f'"Microsoft Sans Serif"=hex(7):{link}']
     reg.write_text("\r\n".join(lines) + "\r\n", encoding="utf-16")
     subprocess.run(["wine", "regedit", "/S", str(reg)], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=env, check=False)
-    stamp.write_text("ok\n")
+    stamp.write_text(f"ok {PREFIX_VERSION}\n")
+
+
+def make_locale(prefix):
+    """Compiles the Chinese locale into the prefix when the system has not got it (Debian's "locales"
+    package holds its source); glibc finds it there through LOCPATH."""
+    have = subprocess.run(["locale", "-a"], check=True, capture_output=True, text=True).stdout.split()
+    if LOCALE.lower().replace("-", "") in (name.lower().replace("-", "") for name in have):
+        return
+    folder = prefix / "locale"
+    folder.mkdir()
+    name, charmap = LOCALE.split(".")
+    made = subprocess.run(["localedef", "-i", name, "-f", charmap, str(folder / LOCALE)],
+                          capture_output=True, text=True)
+    if made.returncode not in (0, 1) or not (folder / LOCALE / "LC_CTYPE").exists():
+        sys.exit(f"gdi-compare: cannot make the {LOCALE} locale (is Debian's locales package installed?)\n"
+                 + made.stderr)
 
 
 def canvas_of(script):

@@ -58,14 +58,15 @@ struct Stock {
             table.add_stock(font(12, 9, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier"));
         objects[ANSI_VAR_FONT] =
             table.add_stock(font(12, 9, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"));
+        // The system's own fonts are those of Chinese Windows: in the character set of its code page.
         objects[SYSTEM_FONT] =
-            table.add_stock(font(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
+            table.add_stock(font(16, 7, FW_BOLD, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
         objects[DEVICE_DEFAULT_FONT] =
-            table.add_stock(font(16, 7, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
+            table.add_stock(font(16, 7, FW_BOLD, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
         objects[SYSTEM_FIXED_FONT] =
-            table.add_stock(font(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys"));
-        objects[DEFAULT_GUI_FONT] =
-            table.add_stock(font(-11, 0, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg"));
+            table.add_stock(font(16, 8, FW_NORMAL, GB2312_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys"));
+        objects[DEFAULT_GUI_FONT] = table.add_stock(
+            font(-12, 0, FW_NORMAL, GB2312_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg"));
         objects[DC_BRUSH] = table.add_stock(solid_brush(RGB(255, 255, 255)));
         objects[DC_PEN] = table.add_stock(pen(PS_SOLID, RGB(0, 0, 0)));
         auto bmp = std::make_shared<BitmapObject>();

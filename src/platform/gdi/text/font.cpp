@@ -46,9 +46,8 @@ FreeType& freetype() {
 
 // Windows names of faces that have no file here, drawn with the default face.
 bool is_default_name(const std::string& name) {
-    static const char* const names[] = {
-        "",         "System",   "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
-        "Terminal", "Fixedsys", "Courier",       "Small Fonts"};
+    static const char* const names[] = {"System",   "MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+                                        "Terminal", "Fixedsys",      "Courier",      "Small Fonts"};
     for (const char* n : names) {
         if (name == n) {
             return true;
@@ -69,6 +68,28 @@ bool is_cjk_name(const std::string& name) {
         }
     }
     return false;
+}
+
+// Fonts are matched as on Chinese Windows: a face must have the character set asked for, and only the
+// Chinese face has the Far East sets. A font without a face name is matched by its set alone, and there
+// the default and OEM sets are those of code page 936 too; the Western sets find the default face.
+bool is_far_east_charset(BYTE charset) {
+    return charset == SHIFTJIS_CHARSET || charset == HANGEUL_CHARSET || charset == JOHAB_CHARSET ||
+           charset == GB2312_CHARSET || charset == CHINESEBIG5_CHARSET;
+}
+
+bool is_western_charset(BYTE charset) {
+    static const BYTE western[] = {ANSI_CHARSET,       SYMBOL_CHARSET, GREEK_CHARSET,     TURKISH_CHARSET,
+                                   VIETNAMESE_CHARSET, HEBREW_CHARSET, ARABIC_CHARSET,    BALTIC_CHARSET,
+                                   RUSSIAN_CHARSET,    THAI_CHARSET,   EASTEUROPE_CHARSET};
+    return std::find(std::begin(western), std::end(western), charset) != std::end(western);
+}
+
+bool is_cjk_request(const std::string& name, BYTE charset) {
+    if (name.empty()) {
+        return !is_western_charset(charset);
+    }
+    return is_cjk_name(name) || is_far_east_charset(charset);
 }
 
 // A LOGFONTA's face name (CP936 bytes) as UTF-8, the encoding fontconfig takes.
@@ -271,7 +292,34 @@ struct Font::Faces {
 
 namespace {
 
-using Key = std::tuple<std::string, LONG, LONG, bool, bool, bool, bool>;
+using Key = std::tuple<std::string, LONG, LONG, bool, bool, bool, bool, bool>;
+
+Font::Size size_of(const Metrics& m, const LOGFONTA& lf) {
+    Font::Size size;
+    // Heights beyond any screen are clamped: the glyph cache and the rendering stay bounded.
+    const auto height = std::clamp<FT_Long>(lf.lfHeight == 0 ? 16 : std::abs(FT_Long{lf.lfHeight}), 1, 2048);
+    const auto units = static_cast<FT_Long>(m.units);
+    const auto cell = static_cast<FT_Long>(m.ascent + m.descent);
+    // TrueType hinting works in whole pixels per em, and so do the font's metrics. A cell height is
+    // reached by the nearest em whose cell, rounded, is not taller than asked.
+    FT_Long ppem = height;
+    if (lf.lfHeight >= 0 && cell > 0) {
+        ppem = FT_MulDiv(units, height, cell);
+        if (ppem > 1 && FT_MulDiv(cell, ppem, units) > height) {
+            --ppem;
+        }
+    }
+    size.ppem = static_cast<double>(std::max<FT_Long>(1, ppem));
+    if (lf.lfWidth != 0) {
+        const double natural = std::round(m.average_width * size.ppem / m.units);
+        if (natural > 0) {
+            size.scale_x = std::clamp(std::abs(double(lf.lfWidth)), 1.0, 2048.0) / natural;
+        }
+    }
+    size.ascent = static_cast<int32_t>(std::lround(m.ascent * size.ppem / m.units));
+    size.descent = static_cast<int32_t>(std::lround(m.descent * size.ppem / m.units));
+    return size;
+}
 
 } // namespace
 
@@ -281,7 +329,8 @@ std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
     const std::string name = face_name_utf8(face_name);
     const bool bold = lf.lfWeight >= 600;
     const bool italic = lf.lfItalic != 0;
-    const Key key{name, lf.lfHeight, lf.lfWidth, bold, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
+    const bool cjk = is_cjk_request(name, lf.lfCharSet);
+    const Key key{name, lf.lfHeight, lf.lfWidth, bold, italic, lf.lfUnderline != 0, lf.lfStrikeOut != 0, cjk};
 
     static std::mutex cache_mutex;
     static std::map<Key, std::shared_ptr<const Font>> cache;
@@ -301,10 +350,9 @@ std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
         }();
         (void)fc_ready;
         faces->fallback = open_face(find_file("WenQuanYi Zen Hei", bold, italic, true));
-        faces->main =
-            is_cjk_name(name)
-                ? faces->fallback
-                : open_face(find_file(is_default_name(name) ? "sans-serif" : name, bold, italic, false));
+        faces->main = cjk ? faces->fallback
+                          : open_face(find_file(name.empty() || is_default_name(name) ? "sans-serif" : name,
+                                                bold, italic, false));
         if (faces->main == nullptr) {
             faces->main = faces->fallback;
         }
@@ -324,28 +372,21 @@ std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
 Font::Font(const LOGFONTA& lf, std::shared_ptr<Faces> faces) : faces_(std::move(faces)) {
     std::lock_guard lock(freetype_mutex());
     const Metrics m = metrics_of(faces_->main);
-    // Heights beyond any screen are clamped: the glyph cache and the rendering stay bounded.
-    const double height =
-        std::clamp<double>(lf.lfHeight == 0 ? 16.0 : std::abs(double(lf.lfHeight)), 1.0, 2048.0);
-    // TrueType hinting works in whole pixels per em, and so do the font's metrics.
-    ppem_ = std::max(1.0, std::round(lf.lfHeight < 0 ? height : height * m.units / (m.ascent + m.descent)));
-    if (lf.lfWidth != 0) {
-        const double natural = std::round(m.average_width * ppem_ / m.units);
-        if (natural > 0) {
-            scale_x_ = std::clamp(std::abs(double(lf.lfWidth)), 1.0, 2048.0) / natural;
-        }
-    }
-    ascent_ = static_cast<int32_t>(std::lround(m.ascent * ppem_ / m.units));
-    descent_ = static_cast<int32_t>(std::lround(m.descent * ppem_ / m.units));
+    main_ = size_of(m, lf);
+    // Characters from the fallback face are drawn as a font of their own made from the same request,
+    // as GDI sizes the faces linked to a font: its em and width come from its own metrics.
+    fallback_ = faces_->fallback != nullptr && faces_->fallback != faces_->main
+                    ? size_of(metrics_of(faces_->fallback), lf)
+                    : main_;
     underline_position_ =
-        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_position * ppem_ / m.units)));
+        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_position * main_.ppem / m.units)));
     line_thickness_ =
-        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * ppem_ / m.units)));
+        std::max<int32_t>(1, static_cast<int32_t>(std::lround(m.underline_thickness * main_.ppem / m.units)));
     // Underline and strikeout as GDI draws them: each a band of whole rows, its thickness and the position
     // of its middle scaled from font units as the outline metrics are (16.16 scale of the size in 26.6
     // pixels, rounded to whole pixels half up), the band reaching half its thickness (rounded down) above
     // that middle.
-    const FT_Fixed y_scale = FT_DivFix(static_cast<FT_Long>(ppem_) * 64, static_cast<FT_Long>(m.units));
+    const FT_Fixed y_scale = FT_DivFix(static_cast<FT_Long>(main_.ppem) * 64, static_cast<FT_Long>(m.units));
     const auto pixels = [y_scale](FT_Long units) {
         return static_cast<int32_t>((FT_MulFix(units, y_scale) + 32) >> 6);
     };
@@ -369,36 +410,45 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
     {
         std::lock_guard ft_lock(freetype_mutex());
         FT_Face face = faces_->main;
+        const Size* sized = &main_;
         FT_UInt index = FT_Get_Char_Index(face, c);
         if (index == 0 && faces_->fallback != nullptr && faces_->fallback != face) {
             const FT_UInt other = FT_Get_Char_Index(faces_->fallback, c);
             if (other != 0) {
                 face = faces_->fallback;
+                sized = &fallback_;
                 index = other;
             }
         }
+        const double ppem = sized->ppem;
+        const double scale_x = sized->scale_x;
         // A bold weight from a face without a bold style is made bold by widening the outlines, as
         // Windows does for such faces.
         const bool embolden = bold_ && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-        const auto size = static_cast<FT_F26Dot6>(std::lround(ppem_ * 64));
-        FT_Matrix scale{static_cast<FT_Fixed>(std::lround(scale_x_ * 65536.0)), 0, 0, 0x10000};
-        FT_Set_Transform(face, scale_x_ != 1.0 ? &scale : nullptr, nullptr);
+        const auto size = static_cast<FT_F26Dot6>(std::lround(ppem * 64));
+        FT_Matrix scale{static_cast<FT_Fixed>(std::lround(scale_x * 65536.0)), 0, 0, 0x10000};
+        FT_Set_Transform(face, scale_x != 1.0 ? &scale : nullptr, nullptr);
         if (FT_Set_Char_Size(face, size, size, 72, 72) == 0) {
             // Extents count the advances of glyphs hinted for the screen; the aliased glyphs drawn
             // have advances of their own, as with Windows.
             // Scaled advances (whole pixels at the glyph's height, then scaled) round up.
+            // A synthetic bold counts a pixel more per character.
             if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
-                g->measure = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6);
+                g->measure = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6) + (embolden ? 1 : 0);
             }
-            if (scale_x_ != 1.0) {
+            if (scale_x != 1.0) {
                 FT_Set_Transform(face, nullptr, nullptr);
-                scaled_glyph(face, index, scale, ppem_, embolden, ascent_, descent_, *g);
+                scaled_glyph(face, index, scale, ppem, embolden, sized->ascent, sized->descent, *g);
             } else if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
-                if (embolden) {
-                    FT_GlyphSlot_Embolden(face->glyph);
+                // A synthetic bold widens the outline by a 24th of the em and the advance by one pixel,
+                // whatever the size.
+                FT_Pos widened = 0;
+                if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+                    FT_Outline_Embolden(&face->glyph->outline, FT_MulDiv(static_cast<FT_Long>(ppem), 64, 24));
+                    widened = 64;
                 }
                 if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
-                    g->advance = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6);
+                    g->advance = static_cast<int32_t>((face->glyph->advance.x + widened + 63) >> 6);
                     bitmap_runs(face->glyph->bitmap, face->glyph->bitmap_left, face->glyph->bitmap_top,
                                 g->runs);
                 }

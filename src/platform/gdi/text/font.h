@@ -29,9 +29,9 @@ public:
     // The font for a LOGFONTA, shared and cached; null when no face at all can be loaded.
     static std::shared_ptr<const Font> get(const LOGFONTA& logfont);
 
-    int32_t ascent() const { return ascent_; }
-    int32_t descent() const { return descent_; }
-    int32_t height() const { return ascent_ + descent_; }
+    int32_t ascent() const { return main_.ascent; }
+    int32_t descent() const { return main_.descent; }
+    int32_t height() const { return main_.ascent + main_.descent; }
     // The rule under a DrawText prefix character: its first row below the baseline (>= 1) and its rows.
     int32_t underline_position() const { return underline_position_; }
     int32_t line_thickness() const { return line_thickness_; }
@@ -50,12 +50,18 @@ public:
     struct Faces;
     Font(const LOGFONTA& logfont, std::shared_ptr<Faces> faces);
 
+    // A face's size for a request.
+    struct Size {
+        double ppem = 1;      // whole pixels per em
+        double scale_x = 1.0; // horizontal scale towards the requested average width
+        int32_t ascent = 0;
+        int32_t descent = 0;
+    };
+
 private:
     std::shared_ptr<Faces> faces_;
-    double ppem_ = 0;      // whole pixels per em
-    double scale_x_ = 1.0; // horizontal scale towards the requested average width
-    int32_t ascent_ = 0;
-    int32_t descent_ = 0;
+    Size main_;
+    Size fallback_;
     int32_t underline_position_ = 1;
     int32_t line_thickness_ = 1;
     int32_t underline_top_ = 1;
