@@ -65,7 +65,7 @@ LOCALE = "zh_CN.UTF-8"
 FALLBACK_LINK = "wqy-zenhei.ttc,WenQuanYi Zen Hei"
 
 # Marks a finished prefix; a prefix made by an older version of this script is made again.
-PREFIX_VERSION = "2"
+PREFIX_VERSION = "3"
 
 
 def wine_env(prefix):
@@ -93,6 +93,9 @@ def prepare_prefix(prefix):
     make_locale(prefix)
     env = wine_env(prefix)
     subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The programs wineboot starts write the defaults of the locale's fonts (the font links among them) as
+    # they come up: the settings below are written after they have all ended, so that they stay.
+    subprocess.run(["wineserver", "-w"], env=env, check=False)
     fonts = prefix / "drive_c" / "windows" / "Fonts"
     fonts.mkdir(parents=True, exist_ok=True)
     for f in FONTS:
@@ -113,6 +116,8 @@ def prepare_prefix(prefix):
     subprocess.run(["wine", "regedit", "/S", str(reg)], env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=env, check=False)
+    if f'"Microsoft Sans Serif"=str(7):"{FALLBACK_LINK}' not in (prefix / "system.reg").read_text(errors="replace"):
+        sys.exit(f"gdi-compare: the font link of {prefix} did not stay")
     stamp.write_text(f"ok {PREFIX_VERSION}\n")
 
 
