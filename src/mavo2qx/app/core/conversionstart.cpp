@@ -88,8 +88,16 @@ std::string DataFolderRefusal(const CConverPrj& converter) {
         return LangText("STR_1047");
     // A project whose report cannot be shown is no finished conversion.
     const fs::path reportPage = fs::path("HMI_Report") / "index.html";
-    if (std::error_code ec; !fs::is_regular_file(converter.DataDir() / reportPage, ec))
+    std::error_code ec;
+    switch (fs::status(converter.DataDir() / reportPage, ec).type()) {
+    case fs::file_type::regular:
+        break;
+    case fs::file_type::not_found:
+    case fs::file_type::none:
         return FormatLangText("STR_9621", converter.DataDir().string(), reportPage.string());
+    default:
+        return FormatLangText("STR_9622", converter.DataDir().string(), reportPage.string());
+    }
     const fs::path names = converter.DataDir() / "ZEKPath.xml";
     pugi::xml_document doc;
     std::error_code readError;

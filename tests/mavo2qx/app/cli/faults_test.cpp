@@ -131,6 +131,12 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
         {"a report page without its index.html",
          [](FaultsTest& t) { fs::remove(t.data / "HMI_Report" / "index.html"); },
          "HMI_Report/index.html is missing"},
+        {"a report page whose index.html is a FIFO",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "HMI_Report" / "index.html");
+             ASSERT_EQ(mkfifo((t.data / "HMI_Report" / "index.html").c_str(), 0644), 0);
+         },
+         "cannot be read: HMI_Report/index.html is not a regular file"},
         // A file of the report page that cannot be copied: the project would lack it.
         {"a report page file that is a FIFO",
          [](FaultsTest& t) {
