@@ -10,6 +10,7 @@
 #include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "foundation/convhelpers.h"
+#include "foundation/pathjoin.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -169,8 +170,10 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
     });
     if (history.exec() == QDialog::Accepted && history.OpenReportRequested()) {
         m_nPrepStatus = 0;
-        m_strSrcPrjPath = history.SrcPrjPath();
-        m_strNewPrjDir = history.DstPrjPath();
+        // The history names folders in UTF-8; one made on Chinese Windows is named in CP936 on the disk, and
+        // every file operation needs that name, also when the entry's report cannot be loaded below.
+        m_strSrcPrjPath = DiskPathOf(history.SrcPrjPath()).string();
+        m_strNewPrjDir = DiskPathOf(history.DstPrjPath()).string();
         m_strSrcDir = fs::path(m_strSrcPrjPath).parent_path().string();
         m_strParentDir = m_strTargetDir = fs::path(m_strNewPrjDir).parent_path().string();
         m_strReportPath = history.ReportPath();

@@ -229,6 +229,34 @@ TEST_F(EditorButtonsTest, HistoryOpensAnEntrysReportAndKeepsTheEdits) {
     EXPECT_EQ(saved, (std::vector<_tagHistoryRecord>{records[1]}));
 }
 
+// The history names a folder made on Chinese Windows in UTF-8 while the disk keeps its CP936 bytes: the
+// entry's paths are those on the disk, also when its report cannot be shown.
+TEST_F(EditorButtonsTest, HistoryEntryOfAFolderNamedInCp936KeepsItsPathOnTheDisk) {
+    const fs::path source = Put("P/\xb9\xa4\xb3\xa7/A.hmp", // "工厂" in CP936
+                                R"(<project><HmiSet Type="MAVO 7" Width="800" Height="480"/></project>)");
+    const fs::path target = Root() / "P" / "\xb9\xa4\xb3\xa7_QX_1";
+    const std::string named = (Root() / "P" / "工厂").string();
+    // The report names a source project that is no longer there: it is not shown.
+    Put(target / "ReportFile" / "Report.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report caption=\"report\"><Summary/><Register/>"
+        "<pLevel caption=\"Source project:" +
+            (Root() / "gone" / "A.hmp").string() + "\"/><pLevel caption=\"QX project:" + named +
+            "_QX_1/HMIProject.qx\"/></Report>");
+    ASSERT_TRUE(SaveHistoryRecord({{"2024-01-02 10:00:00", named + "/A.hmp", named + "_QX_1"}}));
+
+    QTimer::singleShot(0, [] {
+        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(history, nullptr);
+        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
+        if (history->isVisible())
+            history->reject();
+    });
+    dlg->OnBnClickedButtonHistory();
+
+    EXPECT_EQ(dlg->m_strSrcPrjPath, source.string());
+    EXPECT_EQ(dlg->m_strNewPrjDir, target.string());
+}
+
 TEST_F(EditorButtonsTest, AFileThatIsNoHistoryIsNotWrittenOver) {
     const fs::path file = HistoryFilePath();
     fs::create_directories(file.parent_path());
