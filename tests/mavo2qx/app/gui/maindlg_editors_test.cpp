@@ -68,6 +68,19 @@ constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
 "InstallLocation"="C:\\QX\\"
 )";
 
+// Once the history dialog is shown: `before` (a deletion, say), then a double-click on the first entry.
+void OpenFirstHistoryEntryWhenShown(void (*before)(CHisMsgDisplayDlg& history) = nullptr) {
+    QTimer::singleShot(0, [before] {
+        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(history, nullptr);
+        if (before != nullptr)
+            before(*history);
+        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
+        if (history->isVisible())
+            history->reject();
+    });
+}
+
 class EditorButtonsTest : public TestFolder {
 protected:
     void SetUp() override {
@@ -204,14 +217,9 @@ TEST_F(EditorButtonsTest, HistoryOpensAnEntrysReportAndKeepsTheEdits) {
     ASSERT_TRUE(SaveHistoryRecord(records));
 
     // The user deletes the first entry and double-clicks the other.
-    QTimer::singleShot(0, [] {
-        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(history, nullptr);
-        history->List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
-        history->OnBnClickedButtonDelete();
-        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
-        if (history->isVisible())
-            history->reject();
+    OpenFirstHistoryEntryWhenShown([](CHisMsgDisplayDlg& history) {
+        history.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        history.OnBnClickedButtonDelete();
     });
     dlg->OnBnClickedButtonHistory();
 
@@ -244,13 +252,7 @@ TEST_F(EditorButtonsTest, HistoryEntryOfAFolderNamedInCp936KeepsItsPathOnTheDisk
             "_QX_1/HMIProject.qx\"/></Report>");
     ASSERT_TRUE(SaveHistoryRecord({{"2024-01-02 10:00:00", named + "/A.hmp", named + "_QX_1"}}));
 
-    QTimer::singleShot(0, [] {
-        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(history, nullptr);
-        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
-        if (history->isVisible())
-            history->reject();
-    });
+    OpenFirstHistoryEntryWhenShown();
     dlg->OnBnClickedButtonHistory();
 
     EXPECT_EQ(dlg->m_strSrcPrjPath, source.string());
