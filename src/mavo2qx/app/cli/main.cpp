@@ -3,6 +3,7 @@
 #include "app/cli/cliprogress.h"
 #include "app/core/conversionjob.h"
 #include "app/core/reportpage.h"
+#include "buildversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/language.h"

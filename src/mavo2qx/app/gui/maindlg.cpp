@@ -3,6 +3,7 @@
 #include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
+#include "buildversion.h"
 #include "foundation/convhelpers.h"
 #include "foundation/datadirs.h"
 #include "foundation/log.h"
@@ -493,7 +494,7 @@ void CMavo2QXDlg::ShowAboutBox() {
     QDialog box(this);
     box.setWindowTitle(QString::fromUtf8("关于 Mavo2QX"));
     auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel(QString::fromUtf8("Mavo2QX，1.0 版"), &box));
+    layout->addWidget(new QLabel(QString::fromUtf8("Mavo2QX，" MAVO2QX_VERSION " 版"), &box));
     auto* buttons = new QDialogButtonBox(&box);
     buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);

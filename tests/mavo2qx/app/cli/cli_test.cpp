@@ -1,4 +1,5 @@
 #include "app/cli/cliargs.h"
+#include "buildversion.h"
 #include "support/clirun.h"
 
 #include <algorithm>
