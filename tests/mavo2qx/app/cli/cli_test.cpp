@@ -102,7 +102,7 @@ TEST(CliHelpTest, AgreesWithTheReadme) {
     const std::string usage = kCliUsage;
     const std::string readme = convtest::ReadText(fs::path(MAVO_SOURCE_DIR) / "README.md");
     const std::string section = "What a conversion leaves, and its counts";
-    EXPECT_NE(usage.find("the README, \"" + section + "\""), std::string::npos);
+    EXPECT_NE(usage.find("README.md, \"" + section + "\""), std::string::npos);
     const std::size_t at = readme.find("## " + section + "\n");
     ASSERT_NE(at, std::string::npos);
     const std::string text = readme.substr(at, readme.find("\n## ", at + 1) - at);
