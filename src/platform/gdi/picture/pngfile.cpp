@@ -43,7 +43,11 @@ FILE* OpenTemporary(const std::filesystem::path& file, std::filesystem::path& tm
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path name = ".";
         name += file.filename();
-        name += "." + std::to_string(MAVO_GETPID()) + "-" + std::to_string(counter++) + ".tmp";
+        name += ".";
+        name += std::to_string(MAVO_GETPID());
+        name += "-";
+        name += std::to_string(counter++);
+        name += ".tmp";
         tmp = file;
         tmp.replace_filename(name);
 #if defined(_WIN32)
