@@ -117,7 +117,11 @@ ZEKAPI BOOL ZEKCALL ZEKOpenFile(HZEKENGINE engine, const char* path);
 // Windows name "_ZEKOpenFileU@8". As ZEKOpenFile with a wide path; fails for a null path, a path that does
 // not convert to the system's narrow file-name encoding, or one that is too long.
 ZEKAPI BOOL ZEKCALL ZEKOpenFileU(HZEKENGINE engine, const wchar_t* path);
-// Saves the drawing (whole or not at all). Refused in show-only mode.
+// Saves the drawing into the file the path names, links followed as the system follows them. 0, and nothing
+// changed, when that file cannot be opened for writing (a read-only file, a link the system will not follow)
+// or is not a regular file (a folder, a device, a FIFO). The new text replaces the file whole, with its mode
+// and owner; where that cannot be (its folder takes no new file, it has a second name, or its owner cannot be
+// kept), the file is written in place. Refused in show-only mode.
 ZEKAPI BOOL ZEKCALL ZEKSaveFile(HZEKENGINE engine, const char* path);
 ZEKAPI BOOL ZEKCALL ZEKCloseFile(HZEKENGINE engine);
 // Process-wide show-only mode (any nonzero flag): set it before creating handles. Handles that open the same
