@@ -1,12 +1,12 @@
-// Saving a drawing's text on POSIX systems.
+// Reading and saving a drawing file on POSIX systems.
 //
-// The target is opened for writing by its name as given, so the kernel follows the links and applies its
+// A save's target is opened for writing by its name as given, so the kernel follows the links and applies its
 // rules (permissions, protected_symlinks in sticky folders); what it cannot open, or what is not a regular
 // file, is not saved. The file that descriptor stands for is then replaced by a temporary file beside it, so
 // that a failed save leaves the old text. Where a replacement would not be that same file to its users (a
 // second name shares it, its owner cannot be given to a new file) or its folder takes no new file, the text
 // is written through the descriptor in place.
-#include "document/filesave.h"
+#include "document/drawingfile.h"
 #include "document/xml.h"
 
 #include <cerrno>
@@ -46,6 +46,13 @@ public:
 private:
     int m_fd;
 };
+
+// Whether the name is known to stand for something other than a regular file (a folder, a device, a FIFO),
+// found without opening it. What it stands for is checked again once it is open.
+bool NamesSpecialFile(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -190,15 +197,37 @@ uint32_t WriteInPlace(int fd, std::string_view text) {
 
 } // namespace
 
+uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes) {
+    if (NamesSpecialFile(path)) {
+        return XML_E_OPEN_READ;
+    }
+    Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<uint64_t>(st.st_size) > maxSize) {
+        return XML_E_OPEN_READ;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return XML_E_READ;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return XML_OK;
+}
+
 uint32_t WriteDrawingFile(const char* path, std::string_view text) {
-    // A device, FIFO or folder is refused before it is opened: opening one may act by itself (a watchdog
-    // starts, a tape rewinds). What the name stands for is checked again once it is open.
-    struct stat target;
-    if (::stat(path, &target) == 0 && !S_ISREG(target.st_mode)) {
+    if (NamesSpecialFile(path)) {
         return XML_E_OPEN_WRITE;
     }
     // Without O_NONBLOCK a FIFO put in place meanwhile would wait for a reader; without O_TRUNC nothing
     // changes before the text is ready.
+    struct stat target;
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     Fd fd(::open(path, flags));
     bool created = false;

@@ -1,17 +1,20 @@
-// Saving a drawing's text on Windows.
+// Reading and saving a drawing file on Windows.
 //
-// The target is opened for writing by its name as given, so the system follows links and refuses a
+// A save's target is opened for writing by its name as given, so the system follows links and refuses a
 // read-only file; a device (NUL, CON, a pipe) is no disk file and is not saved. The file that handle stands
 // for is then replaced by a temporary file beside it (ReplaceFile keeps its attributes and security); where
 // its folder takes no new file, the text is written through the handle in place.
-#include "document/filesave.h"
+#include "document/drawingfile.h"
 #include "document/xml.h"
 #include "win32/winapi.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -120,6 +123,24 @@ uint32_t WriteInPlace(HANDLE h, std::string_view text) {
 }
 
 } // namespace
+
+uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes) {
+    const std::filesystem::path p(path);
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(p, ec);
+    const uintmax_t size =
+        ec || !std::filesystem::is_regular_file(st) ? 0 : std::filesystem::file_size(p, ec);
+    if (ec || !std::filesystem::is_regular_file(st) || size > maxSize) {
+        return XML_E_OPEN_READ;
+    }
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        return XML_E_OPEN_READ;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    return static_cast<uintmax_t>(in.gcount()) == size ? XML_OK : XML_E_READ;
+}
 
 uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     Handle file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
