@@ -7,6 +7,7 @@
 // place, as a plain save would.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,3 +19,7 @@ uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes)
 // XML_OK, XML_E_OPEN_WRITE when the name cannot be opened for writing or is not a regular file (nothing is
 // changed), or XML_E_WRITE when the text could not be written whole.
 uint32_t WriteDrawingFile(const char* path, std::string_view text);
+
+// A fresh name for a temporary file beside the file `name` (a name without its folder): the name's start and
+// a random suffix, at most `limit` bytes in all.
+std::string TemporaryNameFor(std::string_view name, size_t limit);

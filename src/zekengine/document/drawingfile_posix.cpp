@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,21 +108,6 @@ std::optional<Place> PlaceOf(int fd, const struct stat& file, const char* path) 
     return std::nullopt;
 }
 
-// A fresh name beside `name`, within the folder's limit for one name.
-std::string TemporaryName(const std::string& name, int folder) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::random_device rd;
-    uint64_t r = (static_cast<uint64_t>(rd()) << 32) ^ rd();
-    std::string suffix = ".";
-    for (int i = 0; i < 16; ++i, r >>= 4) {
-        suffix.push_back(kHex[r & 15]);
-    }
-    suffix += ".tmp";
-    const long limit = ::fpathconf(folder, _PC_NAME_MAX);
-    const size_t room = static_cast<size_t>(limit > 0 ? limit : NAME_MAX);
-    return name.substr(0, room > suffix.size() ? room - suffix.size() : 0) + suffix;
-}
-
 enum class Outcome { Saved, Failed, InPlace };
 
 // The text in a temporary file beside the target, with the target's owner and mode, renamed over it.
@@ -134,7 +118,8 @@ Outcome ReplaceBeside(const Place& place, const struct stat& target, std::string
     std::string tmpName;
     Fd tmp;
     for (int attempt = 0; attempt < 8 && !tmp; ++attempt) {
-        tmpName = TemporaryName(place.name, folder);
+        const long limit = ::fpathconf(folder, _PC_NAME_MAX);
+        tmpName = TemporaryNameFor(place.name, static_cast<size_t>(limit > 0 ? limit : NAME_MAX));
         // Private until it has the target's owner and mode.
         const int made = ::openat(folder, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const int error = errno;

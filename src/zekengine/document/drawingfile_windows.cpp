@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -70,25 +69,18 @@ std::string FinalPathOf(HANDLE h) {
     return path;
 }
 
+// A fresh path beside the file. One name holds at most 255 characters: a name of 255 bytes never has more.
 std::string TemporaryPathBeside(const std::string& path) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::random_device rd;
-    uint64_t r = (static_cast<uint64_t>(rd()) << 32) ^ rd();
-    std::string suffix = ".";
-    for (int i = 0; i < 16; ++i, r >>= 4) {
-        suffix.push_back(kHex[r & 15]);
-    }
-    suffix += ".tmp";
     const size_t slash = path.find_last_of("\\/");
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    // One name holds at most 255 characters.
-    const size_t room = 255 - suffix.size();
-    return path.substr(0, nameStart) + path.substr(nameStart, room) + suffix;
+    return path.substr(0, nameStart) + TemporaryNameFor(std::string_view(path).substr(nameStart), 255);
 }
 
 enum class Outcome { Saved, Failed, InPlace };
 
-Outcome ReplaceBeside(const std::string& target, std::string_view text) {
+// The text in a temporary file beside the target, put in its place. InPlace when the folder takes no new
+// file; the target's handle is closed only once the replacement is ready.
+Outcome ReplaceBeside(const std::string& target, Handle& targetFile, std::string_view text) {
     std::string tmpPath;
     Handle tmp;
     for (int attempt = 0; attempt < 8 && !tmp; ++attempt) {
@@ -106,7 +98,7 @@ Outcome ReplaceBeside(const std::string& target, std::string_view text) {
         return Outcome::Failed;
     }
     const bool written = WriteAll(tmp.get(), text) && FlushFileBuffers(tmp.get());
-    if (!tmp.Close() || !written ||
+    if (!tmp.Close() || !written || !targetFile.Close() ||
         !ReplaceFileA(target.c_str(), tmpPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                       nullptr)) {
         DeleteFileA(tmpPath.c_str());
@@ -160,7 +152,7 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     const std::string target = FinalPathOf(file.get());
     // A file with a second name is written in place, or the other name would keep the old text.
     if (!target.empty() && info.nNumberOfLinks == 1) {
-        const Outcome outcome = ReplaceBeside(target, text);
+        const Outcome outcome = ReplaceBeside(target, file, text);
         if (outcome != Outcome::InPlace) {
             if (outcome == Outcome::Failed && created) {
                 file.Close();
