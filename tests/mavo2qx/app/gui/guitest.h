@@ -73,4 +73,24 @@ public:
     }
 };
 
+// A dialog that records the programs it starts. With `spawn` it starts them; otherwise a start fails with
+// `startError`, or the program ends at once with `exitCode` (none: it runs on).
+class CSpawnTestDlg : public CTestDlg {
+public:
+    std::vector<SpawnRequest> started;
+    bool spawn = false;
+    std::error_code startError;
+    std::optional<int> exitCode;
+    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
+        started.push_back(request);
+        if (spawn)
+            return CMavo2QXDlg::RunProgram(request, std::move(end));
+        if (end && exitCode && !startError) {
+            end->exitCode = *exitCode;
+            end->ended = true;
+        }
+        return startError;
+    }
+};
+
 } // namespace guitest

@@ -16,21 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CEditorTestDlg : public guitest::CTestDlg {
-public:
-    std::vector<SpawnRequest> started;
-    std::error_code startError;
-    std::optional<int> exitCode; // how a started program ends; none: it runs on
-    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
-        started.push_back(request);
-        if (end && exitCode && !startError) {
-            end->exitCode = *exitCode;
-            end->ended = true;
-        }
-        return startError;
-    }
-};
-
 constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
 ;; All keys relative to \\Machine
 
@@ -72,7 +57,7 @@ protected:
         // Only the test's prefix is searched: no ~/.wine of the user running the tests.
         m_home.emplace("HOME", Root().string());
         m_winePrefix.emplace("WINEPREFIX", m_prefix.string());
-        dlg = std::make_unique<CEditorTestDlg>();
+        dlg = std::make_unique<guitest::CSpawnTestDlg>();
         ASSERT_TRUE(dlg->OnInitDialog());
     }
     void TearDown() override {
@@ -93,7 +78,7 @@ protected:
     fs::path m_prefix;
     std::optional<guitest::ScopedEnv> m_home;
     std::optional<guitest::ScopedEnv> m_winePrefix;
-    std::unique_ptr<CEditorTestDlg> dlg;
+    std::unique_ptr<guitest::CSpawnTestDlg> dlg;
 };
 
 TEST_F(EditorButtonsTest, EditorListsFollowTheSourceProject) {

@@ -27,17 +27,6 @@ using guitest::StoredProject;
 
 namespace {
 
-// Records the programs the dialog starts; starts them for real when asked to.
-class CFailureTestDlg : public guitest::CTestDlg {
-public:
-    std::vector<SpawnRequest> started;
-    bool spawn = false;
-    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
-        started.push_back(request);
-        return spawn ? CMavo2QXDlg::RunProgram(request, std::move(end)) : std::error_code();
-    }
-};
-
 void SaveShot(QWidget& widget, const std::string& name) {
     const char* folder = std::getenv("MAVO_GUI_SHOTS");
     if (folder == nullptr || name.empty())
@@ -93,7 +82,7 @@ protected:
     convtest::TempFolder temp;
     std::optional<ScopedEnv> home;
     std::optional<ScopedEnv> winePrefix;
-    std::unique_ptr<CFailureTestDlg> dlg;
+    std::unique_ptr<guitest::CSpawnTestDlg> dlg;
 
     void SetUp() override {
         // One old-family editor, in a Wine prefix of the test's own.
@@ -103,7 +92,7 @@ protected:
             guitest::WriteFile(prefix / "drive_c" / file, "");
         home.emplace("HOME", temp.Path().string());
         winePrefix.emplace("WINEPREFIX", prefix.string());
-        dlg = std::make_unique<CFailureTestDlg>();
+        dlg = std::make_unique<guitest::CSpawnTestDlg>();
         ASSERT_TRUE(dlg->OnInitDialog());
         dlg->resize(900, 640);
     }

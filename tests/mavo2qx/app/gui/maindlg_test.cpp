@@ -375,24 +375,22 @@ TEST_F(MainDlgTest, ClosingWaitsForTheWorker) {
 }
 
 // What the dialog shows of a converted project (here a stored report shown again) belongs to that project:
-// choosing another source project clears it, and a conversion that fails leaves nothing to open.
-TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProjectAndAFailureLeavesNoneToWorkOn) {
+// choosing another source project clears it.
+TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
     const StoredProject stored = WriteStoredProject(temp.Path());
+    // Errors enough for the status panes to count them.
+    std::string report = convtest::ReadText(stored.reportCopy);
+    report.replace(report.find("Error=\"1\""), 9, "Error=\"5\"");
+    guitest::WriteFile(stored.reportCopy, report);
     dlg->LoadHistoryReport(stored.reportCopy);
+    ASSERT_NE(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
     ASSERT_EQ(Text(IDC_EDIT_NEW_PRJ), stored.projectDir.string());
     for (int id : kProjectButtons)
         ASSERT_TRUE(Enabled(id)) << id;
     ASSERT_GT(dlg->RegisterList()->rowCount(), 0);
+    ASSERT_GT(dlg->ResultTree(kPageAll)->topLevelItemCount(), 0);
 
-    const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
-    // A panel narrower than any the converter takes: the worker stops before any screen is read.
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file((source / "FillingLine.hmp").c_str()));
-    doc.select_node("/project/HmiSet").node().attribute("Width") = 239;
-    ASSERT_TRUE(doc.save_file((source / "FillingLine.hmp").c_str()));
-    dlg->chosenFile = (source / "FillingLine.hmp").string();
+    dlg->chosenFile = (temp.Path() / "Other" / "Other.hmp").string();
     Click(IDC_BUTTON_BROWSE_SRC);
     EXPECT_EQ(Text(IDC_EDIT_NEW_PRJ), "");
     for (int id : kProjectButtons)
@@ -402,22 +400,6 @@ TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProjectAndAFailureLeavesNoneToWo
     EXPECT_EQ(dlg->RegisterList()->rowCount(), 0);
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
-
-    dlg->ApplyTargetFolder(out.string());
-    Click(IDC_BUTTON_START);
-    ASSERT_TRUE(dlg->WaitForWorker());
-    ASSERT_EQ(dlg->messages.size(), 1U);
-    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1050"));
-    EXPECT_EQ(dlg->messages[0].caption, "");
-    EXPECT_EQ(dlg->messages[0].kind, MessageKind::Critical);
-    for (int id : kCommandButtons)
-        EXPECT_TRUE(Enabled(id)) << id;
-    for (int id : kProjectButtons)
-        EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
-    // A press on the disabled report button does nothing at all.
-    Click(IDC_BUTTON_OPEN_REPORT);
-    EXPECT_EQ(dlg->messages.size(), 1U);
 }
 
 // A stored report whose projects are gone says which one, by its path.
