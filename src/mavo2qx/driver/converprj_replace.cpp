@@ -175,7 +175,7 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     const fs::path screens = targetDir / "screens";
     const fs::path projectFile = targetDir / "HMIProject.qx";
     pugi::xml_document project;
-    if (!LoadQxProjectFile(project, projectFile))
+    if (!LoadQxProjectFile(project, projectFile).empty())
         return -1;
     const pugi::xpath_node_set entries = project.select_nodes("/project/ScreenSet/ScreenInfo");
     if (entries.empty()) {

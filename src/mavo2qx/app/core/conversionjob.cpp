@@ -239,7 +239,7 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
 int CConversionJob::AddHmiSet() {
     const fs::path file = m_workDir / "HMIProject.qx";
     pugi::xml_document doc;
-    if (!LoadQxProjectFile(doc, file))
+    if (!LoadQxProjectFile(doc, file).empty())
         return -1;
     pugi::xml_node hmiSet = doc.document_element().child("HmiSet");
     if (!hmiSet)
