@@ -1,5 +1,6 @@
 #include "app/core/conversionjob.h"
 
+#include "app/core/reportpage.h"
 #include "driver/converprj.h"
 #include "foundation/convhelpers.h"
 #include "foundation/datadirs.h"
@@ -160,7 +161,12 @@ bool CConversionJob::RunSteps(std::string& failureText) {
 
 std::error_code CConversionJob::CompleteProject(const fs::path& finalDir) {
     m_report.NameNewProject(finalDir);
-    return SaveReport(m_workDir / "ReportFile" / "Report.xml");
+    const fs::path reportFolder = m_workDir / "ReportFile";
+    if (const std::error_code failed = SaveReport(reportFolder / "Report.xml"))
+        return failed;
+    // The report page's data belongs to the project as much as the report: a project that has a name has
+    // a page that shows its report.
+    return WriteReportPage(m_report, reportFolder);
 }
 
 // The report's text is made once and goes to the report file and to the working copy as it is made: a
