@@ -70,6 +70,16 @@ protected:
     }
 
     void WriteData(const std::string& text) { std::ofstream(Page() / "data.js", std::ios::binary) << text; }
+    // lang.js of the viewer followed by a probe that, once the page has run its scripts, writes whether the
+    // browser shows the toolbar into the document as data-toolbar="none", "flex", ...
+    void ProbeToolbar() {
+        std::ifstream in(kViewer / "lang.js", std::ios::binary);
+        const std::string lang((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        WriteLanguage(lang + "window.addEventListener('load', function () {\n"
+                             "  document.body.setAttribute('data-toolbar',\n"
+                             "    getComputedStyle(document.getElementById('toolbar')).display);\n"
+                             "});\n");
+    }
     void WriteLanguage(const std::string& text) {
         std::ofstream(Page() / "lang.js", std::ios::binary) << text;
     }
@@ -197,6 +207,7 @@ TEST_F(ReportPage, StartsWithTheTopLevelClosed) {
 
 TEST_F(ReportPage, PlaceholderAndMissingDataSayThatThereIsNoReport) {
     fs::copy_file(kViewer / "data.js", Page() / "data.js");
+    ProbeToolbar();
     for (bool present : {true, false}) {
         if (!present) {
             fs::remove(Page() / "data.js");
@@ -207,7 +218,12 @@ TEST_F(ReportPage, PlaceholderAndMissingDataSayThatThereIsNoReport) {
         EXPECT_NE(dom.find("no report data"), std::string::npos);
         EXPECT_EQ(dom.find("<p class=\"empty\" id=\"empty\" hidden"), std::string::npos);
         EXPECT_EQ(dom.find("treeitem"), std::string::npos);
+        // Filters, search and buttons are of no use without data: the toolbar is not shown.
+        EXPECT_NE(dom.find("data-toolbar=\"none\""), std::string::npos) << dom;
     }
+    // With data it is.
+    WriteData(kHostileReport);
+    EXPECT_NE(Render("").find("data-toolbar=\"flex\""), std::string::npos);
 }
 
 // The page's own texts (title, filters, search, counts, buttons) are in the report's language, named by

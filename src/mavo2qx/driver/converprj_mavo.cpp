@@ -8,6 +8,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
+#include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
 #include "parts/partvalue.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kFontSizeRecordBytes = 160;
 // size that was not read never enters the list.
 std::optional<std::vector<std::string>> ReadTargetFontSizes(const std::filesystem::path& fontLib) {
     std::string bytes;
-    if (ReadFileBytes(fontLib, bytes, CMavo::kMaxFontLibBytes) ||
+    if (ReadFileBytes(fontLib, bytes, kMaxFontLibBytes) ||
         bytes.size() < kFontSizeRecords * kFontSizeRecordBytes)
         return std::nullopt;
     std::vector<std::string> sizes;
@@ -83,9 +84,9 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
         return -1;
     }
     PostProgress(11);
-    if (const pugi::xml_parse_result loaded = LoadQxProjectFile(DstPrjDoc, qx.m_prjFilePath); !loaded) {
+    if (const std::string reason = LoadQxProjectFile(DstPrjDoc, qx.m_prjFilePath); !reason.empty()) {
         MAVO_LOG_ERROR("Failed to load QX project file");
-        FailureText = FormatLangText("STR_9413", TargetFileName(qx.m_prjFilePath), XmlLoadFailure(loaded));
+        FailureText = FormatLangText("STR_9413", TargetFileName(qx.m_prjFilePath), reason);
         return -2;
     }
     PostProgress(12);

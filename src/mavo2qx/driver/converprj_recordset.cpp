@@ -99,17 +99,12 @@ std::filesystem::path RecordSetPath(std::string_view targetDir) {
 
 pugi::xml_node OpenRecordSetFile(pugi::xml_document& doc, const std::filesystem::path& file,
                                  std::string& failure) {
-    const pugi::xml_parse_result loaded = LoadQxProjectFile(doc, file);
-    if (loaded.status != pugi::status_ok) {
-        failure = XmlLoadFailure(loaded);
+    failure = LoadQxProjectFile(doc, file);
+    if (!failure.empty())
         return {};
-    }
     const pugi::xml_node project = doc.first_child();
-    if (!project) {
-        pugi::xml_parse_result empty;
-        empty.status = pugi::status_no_document_element;
-        failure = empty.description();
-    }
+    if (!project)
+        failure = LangText("STR_9765");
     return project;
 }
 

@@ -198,9 +198,7 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     const fs::path screens = targetDir / "screens";
     const fs::path projectFile = targetDir / "HMIProject.qx";
     pugi::xml_document project;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded = LoadQxProjectFile(project, projectFile, &readError); !loaded) {
-        const std::string reason = XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadQxProjectFile(project, projectFile); !reason.empty()) {
         MAVO_LOG_ERROR("加载QX工程文件失败: " << projectFile.string() << ": " << reason);
         out.failures.push_back({projectFile, reason});
         for (const auto& [oldAddr, edit] : edits)

@@ -2,6 +2,7 @@
 // table. Every converter that handles an address tries this first; a non-zero result sends the address
 // on to the address converter, which reports what it cannot map.
 #include "driver/converprj.h"
+#include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/xmlload.h"
 
@@ -51,11 +52,7 @@ std::size_t FindHdName(const std::string& addr, const char* name) {
 int CConverPrj::LoadRegisterTable() {
     const std::filesystem::path path = m_dataDir / "Register.xml";
     pugi::xml_document doc;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded) {
-        const std::string reason = XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(doc, path, XmlFile::Data); !reason.empty()) {
         MAVO_LOG_ERROR("加载Register.xml失败: " << path.string() << ": " << reason);
         NoteTableFailure(path, reason);
         return -1;
@@ -66,7 +63,7 @@ int CConverPrj::LoadRegisterTable() {
             RegisterTable[first.name()] = first.value();
     }
     if (RegisterTable.empty()) {
-        NoteTableFailure(path, "no Register/Reg row");
+        NoteTableFailure(path, LangText("STR_9767"));
         return -2;
     }
     return 0;

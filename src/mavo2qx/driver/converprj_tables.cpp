@@ -16,11 +16,7 @@ int AttrAsInt(const pugi::xml_node& node, const char* name) {
 int CConverPrj::InitConHmiTypeMap() {
     const std::filesystem::path path = m_dataDir / "ConHmiType.xml";
     pugi::xml_document doc;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded) {
-        const std::string reason = XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(doc, path, XmlFile::Data); !reason.empty()) {
         MAVO_LOG_ERROR("加载ConHmiType.xml失败: " << path.string() << ": " << reason);
         NoteTableFailure(path, reason);
         return -1;
@@ -49,11 +45,7 @@ bool CConverPrj::GetConHmiType(const std::string& mavoModel, _ConHmiTypeInfo& in
 int CConverPrj::InitDataByXml() {
     const std::filesystem::path path = m_dataDir / "InitData.xml";
     pugi::xml_document doc;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(doc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded) {
-        const std::string reason = XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(doc, path, XmlFile::Data); !reason.empty()) {
         MAVO_LOG_ERROR("加载InitData.xml失败: " << path.string() << ": " << reason);
         NoteTableFailure(path, reason);
         return -1;

@@ -51,11 +51,8 @@ int CAddrConver::InitMapAddrByFile(const std::filesystem::path& dataDir) {
 
 int CAddrConver::LoadAddrAttribFile(const std::filesystem::path& file) {
     pugi::xml_document doc;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(doc, file, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded) {
-        const std::string failure = file.string() + ": " + XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(doc, file, XmlFile::Data); !reason.empty()) {
+        const std::string failure = file.string() + ": " + reason;
         MAVO_LOG_ERROR("加载AddrAttrib的xml失败: " << failure);
         if (LoadFailure.empty())
             LoadFailure = failure;
@@ -77,11 +74,8 @@ int CAddrConver::InitPlcProtocolList(const std::filesystem::path& dataDir) {
 }
 
 int CAddrConver::LoadPlcConverTable(const std::filesystem::path& file) {
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(m_convTableDoc, file, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded) {
-        const std::string failure = file.string() + ": " + XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(m_convTableDoc, file, XmlFile::Data); !reason.empty()) {
+        const std::string failure = file.string() + ": " + reason;
         MAVO_LOG_ERROR("加载PLCConverTable.xml失败: " << failure);
         if (LoadFailure.empty())
             LoadFailure = failure;

@@ -32,7 +32,7 @@ bool CLanguageTable::LoadLanguage() {
     std::error_code readError;
     if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(index, indexFile, kMaxXmlFileBytes, &readError);
         !r) {
-        m_loadFailure = indexFile.string() + ": " + XmlLoadFailure(r, readError);
+        m_loadFailure = indexFile.string() + ": " + XmlLoadFailure(r, readError, false);
         MAVO_LOG_ERROR("language index not loaded: " << m_loadFailure);
         return false;
     }
@@ -49,7 +49,7 @@ bool CLanguageTable::LoadLanguage() {
         }
         if (const pugi::xml_parse_result r = LoadXmlAnyEncoding(m_doc, *file, kMaxXmlFileBytes, &readError);
             !r) {
-            m_loadFailure = file->string() + ": " + XmlLoadFailure(r, readError);
+            m_loadFailure = file->string() + ": " + XmlLoadFailure(r, readError, false);
             MAVO_LOG_ERROR("language file not loaded: " << m_loadFailure);
             return false;
         }

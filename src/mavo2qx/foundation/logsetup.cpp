@@ -3,6 +3,7 @@
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
 #include "foundation/log.h"
+#include "foundation/readlimits.h"
 
 #include <log4cplus/configurator.h>
 #include <log4cplus/consoleappender.h>
@@ -42,9 +43,8 @@ log4cplus::helpers::Properties DefaultProperties(const fs::path& logDir) {
 bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verbose) {
     log4cplus::Logger::getDefaultHierarchy().resetConfiguration();
     // A configuration of a few lines; anything but a regular file of a reasonable size is no configuration.
-    constexpr std::size_t kMaxCfgBytes = 1 << 20;
     std::string cfgText;
-    const bool useFile = !cfgFile.empty() && !ReadFileBytes(cfgFile, cfgText, kMaxCfgBytes);
+    const bool useFile = !cfgFile.empty() && !ReadFileBytes(cfgFile, cfgText, kMaxLogConfigBytes);
     std::istringstream cfgStream(std::move(cfgText));
     log4cplus::helpers::Properties props =
         useFile ? log4cplus::helpers::Properties(cfgStream) : DefaultProperties(logDir);

@@ -87,11 +87,8 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
         NoteLoadFailure(m_fontLibPath, LangText("STR_1095"));
         return -1;
     }
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlAnyEncoding(m_prjDoc, prjFile, kMaxXmlFileBytes, &readError);
-        loaded.status != pugi::status_ok) {
-        NoteLoadFailure(prjFile, XmlLoadFailure(loaded, readError));
+    if (const std::string reason = LoadXmlOrReason(m_prjDoc, prjFile); !reason.empty()) {
+        NoteLoadFailure(prjFile, reason);
         MAVO_LOG_ERROR("加载Mavo工程文件失败: " << m_loadFailure);
         return -2;
     }

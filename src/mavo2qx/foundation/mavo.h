@@ -34,12 +34,6 @@
 
 class CMavo {
 public:
-    // Screen files larger than this are refused: a screen of real projects is far smaller, and the reader
-    // holds every part of every screen in memory.
-    static constexpr std::uintmax_t kMaxScreenFileBytes = 64u << 20;
-    // Font libraries larger than this are refused: 96 bytes a font, real projects have a few dozen.
-    static constexpr std::size_t kMaxFontLibBytes = 16u << 20;
-
     explicit CMavo(const std::filesystem::path& sourceFolder);
     ~CMavo();
     CMavo(const CMavo&) = delete;
@@ -60,8 +54,8 @@ public:
     const std::string& GetLoadFailure() const { return m_loadFailure; }
 
     // The notes about what the reader left out: system screens whose file is not named after their number,
-    // screens whose file name was refused, font records the font library claims but does not hold. The
-    // worker posts each as an error item.
+    // screens whose file name was refused, screen files whose root element is no screen, font records the
+    // font library claims but does not hold. The worker posts each as an error item.
     std::vector<std::string> GetSkippedScreenMsgs() const { return m_skippedScreenMsgs; }
 
     // One screen file into part records, its groups and its scripts. 0, or -1 when the file does not load

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/mavo.h"
 #include "foundation/numtext.h"
+#include "foundation/readlimits.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,6 +4,9 @@
 #include "foundation/log.h"
 #include "foundation/mavo.h"
 #include "foundation/numtext.h"
+#include "foundation/pathjoin.h"
+#include "foundation/readlimits.h"
+#include "foundation/strconv.h"
 #include "foundation/xmlload.h"
 
 #include <algorithm>
@@ -78,8 +81,12 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
     } screenText{m_screenText = textwords::ReadableRange(buffer.data(), buffer.size())};
 
     const pugi::xml_node root = doc.document_element();
-    // "/ScrInfo/PartInfo": only a document element named ScrInfo has parts. The script is read in any case.
+    // "/ScrInfo/PartInfo": only a document element named ScrInfo has parts. The script is read in any case,
+    // and the screen converts without parts; the report says why it has none.
     if (std::string_view(root.name()) != "ScrInfo") {
+        MAVO_LOG_ERROR("画面文件的根元素不是ScrInfo: " << file.string() << ": " << root.name());
+        m_skippedScreenMsgs.push_back(
+            FormatLangText("STR_9768", MixedToUtf8(NameBelow(file, m_srcDir)), std::string(root.name())));
         if (const pugi::xml_node scriptNode = root.child("Script")) {
             ReadScreenScript(scriptNode, script);
         }

@@ -10,19 +10,16 @@ namespace fs = std::filesystem;
 
 CQxProject::CQxProject(const fs::path& targetFolder)
     : m_targetDir(targetFolder), m_prjFilePath(targetFolder / "HMIProject.qx") {
-    std::error_code readError;
-    const pugi::xml_parse_result loaded = LoadQxProjectFile(m_prjDoc, m_prjFilePath, &readError);
-    m_nStatus = loaded ? 0 : -1;
-    if (!loaded)
-        MAVO_LOG_ERROR("加载QX工程文件失败: " << m_prjFilePath.string() << ": "
-                                              << XmlLoadFailure(loaded, readError));
+    const std::string reason = LoadQxProjectFile(m_prjDoc, m_prjFilePath);
+    m_nStatus = reason.empty() ? 0 : -1;
+    if (!reason.empty())
+        MAVO_LOG_ERROR("加载QX工程文件失败: " << m_prjFilePath.string() << ": " << reason);
 }
 
 CQxProject::~CQxProject() = default;
 
-pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file,
-                                         std::error_code* readError) {
-    return LoadXmlFile(doc, file, pugi::parse_default, kMaxXmlFileBytes, readError);
+std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file) {
+    return LoadXmlOrReason(doc, file, XmlFile::Own);
 }
 
 std::error_code SaveQxProjectFile(pugi::xml_document& doc, const fs::path& file, bool withDeclaration) {

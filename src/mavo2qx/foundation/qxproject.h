@@ -35,10 +35,10 @@ public:
     QxGroupsByScreen m_groups;
 };
 
-// Loads a QX project file the way every writer of it does: pugixml defaults, encoding detected, read as
-// LoadXmlFile reads it (only a regular file of a bounded size; `readError` receives the read's error).
-pugi::xml_parse_result LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file,
-                                         std::error_code* readError = nullptr);
+// Loads a file of the new project (the project file, the record sets, the picture index) the way every
+// writer of it does: pugixml defaults, encoding detected, read whole as the program's own file
+// (LoadXmlOrReason with XmlFile::Own). Empty when it loaded, else why not.
+std::string LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // Saves a QX project file: indented with "\t", UTF-8, written atomically. With `withDeclaration` the
 // declaration version "1.0", encoding "utf-8" is put first (replacing one the document already has).

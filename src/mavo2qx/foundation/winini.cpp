@@ -2,6 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
+#include "foundation/readlimits.h"
 #include "foundation/strconv.h"
 
 #include <algorithm>
@@ -10,9 +11,6 @@
 #include <utility>
 
 namespace {
-
-// Far beyond any settings file; a larger one is read as a file without keys.
-constexpr std::size_t kMaxIniBytes = std::size_t{1} << 20;
 
 // The text of an INI file as UTF-8. Windows editors save "Unicode" as UTF-16LE with a byte-order mark
 // (big-endian with its mark on request), and some programs write UTF-16LE without a mark; either is

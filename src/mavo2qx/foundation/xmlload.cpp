@@ -1,8 +1,11 @@
 #include "foundation/xmlload.h"
 
 #include "foundation/fileio.h"
+#include "foundation/format.h"
+#include "foundation/language.h"
 #include "foundation/strconv.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -55,50 +58,102 @@ bool ReadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file, std
     return false;
 }
 
+// A file too large for the memory there is (read whole, or decoded) is a read failure that says so, as the
+// parser's own allocation failures are.
+template <typename Load>
+pugi::xml_parse_result WithinMemory(pugi::xml_document& doc, std::error_code* readError, Load load) {
+    try {
+        return load();
+    } catch (const std::bad_alloc&) {
+        doc.reset();
+        if (readError != nullptr) {
+            *readError = std::make_error_code(std::errc::not_enough_memory);
+        }
+        pugi::xml_parse_result result;
+        result.status = pugi::status_out_of_memory;
+        return result;
+    }
+}
+
 } // namespace
 
 pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
                                           std::size_t maxBytes, std::error_code* readError) {
-    std::string bytes;
-    pugi::xml_parse_result result;
-    if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
-        return result;
-    }
-    return LoadXmlBufferAnyEncoding(doc, bytes);
+    return WithinMemory(doc, readError, [&] {
+        std::string bytes;
+        pugi::xml_parse_result result;
+        if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
+            return result;
+        }
+        return LoadXmlBufferAnyEncoding(doc, bytes);
+    });
 }
 
 pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
                                    unsigned options, std::size_t maxBytes, std::error_code* readError) {
-    std::string bytes;
-    pugi::xml_parse_result result;
-    if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
-        return result;
-    }
-    if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
-        return doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-    }
-    const std::string utf8 = MixedToUtf8(bytes);
-    return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+    return WithinMemory(doc, readError, [&] {
+        std::string bytes;
+        pugi::xml_parse_result result;
+        if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
+            return result;
+        }
+        if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
+            return doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+        }
+        const std::string utf8 = MixedToUtf8(bytes);
+        return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+    });
 }
 
-std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError) {
+namespace {
+
+// The language text of each of pugixml's statuses, in the order of pugi::xml_parse_status.
+constexpr std::string_view kStatusTexts[] = {
+    "",         "STR_9750", "STR_9751", "STR_9752", "STR_9753", "STR_9754",
+    "STR_9755", "STR_9756", "STR_9757", "STR_9758", "STR_9759", "STR_9760",
+    "STR_9761", "STR_9762", "STR_9763", "STR_9764", "STR_9765",
+};
+
+} // namespace
+
+std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError,
+                           bool translated) {
     if (readError) {
         return readError.message();
+    }
+    std::string text;
+    const auto status = static_cast<std::size_t>(result.status);
+    if (translated && status < std::size(kStatusTexts) && !kStatusTexts[status].empty()) {
+        text = LangText(kStatusTexts[status]);
+    }
+    if (text.empty()) {
+        text = result.description();
     }
     switch (result.status) {
     case pugi::status_file_not_found:
     case pugi::status_io_error:
     case pugi::status_out_of_memory:
     case pugi::status_internal_error:
-        return result.description();
+        return text;
     default:
-        return std::string(result.description()) + ", byte " + std::to_string(result.offset);
+        break;
     }
+    const auto offset = static_cast<long long>(result.offset);
+    if (translated) {
+        if (const std::string at = LangText("STR_9766"); !at.empty()) {
+            return FormatWString(at, text, offset);
+        }
+    }
+    return text + ", byte " + std::to_string(offset);
 }
 
-std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
-                            std::size_t maxBytes) {
+std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, XmlFile origin,
+                            unsigned options) {
     std::error_code readError;
-    const pugi::xml_parse_result loaded = LoadXmlAnyEncoding(doc, file, maxBytes, &readError);
+    const pugi::xml_parse_result loaded =
+        origin == XmlFile::Project
+            ? LoadXmlAnyEncoding(doc, file, kMaxXmlFileBytes, &readError)
+            : LoadXmlFile(doc, file, options, origin == XmlFile::Own ? kNoReadLimit : kMaxXmlFileBytes,
+                          &readError);
     return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
 }

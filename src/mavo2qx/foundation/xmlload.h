@@ -2,16 +2,14 @@
 // without saying which.
 #pragma once
 
+#include "foundation/readlimits.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-// The largest XML file of a project that is read (the project file, the picture index, the recipe, ...):
-// far above any real one, and a bound on what a hostile project can make the converter hold.
-inline constexpr std::size_t kMaxXmlFileBytes = std::size_t{64} << 20;
 
 // Loads a file that is UTF-8 (or plain ASCII), Unicode with a byte-order mark, or CP936 text:
 // - valid UTF-8: parsed as it is, with pugixml's automatic encoding detection (a byte-order mark or an
@@ -38,15 +36,25 @@ pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesyste
                                    std::error_code* readError = nullptr);
 
 // Why an XML file did not load, as a report item or a message says it: the read's error when there was one
-// (from LoadXmlAnyEncoding), else pugixml's description and, for a file that is not well-formed, the byte
-// where reading stopped.
-std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError = {});
+// ("not a regular file" for a FIFO, "File too large"), else the parser's description and, for a file that
+// is not well-formed, the byte where reading stopped. The parser's words come from the language table, as
+// the report around them does; `translated` false keeps pugixml's English words (for the language table's
+// own files, read before there is a table).
+std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError = {},
+                           bool translated = true);
 
-// LoadXmlAnyEncoding for a caller that tells the user why a file did not load: empty when it loaded, else
-// XmlLoadFailure with the read's own error ("not a regular file" for a FIFO, "File too large", or the
-// parser's description with the byte where it stopped).
+// Where an XML file comes from, which decides how it is read.
+enum class XmlFile {
+    Project, // a source project's: UTF-8 or CP936 (LoadXmlAnyEncoding), at most kMaxXmlFileBytes
+    Data,    // the data folder's tables and templates: as LoadXmlFile reads them, at most kMaxXmlFileBytes
+    Own,     // written by the program (the report, the history, the new project's files): LoadXmlFile, whole
+};
+
+// Loads `file` as its origin says (`options` for Data and Own files; a project's file is parsed with the
+// defaults) and says why it did not load: empty when it loaded, else XmlLoadFailure with the read's own
+// error. The one way to load an XML file whose failure is told to the user.
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
-                            std::size_t maxBytes = kMaxXmlFileBytes);
+                            XmlFile origin = XmlFile::Project, unsigned options = pugi::parse_default);
 
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);

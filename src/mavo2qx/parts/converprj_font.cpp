@@ -12,6 +12,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/mavo.h"
+#include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
 
@@ -82,13 +83,13 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
     AddReportInfo(kReportLevel1, kReportLevel2, -1, "FontLib", LangText("STR_3000"));
 
     std::string source;
-    if (const std::error_code error = ReadFileBytes(srcFontLib, source, CMavo::kMaxFontLibBytes)) {
+    if (const std::error_code error = ReadFileBytes(srcFontLib, source, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << srcFontLib << ": " << error.message());
         AddFontLibError("STR_3002", srcFontLib, error);
         return 0;
     }
     std::string templateBytes;
-    if (const std::error_code error = ReadFileBytes(target, templateBytes, CMavo::kMaxFontLibBytes)) {
+    if (const std::error_code error = ReadFileBytes(target, templateBytes, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << target.string() << ": " << error.message());
         AddFontLibError("STR_3002", TargetFileName(target), error);
         return 0;

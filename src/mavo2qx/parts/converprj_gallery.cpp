@@ -9,6 +9,7 @@
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
 #include "foundation/projectfolder.h"
+#include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
@@ -67,11 +68,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     // The section's item comes first: what goes wrong with the indexes is reported below it.
     AddReportInfo(kReportLevel1, kReportLevel2, -1, "G_bmplib", LangText("STR_2500"));
     pugi::xml_document source;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlAnyEncoding(source, srcGalleryFile, kMaxXmlFileBytes, &readError);
-        loaded.status != pugi::status_ok) {
-        const std::string reason = XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(source, srcGalleryFile); !reason.empty()) {
         MAVO_LOG_ERROR("加载图片文件失败: " << srcGalleryFile << ": " << reason);
         AddGalleryError(FormatLangText("STR_2508", srcGalleryFile, reason));
         return -1;
@@ -139,14 +136,13 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
 
     const fs::path targetIndex = fs::path(TargetDir) / "G_Picture" / "G_Picture.xml";
     pugi::xml_document target;
-    std::error_code targetReadError;
-    const pugi::xml_parse_result targetLoaded = LoadQxProjectFile(target, targetIndex, &targetReadError);
-    pugi::xml_node targetLibrary = targetLoaded ? target.first_child().child("G_bmplib") : pugi::xml_node();
+    const std::string targetReason = LoadQxProjectFile(target, targetIndex);
+    pugi::xml_node targetLibrary =
+        targetReason.empty() ? target.first_child().child("G_bmplib") : pugi::xml_node();
     if (!targetLibrary) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << targetIndex.string());
         AddGalleryError(FormatLangText("STR_2508", TargetFileName(targetIndex),
-                                       targetLoaded ? LangText("STR_2509")
-                                                    : XmlLoadFailure(targetLoaded, targetReadError)));
+                                       targetReason.empty() ? LangText("STR_2509") : targetReason));
         return -1;
     }
     SetAttr(targetLibrary, "CurBmpTotal", curTotal + kBuiltInPictures);

@@ -66,11 +66,7 @@ int CConverPrj::LoadPartsMappingTable() {
     if (TablesStatus != -1)
         return -1;
     const std::filesystem::path path = m_dataDir / "PartsMapping.xml";
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(PartsMappingDoc, path, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded) {
-        const std::string reason = XmlLoadFailure(loaded, readError);
+    if (const std::string reason = LoadXmlOrReason(PartsMappingDoc, path, XmlFile::Data); !reason.empty()) {
         MAVO_LOG_ERROR("加载PartsMapping.xml失败: " << path.string() << ": " << reason);
         NoteTableFailure(path, reason);
         PartsMappingDoc.reset();

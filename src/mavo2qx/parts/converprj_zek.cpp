@@ -364,12 +364,11 @@ int CConverPrj::ApendZekInfo() {
                        FormatLangText(strId, TargetFileName(index), reason));
         return result;
     };
-    const pugi::xml_parse_result loaded = LoadQxProjectFile(GalleryDoc, index);
-    pugi::xml_node library = loaded ? GalleryDoc.first_child().child("G_bmplib") : pugi::xml_node();
+    const std::string reason = LoadQxProjectFile(GalleryDoc, index);
+    pugi::xml_node library = reason.empty() ? GalleryDoc.first_child().child("G_bmplib") : pugi::xml_node();
     if (!library) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml加载失败: " << index.string());
-        return notListed(-1, "STR_9419",
-                         loaded ? std::string("no G_bmplib element") : XmlLoadFailure(loaded));
+        return notListed(-1, "STR_9419", reason.empty() ? LangText("STR_2509") : reason);
     }
     const long long count = static_cast<long long>(RenderedPictures.size());
     const long long curTotal = library.attribute("CurBmpTotal").as_llong(0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -149,8 +150,19 @@ TEST_F(DriverTest, FailsWhenTheSourceProjectFileDoesNotLoad) {
     EXPECT_EQ(Convert(false, [](DriverTest& t) { std::ofstream(t.source / "Line1.hmp") << "<project"; }), -1);
 }
 
+// The new project's file gone, or a FIFO in its place: the failure says so in the read's own words.
 TEST_F(DriverTest, FailsWhenTheTargetProjectFileDoesNotLoad) {
     EXPECT_EQ(Convert(false, [](DriverTest& t) { fs::remove(t.target / "HMIProject.qx"); }), -2);
+    EXPECT_NE(converter.FailureText.find("No such file or directory"), std::string::npos)
+        << converter.FailureText;
+    EXPECT_EQ(Convert(false,
+                      [](DriverTest& t) {
+                          fs::remove(t.target / "HMIProject.qx");
+                          ASSERT_EQ(mkfifo((t.target / "HMIProject.qx").c_str(), 0644), 0);
+                      }),
+              -2);
+    EXPECT_NE(converter.FailureText.find("HMIProject.qx"), std::string::npos) << converter.FailureText;
+    EXPECT_NE(converter.FailureText.find("not a regular file"), std::string::npos) << converter.FailureText;
 }
 
 TEST_F(DriverTest, ASectionTheNewProjectFileLacksIsAnError) {

@@ -92,15 +92,20 @@ TEST_F(RecordSetFailureTest, EveryFailedStepIsAnErrorOfItsSet) {
         if (set.fileNotLoaded != 0) {
             sink.entries.clear();
             EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
-            ExpectRecordFileFailureItem(set, "File was not found");
+            ExpectRecordFileFailureItem(set, "No such file or directory");
             EXPECT_FALSE(fs::exists(RecordFile()));
 
-            // A folder stands in its place.
+            // A folder or a FIFO stands in its place: the read's own words for it.
             fs::create_directories(RecordFile() / "in the way");
             sink.entries.clear();
             EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
-            ExpectRecordFileFailureItem(set, "Error reading from file/stream");
+            ExpectRecordFileFailureItem(set, "Is a directory");
             fs::remove_all(RecordFile());
+            ASSERT_EQ(mkfifo(RecordFile().c_str(), 0644), 0);
+            sink.entries.clear();
+            EXPECT_EQ((conv.*set.convert)(source), set.fileNotLoaded);
+            ExpectRecordFileFailureItem(set, "not a regular file");
+            fs::remove(RecordFile());
         }
 
         // The file cannot be written: the disk takes no more than the file holds now.

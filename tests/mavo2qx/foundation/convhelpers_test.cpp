@@ -230,7 +230,7 @@ TEST_F(HelperFiles, TargetProjectModel) {
     CQxProject model(Root());
     ASSERT_EQ(model.m_nStatus, 0);
     pugi::xml_document doc;
-    ASSERT_TRUE(LoadQxProjectFile(doc, model.m_prjFilePath));
+    ASSERT_EQ(LoadQxProjectFile(doc, model.m_prjFilePath), "");
     ASSERT_FALSE(SaveQxProjectFile(doc, model.m_prjFilePath, true));
     EXPECT_EQ(Read(model.m_prjFilePath), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                          "<project>\n"
@@ -239,7 +239,7 @@ TEST_F(HelperFiles, TargetProjectModel) {
                                          "\t\t<ScreenInfo ScrnNo=\"1\" />\n"
                                          "\t</ScreenSet>\n"
                                          "</project>\n");
-    ASSERT_TRUE(LoadQxProjectFile(doc, model.m_prjFilePath));
+    ASSERT_EQ(LoadQxProjectFile(doc, model.m_prjFilePath), "");
     ASSERT_FALSE(SaveQxProjectFile(doc, model.m_prjFilePath, false));
     EXPECT_EQ(Read(model.m_prjFilePath).substr(0, 31), "<?xml version=\"1.0\"?>\n<project>");
 }

@@ -493,6 +493,23 @@ TEST_F(ReaderTest, HostileScreenFiles) {
     }
 }
 
+// A screen file whose root element is no screen: the screen is kept without parts (its script is read), and
+// the note that the worker posts says which file and what it holds.
+TEST_F(ReaderTest, ScreenFileThatHoldsNoScreenIsNoted) {
+    Put("prj/screens/1.hsc", kScreen);
+    Put("prj/screens/2.hsc", R"(<Screen><PartInfo PartType="BitSwitch" PartName="S"/>)"
+                             R"(<Script><InitialAction>HSW1 = 1;</InitialAction></Script></Screen>)");
+    const fs::path prj =
+        Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/><ScreenInfo ScrnNo="2" ScrnFile="2.hsc"/>)");
+    CMavo mavo(Dir());
+    ASSERT_EQ(mavo.LoadPrjFile(prj), 0) << mavo.GetLoadFailure();
+    EXPECT_EQ(ScreenNumbers(mavo), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(mavo.m_parts.at("2.hsc").empty());
+    EXPECT_EQ(mavo.m_scripts.at("2.hsc").InitialAction, "HSW1 = 1;");
+    EXPECT_EQ(mavo.GetSkippedScreenMsgs(),
+              (std::vector<std::string>{FormatLangText("STR_9768", "screens/2.hsc", "Screen")}));
+}
+
 namespace {
 
 // A project from Chinese Windows, unpacked here: its project file in CP936 names a screen file by a Chinese

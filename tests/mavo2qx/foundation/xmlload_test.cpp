@@ -1,3 +1,4 @@
+#include "foundation/language.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 #include "test_folder.h"
@@ -106,7 +107,8 @@ TEST_F(XmlLoadTest, FailuresAreParseResults) {
 }
 
 // What a caller tells the user about a load that failed: the read's own error (a special file, a file beyond
-// the limit, a missing one), or the parser's description with the place.
+// the limit, a missing one), or the parser's description with the place, in the words of the language
+// table, as the report around it.
 TEST_F(XmlLoadTest, FailuresSayWhy) {
     const std::filesystem::path fifo = Root() / "fifo.xml";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -114,14 +116,15 @@ TEST_F(XmlLoadTest, FailuresSayWhy) {
         std::filesystem::path file;
         std::size_t limit;
         pugi::xml_parse_status status;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {fifo, kMaxXmlFileBytes, pugi::status_io_error, "not a regular file"},
         {Write("big.xml", "<a>" + std::string(100, 'x') + "</a>"), 64, pugi::status_io_error,
          "File too large"},
         {Root() / "missing.xml", kMaxXmlFileBytes, pugi::status_file_not_found, "No such file or directory"},
-        {Write("cut.xml", "<a><b"), kMaxXmlFileBytes, pugi::status_bad_start_element, ", byte "},
+        {Write("cut.xml", "<a><b"), kMaxXmlFileBytes, pugi::status_bad_start_element,
+         FormatLangText("STR_9766", LangText("STR_9760"), 4)},
     };
     for (const Case& c : cases) {
         pugi::xml_document doc;
@@ -130,9 +133,11 @@ TEST_F(XmlLoadTest, FailuresSayWhy) {
         EXPECT_EQ(r.status, c.status) << c.file;
         EXPECT_NE(XmlLoadFailure(r, readError).find(c.text), std::string::npos)
             << c.file << ": " << XmlLoadFailure(r, readError);
-        // The loader that gives the reason directly says the same.
-        const std::string reason = LoadXmlOrReason(doc, c.file, c.limit);
-        EXPECT_NE(reason.find(c.text), std::string::npos) << c.file << ": " << reason;
+        // The loader that gives the reason directly says the same (a project's file: at most 64 MiB).
+        if (c.limit == kMaxXmlFileBytes) {
+            const std::string reason = LoadXmlOrReason(doc, c.file);
+            EXPECT_NE(reason.find(c.text), std::string::npos) << c.file << ": " << reason;
+        }
     }
     pugi::xml_document doc;
     EXPECT_EQ(LoadXmlOrReason(doc, Write("fine.xml", "<a>\xD6\xD0</a>")), "");

@@ -324,7 +324,9 @@ TEST_F(GalleryTest, BrokenIndexesWriteNothingAndAreErrors) {
     EXPECT_EQ(Convert("<G_bmplib CurBmpTotal=\"1\"><G_bmp nId=\"1\""), -1);
     found = errors();
     ASSERT_EQ(found.size(), 1U);
-    EXPECT_NE(found[0].find(", byte "), std::string::npos) << found[0];
+    // The parser's words in the report's language, with the place.
+    EXPECT_NE(found[0].find(FormatLangText("STR_9766", LangText("STR_9760"), 90)), std::string::npos)
+        << found[0];
 
     EXPECT_EQ(Convert("<Other/>"), -2);
     found = errors();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -192,21 +193,26 @@ TEST_F(ZekTest, AnIndexThatTakesNoEntriesIsAnError) {
     const fs::path index = temp.Path() / "dst" / "G_Picture" / "G_Picture.xml";
     struct Case {
         const char* name;
-        const char* text; // nullptr: no index at all
+        const char* text; // nullptr: no index at all, or a FIFO
+        bool fifo;
         bool diskFull;
         int result;
         const char* reason;
     };
     const std::vector<Case> cases{
-        {"no index", nullptr, false, -1, "File was not found"},
-        {"no library node", "<G_Picture/>", false, -1, "G_bmplib"},
-        {"not written", "<G_Picture><G_bmplib/></G_Picture>", true, -2, "File too large"},
+        {"no index", nullptr, false, false, -1, "No such file or directory"},
+        {"a FIFO for an index", nullptr, true, false, -1, "not a regular file"},
+        {"no library node", "<G_Picture/>", false, false, -1, "G_bmplib"},
+        {"not written", "<G_Picture><G_bmplib/></G_Picture>", false, true, -2, "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(index);
         if (c.text != nullptr)
             std::ofstream(index) << c.text;
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(index.c_str(), 0644), 0);
+        }
         sink.entries.clear();
         {
             std::optional<convtest::FileSizeLimit> full;

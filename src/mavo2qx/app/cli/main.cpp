@@ -2,7 +2,6 @@
 #include "app/cli/cliargs.h"
 #include "app/cli/cliprogress.h"
 #include "app/core/conversionjob.h"
-#include "app/core/reportpage.h"
 #include "buildversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
@@ -132,10 +131,6 @@ int Convert(const CliOptions& options) {
     const ConversionResult& result = job.Run();
     if (!result.Succeeded)
         return Fail(result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
-    // The report page shows data.js, not Report.xml: make it now, as opening the report in the dialog
-    // would, so that the page can be opened straight away. Without it the conversion still stands.
-    for (const std::string& message : ExportReportPage(result.ProjectDir).Messages)
-        std::cerr << "mavo2qx-cli: " << message << '\n';
     if (!output.Write(ResultText(result, options.json)))
         return Fail(LangText("STR_9901"));
     return kExitConverted;

@@ -5,6 +5,7 @@
 #include "app/core/winereg.h"
 #include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
+#include "foundation/readlimits.h"
 
 #include <cstdlib>
 #include <optional>
@@ -19,10 +20,8 @@ namespace {
 // A file of /proc: empty when it cannot be read whole. A process may end while it is read, which is no
 // error here, and what it had given so far is of no use then.
 std::string ReadProcFile(const fs::path& file) {
-    // A command line and an environment together take at most a quarter of the stack limit.
-    constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
     std::string bytes;
-    if (ReadFileBytes(file, bytes, kMaxBytes))
+    if (ReadFileBytes(file, bytes, kMaxProcFileBytes))
         bytes.clear();
     return bytes;
 }

@@ -1,5 +1,6 @@
 #include "app/core/conversionjob.h"
 
+#include "app/core/reportpage.h"
 #include "driver/converprj.h"
 #include "foundation/convhelpers.h"
 #include "foundation/datadirs.h"
@@ -169,7 +170,12 @@ bool CConversionJob::RunSteps(std::string& failureText) {
 
 std::error_code CConversionJob::CompleteProject(const fs::path& finalDir) {
     m_report.NameNewProject(finalDir);
-    return SaveReport(m_workDir / "ReportFile" / "Report.xml");
+    const fs::path reportFolder = m_workDir / "ReportFile";
+    if (const std::error_code failed = SaveReport(reportFolder / "Report.xml"))
+        return failed;
+    // The report page's data belongs to the project as much as the report: a project that has a name has
+    // a page that shows its report.
+    return WriteReportPage(m_report, reportFolder);
 }
 
 // The report's text is made once and goes to the report file and to the working copy as it is made: a
@@ -248,7 +254,7 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
 int CConversionJob::AddHmiSet() {
     const fs::path file = m_workDir / "HMIProject.qx";
     pugi::xml_document doc;
-    if (!LoadQxProjectFile(doc, file))
+    if (!LoadQxProjectFile(doc, file).empty())
         return -1;
     pugi::xml_node hmiSet = doc.document_element().child("HmiSet");
     if (!hmiSet)

@@ -86,7 +86,7 @@ private:
     int AddHmiSet();
     void ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
     // The last files, which name the project's final folder: the report file (in the folder still being
-    // built) and its working copy in the state folder.
+    // built), its working copy in the state folder, and the report page's data.js and lang.js.
     std::error_code CompleteProject(const std::filesystem::path& finalDir);
     // Saves the report to `reportFile` and its working copy in the state folder; the report file's error.
     std::error_code SaveReport(const std::filesystem::path& reportFile);

@@ -100,11 +100,8 @@ std::string DataFolderRefusal(const CConverPrj& converter) {
     }
     const fs::path names = converter.DataDir() / "ZEKPath.xml";
     pugi::xml_document doc;
-    std::error_code readError;
-    if (const pugi::xml_parse_result loaded =
-            LoadXmlFile(doc, names, pugi::parse_default, kMaxXmlFileBytes, &readError);
-        !loaded)
-        return FormatLangText("STR_9605", names.string() + ": " + XmlLoadFailure(loaded, readError));
+    if (const std::string reason = LoadXmlOrReason(doc, names, XmlFile::Data); !reason.empty())
+        return FormatLangText("STR_9605", names.string() + ": " + reason);
     return {};
 }
 

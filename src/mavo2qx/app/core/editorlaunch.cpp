@@ -103,20 +103,6 @@ SpawnRequest DesktopOpenRequest(const fs::path& target, const fs::path& workDir)
     return {"xdg-open", {target.string()}, workDir, {}};
 }
 
-namespace {
-
-// Whether the page's data.js must be made from Report.xml: it is missing, or older than the report.
-bool PageDataStale(const fs::path& folder) {
-    std::error_code ec;
-    const fs::file_time_type data = fs::last_write_time(folder / "data.js", ec);
-    if (ec)
-        return true;
-    const fs::file_time_type report = fs::last_write_time(folder / "Report.xml", ec);
-    return !ec && data < report;
-}
-
-} // namespace
-
 std::string OpenReportPage(const fs::path& newProjectDir, const Spawner& spawn) {
     std::error_code ec;
     const fs::path folder = fs::absolute(newProjectDir, ec) / "ReportFile";
@@ -125,12 +111,9 @@ std::string OpenReportPage(const fs::path& newProjectDir, const Spawner& spawn) 
     if (const std::error_code problem = RegularFileProblem(page))
         return FormatLangText("STR_9853", MixedToUtf8(page.string()), problem.message());
     std::string failure;
-    if (PageDataStale(folder)) {
-        const ReportPageExport exported = ExportReportPage(folder.parent_path());
-        if (!exported.FailedFile.empty())
-            failure = FormatLangText(exported.ReportRead ? "STR_9855" : "STR_9854",
-                                     MixedToUtf8(exported.FailedFile.string()), exported.FailureReason);
-    }
+    if (const ReportPageExport exported = ExportReportPage(folder.parent_path()); !exported.FailedFile.empty())
+        failure = FormatLangText(exported.ReportRead ? "STR_9855" : "STR_9854",
+                                 MixedToUtf8(exported.FailedFile.string()), exported.FailureReason);
     if (const std::error_code started = spawn(DesktopOpenRequest(page, folder))) {
         failure += failure.empty() ? "" : "\n";
         failure += FormatLangText("STR_9601", DesktopOpenFailure(started, 0), MixedToUtf8(page.string()));

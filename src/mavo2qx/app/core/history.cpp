@@ -65,9 +65,6 @@ _tagHistoryRecord MakeHistoryRecord(const fs::path& srcPrjFile, const fs::path& 
 
 namespace {
 
-// A history of this size holds hundreds of thousands of records; anything larger is no history of ours.
-constexpr std::size_t kMaxHistoryBytes = std::size_t{64} << 20;
-
 // How long a conversion waits for another process that holds the history: longer than any load, append and
 // save of a history takes.
 constexpr std::chrono::seconds kHistoryLockWait{10};
@@ -104,7 +101,8 @@ bool SetAside(const fs::path& historyFile) {
 // the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
 // begins. A missing file is created empty.
 bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
-    if (LoadXmlFile(doc, historyFile, pugi::parse_default | pugi::parse_declaration, kMaxHistoryBytes))
+    if (LoadXmlOrReason(doc, historyFile, XmlFile::Own, pugi::parse_default | pugi::parse_declaration)
+            .empty())
         return true;
     std::error_code ec;
     const bool present = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
@@ -225,7 +223,7 @@ HistoryReportCopy CopyHistoryReport(const fs::path& newProjectDir, const fs::pat
 
 int CheckTempReport(const fs::path& tempReport) {
     pugi::xml_document doc;
-    if (!LoadXmlFile(doc, tempReport))
+    if (!LoadXmlOrReason(doc, tempReport, XmlFile::Own).empty())
         return -1;
     const pugi::xml_node first = doc.document_element().child("pLevel");
     if (std::string_view(first.attribute("caption").value()).find(':') == std::string_view::npos)

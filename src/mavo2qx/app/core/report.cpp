@@ -241,7 +241,7 @@ bool CReportDocument::Load(const fs::path& file) {
     m_items.Clear();
     m_counts = {};
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
-    if (!LoadXmlFile(m_doc, file, pugi::parse_default | pugi::parse_declaration)) {
+    if (!LoadXmlOrReason(m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration).empty()) {
         return false;
     }
     m_reportPath = file;

@@ -95,6 +95,9 @@ public:
     // The pugixml document: the whole report after Load; while a conversion builds it, `Report` with
     // `Summary` and `Register` (the items are in the store).
     const pugi::xml_document& Document() const { return m_doc; }
+    // The items of a report a conversion is building; null for a loaded report, whose items are in the
+    // document.
+    const CReportItemStore* BuildingItems() const { return m_building ? &m_items : nullptr; }
     pugi::xml_node ReportNode() const { return m_report; }
     pugi::xml_node SummaryNode() const { return m_summary; }
     pugi::xml_node RegisterNode() const { return m_register; }

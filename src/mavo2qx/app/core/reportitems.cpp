@@ -8,17 +8,19 @@ void CReportItemStore::Clear() {
     m_texts = std::make_unique<CTextArena>();
 }
 
-AttrText CReportItemStore::Intern(std::string_view text) {
+AttrText CReportItemStore::Intern(std::string_view text, AttrText* plain) {
     // Texts stop at a NUL character, as the attribute values they become do.
     text = text.substr(0, text.find('\0'));
     // An empty slot holds the empty text, which is its own escaped form.
     RecentText& slot = m_recent[std::hash<std::string_view>()(text) % m_recent.size()];
-    if (slot.plain.view() == text)
-        return slot.escaped;
-    slot.plain = m_texts->Add(text);
-    m_escaped.clear();
-    AppendEscapedAttribute(m_escaped, text);
-    slot.escaped = m_escaped == text ? slot.plain : m_texts->Add(m_escaped);
+    if (slot.plain.view() != text) {
+        slot.plain = m_texts->Add(text);
+        m_escaped.clear();
+        AppendEscapedAttribute(m_escaped, text);
+        slot.escaped = m_escaped == text ? slot.plain : m_texts->Add(m_escaped);
+    }
+    if (plain != nullptr)
+        *plain = slot.plain;
     return slot.escaped;
 }
 
@@ -35,7 +37,7 @@ void CReportItemStore::Link(std::uint32_t parent, std::uint32_t child) {
 void CReportItemStore::AddHeader(std::string_view caption) {
     Record record{};
     record.header = true;
-    record.caption = Intern(caption);
+    record.caption = Intern(caption, &record.plainCaption);
     record.firstChild = record.lastChild = record.nextSibling = kNone;
     const auto index = static_cast<std::uint32_t>(m_items.size());
     m_items.push_back(record);
@@ -48,7 +50,7 @@ bool CReportItemStore::SetHeaderCaption(std::size_t index, std::string_view capt
         if (!m_items[at].header)
             continue;
         if (index-- == 0) {
-            m_items[at].caption = Intern(caption);
+            m_items[at].caption = Intern(caption, &m_items[at].plainCaption);
             return true;
         }
     }
@@ -81,7 +83,7 @@ bool CReportItemStore::Add(const _ReportItemInfo& item) {
     record.screenId = item.ScreenID;
     record.isModify = item.IsModify;
     record.header = false;
-    record.caption = Intern(item.caption);
+    record.caption = Intern(item.caption, &record.plainCaption);
     record.partName = Intern(item.PartName);
     record.firstChild = record.lastChild = record.nextSibling = kNone;
     const auto index = static_cast<std::uint32_t>(m_items.size());

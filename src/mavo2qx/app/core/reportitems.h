@@ -42,6 +42,17 @@ public:
     // and their `nLevel2` inside, each with the attributes of WriteReportAttr in its order.
     void Write(CXmlTextWriter& out) const;
 
+    // The items as a tree, in document order: an item is named by its position + 1, 0 is none. The first
+    // item of the first level (parent 0) or the first child of `parent`, and the item after `item` under
+    // the same parent.
+    std::size_t FirstChild(std::size_t parent) const {
+        return Handle(parent == 0 ? m_firstTop : m_items[parent - 1].firstChild);
+    }
+    std::size_t NextSibling(std::size_t item) const { return Handle(m_items[item - 1].nextSibling); }
+    // The caption as the item was given it (a header's too), and its ErrorType (0 for a header).
+    std::string_view Caption(std::size_t item) const { return m_items[item - 1].plainCaption.view(); }
+    int ErrorType(std::size_t item) const { return m_items[item - 1].errorType; }
+
 private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
@@ -53,15 +64,17 @@ private:
         std::int32_t screenId;
         bool isModify;
         bool header;
-        AttrText caption;
+        AttrText caption; // escaped, as written
+        AttrText plainCaption;
         AttrText partName;
         std::uint32_t firstChild = kNone;
         std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone;
     };
 
-    // The text as written in an attribute value, stored once.
-    AttrText Intern(std::string_view text);
+    static std::size_t Handle(std::uint32_t index) { return index == kNone ? 0 : std::size_t{index} + 1; }
+    // The text as written in an attribute value, stored once; `plain` receives it as given.
+    AttrText Intern(std::string_view text, AttrText* plain = nullptr);
     void Link(std::uint32_t parent, std::uint32_t child);
     void WriteItem(CXmlTextWriter& out, std::uint32_t index) const;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
+#include "foundation/readlimits.h"
 #include "foundation/strconv.h"
 
 #include <cstdlib>
@@ -201,10 +202,8 @@ std::string UnescapeWineRegString(std::string_view body) {
 
 std::vector<WineRegKey> ReadWineRegSubkeys(const fs::path& regFile, std::string_view parentKey) {
     std::vector<WineRegKey> keys;
-    // Wine's registry files of a used prefix take a few megabytes.
-    constexpr std::size_t kMaxRegFileBytes = std::size_t{64} << 20;
     std::string text;
-    if (ReadFileBytes(regFile, text, kMaxRegFileBytes))
+    if (ReadFileBytes(regFile, text, kMaxWineRegistryBytes))
         return keys;
     std::istringstream in(std::move(text));
     std::string parent(parentKey);

@@ -1,48 +1,232 @@
 #include "app/core/xml2json.h"
 
-#include "app/core/report.h"
 #include "foundation/fileio.h"
 #include "foundation/log.h"
 
-#include <cctype>
+#include <array>
 #include <json/json.h>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
-_ReportNodeInfo ReadNode(const pugi::xml_node& item) {
-    _ReportNodeInfo node;
-    node.ScreenID = item.attribute("ScreenID").as_int(0);
-    node.Caption = item.attribute("caption").as_string();
-    node.Color = std::string("color:") + ErrorTypeColor(item.attribute("ErrorType").as_int(0));
-    return node;
+// Report.xml as the page walks it: `pLevel` under `Report`, `nLevel1` under a `pLevel`, `nLevel2` under an
+// `nLevel1`; only direct children count, so an item nested where it does not belong is not shown twice.
+class CDocumentTree final : public CReportTree {
+public:
+    explicit CDocumentTree(const pugi::xml_document& doc) : m_report(doc.child("Report")) {}
+
+    Item FirstChild(Item parent) const override {
+        if (parent == 0)
+            return Handle(m_report.child("pLevel"));
+        const pugi::xml_node node = Node(parent);
+        const std::string_view name = node.name();
+        return name == "pLevel"    ? Handle(node.child("nLevel1"))
+               : name == "nLevel1" ? Handle(node.child("nLevel2"))
+                                   : 0;
+    }
+    Item NextSibling(Item item) const override {
+        const pugi::xml_node node = Node(item);
+        return Handle(node.next_sibling(node.name()));
+    }
+    std::string_view Caption(Item item) const override { return Node(item).attribute("caption").value(); }
+    int ErrorType(Item item) const override { return Node(item).attribute("ErrorType").as_int(0); }
+
+private:
+    static Item Handle(pugi::xml_node node) { return reinterpret_cast<Item>(node.internal_object()); }
+    static pugi::xml_node Node(Item item) {
+        return pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(item));
+    }
+
+    pugi::xml_node m_report;
+};
+
+// The items of a report that a conversion is building.
+class CStoreTree final : public CReportTree {
+public:
+    explicit CStoreTree(const CReportItemStore& items) : m_items(items) {}
+
+    Item FirstChild(Item parent) const override { return m_items.FirstChild(parent); }
+    Item NextSibling(Item item) const override { return m_items.NextSibling(item); }
+    std::string_view Caption(Item item) const override { return m_items.Caption(item); }
+    int ErrorType(Item item) const override { return m_items.ErrorType(item); }
+
+private:
+    const CReportItemStore& m_items;
+};
+
+enum class Colour : std::uint8_t { Black, Blue, Red };
+
+Colour ColourOf(int errorType) {
+    const std::string_view name = ErrorTypeColor(errorType);
+    return name == "red" ? Colour::Red : name == "blue" ? Colour::Blue : Colour::Black;
 }
 
-// A parent shows its worst child: red before blue; a parent of black children keeps its own colour.
-void RaiseColor(_ReportNodeInfo& parent, const std::vector<_ReportNodeInfo>& children) {
+// A parent shows its worst child: red before blue; a parent of black children (or of none) keeps its own
+// colour.
+struct ColourRise {
+    bool red = false;
     bool blue = false;
-    for (const _ReportNodeInfo& child : children) {
-        if (child.Color == "color:red") {
-            parent.Color = "color:red";
+    void Child(Colour c) {
+        red = red || c == Colour::Red;
+        blue = blue || c == Colour::Blue;
+    }
+    Colour Of(Colour own) const { return red ? Colour::Red : blue ? Colour::Blue : own; }
+};
+
+// The text of data.js, in the styled form the page has always read (three spaces a level, " : " between
+// key and value, an object or array that is not empty opened on a line of its own), handed to the file a
+// piece at a time.
+class CDataText {
+public:
+    explicit CDataText(CAtomicFileWriter& file) : m_file(file) {}
+
+    void Raw(std::string_view text) { m_text += text; }
+    void Line(int indent) {
+        m_text += '\n';
+        m_text.append(static_cast<std::size_t>(indent), ' ');
+        if (m_text.size() >= kPieceBytes)
+            Flush();
+    }
+    // A string as jsoncpp writes it with UTF-8 kept: the quotation mark, the backslash and the control
+    // characters escaped, the latter with upper-case hex digits.
+    void Quoted(std::string_view text) {
+        m_text += '"';
+        for (const char c : text) {
+            switch (c) {
+            case '"':
+                m_text += "\\\"";
+                break;
+            case '\\':
+                m_text += "\\\\";
+                break;
+            case '\b':
+                m_text += "\\b";
+                break;
+            case '\f':
+                m_text += "\\f";
+                break;
+            case '\n':
+                m_text += "\\n";
+                break;
+            case '\r':
+                m_text += "\\r";
+                break;
+            case '\t':
+                m_text += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static constexpr char kHex[] = "0123456789ABCDEF";
+                    m_text += "\\u00";
+                    m_text += kHex[(c >> 4) & 0xF];
+                    m_text += kHex[c & 0xF];
+                } else {
+                    m_text += c;
+                }
+            }
+        }
+        m_text += '"';
+    }
+    // False once the file has failed: nothing more is worth making.
+    bool Flush() {
+        if (!m_failed && m_file.Write(m_text))
+            m_failed = true;
+        m_text.clear();
+        return !m_failed;
+    }
+
+private:
+    static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+    CAtomicFileWriter& m_file;
+    std::string m_text;
+    bool m_failed = false;
+};
+
+// The page's tree, node by node. A node's colour depends on the items below it, which are walked for it
+// before the node is written: each item is visited a fixed number of times, so the cost is linear.
+class CTreeWriter {
+public:
+    CTreeWriter(const CReportTree& tree, CDataText& out) : m_tree(tree), m_out(out) {}
+
+    void Root() {
+        const CReportTree::Item first = m_tree.FirstChild(0);
+        if (first == 0) {
+            m_out.Raw("null");
             return;
         }
-        blue = blue || child.Color == "color:blue";
+        m_out.Raw("[");
+        for (CReportTree::Item item = first; item != 0;) {
+            const CReportTree::Item next = m_tree.NextSibling(item);
+            Node(item, 1, 3, next == 0);
+            item = next;
+        }
+        m_out.Line(0);
+        m_out.Raw("]");
     }
-    if (blue)
-        parent.Color = "color:blue";
-}
 
-// jsoncpp writes the escapes of control characters in lower case; the page's data has always had them
-// in upper case. Outside strings the text has no backslash, so every backslash starts an escape.
-void UppercaseUnicodeEscapes(std::string& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '\\')
-            continue;
-        if (text[i + 1] == 'u')
-            for (std::size_t k = i + 2; k < i + 6 && k < text.size(); ++k)
-                text[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
-        ++i; // the escaped character, which may itself be a backslash
+private:
+    // The colour of an item of `level` with the items below it.
+    Colour ColourOfItem(CReportTree::Item item, int level) const {
+        const Colour own = ColourOf(m_tree.ErrorType(item));
+        if (level == 3)
+            return own;
+        ColourRise rise;
+        for (CReportTree::Item child = m_tree.FirstChild(item); child != 0; child = m_tree.NextSibling(child))
+            rise.Child(ColourOfItem(child, level + 1));
+        return rise.Of(own);
     }
-}
+
+    // One node as an element of an array whose elements stand at `indent`.
+    void Node(CReportTree::Item item, int level, int indent, bool last) {
+        static constexpr std::array<std::string_view, 3> kStyles = {"\"color:black\"", "\"color:blue\"",
+                                                                    "\"color:red\""};
+        m_out.Line(indent);
+        m_out.Raw("{");
+        m_out.Line(indent + 3);
+        m_out.Raw("\"a_attr\" : ");
+        m_out.Line(indent + 3);
+        m_out.Raw("{");
+        m_out.Line(indent + 6);
+        m_out.Raw("\"style\" : ");
+        m_out.Raw(kStyles[static_cast<std::size_t>(ColourOfItem(item, level))]);
+        m_out.Line(indent + 3);
+        m_out.Raw("},");
+        if (level < 3) {
+            m_out.Line(indent + 3);
+            m_out.Raw("\"children\" : ");
+            const CReportTree::Item first = m_tree.FirstChild(item);
+            bool& hadChildren = m_hadChildren[static_cast<std::size_t>(level - 1)];
+            if (first == 0) {
+                // A leaf above the last level: null until a node of its level has had children, an empty
+                // array after that. The page shows both as a leaf.
+                m_out.Raw(hadChildren ? "[]," : "null,");
+            } else {
+                hadChildren = true;
+                m_out.Line(indent + 3);
+                m_out.Raw("[");
+                for (CReportTree::Item child = first; child != 0;) {
+                    const CReportTree::Item next = m_tree.NextSibling(child);
+                    Node(child, level + 1, indent + 6, next == 0);
+                    child = next;
+                }
+                m_out.Line(indent + 3);
+                m_out.Raw("],");
+            }
+        }
+        m_out.Line(indent + 3);
+        m_out.Raw("\"text\" : ");
+        m_out.Quoted(m_tree.Caption(item));
+        m_out.Line(indent);
+        m_out.Raw(last ? "}" : "},");
+    }
+
+    const CReportTree& m_tree;
+    CDataText& m_out;
+    std::array<bool, 2> m_hadChildren{};
+};
 
 } // namespace
 
@@ -60,132 +244,60 @@ const char* ErrorTypeColor(int errorType) {
     }
 }
 
-void CXml2Json::AddRecord(const pugi::xml_node& item, int level) {
-    switch (level) {
-    case 1:
-        m_level1.push_back(ReadNode(item));
-        break;
-    case 2:
-        m_level2.push_back(ReadNode(item));
-        break;
-    case 3:
-        m_level3.push_back(ReadNode(item));
-        break;
-    default:
-        break;
-    }
-}
+CXml2Json::CXml2Json() = default;
+CXml2Json::~CXml2Json() = default;
 
 void CXml2Json::ReadReport(const pugi::xml_document& report) {
     const pugi::xml_node root = report.child("Report");
-    const ReportItemCounts counts = CountReportItems(root);
-    m_counts = Json::Value(Json::objectValue);
-    m_counts["items"] = counts.Items;
-    m_counts["warning_items"] = counts.WarningItems;
-    m_counts["error_items"] = counts.ErrorItems;
-    m_counts["summary_warnings"] = root.child("Summary").attribute("Alarm").as_int(0);
-    m_counts["summary_errors"] = root.child("Summary").attribute("Error").as_int(0);
-    for (const pugi::xpath_node& level1 : report.select_nodes("Report/pLevel")) {
-        AddRecord(level1.node(), 1);
-        ReadLevel1(level1.node());
-        if (!m_level2.empty()) {
-            m_level1Children.try_emplace(m_level1.back().Caption, m_level2);
-            UpdateColors(1);
-            m_level2.clear();
-        }
-    }
+    const pugi::xml_node summary = root.child("Summary");
+    m_counts = Counts{CountReportItems(root), summary.attribute("Alarm").as_int(0),
+                      summary.attribute("Error").as_int(0)};
+    m_tree = std::make_unique<CDocumentTree>(report);
 }
 
-void CXml2Json::ReadLevel1(const pugi::xml_node& level1) {
-    for (const pugi::xpath_node& level2 : level1.select_nodes(".//nLevel1")) {
-        AddRecord(level2.node(), 2);
-        ReadLevel2(level2.node());
-        if (!m_level3.empty()) {
-            m_level2Children.try_emplace(m_level2.back().Caption, m_level3);
-            UpdateColors(2);
-            m_screenChildren.emplace(m_level2.back().ScreenID, m_level2Children);
-            m_level2Children.clear();
-            m_level3.clear();
-        }
-    }
-}
-
-void CXml2Json::ReadLevel2(const pugi::xml_node& level2) {
-    for (const pugi::xpath_node& level3 : level2.select_nodes(".//nLevel2"))
-        AddRecord(level3.node(), 3);
-}
-
-void CXml2Json::UpdateColors(int level) {
-    NodeList* records = level == 1 ? &m_level1 : level == 2 ? &m_level2 : nullptr;
-    if (records == nullptr)
+void CXml2Json::ReadReport(const CReportDocument& report) {
+    const CReportItemStore* items = report.BuildingItems();
+    if (items == nullptr) {
+        ReadReport(report.Document());
         return;
-    const ChildMap& children = level == 1 ? m_level1Children : m_level2Children;
-    for (_ReportNodeInfo& record : *records)
-        if (const auto found = children.find(record.Caption); found != children.end())
-            RaiseColor(record, found->second);
+    }
+    const pugi::xml_node summary = report.SummaryNode();
+    m_counts = Counts{report.ItemCounts(), summary.attribute("Alarm").as_int(0),
+                      summary.attribute("Error").as_int(0)};
+    m_tree = std::make_unique<CStoreTree>(*items);
 }
 
-Json::Value CXml2Json::BuildRoot() const {
-    if (m_level1.empty())
-        return Json::Value();
-
-    // A node without children has "children": null until some node of its level has had children, and an
-    // empty array after that: the page was made for data of this form, and it shows both as a leaf.
-    Json::Value level1Children;
-    Json::Value level2Children;
-    const auto node = [](const _ReportNodeInfo& record) {
-        Json::Value value(Json::objectValue);
-        value["a_attr"]["style"] = record.Color;
-        value["text"] = record.Caption;
-        return value;
-    };
-    const auto empty = [](Json::Value& array) {
-        if (!array.isNull())
-            array = Json::Value(Json::arrayValue);
-    };
-
-    Json::Value root(Json::arrayValue);
-    for (const _ReportNodeInfo& record1 : m_level1) {
-        Json::Value level1 = node(record1);
-        if (const auto found = m_level1Children.find(record1.Caption); found != m_level1Children.end()) {
-            for (const _ReportNodeInfo& record2 : found->second) {
-                Json::Value level2 = node(record2);
-                const auto [first, last] = m_screenChildren.equal_range(record2.ScreenID);
-                for (auto screen = first; screen != last; ++screen)
-                    if (const auto list = screen->second.find(record2.Caption); list != screen->second.end())
-                        for (const _ReportNodeInfo& record3 : list->second)
-                            level2Children.append(node(record3));
-                level2["children"] = level2Children;
-                level1Children.append(level2);
-                empty(level2Children);
-            }
-            level1["children"] = level1Children;
-            empty(level1Children);
-        } else {
-            empty(level1Children);
-            level1["children"] = level1Children;
+std::error_code CXml2Json::ToJsFile(const std::filesystem::path& dataFile) const {
+    CAtomicFileWriter file(dataFile);
+    try {
+        CDataText text(file);
+        text.Raw("var data = ");
+        if (m_tree)
+            CTreeWriter(*m_tree, text).Root();
+        else
+            text.Raw("null");
+        text.Raw("\n");
+        if (m_counts) {
+            Json::Value counts(Json::objectValue);
+            counts["items"] = m_counts->Items.Items;
+            counts["warning_items"] = m_counts->Items.WarningItems;
+            counts["error_items"] = m_counts->Items.ErrorItems;
+            counts["summary_warnings"] = m_counts->SummaryWarnings;
+            counts["summary_errors"] = m_counts->SummaryErrors;
+            Json::StreamWriterBuilder compact;
+            compact["indentation"] = "";
+            text.Raw("var counts = " + Json::writeString(compact, counts) + "\n");
         }
-        root.append(level1);
-    }
-    return root;
-}
-
-int CXml2Json::ToJsFile(const std::filesystem::path& dataFile) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "   ";
-    builder["emitUTF8"] = true; // Chinese captions stay readable in the file
-    m_json = Json::writeString(builder, BuildRoot());
-    UppercaseUnicodeEscapes(m_json);
-    m_json += '\n';
-    std::string text = "var data = " + m_json;
-    if (!m_counts.isNull()) {
-        Json::StreamWriterBuilder compact;
-        compact["indentation"] = "";
-        text += "var counts = " + Json::writeString(compact, m_counts) + "\n";
-    }
-    if (const std::error_code ec = WriteFileAtomic(dataFile, text)) {
+        text.Flush();
+    } catch (const std::bad_alloc&) {
+        // The writer, destroyed without its commit, leaves no part of a file behind.
+        const std::error_code ec = std::make_error_code(std::errc::not_enough_memory);
         MAVO_LOG_ERROR("data.js: " << dataFile.string() << ": " << ec.message());
-        return 1;
+        return ec;
     }
-    return 0;
+    if (const std::error_code ec = file.Commit()) {
+        MAVO_LOG_ERROR("data.js: " << dataFile.string() << ": " << ec.message());
+        return ec;
+    }
+    return {};
 }

@@ -1,62 +1,65 @@
-// The report page's data: Report.xml turned into the three-level tree that index.html in ReportFile reads
-// from data.js ("var data = [...]"). Each node is {"a_attr": {"style": "color:..."}, "children": [...],
-// "text": caption}; a parent takes the colour of its worst child, so a red finding shows through to the top.
+// The report page's data: the report's items turned into the three-level tree that index.html in
+// ReportFile reads from data.js ("var data = [...]"). Each node is {"a_attr": {"style": "color:..."},
+// "children": [...], "text": caption}; a parent takes the colour of its worst child, so a red finding shows
+// through to the top. Every item appears once, under its own parent, whatever captions other items share.
 // Behind the tree, data.js holds the report's counts under the names that mavo2qx-cli --json uses:
 //   var counts = {"error_items":..,"items":..,"summary_errors":..,"summary_warnings":..,"warning_items":..}
 // (the items of the report and its warning and error items; the Summary's Alarm and Error).
+//
+// The text is made as it is written, a piece at a time, so its cost grows with the report and no more: a
+// report of hundreds of thousands of items is never held as a JSON tree.
 #pragma once
+
+#include "app/core/report.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <json/value.h>
-#include <map>
+#include <memory>
+#include <optional>
 #include <pugixml.hpp>
-#include <string>
-#include <vector>
-
-struct _ReportNodeInfo {
-    std::int32_t ScreenID = 0;
-    std::string Caption; // UTF-8
-    std::string Color;   // "color:black", "color:blue" or "color:red"
-};
+#include <string_view>
+#include <system_error>
 
 // The colour name of an item's ErrorType: warnings blue, errors red, everything else black.
 const char* ErrorTypeColor(int errorType);
 
-// One object per export: ReadReport once (when Report.xml loaded), then ToJsFile once.
+// The items of a report as the page walks them, in document order: the first level (the two headers among
+// it), each item with the items of the level below. An item is a handle, 0 for none.
+class CReportTree {
+public:
+    using Item = std::uintptr_t;
+    virtual ~CReportTree() = default;
+    // The first item of the first level (parent 0), or the first child of `parent`.
+    virtual Item FirstChild(Item parent) const = 0;
+    virtual Item NextSibling(Item item) const = 0;
+    virtual std::string_view Caption(Item item) const = 0; // UTF-8
+    virtual int ErrorType(Item item) const = 0;
+};
+
+// One object per export: ReadReport once (when there is a report), then ToJsFile.
 class CXml2Json {
 public:
-    CXml2Json() = default;
+    CXml2Json();
     CXml2Json(const CXml2Json&) = delete;
     CXml2Json& operator=(const CXml2Json&) = delete;
-    virtual ~CXml2Json() = default;
+    virtual ~CXml2Json();
 
+    // A loaded Report.xml; the document must outlive the export.
     void ReadReport(const pugi::xml_document& report);
+    // A report as a conversion holds it, or as it was loaded; it must outlive the export.
+    void ReadReport(const CReportDocument& report);
 
     // Writes "var data = " and the styled JSON of the tree (null when nothing was read), and the counts of
-    // a report that was read, whole or not at all. 0 when the file was written.
-    int ToJsFile(const std::filesystem::path& dataFile);
-
-    // The JSON text of the last ToJsFile.
-    const std::string& JsonText() const { return m_json; }
+    // a report that was read, whole or not at all. The failure of the write, or not_enough_memory.
+    [[nodiscard]] std::error_code ToJsFile(const std::filesystem::path& dataFile) const;
 
 private:
-    using NodeList = std::vector<_ReportNodeInfo>;
-    using ChildMap = std::map<std::string, NodeList>;
+    struct Counts {
+        ReportItemCounts Items;
+        int SummaryWarnings = 0;
+        int SummaryErrors = 0;
+    };
 
-    void ReadLevel1(const pugi::xml_node& level1);
-    void ReadLevel2(const pugi::xml_node& level2);
-    void AddRecord(const pugi::xml_node& item, int level);
-    void UpdateColors(int level);
-    Json::Value BuildRoot() const;
-
-    NodeList m_level1;
-    NodeList m_level2;
-    NodeList m_level3;
-    ChildMap m_level1Children;
-    ChildMap m_level2Children;
-    // Equal screen ids keep their order of insertion, so a screen's findings come in document order.
-    std::multimap<std::int32_t, ChildMap> m_screenChildren;
-    Json::Value m_counts; // null until a report is read
-    std::string m_json;
+    std::unique_ptr<CReportTree> m_tree; // null until a report is read
+    std::optional<Counts> m_counts;
 };

@@ -19,8 +19,6 @@ namespace mavo2qx::imaging {
 // real one and keep a lying header from taking more than 128 MiB of pixels.
 inline constexpr std::uint32_t kMaxPictureSide = 16384;
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 25;
-// The largest picture file that is read: an uncompressed picture at the pixel limit fits with room to spare.
-inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
 // The most scans a progressive JPEG may have. Encoders write about ten; each scan is a pass over the whole
 // picture, so a file of thousands of tiny scans would hold the converter for minutes.
 inline constexpr int kMaxJpegScans = 100;

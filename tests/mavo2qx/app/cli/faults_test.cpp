@@ -144,6 +144,14 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
              ASSERT_EQ(mkfifo((t.data / "HMI_Report" / "Report.xml").c_str(), 0644), 0);
          },
          "mavo2qx-cli: The project template or the report viewer could not be copied: "},
+        // The report page's data cannot be written (a folder stands where data.js goes): the project is
+        // not named, and the failure names the file and why.
+        {"a report page whose data.js cannot be written",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "HMI_Report" / "data.js");
+             fs::create_directories(t.data / "HMI_Report" / "data.js" / "in the way");
+         },
+         "ReportFile/data.js: Is a directory"},
         {"a template without its project file",
          [](FaultsTest& t) {
              fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");

@@ -4,8 +4,10 @@
 #include "app/core/xml2json.h"
 #include "test_folder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -58,7 +60,7 @@ protected:
         EXPECT_TRUE(doc.load_string(xml.c_str()));
         CXml2Json json;
         json.ReadReport(doc);
-        EXPECT_EQ(json.ToJsFile(Root() / "data.js"), 0);
+        EXPECT_FALSE(json.ToJsFile(Root() / "data.js"));
         const std::string text = Read(Root() / "data.js");
         const std::string prefix = "var data = ";
         EXPECT_EQ(text.substr(0, prefix.size()), prefix);
@@ -86,11 +88,14 @@ TEST_F(Xml2JsonTest, TreeAndColours) {
         {"a red pLevel of blue children turns blue", P("A", 2, N1("x", 1, 1) + N1("y", 3, 2)),
          "b:A[b:x~,b:y~]"},
         {"a pLevel of black children keeps its colour", P("A", 2, N1("x", 0, 1)), "r:A[b:x~]"},
-        {"equal pLevel captions share the first one's children",
-         P("A", 0, N1("x", 0, 1)) + P("A", 0, N1("y", 0, 2)), "b:A[b:x~],b:A[b:x~]"},
-        {"equal screen and caption gather the findings of both",
-         P("A", 0, N1("s", 0, 4, N2("i", 0))) + P("B", 0, N1("s", 0, 4, N2("j", 1))),
-         "b:A[b:s[b:i!,b:j!]],b:B[b:s[b:i!,b:j!]]"},
+        {"equal pLevel captions keep their own children", P("A", 0, N1("x", 0, 1)) + P("A", 0, N1("y", 0, 2)),
+         "b:A[b:x~],b:A[b:y~]"},
+        {"equal screen and caption keep their own findings",
+         P("A", 0, N1("s", 0, 4, N2("i", 0))) + P("B", 0, N1("s", 0, 4, N2("j", 2))),
+         "b:A[b:s[b:i!]],r:B[r:s[r:j!]]"},
+        {"only direct children are items of the level below",
+         P("A", 0, "<Info>" + N1("x", 2, 1) + "</Info>" + N1("y", 0, 1, "<g>" + N2("i", 2) + "</g>")),
+         "b:A[b:y~]"},
         {"after the first level-2 node with children, leaves get an empty array",
          P("A", 0, N1("x", 0, 1) + N1("y", 0, 2, N2("i", 0)) + N1("z", 0, 3)) + P("B", 0),
          "b:A[b:x~,b:y[b:i!],b:z[]],b:B[]"},
@@ -101,13 +106,86 @@ TEST_F(Xml2JsonTest, TreeAndColours) {
     }
 }
 
+// Parts of one screen copied with their name: the report has an item for each, under the same caption and
+// screen. Each part shows its own findings, once, and the colours rise from them alone.
+TEST_F(Xml2JsonTest, AlikeNamedPartsEachShowTheirOwnFindingsOnce) {
+    Put("ReportFile/Report.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<Report filever="1.0" caption="Conversion report" lang="en">
+	<pLevel parentTypeID="-1" id="true" caption="Source project:/p/Line.hmp" />
+	<pLevel parentTypeID="-1" id="true" caption="QX project:/o/Line_QX_1/HMIProject.qx" />
+	<pLevel parentTypeID="1000000" id="1100001" caption="Screen: Main" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="">
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="Bit lamp" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="Lamp_1">
+			<nLevel2 parentTypeID="1200002" id="1300003" caption="Address M10 has no counterpart" CapType="0" IsModify="false" ErrorType="2" ScreenID="1" PartName="Lamp_1" />
+		</nLevel1>
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="Bit lamp" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="Lamp_1">
+			<nLevel2 parentTypeID="1200002" id="1300003" caption="Blink rate changed" CapType="0" IsModify="false" ErrorType="1" ScreenID="1" PartName="Lamp_1" />
+		</nLevel1>
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="Bit lamp" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="Lamp_1" />
+	</pLevel>
+	<pLevel parentTypeID="1000000" id="1100001" caption="Screen: Main" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="">
+		<nLevel1 parentTypeID="1100001" id="1200002" caption="Bit lamp" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="Lamp_1">
+			<nLevel2 parentTypeID="1200002" id="1300003" caption="Font replaced" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName="Lamp_1" />
+		</nLevel1>
+	</pLevel>
+	<Summary Alarm="1" Error="1"><Info>x</Info></Summary>
+	<Register />
+</Report>)");
+    const ReportPageExport page = ExportReportPage(Root());
+    ASSERT_TRUE(page.Messages.empty());
+    const std::string text = Read(Root() / "ReportFile" / "data.js");
+    for (const char* finding : {"Address M10 has no counterpart", "Blink rate changed", "Font replaced"}) {
+        SCOPED_TRACE(finding);
+        const std::size_t at = text.find(finding);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(text.find(finding, at + 1), std::string::npos);
+    }
+    Json::Value value;
+    std::istringstream data(text.substr(text.find('['), text.find("\nvar counts") - text.find('[')));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), data, &value, nullptr));
+    EXPECT_EQ(Shape(value), "b:Source project:/p/Line.hmp~,b:QX project:/o/Line_QX_1/HMIProject.qx~,"
+                            "r:Screen: Main[r:Bit lamp[r:Address M10 has no counterpart!],"
+                            "b:Bit lamp[b:Blink rate changed!],b:Bit lamp[]],"
+                            "b:Screen: Main[b:Bit lamp[b:Font replaced!]]");
+    EXPECT_EQ(value[2]["children"][1]["a_attr"]["style"].asString(), "color:blue");
+}
+
+// A report of more than 64 MiB, as a project of hundreds of thousands of parts gives: the program's own file
+// is read back whole, for the page, the history and the address update alike.
+TEST_F(Xml2JsonTest, ReportOverTheInputLimitIsShown) {
+    const std::filesystem::path file = Root() / "ReportFile" / "Report.xml";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string caption(64 * 1024, 'x');
+    constexpr int kParts = 1040; // 1040 captions of 64 KiB: 65 MiB
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<Report filever=\"1.0\" caption=\"r\" lang=\"en\"><pLevel id=\"1100001\" caption=\"Screen: "
+               "Main\" "
+               "ErrorType=\"0\" ScreenID=\"1\">";
+        for (int i = 0; i < kParts; ++i)
+            out << "<nLevel1 id=\"1200002\" caption=\"part " << i << ' ' << caption
+                << "\" ErrorType=\"0\" ScreenID=\"1\"/>";
+        out << "</pLevel><Summary Alarm=\"0\" Error=\"0\"/><Register><Reg>HSW12</Reg></Register></Report>";
+    }
+    ASSERT_GT(std::filesystem::file_size(file), std::size_t{64} << 20);
+
+    const ReportPageExport page = ExportReportPage(Root());
+    EXPECT_TRUE(page.Messages.empty());
+    const std::string text = Read(Root() / "ReportFile" / "data.js");
+    EXPECT_NE(text.find("\"text\" : \"part 1039 xxx"), std::string::npos);
+    EXPECT_NE(text.find("var counts = {\"error_items\":0,\"items\":1041,"), std::string::npos);
+
+    CReportDocument report;
+    ASSERT_TRUE(report.Load(file));
+    EXPECT_TRUE(report.MarkRegisterModified("HSW12", "LW100"));
+}
+
 TEST_F(Xml2JsonTest, ExactFileForm) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(
         ReportXml(P("工程 &quot;a&quot;\\&#9;", 1, N1("画面", 2, 3, N2("x&#1;", 0)))).c_str()));
     CXml2Json json;
     json.ReadReport(doc);
-    ASSERT_EQ(json.ToJsFile(Root() / "data.js"), 0);
+    ASSERT_FALSE(json.ToJsFile(Root() / "data.js"));
     // Three-space indentation, " : " between key and value, keys in order, UTF-8 as it stands, control
     // characters escaped with upper-case hex digits, a line break at the end.
     EXPECT_EQ(Read(Root() / "data.js"), "var data = [\n"
@@ -169,7 +247,7 @@ TEST_F(Xml2JsonTest, CountsOfTheReport) {
     ASSERT_TRUE(doc.load_string(report.c_str()));
     CXml2Json json;
     json.ReadReport(doc);
-    ASSERT_EQ(json.ToJsFile(Root() / "data.js"), 0);
+    ASSERT_FALSE(json.ToJsFile(Root() / "data.js"));
     const std::string text = Read(Root() / "data.js");
     const std::size_t counts = text.find("\nvar counts = ");
     ASSERT_NE(counts, std::string::npos) << text;

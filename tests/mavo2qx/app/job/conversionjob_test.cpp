@@ -1,4 +1,5 @@
 #include "app/core/conversionjob.h"
+#include "app/core/reportpage.h"
 #include "driver/converprj.h"
 #include "foundation/language.h"
 #include "support/convtest.h"
@@ -97,6 +98,20 @@ TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
     EXPECT_EQ(std::string(summary[0].node().text().get()), FormatLangText("STR_4055", "MAVO 405"));
     EXPECT_EQ(std::string(summary[1].node().text().get()), FormatLangText("STR_4056", "QX4090"));
     EXPECT_TRUE(root.child("Register"));
+
+    // The report page's data came with the project, made by the conversion from the items it held: the
+    // same as the page's data made again from the Report.xml it saved.
+    const fs::path page = result.ProjectDir / "ReportFile";
+    const std::string data = convtest::ReadText(page / "data.js");
+    EXPECT_NE(data.find(LangText("STR_1028")), std::string::npos);
+    const std::string lang = convtest::ReadText(page / "lang.js");
+    EXPECT_EQ(lang.rfind("var reportLang = \"", 0), 0U) << lang;
+    const fs::path again = temp.Path() / "again";
+    fs::create_directories(again / "ReportFile");
+    fs::copy_file(result.ReportFile, again / "ReportFile" / "Report.xml");
+    EXPECT_TRUE(ExportReportPage(again).DataWritten);
+    EXPECT_EQ(convtest::ReadText(again / "ReportFile" / "data.js"), data);
+    EXPECT_EQ(convtest::ReadText(again / "ReportFile" / "lang.js"), lang);
 
     const auto closing = observer.WithCaption(LangText("STR_1028"));
     ASSERT_EQ(closing.size(), 1U);
