@@ -174,6 +174,9 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
                                  std::set<std::string>* replaced) {
     const fs::path screens = targetDir / "screens";
     const fs::path projectFile = targetDir / "HMIProject.qx";
+    // What a killed update (or report page export) of the project was writing goes first.
+    for (const fs::path& folder : {targetDir, screens, targetDir / "ReportFile"})
+        RemoveStaleTempFiles(folder);
     pugi::xml_document project;
     if (!LoadQxProjectFile(project, projectFile))
         return -1;
