@@ -11,6 +11,7 @@
 #include "foundation/mavo.h"
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
+#include "foundation/tempdir.h"
 
 #include <optional>
 #include <system_error>
@@ -66,6 +67,12 @@ bool CConversionJob::Prepare() {
         m_result.FailureText = FormatLangText("STR_9413", templateProject.string(), m_result.FailureReason);
         return false;
     }
+    // From here on the conversion is an attempt the history keeps, whether it finishes or fails. What runs
+    // that were killed left behind goes first.
+    m_history = MakeHistoryRecord(source, {});
+    m_recordFailure = true;
+    RemoveStaleStateFiles();
+    RemoveStaleTempDirs();
     m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
     if (!m_folder) {
         std::error_code parentEc;
@@ -76,10 +83,10 @@ bool CConversionJob::Prepare() {
             m_result.FailureText =
                 FormatLangText("STR_9004", m_request.TargetParent.string()) + ": " + m_result.FailureReason;
         }
+        RecordFailure();
         return false;
     }
     m_workDir = m_folder->WorkDir();
-    m_history = MakeHistoryRecord(source, {});
     // A failed copy of the template or of the report page ends the conversion at once, saying why.
     m_templateFailedEntry.clear();
     CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, m_workDir, m_templateError,
@@ -134,6 +141,7 @@ const ConversionResult& CConversionJob::Run() {
     m_result.SummaryWarnings = static_cast<int>(m_statistics.warningCount);
     m_result.SummaryErrors = static_cast<int>(m_statistics.errorCount);
     m_history.DstPrjPath = finalDir.string();
+    m_recordFailure = false;
     if (!AddHistoryRecord(m_history))
         MAVO_LOG_WARN("The conversion is not recorded in the history");
     m_result.Succeeded = true;
@@ -312,8 +320,18 @@ const ConversionResult& CConversionJob::Fail(std::string text, std::string reaso
     m_folder.reset();
     m_result.FailureText = reason.empty() ? std::move(text) : text + ": " + reason;
     m_result.FailureReason = std::move(reason);
+    RecordFailure();
     Finished(false, m_result.FailureText);
     return m_result;
+}
+
+void CConversionJob::RecordFailure() {
+    if (!std::exchange(m_recordFailure, false))
+        return;
+    m_history.Failed = true;
+    m_history.Reason = m_result.FailureText;
+    if (!AddHistoryRecord(m_history))
+        MAVO_LOG_WARN("The failed conversion is not recorded in the history");
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {
