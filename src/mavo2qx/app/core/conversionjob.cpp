@@ -26,6 +26,7 @@ bool CConversionJob::Prepare() {
     m_folder.reset();
     m_workDir.clear();
     m_result = ConversionResult{};
+    m_recordFailure = false;
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
     if (std::string refusal = DataFolderRefusal(m_converter); !refusal.empty()) {
@@ -338,7 +339,10 @@ void CConversionJob::RecordFailure() {
     if (!std::exchange(m_recordFailure, false))
         return;
     m_history.Failed = true;
-    m_history.Reason = m_result.FailureText;
+    // A text that does not name what it is about is followed by it, as the messages name it.
+    m_history.Reason = m_result.FailureSubject.empty()
+                           ? m_result.FailureText
+                           : m_result.FailureText + ": " + m_result.FailureSubject.string();
     if (!AddHistoryRecord(m_history))
         MAVO_LOG_WARN("The failed conversion is not recorded in the history");
 }
