@@ -279,7 +279,10 @@ void CHisMsgDisplayDlg::UpdateCheckState() {
 
 void CHisMsgDisplayDlg::UpdateButtons() {
     Button(IDC_BUTTON_DELETE)->setEnabled(m_checkedCount >= 1);
-    Button(IDC_BUTTON_OPENHISREP)->setEnabled(m_checkedCount == 1);
+    // A failed conversion made no project: there is no report to open.
+    const std::vector<int> rows = m_checkedCount == 1 ? CheckedRows() : std::vector<int>();
+    Button(IDC_BUTTON_OPENHISREP)
+        ->setEnabled(rows.size() == 1 && !m_list->topLevelItem(rows[0])->text(3).isEmpty());
 }
 
 void CHisMsgDisplayDlg::ShowRecordDetails(int row) {

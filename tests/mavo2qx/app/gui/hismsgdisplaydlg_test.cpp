@@ -171,6 +171,8 @@ TEST_F(HistoryDialogTest, AFailedConversionShowsWhyAndOpensNothing) {
     EXPECT_EQ(row->toolTip(3).toStdString(), shown);
     Check(0, true);
     EXPECT_EQ(m_dlg->DetailEdit(CHisMsgDisplayDlg::IDC_EDIT_DST)->text().toStdString(), shown);
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
     m_dlg->OnNMDblclkListHistory(row);
     m_dlg->OnBnClickedButtonOpenhisrep();
     EXPECT_TRUE(m_shown.empty());
