@@ -336,7 +336,8 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     posix_spawn_file_actions_destroy(&actions);
 
     // Stopped as soon as its hidden folder and its copy of the rescaled font library (the sample's panel is
-    // smaller than the target's) appear, then killed: it is mid-run for certain.
+    // smaller than the target's) are there, then killed: it is mid-run for certain, and both folders carry
+    // the run's mark (a folder stopped before it is marked is never taken for a leftover).
     bool begun = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!begun && std::chrono::steady_clock::now() < deadline) {
@@ -345,7 +346,7 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
         for (const std::string& name : Names(parent))
             folder |= name.rfind(".FillingLine_QX_converting-", 0) == 0;
         for (const std::string& name : Names(tmp))
-            font |= name.rfind("mavo2qx-font.", 0) == 0;
+            font |= name.rfind("mavo2qx-font.", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
         begun = folder && font;
         if (!begun)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
