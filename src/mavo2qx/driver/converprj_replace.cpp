@@ -197,6 +197,9 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     AddrReplaceOutcome& out = outcome != nullptr ? *outcome : local;
     const fs::path screens = targetDir / "screens";
     const fs::path projectFile = targetDir / "HMIProject.qx";
+    // What a killed update (or report page export) of the project was writing goes first.
+    for (const fs::path& folder : {targetDir, screens, targetDir / "ReportFile"})
+        RemoveStaleTempFiles(folder);
     pugi::xml_document project;
     if (const std::string reason = LoadQxProjectFile(project, projectFile); !reason.empty()) {
         MAVO_LOG_ERROR("加载QX工程文件失败: " << projectFile.string() << ": " << reason);

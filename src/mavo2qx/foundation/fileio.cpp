@@ -1,8 +1,12 @@
 #include "foundation/fileio.h"
 
 #include "foundation/deferredsync.h"
+#include "foundation/filedescriptor.h"
+#include "foundation/log.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -14,43 +18,65 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-class CFileDescriptor {
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor() { Close(); }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    // Closes now; a failing close after a write means the data may not have reached the file.
-    bool Close() {
-        if (m_fd < 0) {
-            return true;
-        }
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0;
-    }
+constexpr char kTempDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempRandomLength = 10;
+// "." before the name, "." and the random ending after it.
+constexpr std::size_t kTempOverhead = kTempRandomLength + 2;
 
-private:
-    int m_fd;
-};
+// The longest name a file of `folder` may have.
+std::size_t NameLimit(const std::filesystem::path& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
 
-// Creates a new file of a name not yet taken, "<base>" and a random ending, with the mode a new file of the
-// program gets: 0666 less the umask, which the system applies itself (reading the umask would change it
-// for every thread at once).
-int CreateUniqueFile(const std::string& base, std::string& name) {
-    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// The first `room` bytes of `name`, cut at the start of a UTF-8 character.
+std::string CutName(const std::string& name, std::size_t room) {
+    if (name.size() <= room)
+        return name;
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// Creates a new file in `folder` named after `name`: ".<name>.<random ending>", with the name cut where the
+// whole would be longer than the folder's file system allows. Its mode is the one a new file of the program
+// gets: 0666 less the umask, which the system applies itself (reading the umask would change it for every
+// thread at once).
+int CreateUniqueFile(const std::filesystem::path& folder, const std::string& name, std::string& temp) {
+    std::string stem = name;
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = base;
+        std::string leaf = "." + stem + ".";
         std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
-        for (int i = 0; i < 10; ++i, bits /= sizeof kDigits - 1)
-            name += kDigits[bits % (sizeof kDigits - 1)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        for (std::size_t i = 0; i < kTempRandomLength; ++i, bits /= sizeof kTempDigits - 1)
+            leaf += kTempDigits[bits % (sizeof kTempDigits - 1)];
+        temp = (folder / leaf).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0)
             return fd;
+        if (errno == ENAMETOOLONG) {
+            const std::size_t limit = NameLimit(folder);
+            const std::string cut = CutName(stem, limit > kTempOverhead ? limit - kTempOverhead : 0);
+            if (cut.size() == stem.size())
+                return -1;
+            stem = cut;
+            continue;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     return -1;
+}
+
+// ".<name>.<random ending>" as CreateUniqueFile makes it.
+bool IsTempFileName(const std::string& name) {
+    if (name.size() < kTempOverhead || name[0] != '.' || name[name.size() - kTempRandomLength - 1] != '.')
+        return false;
+    for (std::size_t i = name.size() - kTempRandomLength; i < name.size(); ++i)
+        if (std::string_view(kTempDigits).find(name[i]) == std::string_view::npos)
+            return false;
+    return true;
 }
 
 thread_local CWriteFailureNote* t_writeNote = nullptr;
@@ -174,14 +200,37 @@ CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target, Kind k
         return;
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string hidden = target.filename().string();
-    hidden.insert(hidden.begin(), '.');
-    hidden += '.';
-    m_fd = CreateUniqueFile((folder / hidden).string(), m_temp);
-    if (m_fd < 0) {
-        m_temp.clear();
-        Fail(LastError());
+    // A file written into a folder that was just made for the work goes with that folder; one written beside
+    // other files is held locked while it is written, so that a later run removes it (RemoveStaleTempFiles)
+    // only when the run writing it has ended.
+    const bool held = !IsSyncDeferred(folder);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_fd = CreateUniqueFile(folder, target.filename().string(), m_temp);
+        if (m_fd < 0) {
+            m_temp.clear();
+            Fail(LastError());
+            return;
+        }
+        if (!held || HoldTemp())
+            return;
+        // A later run took it for a leftover between its creation and the lock: made anew.
+        Discard();
     }
+    Fail(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+bool CAtomicFileWriter::HoldTemp() {
+    // A descriptor of its own for the lock, closed only after the rename: closing the written one is what
+    // reports a failed write-back on some file systems, and it must happen before the rename.
+    CFileDescriptor second(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+    if (!second.IsOpen())
+        return true;
+    std::error_code ec;
+    m_tempLock = CFileLock::Lock(second, false, ec);
+    if (!m_tempLock) // a file system without locks: the file is written unheld
+        return ec != std::errc::resource_unavailable_try_again;
+    struct stat st {};
+    return ::fstat(m_fd, &st) != 0 || st.st_nlink > 0;
 }
 
 void CAtomicFileWriter::Fail(std::error_code ec) {
@@ -206,6 +255,7 @@ void CAtomicFileWriter::Discard() {
         ::unlink(m_temp.c_str());
         m_temp.clear();
     }
+    m_tempLock.reset();
 }
 
 std::error_code CAtomicFileWriter::Write(std::string_view bytes) {
@@ -232,9 +282,61 @@ std::error_code CAtomicFileWriter::Commit() {
         m_fd = -1;
         if (rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
             m_temp.clear();
+            m_tempLock.reset();
             return {};
         }
     }
     Fail(LastError());
     return m_error;
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& folder) {
+    const uid_t user = ::geteuid();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        std::error_code typeEc;
+        if (!IsTempFileName(file.filename().string()) || !it->is_regular_file(typeEc) ||
+            it->is_symlink(typeEc))
+            continue;
+        // For writing, as a lock of NFS or CIFS needs; nothing is written.
+        CFileDescriptor fd(::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st {};
+        if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user)
+            continue;
+        // Held: it is being written. Where the file system refuses locks, nothing tells, and it stays.
+        std::error_code lockEc;
+        const std::optional<CFileLock> lock = CFileLock::Lock(fd, false, lockEc);
+        struct stat now {};
+        if (!lock || ::lstat(file.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev)
+            continue;
+        if (::unlink(file.c_str()) == 0)
+            MAVO_LOG_INFO("Removed " << file.string() << ", left by a run of the program that has ended");
+    }
+}
+
+std::filesystem::path LinkedFile(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    fs::path at = file;
+    std::error_code ec;
+    // As many links as the system follows in one path.
+    for (int hop = 0; hop < 40 && fs::is_symlink(at, ec); ++hop) {
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            return file;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    if (at == file)
+        return file;
+    const fs::file_type type = fs::symlink_status(at, ec).type();
+    if (type == fs::file_type::regular)
+        return at;
+    // A link to a file not made yet: the file is made where the link points, when that folder exists.
+    if (type == fs::file_type::not_found && fs::is_directory(at.parent_path(), ec))
+        return at;
+    return file;
+}
+
+void IgnoreFileSizeLimitSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -3,6 +3,8 @@
 // so a reader sees the old file or the new one, never a part, and a failure leaves the old file.
 #pragma once
 
+#include "foundation/filelock.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,7 +29,10 @@ std::error_code NotRegularFileError();
 [[nodiscard]] std::error_code RegularFileProblem(const std::filesystem::path& file);
 
 // Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
-// gets 0666 less the umask. On failure the temporary file is removed and the target is untouched.
+// gets 0666 less the umask. On failure the temporary file is removed and the target is untouched. The
+// temporary file is ".<name>.<random ending>" beside the target, its name cut where the whole would be
+// longer than the file system allows; outside a folder being built (see CDeferredSync) it is locked while
+// it is written, so that RemoveStaleTempFiles can tell it from one a killed run left.
 [[nodiscard]] std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
 // WriteFileAtomic for content that comes in pieces, such as a report too large to hold whole: the pieces go
@@ -51,6 +56,9 @@ public:
 
 private:
     void Discard();
+    // Locks the temporary file, unless the file system refuses locks; false when a later run's cleanup
+    // took the file before it was locked.
+    bool HoldTemp();
     // Keeps the failure, removes the temporary file and notes the failure of a durable file for the thread.
     void Fail(std::error_code ec);
 
@@ -58,6 +66,7 @@ private:
     Kind m_kind;
     std::string m_temp;
     int m_fd = -1;
+    std::optional<CFileLock> m_tempLock;
     std::error_code m_error;
 };
 
@@ -90,3 +99,17 @@ private:
     std::optional<WriteFailure> m_last;
     CWriteFailureNote* m_previous;
 };
+
+// Removes from `folder` the temporary files of WriteFileAtomic and CAtomicFileWriter that runs which have
+// ended left there (killed while writing): files of this user named like them and locked by nobody. Where
+// the file system refuses locks, none is removed.
+void RemoveStaleTempFiles(const std::filesystem::path& folder);
+
+// The file that writing `file` should replace so that a symbolic link stays a link: the file at the end of
+// the link when `file` is a link to a regular file, or to a file not made yet in a folder that exists;
+// otherwise `file` itself (a link to a folder, a device or nowhere is replaced like any other entry).
+std::filesystem::path LinkedFile(const std::filesystem::path& file);
+
+// Makes a write past the process's file size limit (ulimit -f) fail with EFBIG ("File too large") instead
+// of ending the process with SIGXFSZ. Called once at the start of a program.
+void IgnoreFileSizeLimitSignal();

@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -15,19 +14,32 @@ std::error_code LastError() {
 
 } // namespace
 
+bool IsLockRefused(const std::error_code& ec) {
+    if (ec.category() != std::generic_category())
+        return false;
+    switch (ec.value()) {
+    case EBADF:
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<CFileLock> CFileLock::LockFile(const std::filesystem::path& file,
                                              std::chrono::milliseconds wait, std::error_code& ec) {
     ec.clear();
     // O_NONBLOCK: a FIFO put in the lock file's place must not hold the program at open.
-    const int fd =
-        ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
+    CFileDescriptor fd(
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!fd.IsOpen()) {
         ec = errno == ELOOP ? std::make_error_code(std::errc::not_supported) : LastError();
         return std::nullopt;
     }
-    CFileLock lock(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.Get(), &st) != 0) {
         ec = LastError();
         return std::nullopt;
     }
@@ -37,8 +49,8 @@ std::optional<CFileLock> CFileLock::LockFile(const std::filesystem::path& file,
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return lock;
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            return CFileLock(std::move(fd));
         if (errno != EWOULDBLOCK && errno != EINTR) {
             ec = LastError();
             return std::nullopt;
@@ -51,37 +63,16 @@ std::optional<CFileLock> CFileLock::LockFile(const std::filesystem::path& file,
     }
 }
 
-std::optional<CFileLock> CFileLock::TryLockFolder(const std::filesystem::path& folder, std::error_code& ec) {
+std::optional<CFileLock> CFileLock::Lock(CFileDescriptor& fd, bool wait, std::error_code& ec) {
     ec.clear();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        ec = LastError();
-        return std::nullopt;
-    }
-    CFileLock lock(fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int rc;
+    do
+        rc = ::flock(fd.Get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
         ec = errno == EWOULDBLOCK ? std::make_error_code(std::errc::resource_unavailable_try_again)
                                   : LastError();
         return std::nullopt;
     }
-    return lock;
-}
-
-CFileLock::CFileLock(CFileLock&& other) noexcept : m_fd(other.m_fd) {
-    other.m_fd = -1;
-}
-
-CFileLock& CFileLock::operator=(CFileLock&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-CFileLock::~CFileLock() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    return CFileLock(std::move(fd));
 }

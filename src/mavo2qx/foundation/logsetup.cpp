@@ -5,12 +5,17 @@
 #include "foundation/log.h"
 #include "foundation/readlimits.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
 #include <log4cplus/configurator.h>
 #include <log4cplus/consoleappender.h>
 #include <log4cplus/helpers/property.h>
 #include <log4cplus/hierarchy.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/nullappender.h>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -38,6 +43,53 @@ log4cplus::helpers::Properties DefaultProperties(const fs::path& logDir) {
     return p;
 }
 
+// A property's value with ${NAME} replaced as the configurator replaces it: by the property NAME, else the
+// environment variable.
+std::string Expanded(const log4cplus::helpers::Properties& props, std::string value) {
+    for (int round = 0; round < 16; ++round) {
+        const std::size_t open = value.find("${");
+        const std::size_t close = open == std::string::npos ? open : value.find('}', open);
+        if (close == std::string::npos)
+            break;
+        const std::string name = value.substr(open + 2, close - open - 2);
+        std::string replacement = props.getProperty(name);
+        if (replacement.empty() && !props.exists(name))
+            if (const char* env = std::getenv(name.c_str()))
+                replacement = env;
+        value.replace(open, close - open + 1, replacement);
+    }
+    return value;
+}
+
+// Why a log file cannot be used: nothing for a regular file, or one not made yet. Anything else (a FIFO,
+// which would hold every run at open for ever, a device, a folder) is found without opening it.
+std::error_code LogFileProblem(const fs::path& file) {
+    const std::error_code problem = RegularFileProblem(file);
+    return problem == std::errc::no_such_file_or_directory ? std::error_code() : problem;
+}
+
+// Each file appender whose file cannot be used is replaced by one that drops the events; the user hears of
+// it once per file and run, on stderr.
+void DropUnusableLogFiles(log4cplus::helpers::Properties& props) {
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    const std::string prefix = "log4cplus.appender.";
+    for (const std::string& key : props.propertyNames()) {
+        if (key.size() <= prefix.size() + 5 || key.compare(0, prefix.size(), prefix) != 0 ||
+            key.compare(key.size() - 5, 5, ".File") != 0)
+            continue;
+        const std::string file = Expanded(props, props.getProperty(key));
+        const std::error_code problem = LogFileProblem(file);
+        if (!problem)
+            continue;
+        props.setProperty(key.substr(0, key.size() - 5), "log4cplus::NullAppender");
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (told.insert(file).second)
+            std::cerr << program_invocation_short_name << ": the log file " << file << " cannot be used ("
+                      << problem.message() << "); running without a log file\n";
+    }
+}
+
 } // namespace
 
 bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verbose) {
@@ -50,6 +102,7 @@ bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verb
         useFile ? log4cplus::helpers::Properties(cfgStream) : DefaultProperties(logDir);
     // Seen by ${...} in the file, ahead of the environment.
     props.setProperty("MAVO2QX_LOG_DIR", logDir.string());
+    DropUnusableLogFiles(props);
     log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),
                                                  log4cplus::PropertyConfigurator::fShadowEnvironment |
                                                      log4cplus::PropertyConfigurator::fRecursiveExpansion);

@@ -3,6 +3,7 @@
 #include "foundation/tempdir.h"
 #include "test_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -13,8 +14,11 @@ namespace {
 
 class FileIoTest : public TestFolder {
 protected:
+    // The entries of a folder, but for the mark of the run that made the test's folder.
     std::size_t EntryCount(const fs::path& dir) {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+        return static_cast<std::size_t>(std::count_if(
+            fs::directory_iterator(dir), fs::directory_iterator(),
+            [](const fs::directory_entry& entry) { return entry.path().filename() != kRunMarkName; }));
     }
 };
 
@@ -169,6 +173,51 @@ TEST_F(FileIoTest, DeferredSyncCoversItsFolderOnItsThreadWhileItLives) {
     EXPECT_FALSE(IsSyncDeferred(project));
     const CDeferredSync gone(Root() / "missing");
     EXPECT_EQ(gone.Commit(), std::errc::no_such_file_or_directory);
+}
+
+// The temporary name adds to the file's name: for a name near the limit it is cut (at a whole character),
+// so that every name the file system takes can be written.
+TEST_F(FileIoTest, NamesNearTheLimitAreWritten) {
+    std::string chinese;
+    for (int i = 0; i < 85; ++i)
+        chinese += "工"; // 255 bytes
+    for (const std::string& name :
+         {std::string(244, 'a'), std::string(250, 'b') + ".hsc", std::string(255, 'c'), chinese}) {
+        SCOPED_TRACE(name.size());
+        const fs::path folder = Root() / std::to_string(name.size()) / name.substr(0, 1);
+        fs::create_directories(folder);
+        ASSERT_FALSE(WriteFileAtomic(folder / name, "whole"));
+        EXPECT_EQ(Read(folder / name), "whole");
+        EXPECT_EQ(EntryCount(folder), 1u);
+    }
+}
+
+// A write through a symbolic link keeps the link and writes the file it leads to; anything else is replaced.
+TEST_F(FileIoTest, LinkedFileIsTheFileALinkLeadsTo) {
+    const fs::path target = Put("synced/history.xml", "old");
+    fs::create_symlink(target, Root() / "link");
+    fs::create_symlink("link", Root() / "chain");
+    fs::create_symlink("synced/new.xml", Root() / "pending");
+    fs::create_symlink(Root() / "missing" / "x.xml", Root() / "nowhere");
+    fs::create_symlink("/dev/null", Root() / "device");
+    fs::create_directory_symlink(Root() / "synced", Root() / "folder");
+    struct Case {
+        const char* name;
+        fs::path written;
+    } const cases[] = {
+        {"link", target},
+        {"chain", target},
+        {"pending", Root() / "synced" / "new.xml"},
+        {"nowhere", Root() / "nowhere"},
+        {"device", Root() / "device"},
+        {"folder", Root() / "folder"},
+        {"synced/history.xml", Root() / "synced" / "history.xml"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinkedFile(Root() / c.name), c.written) << c.name;
+    ASSERT_FALSE(WriteFileAtomic(LinkedFile(Root() / "chain"), "new"));
+    EXPECT_TRUE(fs::is_symlink(Root() / "chain"));
+    EXPECT_EQ(Read(target), "new");
 }
 
 TEST(TempDirTest, PrivateFolderRemovedWithItsContent) {

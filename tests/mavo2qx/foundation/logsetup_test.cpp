@@ -68,4 +68,30 @@ TEST_F(LogSetupTest, SpecialOrHugeConfigurationGivesTheDefault) {
     }
 }
 
+// A FIFO where the log file goes would hold every run at open for ever: the program runs without a log file
+// and says so once on stderr, however often logging is set up; so for a folder in its place.
+TEST_F(LogSetupTest, LogFileThatIsNoRegularFileIsNotUsed) {
+    const fs::path fifoDir = Root() / "fifo";
+    fs::create_directory(fifoDir);
+    ASSERT_EQ(::mkfifo((fifoDir / "mavo2qx.log").c_str(), 0600), 0);
+    const fs::path folderDir = Root() / "folder";
+    fs::create_directories(folderDir / "mavo2qx.log");
+    for (const fs::path& logs : {fifoDir, folderDir}) {
+        SCOPED_TRACE(logs.filename().string());
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ConfigureLogging({}, logs));
+        MAVO_LOG_ERROR("goes nowhere");
+        EXPECT_FALSE(ConfigureLogging({}, logs));
+        MAVO_LOG_ERROR("goes nowhere again");
+        log4cplus::Logger::getDefaultHierarchy().shutdown();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string(program_invocation_short_name) + ": the log file " +
+                            (logs / "mavo2qx.log").string() + " cannot be used (" +
+                            (logs == fifoDir ? "not a regular file" : "Is a directory") +
+                            "); running without a log file\n");
+    }
+    EXPECT_EQ(fs::status(fifoDir / "mavo2qx.log").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_empty(folderDir / "mavo2qx.log"));
+}
+
 } // namespace

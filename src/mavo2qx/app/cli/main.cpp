@@ -5,6 +5,7 @@
 #include "buildversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
+#include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/logsetup.h"
 #include "foundation/strconv.h"
@@ -139,6 +140,8 @@ int Convert(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
+    IgnoreFileSizeLimitSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<CliOptions> options = ParseCliArgs(args, error);

@@ -12,6 +12,7 @@
 #include "foundation/mavo.h"
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
+#include "foundation/tempdir.h"
 
 #include <optional>
 #include <system_error>
@@ -26,6 +27,7 @@ bool CConversionJob::Prepare() {
     m_folder.reset();
     m_workDir.clear();
     m_result = ConversionResult{};
+    m_recordFailure = false;
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
     if (std::string refusal = DataFolderRefusal(m_converter); !refusal.empty()) {
@@ -69,6 +71,12 @@ bool CConversionJob::Prepare() {
         m_result.FailureText = FormatLangText("STR_9413", templateProject.string(), m_result.FailureReason);
         return false;
     }
+    // From here on the conversion is an attempt the history keeps, whether it finishes or fails. What runs
+    // that were killed left behind goes first.
+    m_history = MakeHistoryRecord(source, {});
+    m_recordFailure = true;
+    RemoveStaleStateFiles();
+    RemoveStaleTempDirs();
     m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
     if (!m_folder) {
         std::error_code parentEc;
@@ -86,10 +94,10 @@ bool CConversionJob::Prepare() {
             m_result.FailureText =
                 FormatLangText("STR_9004", m_request.TargetParent.string()) + ": " + m_result.FailureReason;
         }
+        RecordFailure();
         return false;
     }
     m_workDir = m_folder->WorkDir();
-    m_history = MakeHistoryRecord(source, {});
     // A failed copy of the template or of the report page ends the conversion at once, saying why.
     m_templateFailedEntry.clear();
     CopyTemplate(m_request.DataDir, m_request.LanguageId, m_hmi, m_workDir, m_templateError,
@@ -144,6 +152,7 @@ const ConversionResult& CConversionJob::Run() {
     m_result.SummaryWarnings = static_cast<int>(m_statistics.warningCount);
     m_result.SummaryErrors = static_cast<int>(m_statistics.errorCount);
     m_history.DstPrjPath = finalDir.string();
+    m_recordFailure = false;
     if (!AddHistoryRecord(m_history))
         MAVO_LOG_WARN("The conversion is not recorded in the history");
     m_result.Succeeded = true;
@@ -327,8 +336,21 @@ const ConversionResult& CConversionJob::Fail(std::string text, std::string reaso
     m_folder.reset();
     m_result.FailureText = reason.empty() ? std::move(text) : text + ": " + reason;
     m_result.FailureReason = std::move(reason);
+    RecordFailure();
     Finished(false, m_result.FailureText);
     return m_result;
+}
+
+void CConversionJob::RecordFailure() {
+    if (!std::exchange(m_recordFailure, false))
+        return;
+    m_history.Failed = true;
+    // A text that does not name what it is about is followed by it, as the messages name it.
+    m_history.Reason = m_result.FailureSubject.empty()
+                           ? m_result.FailureText
+                           : m_result.FailureText + ": " + m_result.FailureSubject.string();
+    if (!AddHistoryRecord(m_history))
+        MAVO_LOG_WARN("The failed conversion is not recorded in the history");
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {

@@ -64,7 +64,8 @@ public:
 
     // The conversion itself, after a successful Prepare. When it finishes, the project folder takes its
     // final name (Result().ProjectDir) and the conversion is recorded in the history; when it fails,
-    // everything it made is removed and nothing is recorded.
+    // everything it made is removed and it is recorded as failed, with its text (so is a Prepare that
+    // fails once the new project folder is being made).
     const ConversionResult& Run();
 
     // Prepare and Run.
@@ -97,6 +98,8 @@ private:
     std::string WriteFailureReason() const;
     // Ends the conversion as failed with `text` and its `reason`, and removes the folder being built.
     const ConversionResult& Fail(std::string text, std::string reason = {});
+    // Records the failed attempt in the history, once.
+    void RecordFailure();
 
     CConverPrj& m_converter;
     ConversionRequest m_request;
@@ -108,6 +111,7 @@ private:
     std::optional<CNewProjectFolder> m_folder;      // where the project is built, until it is finished
     std::filesystem::path m_workDir;                // its folder, also after a failure removed it
     _tagHistoryRecord m_history;                    // started when the conversion started
+    bool m_recordFailure = false;                   // a failure from now on is recorded
     std::error_code m_templateError;                // why the template could not be copied
     std::filesystem::path m_templateFailedEntry;    // and which of its files, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes

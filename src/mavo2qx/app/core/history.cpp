@@ -3,9 +3,11 @@
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
 #include "foundation/filelock.h"
+#include "foundation/fileutil.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
+#include "foundation/runmark.h"
 #include "foundation/strconv.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
@@ -13,24 +15,30 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::size_t kFieldMax = 259;
+constexpr std::size_t kReasonMax = 1023;
+constexpr const char* kFailed = "failed";
 
 // A path of a folder named in CP936 bytes is kept decoded: the file stays UTF-8, and DiskPathOf finds the
 // folder again.
-std::string Field(std::string_view text) {
-    return std::string(TruncateCodePoints(MixedToUtf8(text), kFieldMax));
+std::string Field(std::string_view text, std::size_t maxCodePoints = kFieldMax) {
+    return std::string(TruncateCodePoints(MixedToUtf8(text), maxCodePoints));
 }
 
 bool SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
-    if (const std::error_code ec = SaveXmlFile(doc, file, "\t", pugi::format_indent)) {
+    // A history that is a link (into a synced folder, say) stays a link: the file it leads to is written.
+    if (const std::error_code ec = SaveXmlFile(doc, LinkedFile(file), "\t", pugi::format_indent)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": " << ec.message());
         return false;
     }
@@ -65,36 +73,89 @@ _tagHistoryRecord MakeHistoryRecord(const fs::path& srcPrjFile, const fs::path& 
 
 namespace {
 
-// How long a conversion waits for another process that holds the history: longer than any load, append and
-// save of a history takes.
+// How long a load, append and save of a history takes at most: a lock held longer has a holder that is
+// stalled (a slow disk, a stopped process), whom the program then names in its log while it waits on.
 constexpr std::chrono::seconds kHistoryLockWait{10};
 
 // Takes the lock that keeps the processes of the program (several conversions, the dialog) from loading
-// and saving the history at the same time, each losing the records the other added. Without it (a lock
-// file that cannot be made) the history is still read and written.
+// and saving the history at the same time, each losing the records the other added. It waits for as long
+// as the holder runs: a holder that saves late would otherwise write over what was saved without the lock
+// meanwhile. Without the lock (a file system that refuses locks, a lock file that cannot be made, a holder
+// that has ended while the lock stays held) the history is still read and written.
 std::optional<CFileLock> LockHistory(const fs::path& historyFile) {
     std::error_code ec;
     fs::create_directories(historyFile.parent_path(), ec);
     fs::path lockFile = historyFile;
     lockFile += ".lock";
-    std::optional<CFileLock> lock = CFileLock::LockFile(lockFile, kHistoryLockWait, ec);
-    if (!lock)
-        MAVO_LOG_WARN(lockFile.string() << ": " << ec.message() << "; the history is used without its lock");
-    return lock;
+    for (bool told = false;;) {
+        std::optional<CFileLock> lock = CFileLock::LockFile(lockFile, kHistoryLockWait, ec);
+        if (lock) {
+            // Who holds it, for a process that waits meanwhile.
+            const std::string holder = RunOwnerText(ThisRun());
+            if (::ftruncate(lock->Descriptor(), 0) != 0 ||
+                ::pwrite(lock->Descriptor(), holder.data(), holder.size(), 0) < 0)
+                MAVO_LOG_DEBUG(lockFile.string() << ": the holder is not written");
+            return lock;
+        }
+        if (ec != std::errc::timed_out) {
+            MAVO_LOG_WARN(lockFile.string()
+                          << ": " << ec.message() << "; the history is used without its lock"
+                          << (IsLockRefused(ec) ? " (the file system does not lock)" : ""));
+            return std::nullopt;
+        }
+        std::string text;
+        const std::optional<RunOwner> holder =
+            ReadFileBytes(lockFile, text, 4096) ? std::nullopt : ParseRunOwner(text);
+        if (holder && StateOfRun(*holder) == RunState::Ended) {
+            MAVO_LOG_WARN(lockFile.string()
+                          << " is held although process " << holder->Pid
+                          << " that took it has ended; the history is used without its lock");
+            return std::nullopt;
+        }
+        if (!told)
+            MAVO_LOG_WARN("Waiting for the history: "
+                          << lockFile.string() << " is held by "
+                          << (holder ? "process " + std::to_string(holder->Pid) + " on " + holder->Host
+                                     : std::string("another process")));
+        told = true;
+    }
 }
 
-// Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can begin.
+// Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can
+// begin; a .bad kept before is never replaced (the next free .bad.<n> is taken).
 bool SetAside(const fs::path& historyFile) {
-    fs::path aside = historyFile;
-    aside += ".bad";
     std::error_code ec;
-    fs::rename(historyFile, aside, ec);
-    if (ec) {
-        MAVO_LOG_ERROR("ConverHistory.xml: " << ec.message());
-        return false;
+    for (int n = 0; n < 1000; ++n) {
+        fs::path aside = historyFile;
+        aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        ec = RenameNoReplace(historyFile, aside);
+        if (!ec) {
+            MAVO_LOG_WARN("ConverHistory.xml is no readable history; kept as " << aside.string());
+            return true;
+        }
+        if (ec != std::errc::file_exists)
+            break;
     }
-    MAVO_LOG_WARN("ConverHistory.xml is no readable history; kept as " << aside.string());
-    return true;
+    MAVO_LOG_ERROR("ConverHistory.xml: " << ec.message());
+    return false;
+}
+
+// What tells whether a file was replaced since it was looked at: every save replaces the file.
+struct FileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1;
+    std::int64_t Changed = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
@@ -105,8 +166,13 @@ bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
             .empty())
         return true;
     std::error_code ec;
-    const bool present = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
-    if (present && !SetAside(historyFile))
+    const bool found = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
+    // A link to a history not made yet begins it where the link points; a link to anything else that is no
+    // history is set aside like a file (what it leads to is left alone).
+    const fs::path linked = LinkedFile(historyFile);
+    const bool begun =
+        linked == historyFile || fs::symlink_status(linked, ec).type() != fs::file_type::not_found;
+    if (found && begun && !SetAside(historyFile))
         return false;
     doc.reset();
     MakeEmptyHistory(doc);
@@ -117,35 +183,46 @@ void AppendRecord(pugi::xml_node table, const _tagHistoryRecord& record) {
     pugi::xml_node prj = table.append_child("Prj");
     prj.append_attribute("DateTime") = Field(record.DateTime).c_str();
     prj.append_attribute("SrcPrjPath") = Field(record.SrcPrjPath).c_str();
-    prj.append_attribute("DstPrjPath") = Field(record.DstPrjPath).c_str();
+    prj.append_attribute("DstPrjPath") = record.Failed ? "" : Field(record.DstPrjPath).c_str();
+    if (record.Failed) {
+        prj.append_attribute("Result") = kFailed;
+        prj.append_attribute("Reason") = Field(record.Reason, kReasonMax).c_str();
+    }
 }
-
-} // namespace
-
-bool AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFile) {
-    if (historyFile.empty())
-        return false;
-    const std::optional<CFileLock> lock = LockHistory(historyFile);
-    pugi::xml_document doc;
-    if (!LoadOrCreateHistory(doc, historyFile))
-        return false;
-    if (std::string_view(doc.document_element().name()) != "historyTable")
-        return false;
-    AppendRecord(doc.document_element(), record);
-    return SaveHistory(doc, historyFile);
-}
-
-namespace {
 
 bool ReadRecords(const pugi::xml_document& doc, std::vector<_tagHistoryRecord>& records) {
     const pugi::xml_node table = doc.child("historyTable");
     if (!table)
         return false;
-    for (const pugi::xml_node prj : table.children("Prj"))
+    for (const pugi::xml_node prj : table.children("Prj")) {
+        const bool failed = std::string_view(prj.attribute("Result").value()) == kFailed;
         records.push_back({Field(prj.attribute("DateTime").value()),
                            Field(prj.attribute("SrcPrjPath").value()),
-                           Field(prj.attribute("DstPrjPath").value())});
+                           failed ? std::string() : Field(prj.attribute("DstPrjPath").value()), failed,
+                           failed ? Field(prj.attribute("Reason").value(), kReasonMax) : std::string()});
+    }
     return true;
+}
+
+// Loads the history under its lock, lets `edit` change the document (false: the file is no history, and
+// nothing is saved) and saves it. When the file was replaced between loading and saving (by a process that
+// went on without the lock), what it holds now is loaded and edited again, so that nothing it saved is
+// written over.
+bool EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
+    if (historyFile.empty())
+        return false;
+    const std::optional<CFileLock> lock = LockHistory(historyFile);
+    for (int round = 0;; ++round) {
+        pugi::xml_document doc;
+        if (!LoadOrCreateHistory(doc, historyFile))
+            return false;
+        const FileStamp loaded = StampOf(historyFile);
+        if (!edit(doc))
+            return false;
+        if (round < 10 && StampOf(historyFile) != loaded)
+            continue;
+        return SaveHistory(doc, historyFile);
+    }
 }
 
 bool WriteRecords(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
@@ -157,6 +234,15 @@ bool WriteRecords(const std::vector<_tagHistoryRecord>& records, const fs::path&
 }
 
 } // namespace
+
+bool AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFile) {
+    return EditHistory(historyFile, [&record](pugi::xml_document& doc) {
+        if (std::string_view(doc.document_element().name()) != "historyTable")
+            return false;
+        AppendRecord(doc.document_element(), record);
+        return true;
+    });
+}
 
 bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
     if (historyFile.empty())
@@ -175,25 +261,36 @@ bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::
 
 bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
                       const fs::path& historyFile) {
-    if (historyFile.empty())
-        return false;
-    const std::optional<CFileLock> lock = LockHistory(historyFile);
-    pugi::xml_document doc;
-    std::vector<_tagHistoryRecord> now;
-    if (!LoadOrCreateHistory(doc, historyFile) || !ReadRecords(doc, now))
-        return false;
-    // The records added since the list was shown are those the file holds beyond the shown ones, each
-    // shown record accounting for one equal record of the file.
-    std::vector<_tagHistoryRecord> unseen = shown;
-    std::vector<_tagHistoryRecord> records = kept;
-    for (_tagHistoryRecord& record : now) {
-        const auto seen = std::find(unseen.begin(), unseen.end(), record);
-        if (seen != unseen.end())
-            unseen.erase(seen);
-        else
-            records.push_back(std::move(record));
-    }
-    return WriteRecords(records, historyFile);
+    return EditHistory(historyFile, [&shown, &kept](pugi::xml_document& doc) {
+        std::vector<_tagHistoryRecord> now;
+        if (!ReadRecords(doc, now))
+            return false;
+        // The records added since the list was shown are those the file holds beyond the shown ones, each
+        // shown record accounting for one equal record of the file.
+        std::vector<_tagHistoryRecord> unseen = shown;
+        std::vector<_tagHistoryRecord> records = kept;
+        for (_tagHistoryRecord& record : now) {
+            const auto seen = std::find(unseen.begin(), unseen.end(), record);
+            if (seen != unseen.end())
+                unseen.erase(seen);
+            else
+                records.push_back(std::move(record));
+        }
+        pugi::xml_node table = doc.child("historyTable");
+        while (pugi::xml_node prj = table.child("Prj"))
+            table.remove_child(prj);
+        for (const _tagHistoryRecord& record : records)
+            AppendRecord(table, record);
+        return true;
+    });
+}
+
+void RemoveStaleStateFiles() {
+    const fs::path state = GetStateDir();
+    if (state.empty())
+        return;
+    RemoveStaleTempFiles(state);
+    RemoveStaleTempFiles(state / "Temp");
 }
 
 fs::path TempReportPath() {

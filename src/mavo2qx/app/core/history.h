@@ -1,17 +1,24 @@
 // The conversion history: every conversion started is recorded in ConverHistory.xml in the state folder
 //   <historyTable filever="2.0"><Prj DateTime=".." SrcPrjPath=".." DstPrjPath=".."/>...</historyTable>
+// A conversion that failed made no project: its record has an empty DstPrjPath and says so and why,
+//   <Prj DateTime=".." SrcPrjPath=".." DstPrjPath="" Result="failed" Reason=".."/>
+// so that a reader that knows only the first three attributes sees no project to open either.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One conversion: when it started ("%Y-%m-%d %H:%M:%S", local time), the source project file and the new
-// project folder; at most 259 characters each.
+// project folder; at most 259 characters each. A failed one has no project folder and keeps its reason
+// (at most 1023 characters).
 struct _tagHistoryRecord {
     std::string DateTime;
     std::string SrcPrjPath;
     std::string DstPrjPath;
+    bool Failed = false;
+    std::string Reason = {};
 
     bool operator==(const _tagHistoryRecord&) const = default;
 };
@@ -24,9 +31,13 @@ _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
                                     const std::filesystem::path& dstDir);
 
 // The history functions hold a lock (ConverHistory.xml.lock beside the file) from loading to saving, so
-// that conversions that end at the same time, in several processes, each add their record; and they read
-// only a regular file: anything else at the history's path (a FIFO, a device, a folder), and a file that
-// does not parse, is kept beside it as ConverHistory.xml.bad and a new history begins.
+// that conversions that end at the same time, in several processes, each add their record. They wait for
+// the lock for as long as a running process holds it; where the file system refuses locks, or the process
+// that holds it has ended, they go on without it, and a record then saved by another process between
+// loading and saving is taken in before saving, never written over. They read only a regular file:
+// anything else at the history's path (a FIFO, a device, a folder), and a file that does not parse, is kept
+// beside it as ConverHistory.xml.bad (.bad.1 ... when that name is taken) and a new history begins. A
+// history file that is a symbolic link stays one: the file it leads to is written.
 
 // Appends one record to the history file, creating the file when it is missing. False when the file is no
 // history (another document element) or cannot be written.
@@ -48,6 +59,10 @@ bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records,
 // would otherwise be lost. False when the file is no history or cannot be written.
 bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
                       const std::filesystem::path& historyFile = HistoryFilePath());
+
+// Removes the temporary files that runs which have ended (killed while saving the history or the working
+// copy of a report) left in the state folder and its Temp.
+void RemoveStaleStateFiles();
 
 // The working copy of a report that the history view shows: Temp/Report.xml in the state folder; empty
 // when there is no state folder.

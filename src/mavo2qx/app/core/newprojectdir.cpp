@@ -4,26 +4,22 @@
 #include "foundation/log.h"
 
 #include <cerrno>
-#include <chrono>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A hidden folder that nobody holds and that has not changed for this long is left from a conversion that
-// was killed: one being made is locked within microseconds of its creation.
-constexpr auto kStaleAfter = std::chrono::minutes(1);
-
-constexpr std::size_t kRandomLength = kNewProjectWorkOverhead - 12;
+constexpr std::string_view kWorkTag = "converting-";
+constexpr std::size_t kRandomLength = kNewProjectWorkOverhead - 1 - kWorkTag.size();
+constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 // Creates a folder named `prefix` and a random ending, with the mode a new folder gets (0777 less the
 // umask, which the system applies).
 std::optional<fs::path> CreateUniqueFolder(const fs::path& parent, const std::string& prefix,
                                            std::error_code& ec) {
-    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix;
@@ -42,37 +38,27 @@ std::optional<fs::path> CreateUniqueFolder(const fs::path& parent, const std::st
     return std::nullopt;
 }
 
-// Removes the hidden folders of `prefix` that were left by conversions killed before they finished.
-void RemoveLeftovers(const fs::path& parent, const std::string& prefix) {
-    std::vector<fs::path> stale;
-    std::error_code ec;
-    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kRandomLength || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::error_code entryEc;
-        // A link is never followed: only a real folder of that name can be one of ours.
-        if (!it->is_directory(entryEc) || it->is_symlink(entryEc))
-            continue;
-        const auto changed = fs::last_write_time(it->path(), entryEc);
-        if (entryEc || fs::file_time_type::clock::now() - changed < kStaleAfter)
-            continue;
-        stale.push_back(it->path());
-    }
-    for (const fs::path& folder : stale) {
-        // Held by a process that is still converting into it: not ours to remove.
-        const std::optional<CFileLock> held = CFileLock::TryLockFolder(folder, ec);
-        if (!held)
-            continue;
-        fs::remove_all(folder, ec);
-        if (ec)
-            MAVO_LOG_WARN("Removing " << folder.string() << " failed: " << ec.message());
-        else
-            MAVO_LOG_INFO("Removed " << folder.string() << ", left by a conversion that did not finish");
-    }
+// ".<base>converting-" and the random ending, as CreateUniqueFolder names it.
+bool IsWorkFolderName(std::string_view name) {
+    if (name.size() < kNewProjectWorkOverhead + 1 || name[0] != '.')
+        return false;
+    const std::string_view ending = name.substr(name.size() - kRandomLength);
+    return name.substr(name.size() - kRandomLength - kWorkTag.size(), kWorkTag.size()) == kWorkTag &&
+           ending.find_first_not_of(kDigits) == std::string_view::npos;
 }
 
 } // namespace
+
+void RemoveNewProjectLeftovers(const fs::path& parent) {
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        // A link is never followed: only a real folder of that name can be one of ours.
+        if (IsWorkFolderName(it->path().filename().string()) && it->is_directory(typeEc) &&
+            !it->is_symlink(typeEc))
+            RemoveLeftoverFolder(it->path());
+    }
+}
 
 std::string NewProjectWorkPrefix(const std::string& base) {
     return "." + base + "converting-";
@@ -81,23 +67,23 @@ std::string NewProjectWorkPrefix(const std::string& base) {
 std::optional<CNewProjectFolder> CNewProjectFolder::Create(const fs::path& parent, std::string base,
                                                            std::error_code& ec) {
     ec.clear();
-    const std::string prefix = NewProjectWorkPrefix(base);
-    RemoveLeftovers(parent, prefix);
-    const std::optional<fs::path> work = CreateUniqueFolder(parent, prefix, ec);
+    RemoveNewProjectLeftovers(parent);
+    const std::optional<fs::path> work = CreateUniqueFolder(parent, NewProjectWorkPrefix(base), ec);
     if (!work)
         return std::nullopt;
-    std::optional<CFileLock> lock = CFileLock::TryLockFolder(*work, ec);
-    if (!lock) {
+    // Until the mark names this run, nothing takes the folder for a leftover.
+    std::optional<CRunMark> mark = CRunMark::Place(*work, ec);
+    if (!mark) {
         std::error_code removeEc;
-        fs::remove(*work, removeEc);
+        fs::remove_all(*work, removeEc);
         return std::nullopt;
     }
-    return CNewProjectFolder(parent, std::move(base), *work, std::move(*lock));
+    return CNewProjectFolder(parent, std::move(base), *work, std::move(*mark));
 }
 
 CNewProjectFolder::CNewProjectFolder(CNewProjectFolder&& other) noexcept
     : m_parent(std::move(other.m_parent)), m_base(std::move(other.m_base)), m_work(std::move(other.m_work)),
-      m_lock(std::move(other.m_lock)) {
+      m_mark(std::move(other.m_mark)) {
     other.m_work.clear();
 }
 
@@ -107,7 +93,7 @@ CNewProjectFolder& CNewProjectFolder::operator=(CNewProjectFolder&& other) noexc
         m_parent = std::move(other.m_parent);
         m_base = std::move(other.m_base);
         m_work = std::move(other.m_work);
-        m_lock = std::move(other.m_lock);
+        m_mark = std::move(other.m_mark);
         other.m_work.clear();
     }
     return *this;
@@ -120,11 +106,15 @@ CNewProjectFolder::~CNewProjectFolder() {
 void CNewProjectFolder::RemoveWork() noexcept {
     if (m_work.empty())
         return;
-    std::error_code ec;
-    fs::remove_all(m_work, ec);
-    if (ec)
-        MAVO_LOG_WARN("Removing " << m_work.string() << " failed: " << ec.message());
+    // A folder of that name that this run did not make is not this run's to remove.
+    if (m_mark && m_mark->Marks(m_work)) {
+        std::error_code ec;
+        fs::remove_all(m_work, ec);
+        if (ec)
+            MAVO_LOG_WARN("Removing " << m_work.string() << " failed: " << ec.message());
+    }
     m_work.clear();
+    m_mark.reset();
 }
 
 fs::path CNewProjectFolder::FirstFreeName() const {
@@ -146,6 +136,12 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
         const fs::path candidate = FirstFreeName();
         if (const std::error_code ec = complete(candidate))
             return ec;
+        if (!m_mark->Marks(m_work)) {
+            MAVO_LOG_ERROR(m_work.string() << " is no longer the folder this conversion made");
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+        }
+        // Under its name the folder is the user's project, no leftover.
+        m_mark->Remove();
         const std::error_code ec = RenameNoReplace(m_work, candidate);
         if (ec == std::errc::file_exists || ec == std::errc::directory_not_empty ||
             ec == std::errc::not_a_directory)
@@ -153,6 +149,7 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
         if (ec)
             return ec;
         m_work.clear();
+        m_mark.reset();
         finalDir = candidate;
         // The project stands under its name; a rename that does not reach the disk is redone by nobody,
         // so it is only logged.

@@ -1,11 +1,13 @@
 // The folder of a new project is built under a hidden name beside the place where it will stand, and takes
 // its final name, <project>_QX_<n>, in one rename when the project is complete. A folder of that name is
 // therefore always a finished project: a conversion that fails removes its hidden folder, and one that is
-// killed leaves it behind hidden, where the next conversion of the same project into the same folder
-// removes it.
+// killed leaves it behind hidden, where the next conversion into the same folder removes it. What tells
+// such a leftover is the mark (see runmark.h) the conversion puts into its folder right after creating it:
+// a folder named like one but without a mark naming it and a run that has ended (a user's own
+// ".Line1_QX_converting-backup", a copy of a leftover) is never removed.
 #pragma once
 
-#include "foundation/filelock.h"
+#include "foundation/runmark.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,9 +18,9 @@
 class CNewProjectFolder {
 public:
     // Creates the hidden folder ".<base>converting-<random>" in `parent`, where the final name will be
-    // <base><n>, and holds a lock on it while the object lives. Hidden folders of the same base that no
-    // process holds any more (left by a conversion that was killed) are removed first. nullopt, with the
-    // reason in `ec`, when the folder cannot be created.
+    // <base><n>, and marks it as this run's while the object lives. The leftovers of conversions into the
+    // parent that were killed are removed first. nullopt, with the reason in `ec`, when the folder cannot be
+    // created or marked.
     static std::optional<CNewProjectFolder> Create(const std::filesystem::path& parent, std::string base,
                                                    std::error_code& ec);
 
@@ -26,7 +28,8 @@ public:
     CNewProjectFolder& operator=(CNewProjectFolder&& other) noexcept;
     CNewProjectFolder(const CNewProjectFolder&) = delete;
     CNewProjectFolder& operator=(const CNewProjectFolder&) = delete;
-    // Removes the hidden folder with everything in it unless Finish put it in place.
+    // Removes the hidden folder with everything in it unless Finish put it in place (or it is no longer the
+    // folder this run made).
     ~CNewProjectFolder();
 
     // Where the project is built.
@@ -40,28 +43,33 @@ public:
     // failure stops the finishing.
     using Completion = std::function<std::error_code(const std::filesystem::path& finalDir)>;
 
-    // Puts the folder in place under the first free name: `complete` makes the files that name it, then one
-    // rename that never replaces anything. A name taken meanwhile (another conversion finishing at the same
-    // moment) is passed over, and `complete` runs again for the next one. On success `finalDir` is the
-    // project's folder.
+    // Puts the folder in place under the first free name: `complete` makes the files that name it, then the
+    // mark is removed and one rename that never replaces anything follows. A name taken meanwhile (another
+    // conversion finishing at the same moment) is passed over, and `complete` runs again for the next one.
+    // On success `finalDir` is the project's folder. A hidden folder that is no longer the one this run made
+    // (removed, and made again by a write into it) is never put in place: no_such_file_or_directory.
     [[nodiscard]] std::error_code Finish(const Completion& complete, std::filesystem::path& finalDir);
 
 private:
     void RemoveWork() noexcept;
 
     CNewProjectFolder(std::filesystem::path parent, std::string base, std::filesystem::path work,
-                      CFileLock lock)
+                      CRunMark mark)
         : m_parent(std::move(parent)), m_base(std::move(base)), m_work(std::move(work)),
-          m_lock(std::move(lock)) {}
+          m_mark(std::move(mark)) {}
 
     std::filesystem::path m_parent;
     std::string m_base;
     std::filesystem::path m_work; // empty once the folder is in place (or moved from)
-    CFileLock m_lock;
+    std::optional<CRunMark> m_mark;
 };
 
 // The hidden name of a folder being built for <base><n>, without its random ending.
 std::string NewProjectWorkPrefix(const std::string& base);
+
+// Removes from `parent` the hidden folders that conversions killed before they finished left there: folders
+// named as CNewProjectFolder names them whose mark says so (see RemoveLeftoverFolder).
+void RemoveNewProjectLeftovers(const std::filesystem::path& parent);
 
 // How many bytes of a folder name the ending of a hidden folder being built takes beyond its base.
 inline constexpr std::size_t kNewProjectWorkOverhead = 18; // "." "converting-" and 6 random characters

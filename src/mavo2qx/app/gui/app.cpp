@@ -4,6 +4,7 @@
 #include "app/gui/maindlg.h"
 #include "app/gui/qttranslations.h"
 #include "foundation/datadirs.h"
+#include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/logsetup.h"
@@ -18,6 +19,8 @@
 int CMavo2QXApp::Run(int argc, char** argv) {
     const bool verbose = std::any_of(argv + 1, argv + argc,
                                      [](const char* arg) { return std::string_view(arg) == "--verbose"; });
+    // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
+    IgnoreFileSizeLimitSignal();
     ConfigureStartupLogging(verbose);
     // The data folder: $MAVO2QX_DATA_DIR, beside the program, or the source tree's data/. It holds the
     // language files, and the interface language must be known before Qt reads its system locale.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -28,6 +29,23 @@ std::string S(const QString& text) {
     return text.toStdString();
 }
 
+// The new project column of a failed conversion, which made no project, shows why there is none; the cell's
+// own text stays empty, so that nothing takes it for a folder to open.
+constexpr int kFailureRole = Qt::UserRole;
+class CFailedConversionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const QString failure = index.data(kFailureRole).toString(); !failure.isEmpty()) {
+            option->text = failure;
+            option->palette.setColor(QPalette::Text, Qt::red);
+        }
+    }
+};
+
 } // namespace
 
 CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent,
@@ -45,6 +63,7 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     m_list->setAllColumnsShowFocus(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setItemDelegateForColumn(3, new CFailedConversionDelegate(m_list));
 
     auto label = [this](int id, const char* text) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
@@ -189,7 +208,9 @@ void CHisMsgDisplayDlg::FillHistoryList() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         item->setToolTip(2, Q(record.SrcPrjPath));
-        item->setToolTip(3, Q(record.DstPrjPath));
+        const QString failure = record.Failed ? Q(FormatLangText("STR_9700", record.Reason)) : QString();
+        item->setData(3, kFailureRole, failure);
+        item->setToolTip(3, record.Failed ? failure : Q(record.DstPrjPath));
     }
     FitColumns();
 }
@@ -258,7 +279,10 @@ void CHisMsgDisplayDlg::UpdateCheckState() {
 
 void CHisMsgDisplayDlg::UpdateButtons() {
     Button(IDC_BUTTON_DELETE)->setEnabled(m_checkedCount >= 1);
-    Button(IDC_BUTTON_OPENHISREP)->setEnabled(m_checkedCount == 1);
+    // A failed conversion made no project: there is no report to open.
+    const std::vector<int> rows = m_checkedCount == 1 ? CheckedRows() : std::vector<int>();
+    Button(IDC_BUTTON_OPENHISREP)
+        ->setEnabled(rows.size() == 1 && !m_list->topLevelItem(rows[0])->text(3).isEmpty());
 }
 
 void CHisMsgDisplayDlg::ShowRecordDetails(int row) {
@@ -267,7 +291,8 @@ void CHisMsgDisplayDlg::ShowRecordDetails(int row) {
     const QTreeWidgetItem* item = m_list->topLevelItem(row);
     DetailEdit(IDC_EDIT_TIME)->setText(item->text(1));
     DetailEdit(IDC_EDIT_SRC)->setText(item->text(2));
-    DetailEdit(IDC_EDIT_DST)->setText(item->text(3));
+    const QString failure = item->data(3, kFailureRole).toString();
+    DetailEdit(IDC_EDIT_DST)->setText(failure.isEmpty() ? item->text(3) : failure);
     m_srcPrjPath = S(item->text(2));
     m_dstPrjPath = S(item->text(3));
 }

@@ -1,8 +1,10 @@
 // mavo2qx-cli against faults from outside, in the build it is tested in (the sanitizer build under CI), each
 // run with a time limit so that a hang fails: conversions that fail or are killed leave no folder that
-// looks like a finished project and no history record of one; special files at the history's path, long
-// folder names and names taken by strangers end in a clear result; conversions that run at once keep
-// every history record.
+// looks like a finished project and no history record of one (a failed one is recorded as failed); what a
+// killed run left is removed by a later run, and nothing of the user's that looks alike; special files at
+// the history's or the log's path, long names, file systems that refuse locks, a file size limit and names
+// taken by strangers end in a clear result; conversions that run at once keep every history record.
+#include "foundation/runmark.h"
 #include "support/clirun.h"
 
 #include <algorithm>
@@ -78,6 +80,7 @@ public:
         fs::remove_all(temp.Path() / "data");
         fs::remove_all(source.parent_path());
         fs::remove_all(parent);
+        fs::remove_all(state);
         SetUp();
         fs::remove(data / file);
         return data / file;
@@ -103,11 +106,22 @@ public:
         return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
     }
 
-    // What a failed conversion must leave: nothing in the folder for the new project, no history record.
-    void ExpectNothingLeft(const std::vector<std::string>& names) {
+    // What a failed conversion must leave: nothing in the folder for the new project, and in the history
+    // no record of a project; a conversion that began its project folder is recorded as failed, with the
+    // reason the run gave on stderr.
+    void ExpectNothingLeft(const std::vector<std::string>& names, bool recorded, const std::string& err) {
         EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
         pugi::xml_document doc;
-        EXPECT_TRUE(Records(doc).empty());
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), recorded ? 1U : 0U);
+        for (const pugi::xml_node& record : records) {
+            EXPECT_STREQ(record.attribute("DstPrjPath").value(), "");
+            EXPECT_STREQ(record.attribute("Result").value(), "failed");
+            const std::string reason = record.attribute("Reason").value();
+            EXPECT_FALSE(reason.empty());
+            EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
+            EXPECT_EQ(fs::path(record.attribute("SrcPrjPath").value()), source);
+        }
     }
 };
 
@@ -118,10 +132,11 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
         const char* what;
         void (*make)(FaultsTest& t);
         const char* message;
+        bool recorded = false; // failed after its project folder was begun
     } const cases[] = {
         {"a screen file missing",
          [](FaultsTest& t) { fs::remove(t.source.parent_path() / "screens" / "3.hsc"); },
-         "mavo2qx-cli: The Mavo source project could not be loaded"},
+         "mavo2qx-cli: The Mavo source project could not be loaded", true},
         // Refused before the folder is begun, naming the template it lacks.
         {"no project template", [](FaultsTest& t) { fs::remove_all(t.data / "Template"); },
          "mavo2qx-cli: No project template for 800x480 in "},
@@ -143,7 +158,7 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
              fs::remove(t.data / "HMI_Report" / "Report.xml");
              ASSERT_EQ(mkfifo((t.data / "HMI_Report" / "Report.xml").c_str(), 0644), 0);
          },
-         "mavo2qx-cli: The project template or the report viewer could not be copied: "},
+         "mavo2qx-cli: The project template or the report viewer could not be copied: ", true},
         // The report page's data cannot be written (a folder stands where data.js goes): the project is
         // not named, and the failure names the file and why.
         {"a report page whose data.js cannot be written",
@@ -151,7 +166,7 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
              fs::remove(t.data / "HMI_Report" / "data.js");
              fs::create_directories(t.data / "HMI_Report" / "data.js" / "in the way");
          },
-         "ReportFile/data.js: Is a directory"},
+         "ReportFile/data.js: Is a directory", true},
         {"a template without its project file",
          [](FaultsTest& t) {
              fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");
@@ -162,13 +177,14 @@ TEST_F(FaultsTest, FailedConversionLeavesNothing) {
         SCOPED_TRACE(c.what);
         fs::remove_all(temp.Path() / "data");
         fs::remove_all(source.parent_path());
+        fs::remove_all(state);
         SetUp();
         c.make(*this);
         const CliRun run = Cli(Args(source, parent));
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        ExpectNothingLeft(Names(parent));
+        ExpectNothingLeft(Names(parent), c.recorded, run.err);
     }
 }
 
@@ -215,7 +231,7 @@ TEST_F(FaultsTest, DataFolderWithoutAFileIsRefusedUpFront) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.err, c.line + file.string() + c.after + "\n");
         EXPECT_TRUE(run.out.empty()) << run.out;
-        ExpectNothingLeft(Names(parent));
+        ExpectNothingLeft(Names(parent), false, run.err);
     }
 }
 
@@ -245,7 +261,7 @@ TEST_F(FaultsTest, SpecialFilesCopiedOrSkippedEndAtOnce) {
                                source.string() + " -> " + parent.string() + ")\n"),
                   std::string::npos)
             << run.err;
-        ExpectNothingLeft(Names(parent));
+        ExpectNothingLeft(Names(parent), true, run.err);
     }
 }
 
@@ -263,11 +279,10 @@ TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
         std::string command = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" +
                               Quote(err.string()) + "; status=$?; ls -A " + Quote(parent.string()) + " >" +
                               Quote(listing.string()) + "; exit $status";
-        command =
-            tmpfs ? "unshare --user --map-root-user --mount sh -c " +
-                        Quote("mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs " +
-                              Quote(parent.string()) + " && " + command)
-                  : "sh -c " + Quote("trap '' XFSZ; ulimit -f " + std::to_string(kib * 2) + "; " + command);
+        command = tmpfs ? "unshare --user --map-root-user --mount sh -c " +
+                              Quote("mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs " +
+                                    Quote(parent.string()) + " && " + command)
+                        : "sh -c " + Quote("ulimit -f " + std::to_string(kib * 2) + "; " + command);
         const CliRun run = Shell(command, err);
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
         std::vector<std::string> names;
@@ -280,21 +295,40 @@ TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
         }
         ++failed;
         EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
-        EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
         EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
         pugi::xml_document doc;
-        EXPECT_TRUE(Records(doc).empty());
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(failed));
+        EXPECT_STREQ(records.back().attribute("Result").value(), "failed");
+        EXPECT_STREQ(records.back().attribute("DstPrjPath").value(), "");
     }
     EXPECT_GT(failed, 0);
 }
 
+// A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
+// names, instead of ending the run by SIGXFSZ with the hidden folder left; the attempt is recorded as
+// failed.
+TEST_F(FaultsTest, FileSizeLimitFailsTheWriteNotTheRun) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun run = Shell("sh -c " + Quote("ulimit -f 8; exec timeout 60 " + Quote(MAVO2QX_CLI) + " " +
+                                              Args(source, parent) + " 2>" + Quote(err.string())),
+                             err);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    ExpectNothingLeft(Names(parent), true, run.err);
+}
+
 // kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the
-// history has no record of it. What it left is hidden, and the next conversion of the project removes it
-// once it has lain there for a while.
-TEST_F(FaultsTest, KilledConversionLeavesNoFinishedFolder) {
+// history has no record of it. What it left (its hidden folder, its private temporary folder) and the
+// temporary files of killed writes in the state folder are removed by the next conversion into the folder;
+// the user's own files there stay.
+TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     const fs::path sample =
         temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
     unsetenv("MAVO2QX_DATA_DIR");
+    const fs::path tmp = temp.Path() / "tmp";
+    fs::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
     const std::string program = MAVO2QX_CLI;
     const std::string src = sample.string();
     const std::string out = parent.string();
@@ -309,20 +343,27 @@ TEST_F(FaultsTest, KilledConversionLeavesNoFinishedFolder) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    // Stopped as soon as its hidden folder appears, then killed: it is mid-run for certain.
+    // Stopped as soon as its hidden folder and its copy of the rescaled font library (the sample's panel is
+    // smaller than the target's) are there, then killed: it is mid-run for certain, and both folders carry
+    // the run's mark (a folder stopped before it is marked is never taken for a leftover).
     bool begun = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!begun && std::chrono::steady_clock::now() < deadline) {
+        bool folder = false;
+        bool font = false;
         for (const std::string& name : Names(parent))
-            begun |= name.rfind(".FillingLine_QX_converting-", 0) == 0;
+            folder |= name.rfind(".FillingLine_QX_converting-", 0) == 0;
+        for (const std::string& name : Names(tmp))
+            font |= name.rfind("mavo2qx-font.", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
+        begun = folder && font;
         if (!begun)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ::kill(pid, SIGSTOP);
-    ASSERT_TRUE(begun);
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(begun);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the conversion ended before the kill";
 
     std::vector<std::string> names = Names(parent);
@@ -331,21 +372,41 @@ TEST_F(FaultsTest, KilledConversionLeavesNoFinishedFolder) {
     EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting-", 0), 0U);
     pugi::xml_document doc;
     EXPECT_TRUE(Records(doc).empty());
+    // Temporary files of writes that were killed (a killed writer's file is unlocked), beside the user's.
+    const fs::path stateDir = state / "mavo2qx";
+    fs::create_directories(stateDir / "Temp");
+    for (const fs::path& file :
+         {stateDir / ".ConverHistory.xml.k1ll3dabcd", stateDir / "Temp" / ".Report.xml.0123456789",
+          stateDir / "Temp" / "notes.txt", stateDir / ".ConverHistory.xml.backup"})
+        std::ofstream(file) << "partial";
 
-    fs::last_write_time(parent / names[0], fs::file_time_type::clock::now() - std::chrono::minutes(5));
     const fs::path err = temp.Path() / "stderr.txt";
     const CliRun again = Shell("timeout 60 " + Quote(program) + " convert " + Quote(src) + " --out-dir " +
                                    Quote(out) + " 2>" + Quote(err.string()),
                                err);
+    unsetenv("TMPDIR");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
+    EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+    EXPECT_EQ(Names(stateDir / "Temp"), (std::vector<std::string>{"Report.xml", "notes.txt"}));
+    EXPECT_FALSE(fs::exists(stateDir / ".ConverHistory.xml.k1ll3dabcd"));
+    EXPECT_EQ(convtest::ReadText(stateDir / ".ConverHistory.xml.backup"), "partial");
     const std::vector<pugi::xml_node> records = Records(doc);
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / "FillingLine_QX_1");
 }
 
-// What a stranger or bad luck put in the way: each conversion ends with status 0 and a project, within the
-// time limit.
+// The log of a run whose locks were refused says that it went on without them.
+void ExpectLocksRefused(FaultsTest& t, const CliRun&) {
+    const std::string log = convtest::ReadText(t.History().parent_path() / "mavo2qx.log");
+    EXPECT_NE(log.find("the history is used without its lock (the file system does not lock)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the folder is marked without a lock"), std::string::npos) << log;
+}
+
+// What a stranger, the user or bad luck put in the way: each conversion ends with status 0 and a project,
+// within the time limit, and what was in the way is as it was.
 TEST_F(FaultsTest, HostileStateAndNames) {
     std::string chinese;
     for (int i = 0; i < 84; ++i)
@@ -353,11 +414,21 @@ TEST_F(FaultsTest, HostileStateAndNames) {
     std::string cut;
     for (int i = 0; i < 77; ++i)
         cut += "工";
+    // The file system refuses every lock: flock fails as it does on NFS without its lock daemon, or with a
+    // folder opened only for reading. (The leak checker of a sanitizer build cannot work under strace.)
+    const auto refusing = [](const char* error) {
+        return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o "
+               "/dev/null "
+               "-e inject=flock:error=" +
+               std::string(error) + " ";
+    };
     struct Case {
         const char* what;
         void (*make)(FaultsTest& t, fs::path& src);
-        std::string project; // the name of the new project's folder
-        fs::file_type aside; // what is kept as ConverHistory.xml.bad (not_found: nothing)
+        std::string project;  // the name of the new project's folder
+        fs::file_type aside;  // what is kept as ConverHistory.xml.bad (not_found: nothing)
+        std::string prefix{}; // what the program runs under
+        void (*check)(FaultsTest& t, const CliRun& run) = nullptr;
     } const cases[] = {
         {"a FIFO as the history",
          [](FaultsTest& t, fs::path&) {
@@ -371,6 +442,34 @@ TEST_F(FaultsTest, HostileStateAndNames) {
              fs::create_symlink("/dev/zero", t.History());
          },
          "Line1_QX_1", fs::file_type::symlink},
+        // Into a synced folder: it stays a link, and the file it leads to holds the record.
+        {"a history that is a link",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             fs::create_directories(t.temp.Path() / "synced");
+             fs::create_symlink(t.temp.Path() / "synced" / "history.xml", t.History());
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_TRUE(fs::is_symlink(t.History()));
+             EXPECT_TRUE(fs::is_regular_file(t.temp.Path() / "synced" / "history.xml"));
+         }},
+        // A FIFO that nobody reads would hold every run at open for ever.
+        {"a FIFO at the log file's path",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             ASSERT_EQ(::mkfifo((t.History().parent_path() / "mavo2qx.log").c_str(), 0600), 0);
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun& run) {
+             const std::string line = "mavo2qx-cli: the log file " +
+                                      (t.History().parent_path() / "mavo2qx.log").string() +
+                                      " cannot be used (not a regular file); running without a log file\n";
+             const std::size_t at = run.err.find(line);
+             EXPECT_NE(at, std::string::npos) << run.err;
+             EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "said more than once: " << run.err;
+             EXPECT_EQ(fs::status(t.History().parent_path() / "mavo2qx.log").type(), fs::file_type::fifo);
+         }},
         // 84 characters of 3 bytes: <project>_QX_1 would take 257 bytes, more than a name may have.
         {"a source folder of a long name",
          [](FaultsTest& t, fs::path& src) {
@@ -382,13 +481,52 @@ TEST_F(FaultsTest, HostileStateAndNames) {
              src = folder / "Line1.hmp";
          },
          cut + "_QX_1", fs::file_type::not_found},
+        // A name of 250 bytes leaves no room for the ending of a temporary name beside it.
+        {"a screen file of a 250-byte name",
+         [](FaultsTest&, fs::path& src) {
+             const std::string name = std::string(246, 's') + ".hsc";
+             fs::rename(src.parent_path() / "screens" / "3.hsc", src.parent_path() / "screens" / name);
+             std::string project = convtest::ReadText(src);
+             project.replace(project.find("ScrnFile=\"3.hsc\""), 16, "ScrnFile=\"" + name + "\"");
+             std::ofstream(src) << project;
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_TRUE(
+                 fs::is_regular_file(t.parent / "Line1_QX_1" / "screens" / (std::string(246, 's') + ".hsc")));
+         }},
         {"names taken by a dangling link, a file and a link to a folder",
          [](FaultsTest& t, fs::path&) {
              fs::create_symlink(t.temp.Path() / "decoy", t.parent / "Line1_QX_1");
              std::ofstream(t.parent / "Line1_QX_2") << "squatter";
              fs::create_directory_symlink(t.temp.Path(), t.parent / "Line1_QX_3");
          },
-         "Line1_QX_4", fs::file_type::not_found},
+         "Line1_QX_4", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_FALSE(fs::exists(t.temp.Path() / "decoy"));
+             EXPECT_EQ(convtest::ReadText(t.parent / "Line1_QX_2"), "squatter");
+             EXPECT_TRUE(fs::is_symlink(t.parent / "Line1_QX_3"));
+         }},
+        // Folders of the user's named like the hidden folder of a conversion, however old, are never taken
+        // for what a killed conversion left.
+        {"the user's folders named like leftovers",
+         [](FaultsTest& t, fs::path&) {
+             for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3"}) {
+                 fs::create_directories(t.parent / name / "screens");
+                 std::ofstream(t.parent / name / "screens" / "1.hsc") << "the user's";
+                 fs::last_write_time(t.parent / name,
+                                     fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+             }
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3"})
+                 EXPECT_EQ(convtest::ReadText(t.parent / name / "screens" / "1.hsc"), "the user's") << name;
+         }},
+        {"a file system that refuses locks (EBADF)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
+         fs::file_type::not_found, refusing("EBADF"), ExpectLocksRefused},
+        {"a file system that refuses locks (ENOLCK)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
+         fs::file_type::not_found, refusing("ENOLCK"), ExpectLocksRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,27 +534,29 @@ TEST_F(FaultsTest, HostileStateAndNames) {
         fs::remove_all(parent);
         fs::remove_all(state);
         for (const fs::directory_entry& entry : fs::directory_iterator(temp.Path()))
-            if (entry.path().extension() != ".txt")
+            if (entry.path().extension() != ".txt" && entry.path().filename() != kRunMarkName)
                 fs::remove_all(entry.path());
         SetUp();
         fs::path src = source;
         c.make(*this, src);
-        const CliRun run = Cli(Args(src, parent, "--json"));
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell("timeout 60 " + c.prefix + Quote(MAVO2QX_CLI) + " " +
+                                     Args(src, parent, "--json") + " 2>" + Quote(err.string()),
+                                 err);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find("\"project_dir\":\"" + (parent / c.project).string() + "\""),
                   std::string::npos)
             << run.out;
         EXPECT_TRUE(fs::is_regular_file(parent / c.project / "HMIProject.qx"));
+        EXPECT_FALSE(fs::exists(parent / c.project / kRunMarkName));
         pugi::xml_document doc;
         const std::vector<pugi::xml_node> records = Records(doc);
         ASSERT_EQ(records.size(), 1U);
         EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / c.project);
         EXPECT_EQ(fs::symlink_status(state / "mavo2qx" / "ConverHistory.xml.bad").type(), c.aside);
+        if (c.check != nullptr)
+            c.check(*this, run);
     }
-    // The names taken by strangers were passed over, never written through.
-    EXPECT_FALSE(fs::exists(temp.Path() / "decoy"));
-    EXPECT_EQ(convtest::ReadText(parent / "Line1_QX_2"), "squatter");
-    EXPECT_TRUE(fs::is_symlink(parent / "Line1_QX_3"));
 }
 
 // Four conversions at a time, three rounds, all into the same folder: twelve projects, twelve history

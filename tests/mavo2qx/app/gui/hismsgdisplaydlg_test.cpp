@@ -161,6 +161,25 @@ TEST_F(HistoryDialogTest, OpeningAnEntrysReport) {
     EXPECT_EQ(Read(Root() / "state/Temp/Report.xml"), kGoodReport);
 }
 
+// A failed conversion made no project: its row names none to open, says why it failed, and opens nothing.
+TEST_F(HistoryDialogTest, AFailedConversionShowsWhyAndOpensNothing) {
+    const std::string reason = "The Mavo source project could not be loaded";
+    Init({{"t1", "/p/A/A.hmp", "", true, reason}});
+    const std::string shown = FormatLangText("STR_9700", reason);
+    QTreeWidgetItem* row = m_dlg->List()->topLevelItem(0);
+    EXPECT_TRUE(row->text(3).isEmpty());
+    EXPECT_EQ(row->toolTip(3).toStdString(), shown);
+    Check(0, true);
+    EXPECT_EQ(m_dlg->DetailEdit(CHisMsgDisplayDlg::IDC_EDIT_DST)->text().toStdString(), shown);
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+    EXPECT_TRUE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_DELETE));
+    m_dlg->OnNMDblclkListHistory(row);
+    m_dlg->OnBnClickedButtonOpenhisrep();
+    EXPECT_TRUE(m_shown.empty());
+    EXPECT_FALSE(m_dlg->OpenReportRequested());
+    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+}
+
 TEST_F(HistoryDialogTest, AReportWithoutItsHeadingsStaysClosed) {
     Put("A_QX_1/ReportFile/Report.xml", "<Report><pLevel caption=\"no heading\"/></Report>");
     Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()}});

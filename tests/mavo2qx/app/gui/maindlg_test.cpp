@@ -333,8 +333,8 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     EXPECT_TRUE(recorded);
 }
 
-// A conversion that fails on the worker leaves no project folder and no history record; the dialog shows why
-// and has no new project to open.
+// A conversion that fails on the worker leaves no project folder and no history record of a project; the
+// dialog shows why and has no new project to open.
 TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
     const fs::path out = temp.Path() / "out";
     fs::create_directory(out);
@@ -350,9 +350,18 @@ TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
                                          ": No such file or directory)");
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_TRUE(dlg->m_strNewPrjDir.empty());
+    // The attempt is in the history as failed, with its reason, and names no project.
     pugi::xml_document history;
     history.load_file((GetStateDir() / "ConverHistory.xml").c_str());
-    EXPECT_FALSE(history.child("historyTable").child("Prj"));
+    const pugi::xml_node record = history.child("historyTable").child("Prj");
+    EXPECT_STREQ(record.attribute("Result").value(), "failed");
+    const std::string reason = record.attribute("Reason").value();
+    EXPECT_EQ(reason.rfind(LangText("STR_1070"), 0), 0U) << reason;
+    EXPECT_NE(reason.find((source / "screens" / "3.hsc").string() + ": No such file or directory"),
+              std::string::npos)
+        << reason;
+    EXPECT_STREQ(record.attribute("DstPrjPath").value(), "");
+    EXPECT_FALSE(record.next_sibling("Prj"));
 }
 
 TEST_F(MainDlgTest, ClosingWaitsForTheWorker) {

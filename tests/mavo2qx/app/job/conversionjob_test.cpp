@@ -184,7 +184,8 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
     EXPECT_TRUE(fs::is_empty(parent));
 }
 
-// A conversion that fails after its folder was filled leaves nothing: no folder and no history record.
+// A conversion that fails after its folder was filled leaves no folder, and a history record of a failed
+// attempt that names no project.
 TEST_F(JobTest, SmallSourcePanelFailsAndLeavesNothing) {
     std::string text = convtest::ReadText(source / "Line1.hmp");
     text.replace(text.find("Width=\"800\""), 11, "Width=\"239\"");
@@ -196,7 +197,13 @@ TEST_F(JobTest, SmallSourcePanelFailsAndLeavesNothing) {
     EXPECT_FALSE(observer.succeeded);
     EXPECT_TRUE(result.ProjectDir.empty());
     EXPECT_TRUE(fs::is_empty(parent));
-    EXPECT_FALSE(fs::exists(temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml"));
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml"));
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_TRUE(records[0].Failed);
+    EXPECT_EQ(records[0].Reason, LangText("STR_1050"));
+    EXPECT_TRUE(records[0].DstPrjPath.empty());
+    EXPECT_EQ(records[0].SrcPrjPath, (source / "Line1.hmp").string());
 }
 
 TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {

@@ -1,4 +1,5 @@
 #include "app/core/history.h"
+#include "foundation/filelock.h"
 #include "foundation/strconv.h"
 #include "support/convtest.h"
 
@@ -156,6 +157,101 @@ TEST(HistoryTest, LongTextsAreCut) {
     EXPECT_EQ(CountCodePoints(record.attribute("SrcPrjPath").value()), 259U);
     // "%Y-%m-%d %H:%M:%S"
     EXPECT_EQ(std::string(record.attribute("DateTime").value()).size(), 19U);
+}
+
+// A failed conversion is recorded with its reason and no project folder: a reader that knows only the
+// first three attributes finds no project to open. Its record survives the dialog's edits.
+TEST(HistoryTest, FailedConversionsAreRecordedAsFailed) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    const _tagHistoryRecord failed{"2024-01-02 03:04:05", "/p/Line1/Line1.hmp", "", true,
+                                   "The Mavo source project could not be loaded"};
+    const _tagHistoryRecord finished{"2024-01-02 03:05:00", "/p/Line1/Line1.hmp", "/out/Line1_QX_1"};
+    ASSERT_TRUE(AddHistoryRecord(failed, file));
+    ASSERT_TRUE(AddHistoryRecord(finished, file));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    const pugi::xml_node first = doc.child("historyTable").child("Prj");
+    EXPECT_STREQ(first.attribute("DstPrjPath").value(), "");
+    EXPECT_STREQ(first.attribute("Result").value(), "failed");
+    EXPECT_STREQ(first.attribute("Reason").value(), "The Mavo source project could not be loaded");
+    EXPECT_FALSE(first.next_sibling("Prj").attribute("Result"));
+
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{failed, finished}));
+    ASSERT_TRUE(SaveHistoryEdits(records, {failed}, file));
+    records.clear();
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_EQ(records, std::vector<_tagHistoryRecord>{failed});
+}
+
+// A history that is a link (into a synced folder) stays a link, and the file it leads to holds the records;
+// a link to a history not begun yet begins it there.
+TEST(HistoryTest, LinkedHistoryStaysALink) {
+    convtest::TempFolder folder;
+    const fs::path synced = folder.Path() / "synced";
+    fs::create_directory(synced);
+    const fs::path state = folder.Path() / "state";
+    fs::create_directory(state);
+    for (const bool begun : {true, false}) {
+        SCOPED_TRACE(begun);
+        const fs::path target = synced / (begun ? "begun.xml" : "pending.xml");
+        if (begun) {
+            ASSERT_TRUE(AddHistoryRecord({"1", "a", "A"}, target));
+        }
+        const fs::path file = state / (begun ? "begun" : "pending") / "ConverHistory.xml";
+        fs::create_directory(file.parent_path());
+        fs::create_symlink(target, file);
+        ASSERT_TRUE(AddHistoryRecord({"2", "b", "B"}, file));
+        EXPECT_TRUE(fs::is_symlink(file));
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, target));
+        EXPECT_EQ(records.size(), begun ? 2U : 1U);
+        EXPECT_EQ(records.back(), (_tagHistoryRecord{"2", "b", "B"}));
+    }
+}
+
+// A writer that holds the history while it is stalled is waited for; its record and the waiting writer's
+// are both kept.
+TEST(HistoryTest, StalledHolderIsWaitedFor) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    ASSERT_TRUE(AddHistoryRecord({"1", "a", "A"}, file));
+    std::error_code ec;
+    std::optional<CFileLock> held = CFileLock::LockFile(file.string() + ".lock", std::chrono::seconds(1), ec);
+    ASSERT_TRUE(held) << ec.message();
+    bool added = false;
+    std::thread waiting([&] { added = AddHistoryRecord({"3", "c", "C"}, file); });
+    // The stalled holder saves what it loaded before the other began, and lets go.
+    std::vector<_tagHistoryRecord> records;
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(file.c_str()));
+        pugi::xml_node prj = doc.child("historyTable").append_child("Prj");
+        prj.append_attribute("DateTime") = "2";
+        prj.append_attribute("SrcPrjPath") = "b";
+        prj.append_attribute("DstPrjPath") = "B";
+        ASSERT_TRUE(doc.save_file(file.c_str()));
+    }
+    held.reset();
+    waiting.join();
+    EXPECT_TRUE(added);
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"1", "a", "A"}, {"2", "b", "B"}, {"3", "c", "C"}}));
+}
+
+// A history that cannot be read is kept aside without replacing one kept before.
+TEST(HistoryTest, HistoriesKeptAsideAreNeverReplaced) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    for (const char* text : {"<historyTable><Prj", "<historyTable><", "\xFF"}) {
+        std::ofstream(file) << text;
+        ASSERT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
+    }
+    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad"), "<historyTable><Prj");
+    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad.1"), "<historyTable><");
+    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad.2"), "\xFF");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -113,35 +115,88 @@ TEST_F(NewProjectFolderTest, UnfinishedFolderIsRemoved) {
     EXPECT_TRUE(fs::is_empty(parent));
 }
 
-// What a killed conversion left is removed by the next one of the same project, once nobody holds it and it
-// has not changed for a while; a folder of a running conversion, or of another project, is left alone.
-TEST_F(NewProjectFolderTest, LeftoversOfKilledConversionsAreRemoved) {
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const fs::path killed = parent / ".Line1_QX_converting-abc123";
-    const fs::path running = parent / ".Line1_QX_converting-def456";
-    const fs::path fresh = parent / ".Line1_QX_converting-ghi789";
-    const fs::path other = parent / ".Line2_QX_converting-abc123";
-    const fs::path link = parent / ".Line1_QX_converting-jkl012";
-    for (const fs::path& dir : {killed, running, fresh, other}) {
-        fs::create_directories(dir / "screens");
-        std::ofstream(dir / "screens" / "1.hsc") << "x";
+// Conversions into the parent of projects of the given bases, in one child process that ends without
+// cleaning up as a killed one does; the hidden folders they left.
+std::vector<fs::path> KilledConversions(const fs::path& parent, const std::vector<std::string>& bases) {
+    const fs::path note = parent.parent_path() / "killed.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::ofstream out(note);
+        std::vector<CNewProjectFolder> folders;
+        for (const std::string& base : bases) {
+            std::error_code ec;
+            std::optional<CNewProjectFolder> folder = CNewProjectFolder::Create(parent, base, ec);
+            out << (folder ? folder->WorkDir().string() : std::string()) << '\n';
+            if (folder)
+                folders.push_back(std::move(*folder));
+        }
+        out.close();
+        ::_exit(0);
     }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    std::vector<fs::path> left;
+    std::istringstream lines(convtest::ReadText(note));
+    for (std::string line; std::getline(lines, line);)
+        left.emplace_back(line);
+    return left;
+}
+
+// What killed conversions left is removed by the next conversion into the folder, whatever project they
+// were of; a folder of a running conversion, and the user's folders named like leftovers (without the mark
+// a conversion puts into its folder), are left alone however old they are.
+TEST_F(NewProjectFolderTest, OnlyLeftoversOfKilledConversionsAreRemoved) {
+    CNewProjectFolder running = Create();
+    const std::vector<fs::path> left = KilledConversions(parent, {"Line1_QX_", "Line2_QX_"});
+    ASSERT_EQ(left.size(), 2U);
+    const fs::path& killed = left[0];
+    const fs::path& otherProject = left[1];
+    ASSERT_TRUE(fs::is_directory(killed)) << killed;
+    ASSERT_TRUE(fs::is_directory(otherProject)) << otherProject;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    std::vector<fs::path> users;
+    for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3"}) {
+        users.push_back(parent / name);
+        fs::create_directories(users.back() / "screens");
+        std::ofstream(users.back() / "screens" / "1.hsc") << "the user's";
+        fs::last_write_time(users.back(), old);
+    }
+    // A copy of a leftover is the user's too.
+    const fs::path copy = parent / ".Line1_QX_converting-copy01";
+    fs::copy(otherProject, copy, fs::copy_options::recursive);
+    fs::last_write_time(copy, old);
+    const fs::path link = parent / ".Line1_QX_converting-jkl012";
     fs::create_directory(temp.Path() / "target");
     std::ofstream(temp.Path() / "target" / "keep") << "kept";
     fs::create_directory_symlink(temp.Path() / "target", link);
-    for (const fs::path& dir : {killed, running, other})
-        fs::last_write_time(dir, old);
-    std::error_code ec;
-    const std::optional<CFileLock> held = CFileLock::TryLockFolder(running, ec);
-    ASSERT_TRUE(held) << ec.message();
 
-    CNewProjectFolder folder = Create();
+    CNewProjectFolder next = Create();
     EXPECT_FALSE(fs::exists(killed));
-    EXPECT_TRUE(fs::exists(running / "screens" / "1.hsc"));
-    EXPECT_TRUE(fs::exists(fresh / "screens" / "1.hsc"));
-    EXPECT_TRUE(fs::exists(other / "screens" / "1.hsc"));
+    EXPECT_FALSE(fs::exists(otherProject));
+    EXPECT_TRUE(fs::is_directory(running.WorkDir()));
+    for (const fs::path& user : users)
+        EXPECT_EQ(convtest::ReadText(user / "screens" / "1.hsc"), "the user's") << user;
+    EXPECT_TRUE(fs::is_directory(copy));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(convtest::ReadText(temp.Path() / "target" / "keep"), "kept");
+}
+
+// A hidden folder that was removed while its conversion ran, and made again by a write into it, is not the
+// folder the conversion made: it is never put in place as a project, nor removed as the conversion's.
+TEST_F(NewProjectFolderTest, FolderMadeAgainIsNeverPutInPlace) {
+    fs::path work;
+    {
+        CNewProjectFolder folder = Create();
+        work = folder.WorkDir();
+        fs::remove_all(work);
+        fs::create_directories(work / "ReportFile");
+        std::ofstream(work / "ReportFile" / "Report.xml") << "<Report/>";
+        fs::path finalDir;
+        EXPECT_EQ(folder.Finish([](const fs::path&) { return std::error_code(); }, finalDir),
+                  std::errc::no_such_file_or_directory);
+        EXPECT_TRUE(finalDir.empty());
+    }
+    EXPECT_EQ(Names(parent), std::vector<std::string>{work.filename().string()});
 }
 
 // A name of 84 Chinese characters (252 bytes) leaves no room for "_QX_1" within 255 bytes: the project
