@@ -225,7 +225,8 @@ TEST_F(ReportPageOpenTest, EachFailureIsOneMessageNamingTheFile) {
     // The page is there and its data up to date, but the opener cannot be started: why, and the page to
     // open by hand.
     const fs::path page = Put("A_QX_1/ReportFile/index.html", "<html/>");
-    Put("A_QX_1/ReportFile/data.js", "var data = null\n");
+    Put("A_QX_1/ReportFile/Report.xml", "<Report/>");
+    Put("A_QX_1/ReportFile/data.js", "var data = {\"children\": null};\n");
     const std::string message = OpenReportPage(Root() / "A_QX_1", noOpener);
     EXPECT_EQ(message,
               FormatLangText("STR_9601", FormatLangText("STR_9859", "xdg-open", "No such file or directory"),
