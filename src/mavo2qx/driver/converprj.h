@@ -67,6 +67,8 @@ struct _PartZekInfo {
 
 // The drawing library's calls that render part pictures (parts/zekengineapi.h).
 class CZekEngineApi;
+// The picture files of one conversion of the picture library (parts/gallerypictures.h).
+class CGalleryPictures;
 
 // One bit entry of the address-mapping file, its addresses converted.
 struct _BitAddrMapInfo {
@@ -338,13 +340,11 @@ public:
     // part may show a rendered drawing in place of its own picture, also when the index did not load.
     void ReserveReferencedPictures(const CMavo& mavo);
     // One source picture (a name below the source G_bmplib) as a target picture file (a name below the
-    // target G_bmplib), its transparent colour made transparent when `transparent` is set. 0, or -1 when
-    // the picture cannot be read or written.
-    int HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent, uint32_t transColor);
-    // HandleBmpFile without its report item: empty when the picture was written, else why not (for the
-    // report, in the user's language).
-    std::string WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
-                                    uint32_t transColor);
+    // target G_bmplib), its transparent colour made transparent when `transparent` is set, through the
+    // picture files of the library being converted. 0, or -1 (with a report item that says why) when the
+    // picture cannot be read or written.
+    int HandleBmpFile(CGalleryPictures& pictures, std::string srcFile, std::string dstFile, bool transparent,
+                      uint32_t transColor);
     // 0 converted or no source recipe; -1 the target Recipe folder cannot be made; -2 the source does not
     // load; -3 it lacks General or DataStyle; -4 its second Record is missing or not row 1; -5 fewer than
     // three columns; -6 the target file was not saved.
@@ -536,6 +536,8 @@ private:
 
     std::filesystem::path m_dataDir;
     pugi::xml_document m_addrMapDoc; // the source address-mapping file while it is converted
+    // The lookup of the source project's files, the reader's, while a conversion runs.
+    CProjectFolder* m_sourceFolder = nullptr;
     // Texts made from the language table once per conversion: per source part type whether it is
     // converted and its caption format.
     std::map<std::string, std::pair<int, std::string>, std::less<>> m_partTypeNames;

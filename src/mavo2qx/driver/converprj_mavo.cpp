@@ -77,6 +77,13 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     FailureText.clear();
     PostProgress(10);
 
+    // The reader's lookup serves the whole conversion: each folder of the source project is read once. It
+    // is the reader's, used only while this runs.
+    struct BorrowedFromReader {
+        CConverPrj& converter;
+        ~BorrowedFromReader() { converter.m_sourceFolder = nullptr; }
+    } borrowed{*this};
+    m_sourceFolder = &mavo.Folder();
     if (const std::string reason = LoadXmlOrReason(SrcPrjDoc, mavo.m_prjFilePath); !reason.empty()) {
         MAVO_LOG_ERROR("Failed to load Mavo project file: " << reason);
         FailureText = FormatLangText("STR_9413", mavo.m_prjFilePath.string(), reason);

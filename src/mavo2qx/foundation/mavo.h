@@ -55,6 +55,9 @@ public:
     // screen; -5 when a listed screen file fails to load.
     int LoadPrjFile(const std::filesystem::path& prjFile);
 
+    // The lookup of the project's files, which the whole conversion shares.
+    CProjectFolder& Folder() { return m_folder; }
+
     // Why LoadPrjFile() failed, for the user: the file and what is wrong with it (empty when it did not
     // fail).
     const std::string& GetLoadFailure() const { return m_loadFailure; }
