@@ -156,6 +156,8 @@ public:
     // Prepares the address converter for a source project before its conversion starts: the names of its
     // address library and the register map. -1 when the parts mapping table has not loaded.
     int InitAddrLibTag(const std::filesystem::path& srcPrjFile);
+    // The same from the source project file's document.
+    int InitAddrLibTag(const pugi::xml_node& srcPrjDoc);
 
     // ---- System registers ------------------------------------------------------------------------------
     int LoadRegisterTable();
@@ -422,6 +424,10 @@ public:
     void ReadDiscSet(std::vector<_TrendInfo>& trends);
     int ConverMultiLink(std::string srcProjectFile);
     int ConverWebSet(std::string srcProjectFile);
+    // Opens the source project file of the record sets as RecordSetDoc: the document of the conversion
+    // when it is the file the conversion reads, else the file parsed on its own. Empty, or why the file
+    // does not load.
+    std::string OpenRecordSetSource(const std::string& srcProjectFile);
     // The address step of the record sets: the system-register conversion first, then the address converter
     // as a bit (kind 0) or word (kind 1) address. Returns the converted address; a failure of the address
     // converter leaves its code in `errCode` and its explanation in `errText` (code 0 otherwise).
@@ -468,10 +474,16 @@ public:
     std::string FailureText;
     // The source project's user-defined protocol file; empty when the project names none that may be read.
     std::filesystem::path SourceUserProtoFile;
-    pugi::xml_document SrcPrjDoc;
+    // The source project file's document: while a conversion runs (ConverMavo), the one the reader parsed,
+    // so that the file is parsed once per conversion. A section converted on its own reads the document it
+    // is given.
+    pugi::xml_node SrcPrjDoc;
+    // Its document element (the project element of a project file); empty without a document.
+    pugi::xml_node SrcProjectElement() const;
     pugi::xml_document DstPrjDoc;
     pugi::xml_document PartsMappingDoc;
-    pugi::xml_document RecordSetDoc;
+    // The document the record sets are read from (OpenRecordSetSource).
+    pugi::xml_node RecordSetDoc;
     CAddrConver AddrConver;
     std::set<std::string, std::less<>> ShapeTypes;
     // System-register addresses that had no automatic mapping; the report lists them for the user.
@@ -538,6 +550,8 @@ private:
     pugi::xml_document m_addrMapDoc; // the source address-mapping file while it is converted
     // The lookup of the source project's files, the reader's, while a conversion runs.
     CProjectFolder* m_sourceFolder = nullptr;
+    // A source project file that the record sets were given outside a conversion.
+    pugi::xml_document m_recordSetSource;
     // Texts made from the language table once per conversion: per source part type whether it is
     // converted and its caption format.
     std::map<std::string, std::pair<int, std::string>, std::less<>> m_partTypeNames;

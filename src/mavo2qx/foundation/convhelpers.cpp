@@ -118,7 +118,11 @@ std::string ReadPrjHmiSet(const fs::path& prjFile, int& width, int& height) {
     if (LoadXmlAnyEncoding(doc, prjFile).status != pugi::status_ok) {
         return std::string();
     }
-    const pugi::xml_node hmiSet = doc.child("project").child("HmiSet");
+    return ReadPrjHmiSet(doc, width, height);
+}
+
+std::string ReadPrjHmiSet(const pugi::xml_node& prjDoc, int& width, int& height) {
+    const pugi::xml_node hmiSet = prjDoc.child("project").child("HmiSet");
     if (!hmiSet) {
         return std::string();
     }
