@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,28 @@ struct SourcePicture {
 // An error of the picture library, below its section's item.
 void AddGalleryError(const std::string& caption) {
     AddReportError(kReportLevel2, kReportLevel3, -1, std::nullopt, "G_bmplib", caption);
+}
+
+// The BmpIndex among the attributes of a node, which are sorted by name; nullptr when there is none. Every
+// node of every part is looked at: the names are told apart by their first letter before any is compared
+// whole.
+const AttrText* BmpIndexOf(const MavoAttrMap& attrs) {
+    constexpr const char* kName = "BmpIndex";
+    auto begin = attrs.begin();
+    auto end = attrs.end();
+    while (begin != end) {
+        const auto middle = begin + (end - begin) / 2;
+        const char* name = middle->first.c_str();
+        const int order =
+            name[0] != kName[0] ? static_cast<unsigned char>(name[0]) - kName[0] : std::strcmp(name, kName);
+        if (order == 0)
+            return &middle->second;
+        if (order < 0)
+            begin = middle + 1;
+        else
+            end = middle;
+    }
+    return nullptr;
 }
 
 void SetAttr(pugi::xml_node node, const char* name, long long value) {
@@ -214,8 +237,8 @@ void CConverPrj::ReserveReferencedPictures(const CMavo& mavo) {
     auto considerParts = [&](const PartList& parts) {
         for (const _mavoPartInfo& part : parts)
             for (const auto& [node, attrs] : part.Nodes)
-                if (const auto bmp = attrs.find(std::string_view("BmpIndex")); bmp != attrs.end())
-                    consider(bmp->second.view());
+                if (const AttrText* bmp = BmpIndexOf(attrs))
+                    consider(bmp->view());
     };
     for (const auto& [file, parts] : mavo.m_parts)
         considerParts(parts);
