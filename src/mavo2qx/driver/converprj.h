@@ -12,6 +12,7 @@
 #include "driver/recordset.h"
 #include "foundation/addrtag.h"
 #include "foundation/convhelpers.h"
+#include "foundation/folderindex.h"
 #include "foundation/mavo.h"
 #include "foundation/partinfo.h"
 #include "foundation/qxproject.h"
@@ -550,6 +551,8 @@ private:
     pugi::xml_document m_addrMapDoc; // the source address-mapping file while it is converted
     // The lookup of the source project's files, the reader's, while a conversion runs.
     CProjectFolder* m_sourceFolder = nullptr;
+    // The drawing folders of the data folder as a conversion found them.
+    CFolderIndex m_drawingFolders;
     // A source project file that the record sets were given outside a conversion.
     pugi::xml_document m_recordSetSource;
     // Texts made from the language table once per conversion: per source part type whether it is

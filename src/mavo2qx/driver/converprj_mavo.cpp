@@ -59,6 +59,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     SourceUserProtoFile = mavo.m_userProtoPath;
     qx.m_groupPartName = mavo.m_groupPartName;
     PictureQueue.clear();
+    m_drawingFolders = CFolderIndex();
     DrawingProblems.clear();
     RenderSectionStarted = false;
     PanelWidth = portrait ? hmiInfo.Height : hmiInfo.Width;
