@@ -13,6 +13,7 @@
 // processor time: a shape that blows up fails with its reason instead of taking the machine with it.
 #include "app/core/conversionjob.h"
 #include "app/core/reportpage.h"
+#include "benchclock.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
@@ -21,12 +22,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -111,17 +110,8 @@ const std::vector<Shape>& Shapes() {
     return shapes;
 }
 
-struct Times {
-    double wall = 0.0; // seconds
-    double cpu = 0.0;  // seconds of this process, user and system
-};
-
-Times Now() {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
-}
+using bench::Now;
+using bench::Times;
 
 [[noreturn]] void Die(const std::string& what) {
     std::fprintf(stderr, "shape_bench: %s\n", what.c_str());
@@ -316,15 +306,12 @@ void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measuremen
 
 std::vector<const Shape*> ParseShapes(std::string_view text) {
     std::vector<const Shape*> chosen;
-    while (!text.empty()) {
-        const std::size_t comma = text.find(',');
-        const std::string_view name = text.substr(0, comma);
+    for (const std::string_view name : bench::SplitList(text)) {
         const auto found = std::find_if(Shapes().begin(), Shapes().end(),
                                         [&](const Shape& shape) { return name == shape.name; });
         if (found == Shapes().end())
             Die("no shape named " + std::string(name));
         chosen.push_back(&*found);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     }
     return chosen;
 }
