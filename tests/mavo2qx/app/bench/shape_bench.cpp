@@ -135,7 +135,8 @@ bool SameContent(const fs::path& file, const fs::path& model) {
 // ---- One measurement, in the child ---------------------------------------------------------------------
 
 // The conversion and the report page's data, as a user of mavo2qx-cli gets them. Prints
-// "wall cpu report-bytes data-bytes exported" on `out`; the exit status says whether it converted.
+// "wall cpu job-wall job-cpu report-bytes data-bytes exported" on `out`; the exit status says whether it
+// converted.
 [[noreturn]] void Measure(const fs::path& projectFile, const fs::path& work, int out) {
     const rlimit memory{kChildMemoryLimit, kChildMemoryLimit};
     const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
@@ -171,9 +172,9 @@ bool SameContent(const fs::path& file, const fs::path& model) {
     const bool noData = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
     const std::string line =
         std::to_string(end.wall - start.wall) + " " + std::to_string(end.cpu - start.cpu) + " " +
-        std::to_string(jobEnd.wall - start.wall) + " " + std::to_string(SizeOf(reportFolder / "Report.xml")) +
-        " " + std::to_string(noData ? 0 : SizeOf(reportFolder / "data.js")) + " " + (exported ? "1" : "0") +
-        "\n";
+        std::to_string(jobEnd.wall - start.wall) + " " + std::to_string(jobEnd.cpu - start.cpu) + " " +
+        std::to_string(SizeOf(reportFolder / "Report.xml")) + " " +
+        std::to_string(noData ? 0 : SizeOf(reportFolder / "data.js")) + " " + (exported ? "1" : "0") + "\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         std::_Exit(3);
     std::_Exit(0);
@@ -185,7 +186,7 @@ struct Measurement {
     bool ok = false;
     std::string failure; // why not, when not ok
     Times took;
-    double jobWall = 0.0; // of the job alone
+    Times job; // of the conversion job alone
     double peakMegabytes = 0.0;
     double reportMegabytes = 0.0;
     double dataMegabytes = 0.0; // 0 when the page has no data
@@ -233,7 +234,7 @@ Measurement MeasureInChild(const fs::path& projectFile, const fs::path& work) {
     double dataBytes = 0.0;
     int exported = 0;
     std::istringstream in(output);
-    if (!(in >> m.took.wall >> m.took.cpu >> m.jobWall >> reportBytes >> dataBytes >> exported))
+    if (!(in >> m.took.wall >> m.took.cpu >> m.job.wall >> m.job.cpu >> reportBytes >> dataBytes >> exported))
         Die("unreadable measurement: " + output);
     m.ok = true;
     m.reportMegabytes = reportBytes / (1024.0 * 1024.0);
@@ -269,13 +270,14 @@ std::string Cell(const Measurement& m, double value, const char* format) {
 }
 
 void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measurement>>>& rows) {
-    std::printf("\nWhole conversion with the report page's data; wall-clock seconds, best of the runs; "
-                "\"job\" is the "
-                "4x/1x ratio\nof the conversion job alone. Goals: 4x/1x at most 5 for every shape, 260,000 "
-                "parts under "
-                "300 MB,\ndata.js at most twice the size of Report.xml.\n\n");
-    std::printf("%-10s %-11s %8s %8s %6s %6s %9s %9s %10s %10s %8s  %s\n", "shape", "unit", "1x s", "4x s",
-                "4x/1x", "job", "1x MB", "4x MB", "Report MB", "data.js MB", "data/rep", "notes");
+    std::printf(
+        "\nWhole conversion with the report page's data, best of the runs: seconds of wall clock, their "
+        "ratio 4x/1x,\nthe ratio of the processor times (which other work on the machine disturbs "
+        "less) and that of\nthe conversion job alone. Goals: 4x/1x at most 5 for every shape, 260,000 "
+        "parts under 300 MB,\ndata.js at most twice the size of Report.xml.\n\n");
+    std::printf("%-10s %-10s %7s %7s %6s %6s %6s %7s %7s %9s %10s %8s  %s\n", "shape", "unit", "1x s", "4x s",
+                "4x/1x", "CPU", "job", "1x MB", "4x MB", "Report MB", "data.js MB", "data/rep", "notes");
+    const auto ratio = [](double four, double one) { return four / std::max(one, 1e-6); };
     for (const auto& [shape, m] : rows) {
         const Measurement& one = m[0];
         const Measurement& four = m[1];
@@ -291,10 +293,11 @@ void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measuremen
         }
         const bool both = one.ok && four.ok;
         std::printf(
-            "%-10s %-11s %8s %8s %6s %6s %9s %9s %10s %10s %8s  %s\n", shape->name, shape->unit,
+            "%-10s %-10s %7s %7s %6s %6s %6s %7s %7s %9s %10s %8s  %s\n", shape->name, shape->unit,
             Cell(one, one.took.wall, "%.2f").c_str(), Cell(four, four.took.wall, "%.2f").c_str(),
-            both ? Cell(four, four.took.wall / std::max(one.took.wall, 1e-6), "%.2f").c_str() : "-",
-            both ? Cell(four, four.jobWall / std::max(one.jobWall, 1e-6), "%.2f").c_str() : "-",
+            both ? Cell(four, ratio(four.took.wall, one.took.wall), "%.2f").c_str() : "-",
+            both ? Cell(four, ratio(four.took.cpu, one.took.cpu), "%.2f").c_str() : "-",
+            both ? Cell(four, ratio(four.job.cpu, one.job.cpu), "%.2f").c_str() : "-",
             Cell(one, one.peakMegabytes, "%.0f").c_str(), Cell(four, four.peakMegabytes, "%.0f").c_str(),
             Cell(four, four.reportMegabytes, "%.1f").c_str(), Cell(four, four.dataMegabytes, "%.1f").c_str(),
             four.ok && four.reportMegabytes > 0 && four.dataMegabytes > 0
@@ -339,10 +342,10 @@ int Drive(const std::vector<const Shape*>& shapes, int runs) {
                         shape->unit);
             if (m.ok)
                 std::printf(
-                    "%.2f s (CPU %.2f s; the job %.2f s), peak %.0f MB, Report.xml %.1f MB, data.js %.1f "
-                    "MB%s\n",
-                    m.took.wall, m.took.cpu, m.jobWall, m.peakMegabytes, m.reportMegabytes, m.dataMegabytes,
-                    m.exported ? " (made after the job)" : "");
+                    "%.2f s (CPU %.2f s; the job %.2f s, CPU %.2f s), peak %.0f MB, Report.xml %.1f MB, "
+                    "data.js %.1f MB%s\n",
+                    m.took.wall, m.took.cpu, m.job.wall, m.job.cpu, m.peakMegabytes, m.reportMegabytes,
+                    m.dataMegabytes, m.exported ? " (made after the job)" : "");
             else
                 std::printf("failed: %s, peak %.0f MB\n", m.failure.c_str(), m.peakMegabytes);
             std::fflush(stdout);
