@@ -89,26 +89,28 @@ std::string CGalleryPictures::Write(const std::string& srcFile, const std::strin
     const int fileUsesLeft = Spend(m_fileUsesLeft, file.native());
     const int lookUsesLeft = Spend(m_lookUsesLeft, source.look);
 
+    // What this use needs is taken, and kept only while a later use needs it too.
     std::string png;
+    std::string reason;
     if (const auto kept = m_pngs.find(source.look); kept != m_pngs.end()) {
         png = lookUsesLeft > 0 ? kept->second : std::move(kept->second);
-    } else if (std::string reason =
-                   Convert(file, source.look, transparent, transColor, fileUsesLeft > lookUsesLeft, png);
-               !reason.empty()) {
-        return reason;
+        if (lookUsesLeft == 0)
+            m_pngs.erase(kept);
+    } else {
+        reason = Convert(file, source.look, transparent, transColor, fileUsesLeft > lookUsesLeft, png);
+        if (reason.empty() && lookUsesLeft > 0)
+            m_pngs.emplace(source.look, png);
     }
     if (fileUsesLeft == 0)
         m_pixels.erase(file.native());
+    if (!reason.empty())
+        return reason;
 
     const fs::path targetPath = m_targetLibrary / dstFile;
     if (const std::error_code written = WriteFileAtomic(targetPath, png)) {
         MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << written.message());
         return FormatLangText("STR_2507", written.message());
     }
-    if (lookUsesLeft > 0)
-        m_pngs.insert_or_assign(source.look, std::move(png));
-    else
-        m_pngs.erase(source.look);
     return {};
 }
 
