@@ -43,11 +43,8 @@ bool CConversionJob::Prepare() {
     // The project file is parsed here once for the whole conversion: the panel, the address converter, the
     // reader and the driver all read this document.
     m_sourceDoc.reset();
-    if (LoadXmlAnyEncoding(m_sourceDoc, source).status != pugi::status_ok) {
-        m_result.FailureText = LangText("STR_1016");
-        return false;
-    }
-    switch (PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi)) {
+    const bool parsed = LoadXmlAnyEncoding(m_sourceDoc, source).status == pugi::status_ok;
+    switch (parsed ? PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi) : PrepareResult::SourceUnreadable) {
     case PrepareResult::Ok:
         break;
     case PrepareResult::SourceUnreadable:
