@@ -1,4 +1,5 @@
-// prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]
+// prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME] [--same-names]
+//        [--other-case] [--pictures N] [--picture-uses N] [--picture-side N] [--addresses N]
 // Writes a Mavo source project of N screens with N parts each into DIR.
 #include "prjgen.h"
 
@@ -12,8 +13,16 @@ namespace {
 
 void Usage(std::FILE* to) {
     std::fputs("usage: prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]\n"
+               "              [--same-names] [--other-case] [--pictures N] [--picture-uses N]\n"
+               "              [--picture-side N] [--addresses N]\n"
                "  Writes a Mavo source project of N screens with N parts each (group members included)\n"
-               "  into DIR: DIR/NAME.hmp, DIR/screens/*.hsc, DIR/Font.hft, DIR/G_Picture/G_Picture.xml.\n",
+               "  into DIR: DIR/NAME.hmp, DIR/screens/*.hsc, DIR/Font.hft, DIR/G_Picture/G_Picture.xml.\n"
+               "  --same-names      every part is named alike (copy-pasted parts)\n"
+               "  --other-case      the project file and the picture index name the files in upper case\n"
+               "  --pictures N      N picture files in G_Picture/G_bmplib, listed in the index\n"
+               "  --picture-uses N  each listed N times (1)\n"
+               "  --picture-side N  pictures of N x N pixels (16)\n"
+               "  --addresses N     N entries in the project file's address library\n",
                to);
 }
 
@@ -33,6 +42,14 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         }
+        if (arg == "--same-names") {
+            options.sameNames = true;
+            continue;
+        }
+        if (arg == "--other-case") {
+            options.otherCase = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             Usage(stderr);
             return 2;
@@ -47,6 +64,14 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, options.groupsPerScreen);
         } else if (arg == "--script-every") {
             ok = ParseInt(value, options.scriptEvery);
+        } else if (arg == "--pictures") {
+            ok = ParseInt(value, options.pictures);
+        } else if (arg == "--picture-uses") {
+            ok = ParseInt(value, options.pictureUses);
+        } else if (arg == "--picture-side") {
+            ok = ParseInt(value, options.pictureSide);
+        } else if (arg == "--addresses") {
+            ok = ParseInt(value, options.addresses);
         } else if (arg == "--out") {
             options.outDir = value;
         } else if (arg == "--name") {

@@ -1,8 +1,8 @@
 #include "prjgen.h"
 
-#include <iterator>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -86,11 +86,15 @@ void Label(Out& o, const char* indent, int status, std::string_view text) {
          " LaFrnColor=\"0\"/>\n";
 }
 
-void Part(Out& o, const char* indent, Kind kind, int n) {
+void Part(Out& o, const char* indent, Kind kind, int n, bool sameName) {
     const std::string in(indent);
     const std::string in2 = in + '\t';
-    o << in << "<PartInfo PartType=\"" << TypeName(kind) << "\" PartName=\"" << TypeName(kind) << '_' << n
-      << "\">\n";
+    o << in << "<PartInfo PartType=\"" << TypeName(kind) << "\" PartName=\"";
+    if (sameName)
+        o << "Copied";
+    else
+        o << TypeName(kind) << '_' << n;
+    o << "\">\n";
     o << in2 << "<General";
     switch (kind) {
     case Kind::BitSwitch:
@@ -158,13 +162,13 @@ void Part(Out& o, const char* indent, Kind kind, int n) {
 }
 
 // A group of four members, the last two inside a nested group.
-void Group(Out& o, int screen, int g, int& n) {
+void Group(Out& o, int screen, int g, int& n, bool sameNames) {
     o << "\t<PartInfo PartType=\"GroupPart\" PartName=\"Group_" << screen << '_' << g << "\">\n";
-    Part(o, "\t\t", Kind::Rect, n++);
-    Part(o, "\t\t", Kind::Text, n++);
+    Part(o, "\t\t", Kind::Rect, n++, sameNames);
+    Part(o, "\t\t", Kind::Text, n++, sameNames);
     o << "\t\t<PartInfo PartType=\"GroupPart\" PartName=\"Inner_" << screen << '_' << g << "\">\n";
-    Part(o, "\t\t\t", Kind::Circle, n++);
-    Part(o, "\t\t\t", Kind::Line, n++);
+    Part(o, "\t\t\t", Kind::Circle, n++, sameNames);
+    Part(o, "\t\t\t", Kind::Line, n++, sameNames);
     o << "\t\t</PartInfo>\n";
     o << "\t</PartInfo>\n";
 }
@@ -209,6 +213,68 @@ std::string FontLibrary() {
     return bytes;
 }
 
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+void PutLe16(std::string& out, int value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// A 24-bit Windows bitmap of side x side pixels whose colours depend on `seed`.
+std::string Bitmap(int side, int seed) {
+    const int rowBytes = (side * 3 + 3) / 4 * 4;
+    std::string bytes = "BM";
+    PutLe32(bytes, 54 + rowBytes * side);
+    PutLe32(bytes, 0);
+    PutLe32(bytes, 54);
+    PutLe32(bytes, 40);
+    PutLe32(bytes, side);
+    PutLe32(bytes, side);
+    PutLe16(bytes, 1);
+    PutLe16(bytes, 24);
+    for (int i = 0; i < 6; ++i)
+        PutLe32(bytes, i == 1 ? rowBytes * side : 0);
+    for (int y = 0; y < side; ++y) {
+        std::string row(static_cast<std::size_t>(rowBytes), '\0');
+        for (int x = 0; x < side; ++x) {
+            row[static_cast<std::size_t>(x) * 3] = static_cast<char>((x * 7 + seed) & 0xFF);
+            row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>((y * 5 + seed * 3) & 0xFF);
+            row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>((x ^ y ^ seed) & 0xFF);
+        }
+        bytes += row;
+    }
+    return bytes;
+}
+
+// The picture files and their index: each file listed `pictureUses` times, one state each, every other
+// entry with a transparent colour.
+bool PictureLibrary(const PrjGenOptions& options, std::string& error) {
+    const fs::path library = options.outDir / "G_Picture" / "G_bmplib";
+    Out o;
+    o << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<G_Picture>\n\t<G_bmplib CurBmpTotal=\""
+      << options.pictures * options.pictureUses << "\" AllBmpTotal=\""
+      << options.pictures * options.pictureUses << "\">\n";
+    int id = 0;
+    for (int p = 0; p < options.pictures; ++p) {
+        const std::string file = "pic" + std::to_string(p) + ".bmp";
+        if (!WriteFile(library / file, Bitmap(options.pictureSide, p), error))
+            return false;
+        for (int use = 0; use < options.pictureUses; ++use) {
+            ++id;
+            o << "\t\t<G_bmp nId=\"" << id << "\" nTotalStatus=\"1\" bTransparent=\"" << (id % 2)
+              << "\" cTransColor=\"16777215\" szFilename=\"" << (options.otherCase ? Upper(file) : file)
+              << "\" nWidth=\"" << options.pictureSide << "\" nHeigth=\"" << options.pictureSide << "\"/>\n";
+        }
+    }
+    o << "\t</G_bmplib>\n</G_Picture>\n";
+    return WriteFile(options.outDir / "G_Picture" / "G_Picture.xml", o.Text(), error);
+}
+
 } // namespace
 
 int GeneratedScreenNo(int index) {
@@ -227,6 +293,12 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
     if (options.screens < 1 || options.partsPerScreen < 1 || options.groupsPerScreen < 0 ||
         groupParts > options.partsPerScreen || options.outDir.empty()) {
         error = "screens and parts must be at least 1, and the groups' 4 parts each must fit the parts";
+        return false;
+    }
+    if (options.pictures < 0 || options.pictureUses < 1 || options.pictureSide < 1 ||
+        options.pictureSide > 4096 || options.addresses < 0) {
+        error = "pictures and addresses must not be negative, each picture used at least once, 1 to 4096 "
+                "pixels a side";
         return false;
     }
     std::error_code ec;
@@ -251,10 +323,10 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
         }
         int n = 0;
         for (; n < options.partsPerScreen - groupParts; ++n) {
-            Part(o, "\t", kKinds[static_cast<std::size_t>(n) % std::size(kKinds)].kind, n);
+            Part(o, "\t", kKinds[static_cast<std::size_t>(n) % std::size(kKinds)].kind, n, options.sameNames);
         }
         for (int g = 0; g < options.groupsPerScreen; ++g) {
-            Group(o, no, g, n);
+            Group(o, no, g, n, options.sameNames);
         }
         o << "</ScrInfo>\n";
         if (!WriteFile(options.outDir / "screens" / (std::to_string(no) + ".hsc"), o.Text(), error)) {
@@ -272,15 +344,23 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
       << "\t</PlcSet>\n\t<ScreenSet>\n";
     for (int s = 0; s < options.screens; ++s) {
         const int no = GeneratedScreenNo(s);
-        o << "\t\t<ScreenInfo ScrnNo=\"" << no << "\" ScrnFile=\"" << no << ".hsc\" ScrnName=\"Screen " << no
-          << "\"/>\n";
+        o << "\t\t<ScreenInfo ScrnNo=\"" << no << "\" ScrnFile=\"" << no
+          << (options.otherCase ? ".HSC" : ".hsc") << "\" ScrnName=\"Screen " << no << "\"/>\n";
     }
-    o << "\t</ScreenSet>\n</project>\n";
+    o << "\t</ScreenSet>\n";
+    if (options.addresses > 0) {
+        // Register types that the simulator protocol of the shipped conversion table knows: the entries
+        // convert without a report item each.
+        o << "\t<AddressLib>\n";
+        for (int a = 0; a < options.addresses; ++a)
+            o << "\t\t<Address Index=\"" << a << "\" Name=\"Address_" << a << "\" AddrType=\""
+              << (a % 2 == 0 ? "W\" TypeIndex=\"201" : "X\" TypeIndex=\"250") << "\" AddrVal=\"" << a % 8192
+              << "\" ConnIndex=\"0\" StatNO=\"0\" BitVal=\"" << a % 16 << "\"/>\n";
+        o << "\t</AddressLib>\n";
+    }
+    o << "</project>\n";
     if (!WriteFile(result.projectFile, o.Text(), error)) {
         return false;
     }
-    const std::string gallery = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<G_Picture>\n"
-                                "\t<G_bmplib CurBmpTotal=\"0\" AllBmpTotal=\"0\"/>\n</G_Picture>\n";
-    return WriteFile(options.outDir / "G_Picture" / "G_Picture.xml", gallery, error) &&
-           WriteFile(options.outDir / "Font.hft", FontLibrary(), error);
+    return PictureLibrary(options, error) && WriteFile(options.outDir / "Font.hft", FontLibrary(), error);
 }

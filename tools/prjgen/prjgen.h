@@ -1,6 +1,8 @@
 // Generator of large Mavo source projects, for benchmarks and load tests: a project file, one screen file
 // per screen with a mix of part kinds (labels, channels, geometry, addresses), group parts with a nested
-// group, screen scripts, a font library and a picture gallery index. The output depends only on the options.
+// group, screen scripts, a font library and a picture gallery index; on request the shapes that make a
+// converter's cost grow (a picture library, file names in another case, alike-named parts, a large address
+// library). The output depends only on the options.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +17,14 @@ struct PrjGenOptions {
     std::string projectName = "Generated";
     int width = 800; // panel size written into HmiSet
     int height = 480;
+    // The shapes of real projects at scale.
+    bool sameNames = false; // every part is named alike, as copy-pasted parts keep their name
+    bool otherCase = false; // the project file and the picture index name the files in upper case, while
+                            // they are lower case on the disk (as projects made on Windows have them)
+    int pictures = 0;    // distinct picture files (24-bit BMP) in G_Picture/G_bmplib, listed in G_Picture.xml
+    int pictureUses = 1; // how many entries of the index name each picture file
+    int pictureSide = 16; // width and height of each picture in pixels
+    int addresses = 0;    // entries of the project file's address library
 };
 
 struct PrjGenResult {

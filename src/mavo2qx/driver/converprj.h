@@ -12,6 +12,7 @@
 #include "driver/recordset.h"
 #include "foundation/addrtag.h"
 #include "foundation/convhelpers.h"
+#include "foundation/folderindex.h"
 #include "foundation/mavo.h"
 #include "foundation/partinfo.h"
 #include "foundation/qxproject.h"
@@ -67,6 +68,8 @@ struct _PartZekInfo {
 
 // The drawing library's calls that render part pictures (parts/zekengineapi.h).
 class CZekEngineApi;
+// The picture files of one conversion of the picture library (parts/gallerypictures.h).
+class CGalleryPictures;
 
 // One bit entry of the address-mapping file, its addresses converted.
 struct _BitAddrMapInfo {
@@ -168,6 +171,8 @@ public:
     // Prepares the address converter for a source project before its conversion starts: the names of its
     // address library and the register map. -1 when the parts mapping table has not loaded.
     int InitAddrLibTag(const std::filesystem::path& srcPrjFile);
+    // The same from the source project file's document.
+    int InitAddrLibTag(const pugi::xml_node& srcPrjDoc);
 
     // ---- System registers ------------------------------------------------------------------------------
     int LoadRegisterTable();
@@ -352,13 +357,11 @@ public:
     // part may show a rendered drawing in place of its own picture, also when the index did not load.
     void ReserveReferencedPictures(const CMavo& mavo);
     // One source picture (a name below the source G_bmplib) as a target picture file (a name below the
-    // target G_bmplib), its transparent colour made transparent when `transparent` is set. 0, or -1 when
-    // the picture cannot be read or written.
-    int HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent, uint32_t transColor);
-    // HandleBmpFile without its report item: empty when the picture was written, else why not (for the
-    // report, in the user's language).
-    std::string WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile, bool transparent,
-                                    uint32_t transColor);
+    // target G_bmplib), its transparent colour made transparent when `transparent` is set, through the
+    // picture files of the library being converted. 0, or -1 (with a report item that says why) when the
+    // picture cannot be read or written.
+    int HandleBmpFile(CGalleryPictures& pictures, std::string srcFile, std::string dstFile, bool transparent,
+                      uint32_t transColor);
     // 0 converted or no source recipe; -1 the target Recipe folder cannot be made; -2 the source does not
     // load; -3 it lacks General or DataStyle; -4 its second Record is missing or not row 1; -5 fewer than
     // three columns; -6 the target file was not saved.
@@ -437,6 +440,10 @@ public:
     void ReadDiscSet(std::vector<_TrendInfo>& trends);
     int ConverMultiLink(std::string srcProjectFile);
     int ConverWebSet(std::string srcProjectFile);
+    // Opens the source project file of the record sets as RecordSetDoc: the document of the conversion
+    // when it is the file the conversion reads, else the file parsed on its own. Empty, or why the file
+    // does not load.
+    std::string OpenRecordSetSource(const std::string& srcProjectFile);
     // The address step of the record sets: the system-register conversion first, then the address converter
     // as a bit (kind 0) or word (kind 1) address. Returns the converted address; a failure of the address
     // converter leaves its code in `errCode` and its explanation in `errText` (code 0 otherwise).
@@ -483,10 +490,16 @@ public:
     std::string FailureText;
     // The source project's user-defined protocol file; empty when the project names none that may be read.
     std::filesystem::path SourceUserProtoFile;
-    pugi::xml_document SrcPrjDoc;
+    // The source project file's document: while a conversion runs (ConverMavo), the one the reader parsed,
+    // so that the file is parsed once per conversion. A section converted on its own reads the document it
+    // is given.
+    pugi::xml_node SrcPrjDoc;
+    // Its document element (the project element of a project file); empty without a document.
+    pugi::xml_node SrcProjectElement() const;
     pugi::xml_document DstPrjDoc;
     pugi::xml_document PartsMappingDoc;
-    pugi::xml_document RecordSetDoc;
+    // The document the record sets are read from (OpenRecordSetSource).
+    pugi::xml_node RecordSetDoc;
     CAddrConver AddrConver;
     std::set<std::string, std::less<>> ShapeTypes;
     // System-register addresses that had no automatic mapping; the report lists them for the user.
@@ -551,6 +564,12 @@ private:
 
     std::filesystem::path m_dataDir;
     pugi::xml_document m_addrMapDoc; // the source address-mapping file while it is converted
+    // The lookup of the source project's files, the reader's, while a conversion runs.
+    CProjectFolder* m_sourceFolder = nullptr;
+    // The drawing folders of the data folder as a conversion found them.
+    CFolderIndex m_drawingFolders;
+    // A source project file that the record sets were given outside a conversion.
+    pugi::xml_document m_recordSetSource;
     // Texts made from the language table once per conversion: per source part type whether it is
     // converted and its caption format.
     std::map<std::string, std::pair<int, std::string>, std::less<>> m_partTypeNames;

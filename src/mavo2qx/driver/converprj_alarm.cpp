@@ -170,7 +170,7 @@ int CConverPrj::ConverWordAlarm(std::string srcProjectFile) {
     const RecordSetFailureTexts texts{kWordPart, "STR_3515", "未加载到Mavo的ReportRecord.xml",
                                       "未加载到QX的ReportRecord.xml", "字报警转化保存失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadWordAlarm(alarms); },
+        OpenRecordSetSource(srcProjectFile), srcProjectFile, TargetDir, texts, [&] { ReadWordAlarm(alarms); },
         [&](pugi::xml_node project) { WriteWordAlarms(project, alarms); });
 }
 
@@ -213,7 +213,7 @@ int CConverPrj::ConverBitAlarm(std::string srcProjectFile) {
     const RecordSetFailureTexts texts{kBitPart, "STR_3524", "未加载到Mavo的ReportRecord.xml",
                                       "加载QX的ReportRecord.xml", "保存位报警转化失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadBitAlarm(alarms); },
+        OpenRecordSetSource(srcProjectFile), srcProjectFile, TargetDir, texts, [&] { ReadBitAlarm(alarms); },
         [&](pugi::xml_node project) { WriteBitAlarms(project, alarms); });
 }
 

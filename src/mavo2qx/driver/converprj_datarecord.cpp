@@ -118,7 +118,7 @@ void CConverPrj::ReadDataRecord(std::vector<_DataGroupInfo>& groups) {
 
 int CConverPrj::ConverDataRecord(std::string srcProjectFile) {
     const RecordSetFailureTexts texts{kPart, "STR_3500", "加载数据记录失败", "", "转化数据记录保存失败"};
-    if (const std::string reason = LoadXmlOrReason(RecordSetDoc, srcProjectFile); !reason.empty()) {
+    if (const std::string reason = OpenRecordSetSource(srcProjectFile); !reason.empty()) {
         MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << reason);
         ReportRecordSetNotRead(texts, srcProjectFile, reason);
         return -1;

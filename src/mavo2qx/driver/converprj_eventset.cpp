@@ -50,11 +50,10 @@ int DiscCycle(int circleTime, int& timer) {
 }
 
 // The common form of the three sets that are only reported: 0, or -1 when the source does not load.
-int ReportUnsupported(pugi::xml_document& doc, const std::string& srcProjectFile,
-                      bool (*used)(const pugi::xml_document&), std::string_view strId,
-                      std::string_view part) {
-    if (const std::string reason = LoadXmlOrReason(doc, srcProjectFile); !reason.empty()) {
-        MAVO_LOG_WARN("加载数据记录区文件失败: " << reason);
+int ReportUnsupported(std::string_view sourceFailure, pugi::xml_node doc, bool (*used)(pugi::xml_node),
+                      std::string_view strId, std::string_view part) {
+    if (!sourceFailure.empty()) {
+        MAVO_LOG_WARN("加载数据记录区文件失败: " << sourceFailure);
         return -1;
     }
     if (used(doc))
@@ -65,29 +64,28 @@ int ReportUnsupported(pugi::xml_document& doc, const std::string& srcProjectFile
 } // namespace
 
 int CConverPrj::ConverEventSet(std::string srcProjectFile) {
+    const std::string failure = OpenRecordSetSource(srcProjectFile);
     return ReportUnsupported(
-        RecordSetDoc, srcProjectFile,
-        [](const pugi::xml_document& doc) {
+        failure, RecordSetDoc,
+        [](pugi::xml_node doc) {
             return TextToInt(doc.select_node("/project/EventSet/@TotalEventNo").attribute().value()) != 0;
         },
         "STR_3527", "EventSet");
 }
 
 int CConverPrj::ConverMultiLink(std::string srcProjectFile) {
+    const std::string failure = OpenRecordSetSource(srcProjectFile);
     return ReportUnsupported(
-        RecordSetDoc, srcProjectFile,
-        [](const pugi::xml_document& doc) {
-            return static_cast<bool>(doc.select_node("/project/MultiLink/Extra"));
-        },
+        failure, RecordSetDoc,
+        [](pugi::xml_node doc) { return static_cast<bool>(doc.select_node("/project/MultiLink/Extra")); },
         "STR_3529", "MultiLinkError");
 }
 
 int CConverPrj::ConverWebSet(std::string srcProjectFile) {
+    const std::string failure = OpenRecordSetSource(srcProjectFile);
     return ReportUnsupported(
-        RecordSetDoc, srcProjectFile,
-        [](const pugi::xml_document& doc) {
-            return static_cast<bool>(doc.select_node("/project/WebSet/Alarm"));
-        },
+        failure, RecordSetDoc,
+        [](pugi::xml_node doc) { return static_cast<bool>(doc.select_node("/project/WebSet/Alarm")); },
         "STR_3528", "WebserverError");
 }
 
@@ -108,7 +106,7 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
     const std::string label = LangText("STR_3532");
     const RecordSetFailureTexts texts{kDiscPart, "STR_3533", "未加载到Mavo的ReportRecord.xml",
                                       "加载QX的ReportRecord.xml", "转化圆盘记录图保存失败"};
-    if (const std::string reason = LoadXmlOrReason(RecordSetDoc, srcProjectFile); !reason.empty()) {
+    if (const std::string reason = OpenRecordSetSource(srcProjectFile); !reason.empty()) {
         MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << reason);
         ReportRecordSetNotRead(texts, srcProjectFile, reason);
         return -1;

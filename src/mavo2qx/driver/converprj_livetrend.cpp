@@ -141,7 +141,7 @@ int CConverPrj::ConverTrend(std::string srcProjectFile) {
     const RecordSetFailureTexts texts{kLiveTrends.part, "STR_3507", "未加载到Mavo的ReportRecord.xml",
                                       "未加载到QX的ReportRecord.xml", "转化趋势图保存失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadTrend(trends); },
+        OpenRecordSetSource(srcProjectFile), srcProjectFile, TargetDir, texts, [&] { ReadTrend(trends); },
         [&](pugi::xml_node project) {
             pugi::xml_node set = FreshRecordSetSection(project, "LiveTrendSet");
             for (const _TrendInfo& trend : trends)
@@ -155,7 +155,7 @@ int CConverPrj::ConverXYTrend(std::string srcProjectFile) {
     const RecordSetFailureTexts texts{kXYTrends.part, "STR_3513", "未加载到Mavo的ReportRecord.xml失败",
                                       "未加载到QX的ReportRecord.xml失败", "转化XY趋势图保存失败"};
     return AppendRecordSet(
-        RecordSetDoc, srcProjectFile, TargetDir, texts, [&] { ReadXYTrend(trends); },
+        OpenRecordSetSource(srcProjectFile), srcProjectFile, TargetDir, texts, [&] { ReadXYTrend(trends); },
         [&](pugi::xml_node project) {
             pugi::xml_node set = FreshRecordSetSection(project, "HisXYTrendSet");
             for (_TrendInfo& trend : trends) {

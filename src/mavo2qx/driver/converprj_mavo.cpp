@@ -42,6 +42,10 @@ std::optional<std::vector<std::string>> ReadTargetFontSizes(const std::filesyste
 
 } // namespace
 
+pugi::xml_node CConverPrj::SrcProjectElement() const {
+    return SrcPrjDoc.find_child([](const pugi::xml_node& node) { return node.type() == pugi::node_element; });
+}
+
 std::string CConverPrj::TargetFileName(const std::filesystem::path& file) const {
     return NameBelow(file, TargetDir);
 }
@@ -56,6 +60,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     SourceUserProtoFile = mavo.m_userProtoPath;
     qx.m_groupPartName = mavo.m_groupPartName;
     PictureQueue.clear();
+    m_drawingFolders = CFolderIndex();
     DrawingProblems.clear();
     RenderSectionStarted = false;
     PanelWidth = portrait ? hmiInfo.Height : hmiInfo.Width;
@@ -78,7 +83,24 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     FailureText.clear();
     PostProgress(10);
 
-    if (const std::string reason = LoadXmlOrReason(SrcPrjDoc, mavo.m_prjFilePath); !reason.empty()) {
+    // The reader's lookup and document serve the whole conversion: each folder of the source project is
+    // read once, and its project file parsed once. Both are the reader's, used only while this runs.
+    struct BorrowedFromReader {
+        CConverPrj& converter;
+        ~BorrowedFromReader() {
+            converter.m_sourceFolder = nullptr;
+            converter.SrcPrjDoc = {};
+            converter.RecordSetDoc = {};
+        }
+    } borrowed{*this};
+    m_sourceFolder = &mavo.Folder();
+    SrcPrjDoc = mavo.m_prjDoc;
+    if (mavo.m_nLoaded == 0 || !SrcProjectElement()) {
+        // A reader that did not load its project file: it knows which file and why.
+        pugi::xml_parse_result unread;
+        unread.status = pugi::status_no_document_element;
+        const std::string reason =
+            mavo.GetLoadFailure().empty() ? unread.description() : mavo.GetLoadFailure();
         MAVO_LOG_ERROR("Failed to load Mavo project file: " << reason);
         FailureText = FormatLangText("STR_9413", mavo.m_prjFilePath.string(), reason);
         return -1;

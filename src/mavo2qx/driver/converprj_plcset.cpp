@@ -51,7 +51,7 @@ void RenamePort(pugi::xml_node commSet, std::string_view port, int portDeal, int
 } // namespace
 
 int CConverPrj::ConverPlcSet() {
-    const std::string model = SrcPrjDoc.document_element().child("HmiSet").attribute("Type").value();
+    const std::string model = SrcProjectElement().child("HmiSet").attribute("Type").value();
     _ConHmiTypeInfo hmiType;
     const bool knownModel = GetConHmiType(model, hmiType);
     const int portDeal = knownModel ? hmiType.PortDeal : -1;

@@ -48,6 +48,16 @@ int CConverPrj::ConverRecordSets(std::string srcProjectFile) {
     return 0;
 }
 
+std::string CConverPrj::OpenRecordSetSource(const std::string& srcProjectFile) {
+    if (SrcPrjDoc && srcProjectFile == SourcePrjFile) {
+        RecordSetDoc = SrcPrjDoc;
+        return {};
+    }
+    const std::string reason = LoadXmlOrReason(m_recordSetSource, srcProjectFile);
+    RecordSetDoc = reason.empty() ? pugi::xml_node(m_recordSetSource) : pugi::xml_node();
+    return reason;
+}
+
 std::string CConverPrj::ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText) {
     errCode = 0;
     errText.clear();
@@ -140,13 +150,13 @@ void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, std::string_v
         FormatLangText("STR_9412", LangText(texts.titleId), std::string(fileName), std::string(reason)));
 }
 
-int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
+int AppendRecordSet(std::string_view sourceFailure, const std::string& srcProjectFile,
                     std::string_view targetDir, const RecordSetFailureTexts& texts,
                     const std::function<void()>& read,
                     const std::function<void(pugi::xml_node project)>& write) {
-    if (const std::string reason = LoadXmlOrReason(sourceDoc, srcProjectFile); !reason.empty()) {
-        MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << reason);
-        ReportRecordSetNotRead(texts, srcProjectFile, reason);
+    if (!sourceFailure.empty()) {
+        MAVO_LOG_ERROR(texts.sourceNotLoaded << ": " << sourceFailure);
+        ReportRecordSetNotRead(texts, srcProjectFile, sourceFailure);
         return -1;
     }
     read();

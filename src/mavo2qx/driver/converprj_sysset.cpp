@@ -33,7 +33,7 @@ struct UnsupportedSetting {
 int CConverPrj::ConverSysSet() {
     AddSectionInfo(2, "SysControlError", LangText("STR_4026"));
     const pugi::xml_node target = DstPrjDoc.document_element().child("SysSet");
-    const pugi::xml_node source = SrcPrjDoc.document_element().child("SysSet");
+    const pugi::xml_node source = SrcProjectElement().child("SysSet");
     if (!target || !source)
         return -1;
 

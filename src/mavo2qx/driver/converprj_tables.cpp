@@ -75,11 +75,18 @@ std::string CConverPrj::TableLoadFailure() const {
 }
 
 int CConverPrj::InitAddrLibTag(const std::filesystem::path& srcPrjFile) {
+    // A project that does not load simply has no names and no connections.
+    pugi::xml_document doc;
+    LoadXmlAnyEncoding(doc, srcPrjFile);
+    return InitAddrLibTag(doc);
+}
+
+int CConverPrj::InitAddrLibTag(const pugi::xml_node& srcPrjDoc) {
     if (TablesStatus == -1) {
         MAVO_LOG_ERROR("初始化地址库标签失败");
         return -1;
     }
-    AddrConver.LoadAddrLibNames(srcPrjFile);
+    AddrConver.LoadAddrLibNames(srcPrjDoc);
     AddrConver.InitRegisterMap();
     return 0;
 }

@@ -20,7 +20,7 @@ constexpr const char* kUserProtoFile = "UserProtoInfo.xml";
 constexpr std::string_view kUserProtoPart = "UserProtoInfo";
 
 // Reports one error when the setting of a source section is on. -1 no such section, -2 reported, else 0.
-int CheckUnsupportedSection(const pugi::xml_document& source, const char* xpath, const char* attr, int level,
+int CheckUnsupportedSection(const pugi::xml_node& source, const char* xpath, const char* attr, int level,
                             std::string_view partName, std::string_view strId) {
     const pugi::xml_node section = source.select_node(xpath).node();
     if (!section)

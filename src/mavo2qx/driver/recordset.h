@@ -158,10 +158,10 @@ void ReportRecordSetNotRead(const RecordSetFailureTexts& texts, std::string_view
 void ReportRecordSetNotWritten(const RecordSetFailureTexts& texts, std::string_view fileName,
                                std::string_view reason);
 
-// The steps the sets appended to the record-set file share: load the source's record sets into `sourceDoc`
-// (-1), `read` them (it may report), open the target file (-2), `write` into its `project` element and save
-// it (-3). 0 on success; each failure is logged and reported.
-int AppendRecordSet(pugi::xml_document& sourceDoc, const std::string& srcProjectFile,
+// The steps the sets appended to the record-set file share: the source's record sets opened (-1 when they
+// were not: `sourceFailure` says why), `read` them (it may report), open the target file (-2), `write` into
+// its `project` element and save it (-3). 0 on success; each failure is logged and reported.
+int AppendRecordSet(std::string_view sourceFailure, const std::string& srcProjectFile,
                     std::string_view targetDir, const RecordSetFailureTexts& texts,
                     const std::function<void()>& read,
                     const std::function<void(pugi::xml_node project)>& write);

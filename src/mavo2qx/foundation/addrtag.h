@@ -92,10 +92,12 @@ public:
 
     // ---- Tables of the project being converted --------------------------------------------------
 
-    // Loads the project file and takes the names of its address library. Always 0: a project that
-    // does not load simply has no names (and no connections for InitRegisterMap).
+    // Loads the project file and takes the names of its address library and its PLC connections. Always
+    // 0: a project that does not load simply has no names (and no connections for InitRegisterMap).
     int LoadAddrLibNames(const std::filesystem::path& projectFile);
-    // Rebuilds the register map from the connections of the project LoadAddrLibNames loaded. Always 0.
+    // The same from the project file's document (parsed once for the whole conversion).
+    int LoadAddrLibNames(const pugi::xml_node& projectDoc);
+    // Rebuilds the register map from the connections of the project LoadAddrLibNames read. Always 0.
     int InitRegisterMap();
     // Appends the register rows of conversion-table row `row` (1-based). Always 0.
     int LoadPlcRegisterMap(int row);
@@ -155,7 +157,8 @@ private:
     void AppendRegisterRow(const _RegisterMapInfo& info, bool checkDuplicate);
 
     pugi::xml_document m_convTableDoc; // PLCConverTable.xml, read again for every project
-    pugi::xml_document m_projectDoc;   // the project file of the conversion being prepared
+    // The PLC connections (type and driver) of the project of the conversion being prepared.
+    std::vector<std::pair<std::string, std::string>> m_projectConnections;
     std::set<std::string, std::less<>> m_registerTypes;
     std::set<std::string, std::less<>> m_addrLibNames;
     std::vector<_RegisterMapInfo> m_registerMap;

@@ -99,14 +99,23 @@ void CAddrConver::AddPlcProtocol(int row, std::string_view SrcPlctype, std::stri
 }
 
 int CAddrConver::LoadAddrLibNames(const std::filesystem::path& projectFile) {
-    m_addrLibNames.clear();
-    m_projectDoc.reset();
     // A project that does not load leaves an empty document: no names and no connections.
-    LoadXmlAnyEncoding(m_projectDoc, projectFile);
-    for (const pugi::xpath_node& name : m_projectDoc.select_nodes("/project/AddressLib/Address/@Name")) {
+    pugi::xml_document projectDoc;
+    LoadXmlAnyEncoding(projectDoc, projectFile);
+    return LoadAddrLibNames(projectDoc);
+}
+
+int CAddrConver::LoadAddrLibNames(const pugi::xml_node& projectDoc) {
+    m_addrLibNames.clear();
+    for (const pugi::xpath_node& name : projectDoc.select_nodes("/project/AddressLib/Address/@Name")) {
         if (*name.attribute().value() != '\0') {
             m_addrLibNames.emplace(name.attribute().value());
         }
+    }
+    m_projectConnections.clear();
+    for (const pugi::xpath_node& node : projectDoc.select_nodes("/project/PlcSet/Connection/PLC")) {
+        m_projectConnections.emplace_back(node.node().attribute("Type").as_string(),
+                                          node.node().attribute("Driver").as_string());
     }
     return 0;
 }
@@ -114,14 +123,12 @@ int CAddrConver::LoadAddrLibNames(const std::filesystem::path& projectFile) {
 int CAddrConver::InitRegisterMap() {
     std::vector<std::pair<std::string, std::string>> connections{
         {std::string(kSimulatorPlcType), std::string(kSimulatorPlcDriver)}};
-    for (const pugi::xpath_node& node : m_projectDoc.select_nodes("/project/PlcSet/Connection/PLC")) {
-        std::string type = node.node().attribute("Type").as_string();
-        std::string driver = node.node().attribute("Driver").as_string();
+    for (const auto& [type, driver] : m_projectConnections) {
         // Simulator connections are already covered by the first pair.
         if ((type == kSimulatorPlcType || type == "KORVANET KORVANET") && driver == kSimulatorPlcDriver) {
             continue;
         }
-        connections.emplace_back(std::move(type), std::move(driver));
+        connections.emplace_back(type, driver);
     }
     m_registerMap.clear();
     for (const auto& connection : connections) {

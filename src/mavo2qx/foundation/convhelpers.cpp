@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -69,12 +70,18 @@ std::string& ParseCharSizeList(std::string& text) {
             break;
         start = end + 1;
     }
-    std::string result;
+    const auto slot = [&](std::size_t i) { return tokens >= 2 ? slots[i] : slots[0]; };
+    std::size_t size = slots.size() - 1;
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (i > 0) {
-            result += kLangSep;
-        }
-        result += tokens >= 2 ? slots[i] : slots[0];
+        size += slot(i).size();
+    }
+    // Put together in place: every label of every part has its sizes rewritten.
+    std::string result(size, kLangSep);
+    char* out = result.data();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const std::string_view piece = slot(i);
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size() + 1;
     }
     text = std::move(result);
     return text;
@@ -118,7 +125,11 @@ std::string ReadPrjHmiSet(const fs::path& prjFile, int& width, int& height) {
     if (LoadXmlAnyEncoding(doc, prjFile).status != pugi::status_ok) {
         return std::string();
     }
-    const pugi::xml_node hmiSet = doc.child("project").child("HmiSet");
+    return ReadPrjHmiSet(doc, width, height);
+}
+
+std::string ReadPrjHmiSet(const pugi::xml_node& prjDoc, int& width, int& height) {
+    const pugi::xml_node hmiSet = prjDoc.child("project").child("HmiSet");
     if (!hmiSet) {
         return std::string();
     }

@@ -35,6 +35,8 @@ std::string ReadCodeOem(const std::filesystem::path& editorProgram);
 // outputs; empty when either is below 240. A file that does not load or has no HmiSet gives an empty text
 // and leaves the outputs as they were.
 std::string ReadPrjHmiSet(const std::filesystem::path& prjFile, int& width, int& height);
+// The same from the project file's document.
+std::string ReadPrjHmiSet(const pugi::xml_node& prjDoc, int& width, int& height);
 
 // What the source-information button shows of a project.
 struct _SrcPrjInfo {

@@ -97,12 +97,22 @@ bool ListPrintfConversions(std::string_view text, std::vector<std::string>& conv
     return true;
 }
 
-bool JoinSingleText(std::string_view text, std::string_view arg, std::string& out) {
-    const std::size_t at = text.find('%');
-    if (at == std::string_view::npos || text.substr(at, 2) != "%s" ||
-        text.find('%', at + 2) != std::string_view::npos)
+bool JoinTexts(std::string_view text, std::initializer_list<std::string_view> args, std::string& out) {
+    std::size_t size = text.size();
+    for (const std::string_view arg : args)
+        size += arg.size();
+    out.clear();
+    out.reserve(size);
+    auto arg = args.begin();
+    std::size_t from = 0;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', from)) {
+        if (text.substr(at, 2) != "%s" || arg == args.end())
+            return false;
+        out.append(text.substr(from, at - from)).append(*arg++);
+        from = at + 2;
+    }
+    if (arg != args.end())
         return false;
-    out.reserve(text.size() - 2 + arg.size());
-    out.append(text.substr(0, at)).append(arg).append(text.substr(at + 2));
+    out.append(text.substr(from));
     return true;
 }

@@ -39,15 +39,16 @@ std::string WithArguments(std::string_view text, std::initializer_list<std::stri
 std::string Fallback(std::string_view text, std::string_view reason, std::initializer_list<std::string> args);
 } // namespace format_detail
 
-// A template whose only "%" is one "%s", filled with one text: joined in place of the conversion, which
-// gives what fmt::sprintf gives. Captions of tens of thousands of parts are made this way.
-bool JoinSingleText(std::string_view text, std::string_view arg, std::string& out);
+// A template whose every "%" is a "%s", one for each of the texts: the texts joined in place of the
+// conversions, which gives what fmt::sprintf gives. False (with `out` unusable) for any other template.
+// Captions of tens of thousands of parts and their findings are made this way.
+bool JoinTexts(std::string_view text, std::initializer_list<std::string_view> args, std::string& out);
 
 template <typename... Args>
 std::string FormatWString(std::string_view text, const Args&... args) {
-    if constexpr (sizeof...(Args) == 1 && (format_detail::kIsText<Args> && ...)) {
+    if constexpr (sizeof...(Args) >= 1 && (format_detail::kIsText<Args> && ...)) {
         std::string out;
-        if (JoinSingleText(text, std::string_view(args...), out))
+        if (JoinTexts(text, {std::string_view(args)...}, out))
             return out;
     }
     try {

@@ -79,6 +79,20 @@ void CMavo::NoteRefusedScreen(int screenNo, std::string_view screenFile) {
 }
 
 int CMavo::LoadPrjFile(const fs::path& prjFile) {
+    pugi::xml_document parsed;
+    std::string reason;
+    // A reader that refuses to load does not read the file.
+    if (m_nStatus != -1 && m_nLoaded == 0 && IsPathExist(m_fontLibPath)) {
+        reason = LoadXmlOrReason(parsed, prjFile);
+    }
+    return ReadPrjFile(prjFile, std::move(parsed), reason);
+}
+
+int CMavo::LoadPrjFile(const fs::path& prjFile, pugi::xml_document parsed) {
+    return ReadPrjFile(prjFile, std::move(parsed), {});
+}
+
+int CMavo::ReadPrjFile(const fs::path& prjFile, pugi::xml_document parsed, const std::string& loadFailure) {
     if (m_nStatus == -1 || m_nLoaded != 0) {
         return -1;
     }
@@ -87,11 +101,12 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
         NoteLoadFailure(m_fontLibPath, LangText("STR_1095"));
         return -1;
     }
-    if (const std::string reason = LoadXmlOrReason(m_prjDoc, prjFile); !reason.empty()) {
-        NoteLoadFailure(prjFile, reason);
+    if (!loadFailure.empty()) {
+        NoteLoadFailure(prjFile, loadFailure);
         MAVO_LOG_ERROR("加载Mavo工程文件失败: " << m_loadFailure);
         return -2;
     }
+    m_prjDoc = std::move(parsed);
     m_nLoaded = 1;
     m_prjFilePath = prjFile;
 

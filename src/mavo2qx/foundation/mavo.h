@@ -48,6 +48,12 @@ public:
     // loaded, or its font library is missing; -2 when the project file does not load; -3 when it lists no
     // screen; -5 when a listed screen file fails to load.
     int LoadPrjFile(const std::filesystem::path& prjFile);
+    // The same with the project file already parsed (LoadXmlOrReason): the reader keeps the document, and
+    // the conversion reads it from here; the file is parsed once per conversion.
+    int LoadPrjFile(const std::filesystem::path& prjFile, pugi::xml_document parsed);
+
+    // The lookup of the project's files, which the whole conversion shares.
+    CProjectFolder& Folder() { return m_folder; }
 
     // Why LoadPrjFile() failed, for the user: the file and what is wrong with it (empty when it did not
     // fail).
@@ -104,6 +110,9 @@ private:
     // The file a project names below the source folder: the existing one (any case, CP936 names) or, when
     // there is none, the plain join. nullopt for a name that leads out of the folder.
     std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName);
+    // LoadPrjFile() with the project file parsed, or why it did not load (`loadFailure`).
+    int ReadPrjFile(const std::filesystem::path& prjFile, pugi::xml_document parsed,
+                    const std::string& loadFailure);
     // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file.
     int LoadScreenFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script,
                        GroupList& groups, std::string& buffer);

@@ -1,5 +1,6 @@
 #include "foundation/pathjoin.h"
 
+#include "foundation/folderindex.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
 
@@ -8,8 +9,13 @@
 
 namespace {
 
-// The components of a name, "." and empty ones dropped.
-std::vector<std::string_view> Components(std::string_view name) {
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::vector<std::string_view> NameComponents(std::string_view name) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -25,44 +31,6 @@ std::vector<std::string_view> Components(std::string_view name) {
     }
     return parts;
 }
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The entry of `folder` that the component `part` (UTF-8) names: spelt exactly in UTF-8 or in CP936,
-// else in either spelling ignoring ASCII case. The case is compared on the decoded name, as the bytes
-// of a CP936 character may look like ASCII letters.
-std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& folder, std::string_view part) {
-    std::error_code ec;
-    std::filesystem::path exact = folder / std::filesystem::path(part);
-    if (std::filesystem::exists(exact, ec)) {
-        return exact;
-    }
-    const std::string ansi = Utf8ToAnsi(part);
-    const bool hasAnsiForm = ansi != part && AnsiToUtf8(ansi) == part;
-    if (hasAnsiForm) {
-        exact = folder / std::filesystem::path(ansi);
-        if (std::filesystem::exists(exact, ec)) {
-            return exact;
-        }
-    }
-    std::optional<std::string> found;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().native();
-        const bool match = EqualsNoCase(entry, part) ||
-                           (hasAnsiForm && !IsValidUtf8(entry) && EqualsNoCase(AnsiToUtf8(entry), part));
-        if (match && (!found || entry < *found)) {
-            found = std::move(entry);
-        }
-    }
-    if (!found) {
-        return std::nullopt;
-    }
-    return folder / *found;
-}
-
-} // namespace
 
 std::string NormalizeSeparators(std::string_view name) {
     std::string out(name);
@@ -80,7 +48,7 @@ bool IsSafeRelativeName(std::string_view name) {
         name.find_first_of(std::string_view(":\0", 2)) != std::string_view::npos) {
         return false;
     }
-    const std::vector<std::string_view> parts = Components(name);
+    const std::vector<std::string_view> parts = NameComponents(name);
     return !parts.empty() && std::find(parts.begin(), parts.end(), "..") == parts.end();
 }
 
@@ -90,7 +58,7 @@ std::optional<std::filesystem::path> JoinChecked(const std::filesystem::path& ba
         return std::nullopt;
     }
     std::filesystem::path out = base;
-    for (const std::string_view part : Components(name)) {
+    for (const std::string_view part : NameComponents(name)) {
         out /= std::filesystem::path(part);
     }
     return out;
@@ -102,15 +70,11 @@ std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& 
     if (!exact || std::filesystem::exists(*exact, ec)) {
         return exact;
     }
-    std::filesystem::path current = base;
-    for (const std::string_view part : Components(name)) {
-        std::optional<std::filesystem::path> next = FindEntry(current, part);
-        if (!next) {
-            return std::nullopt;
-        }
-        current = std::move(*next);
+    std::optional<CFolderIndex::Found> found = CFolderIndex().Resolve(base, name);
+    if (!found) {
+        return std::nullopt;
     }
-    return current;
+    return std::move(found->path);
 }
 
 std::filesystem::path DiskPathOf(std::string_view text) {

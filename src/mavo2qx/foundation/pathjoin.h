@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The folders and the file of a name, "\" or "/" between them; "." and empty components dropped.
+std::vector<std::string_view> NameComponents(std::string_view name);
 
 // The name with every "\" turned into "/".
 std::string NormalizeSeparators(std::string_view name);
@@ -21,10 +25,11 @@ bool IsSafeRelativeName(std::string_view name);
 std::optional<std::filesystem::path> JoinChecked(const std::filesystem::path& base, std::string_view name);
 
 // The existing file or folder that `name` (UTF-8) means below `base`: the exact path when it exists,
-// otherwise the one found component by component. A component matches an entry of the same name in
-// UTF-8 or in CP936 bytes (a folder made on Chinese Windows and unpacked here keeps its names in CP936),
-// spelt exactly or else ignoring the case of ASCII letters (the first in sorted order when several
-// differ only in case). nullopt for a refused name or when nothing matches.
+// otherwise the one found component by component (as CFolderIndex finds it, reading each folder on the way
+// once; a caller that looks up many names keeps a CFolderIndex of its own). A component matches an entry of
+// the same name in UTF-8 or in CP936 bytes (a folder made on Chinese Windows and unpacked here keeps its
+// names in CP936), spelt exactly or else ignoring the case of ASCII letters (the first in sorted order when
+// several differ only in case). nullopt for a refused name or when nothing matches.
 std::optional<std::filesystem::path> ResolveNoCase(const std::filesystem::path& base, std::string_view name);
 
 // The file or folder that a path given as text means (a path the history, a report or a message names, all

@@ -3,13 +3,15 @@
 // unpacked here, in CP936 bytes; a hostile project names files outside its folder or puts links there
 // that lead out of it. Every file the converter reads from a project is found here: a name that would
 // leave the folder, by its spelling or through a link, is refused and never read.
+//
+// One lookup serves a whole conversion (the reader, the picture library, the sections): each folder of the
+// project is read once, however many names are looked up in it.
 #pragma once
 
+#include "foundation/folderindex.h"
+
 #include <filesystem>
-#include <map>
-#include <string>
 #include <string_view>
-#include <unordered_set>
 
 class CProjectFolder {
 public:
@@ -29,13 +31,11 @@ public:
 
     // The file or folder that `relativeName` (UTF-8, "\" or "/" between folders) means below the project
     // folder: found by its exact name, else component by component in any case and in its CP936
-    // spelling (ResolveNoCase). A refusal is logged.
+    // spelling (CFolderIndex). A refusal is logged.
     Lookup Find(std::string_view relativeName);
 
 private:
     std::filesystem::path m_folder;
     std::filesystem::path m_canonicalFolder; // the folder with its links resolved, once
-    // The folders of files met that are no links, each with the names of its plain files: the usual
-    // lookup, an exact name in such a folder, needs no further look at the disk.
-    std::map<std::filesystem::path, std::unordered_set<std::string>> m_plainFolders;
+    CFolderIndex m_index;
 };

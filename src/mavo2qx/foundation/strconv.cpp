@@ -63,15 +63,26 @@ bool IsValidUtf8(std::string_view text) {
         return w;
     };
     while (p < end) {
-        // Project files are mostly ASCII: 64 or 8 bytes without a high bit are passed at once.
-        if (end - p >= 64 && ((word(p) | word(p + 8) | word(p + 16) | word(p + 24) | word(p + 32) |
-                               word(p + 40) | word(p + 48) | word(p + 56)) &
-                              kHighBits) == 0) {
-            p += 64;
+        const auto lead = static_cast<unsigned char>(p[0]);
+        if (lead < 0x80) {
+            // Project files are mostly ASCII: 64 or 8 bytes without a high bit are passed at once.
+            if (end - p >= 64 && ((word(p) | word(p + 8) | word(p + 16) | word(p + 24) | word(p + 32) |
+                                   word(p + 40) | word(p + 48) | word(p + 56)) &
+                                  kHighBits) == 0) {
+                p += 64;
+            } else if (end - p >= 8 && (word(p) & kHighBits) == 0) {
+                p += 8;
+            } else {
+                ++p;
+            }
             continue;
         }
-        if (end - p >= 8 && (word(p) & kHighBits) == 0) {
-            p += 8;
+        // The texts of the language files and of Chinese projects are mostly characters of three bytes: a
+        // lead byte that can start neither an overlong form nor a surrogate, and two continuation bytes.
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 &&
+            (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80 &&
+            (static_cast<unsigned char>(p[2]) & 0xC0) == 0x80) {
+            p += 3;
             continue;
         }
         if (DecodeUtf8Char(p, cp, end) != kUtf8Ok) {

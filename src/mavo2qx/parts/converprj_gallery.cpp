@@ -2,32 +2,28 @@
 // "Bmp<n>_<state>.dat" of the target library with the number n = source number + 100, above the template's
 // built-in pictures; G_Picture.xml lists it. Part pictures rendered later are numbered after the highest.
 #include "driver/converprj.h"
-#include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
-#include "foundation/pathjoin.h"
 #include "foundation/projectfolder.h"
 #include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
-#include "parts/imaging/decoders.h"
-#include "parts/imaging/picture_scrambler.h"
-#include "parts/imaging/png_writer.h"
+#include "parts/gallerypictures.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <map>
-#include <span>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
-using namespace mavo2qx::imaging;
 
 namespace {
 
@@ -49,6 +45,28 @@ struct SourcePicture {
 // An error of the picture library, below its section's item.
 void AddGalleryError(const std::string& caption) {
     AddReportError(kReportLevel2, kReportLevel3, -1, std::nullopt, "G_bmplib", caption);
+}
+
+// The BmpIndex among the attributes of a node, which are sorted by name; nullptr when there is none. Every
+// node of every part is looked at: the names are told apart by their first letter before any is compared
+// whole.
+const AttrText* BmpIndexOf(const MavoAttrMap& attrs) {
+    constexpr const char* kName = "BmpIndex";
+    auto begin = attrs.begin();
+    auto end = attrs.end();
+    while (begin != end) {
+        const auto middle = begin + (end - begin) / 2;
+        const char* name = middle->first.c_str();
+        const int order =
+            name[0] != kName[0] ? static_cast<unsigned char>(name[0]) - kName[0] : std::strcmp(name, kName);
+        if (order == 0)
+            return &middle->second;
+        if (order < 0)
+            begin = middle + 1;
+        else
+            end = middle;
+    }
+    return nullptr;
 }
 
 void SetAttr(pugi::xml_node node, const char* name, long long value) {
@@ -147,8 +165,21 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     }
     SetAttr(targetLibrary, "CurBmpTotal", curTotal + kBuiltInPictures);
 
+    const fs::path targetLibraryDir = fs::path(TargetDir) / "G_Picture" / "G_bmplib";
     std::error_code ec;
-    fs::create_directories(fs::path(TargetDir) / "G_Picture" / "G_bmplib", ec);
+    fs::create_directories(targetLibraryDir, ec);
+    // A conversion looks up the project's files through the reader's lookup; a library converted on its
+    // own has one of its own.
+    std::optional<CProjectFolder> ownFolder;
+    CGalleryPictures files(m_sourceFolder != nullptr ? *m_sourceFolder : ownFolder.emplace(SourceDir),
+                           targetLibraryDir);
+    for (const SourcePicture& picture : pictures) {
+        if (picture.StatusCount == 1)
+            files.Plan(picture.FileName, picture.Transparent, picture.TransColor);
+        else
+            for (const auto& [state, stateFile] : picture.States)
+                files.Plan(stateFile, picture.Transparent, picture.TransColor);
+    }
     int largest = 0;
     for (const SourcePicture& picture : pictures) {
         const int number = picture.Id + kNumberOffset;
@@ -159,7 +190,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
             bmp.append_attribute("szFilename") = file.c_str();
             bmp.append_attribute("nId") = number;
             bmp.append_attribute("nTotalStatus") = 1;
-            HandleBmpFile(picture.FileName, file, picture.Transparent, picture.TransColor);
+            HandleBmpFile(files, picture.FileName, file, picture.Transparent, picture.TransColor);
             continue;
         }
         bmp.append_attribute("szFilename") = FormatWString("Bmp%d", number).c_str();
@@ -170,7 +201,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
             pugi::xml_node status = bmp.append_child("MulStatus");
             status.append_attribute("szFilename") = file.c_str();
             status.append_attribute("dwMID") = state;
-            HandleBmpFile(stateFile, file, picture.Transparent, picture.TransColor);
+            HandleBmpFile(files, stateFile, file, picture.Transparent, picture.TransColor);
         }
     }
     // Rendered part pictures are numbered after the highest number written, so none is handed out twice
@@ -202,8 +233,8 @@ void CConverPrj::ReserveReferencedPictures(const CMavo& mavo) {
     auto considerParts = [&](const PartList& parts) {
         for (const _mavoPartInfo& part : parts)
             for (const auto& [node, attrs] : part.Nodes)
-                if (const auto bmp = attrs.find(std::string_view("BmpIndex")); bmp != attrs.end())
-                    consider(bmp->second.view());
+                if (const AttrText* bmp = BmpIndexOf(attrs))
+                    consider(bmp->view());
     };
     for (const auto& [file, parts] : mavo.m_parts)
         considerParts(parts);
@@ -218,66 +249,12 @@ void CConverPrj::ReserveReferencedPictures(const CMavo& mavo) {
             static_cast<std::int32_t>(std::max<std::int64_t>(HighestPictureId, highest + kNumberOffset));
 }
 
-int CConverPrj::HandleBmpFile(std::string srcFile, std::string dstFile, bool transparent,
-                              uint32_t transColor) {
-    const std::string reason = WriteGalleryPicture(srcFile, dstFile, transparent, transColor);
+int CConverPrj::HandleBmpFile(CGalleryPictures& pictures, std::string srcFile, std::string dstFile,
+                              bool transparent, uint32_t transColor) {
+    const std::string reason = pictures.Write(srcFile, dstFile, transparent, transColor);
     if (reason.empty())
         return 0;
     // The picture comes from the user's project: say which one the new project lacks, and why.
     AddReportAlarm(kReportLevel2, kReportLevel3, -1, "G_bmplib", FormatLangText("STR_2501", srcFile, reason));
     return -1;
-}
-
-std::string CConverPrj::WriteGalleryPicture(const std::string& srcFile, const std::string& dstFile,
-                                            bool transparent, uint32_t transColor) {
-    // The file name comes from the source project: it must name a file inside the project's picture
-    // folder, and is looked up as every other file of the project is (any case, CP936 names, no link
-    // that leads out of the project).
-    CProjectFolder project{fs::path(SourceDir)};
-    const CProjectFolder::Lookup source = IsSafeRelativeName(srcFile)
-                                              ? project.Find("G_Picture/G_bmplib/" + srcFile)
-                                              : CProjectFolder::Lookup{CProjectFolder::Status::Outside, {}};
-    if (source.status == CProjectFolder::Status::Outside) {
-        MAVO_LOG_ERROR("图库文件在工程文件夹之外, 未读取: " << srcFile);
-        return LangText("STR_2503");
-    }
-    if (source.status == CProjectFolder::Status::Missing) {
-        MAVO_LOG_ERROR("图库文件不存在: " << source.path.string());
-        return LangText("STR_2504");
-    }
-    const fs::path targetPath = fs::path(TargetDir) / "G_Picture" / "G_bmplib" / dstFile;
-
-    std::string bytes;
-    if (const std::error_code error = ReadFileBytes(source.path, bytes, kMaxPictureFileBytes)) {
-        MAVO_LOG_ERROR("图库文件无法读取: " << source.path.string() << ": " << error.message());
-        return FormatLangText("STR_2505", error.message());
-    }
-    DecodeResult decoded =
-        DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    if (!decoded) {
-        MAVO_LOG_ERROR("图库图片无法解码: " << source.path.string() << ": " << decoded.error);
-        return FormatLangText("STR_2506", decoded.error);
-    }
-    Picture& picture = *decoded.picture;
-    if (transparent) {
-        const std::uint8_t red = transColor & 0xFF;
-        const std::uint8_t green = (transColor >> 8) & 0xFF;
-        const std::uint8_t blue = (transColor >> 16) & 0xFF;
-        for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
-            if (picture.rgba[i] == red && picture.rgba[i + 1] == green && picture.rgba[i + 2] == blue)
-                picture.rgba[i + 3] = 0;
-    }
-
-    std::string png;
-    std::string error;
-    if (!EncodePng(picture, png, error)) {
-        MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << error);
-        return FormatLangText("STR_2507", error);
-    }
-    ScramblePicture(std::span(reinterpret_cast<std::uint8_t*>(png.data()), png.size()));
-    if (const std::error_code written = WriteFileAtomic(targetPath, png)) {
-        MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << written.message());
-        return FormatLangText("STR_2507", written.message());
-    }
-    return {};
 }

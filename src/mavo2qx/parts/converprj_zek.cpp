@@ -137,13 +137,15 @@ int CConverPrj::ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo
         LoadGalleryNameMap(name, DataDir() / "ZEKPath.xml");
         const fs::path folder = DataDir() / "zek" / (group == kGroupDisplay ? "Display" : "Switch");
         // The name comes from the source project: it must stay inside the drawing folder. Projects made
-        // on Windows may spell it in another case than the shipped file.
+        // on Windows may spell it in another case than the shipped file; each drawing folder is read once
+        // per conversion, however many parts name their drawings so.
         const std::optional<fs::path> joined = JoinChecked(folder, name);
         if (!joined) {
             MAVO_LOG_ERROR("图片：" << figure->view() << "不在图形库中");
             return -1;
         }
-        drawing = ResolveNoCase(folder, name).value_or(*joined).string();
+        const std::optional<CFolderIndex::Found> found = m_drawingFolders.Resolve(folder, name);
+        drawing = (found ? found->path : *joined).string();
     }
 
     if (const AttrText* border = GeneralAttr(srcNodes, "BorderColor"))

@@ -146,8 +146,19 @@ TEST_F(DriverTest, SecondConversionKeepsNothingOfTheFirst) {
     EXPECT_TRUE(sink.WithCaption("old message").empty());
 }
 
-TEST_F(DriverTest, FailsWhenTheSourceProjectFileDoesNotLoad) {
-    EXPECT_EQ(Convert(false, [](DriverTest& t) { std::ofstream(t.source / "Line1.hmp") << "<project"; }), -1);
+// The project file is parsed once, by the reader: the driver and the record sets convert the reader's
+// document, whatever the file holds by then; without one the driver stops.
+TEST_F(DriverTest, ConvertsTheProjectDocumentTheReaderParsed) {
+    ASSERT_EQ(Convert(false, [](DriverTest& t) { std::ofstream(t.source / "Line1.hmp") << "<project"; }), 0);
+    EXPECT_EQ(converter.SimulatorConnections, std::set<int32_t>{2});
+    EXPECT_TRUE(fs::exists(target / "ReportRecord.xml"));
+
+    std::ofstream(source / "Line1.hmp") << "<project";
+    mavo = std::make_unique<CMavo>(source);
+    EXPECT_EQ(mavo->LoadPrjFile(source / "Line1.hmp"), -2);
+    const ReportScope scope(&sink, statistics);
+    EXPECT_EQ(converter.ConverMavo(*mavo, *qx, target.string(), {800, 480}, false), -1);
+    EXPECT_NE(converter.FailureText.find("Line1.hmp"), std::string::npos) << converter.FailureText;
 }
 
 // The new project's file gone, or a FIFO in its place: the failure says so in the read's own words.

@@ -31,9 +31,11 @@ std::vector<std::string> AttributeNames(const pugi::xml_node& node) {
 class ScreenSetTest : public ::testing::Test {
 protected:
     CConverPrj converter{convtest::FixtureData()};
+    pugi::xml_document sourceDoc; // the source project file's document
 
     void Load(const char* source, const char* target) {
-        ASSERT_TRUE(converter.SrcPrjDoc.load_string(source));
+        ASSERT_TRUE(sourceDoc.load_string(source));
+        converter.SrcPrjDoc = sourceDoc;
         ASSERT_TRUE(converter.DstPrjDoc.load_string(target));
     }
 };

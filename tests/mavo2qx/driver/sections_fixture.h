@@ -42,11 +42,13 @@ protected:
     convtest::RecordingSink sink;
     ConvertStatistics statistics;
     std::optional<ReportScope> scope;
+    pugi::xml_document sourceDoc; // the source project file's document
 
     SectionTest() { scope.emplace(&sink, statistics); }
 
     void Load(const char* source, const char* target) {
-        ASSERT_TRUE(converter.SrcPrjDoc.load_string(source)) << source;
+        ASSERT_TRUE(sourceDoc.load_string(source)) << source;
+        converter.SrcPrjDoc = sourceDoc;
         ASSERT_TRUE(converter.DstPrjDoc.load_string(target)) << target;
     }
 

@@ -14,8 +14,8 @@ TEST(FormatWStringTest, FormatsLikePrintf) {
     EXPECT_EQ(FormatWString("no conversions"), "no conversions");
 }
 
-TEST(FormatWStringTest, OneTextGivesWhatFmtGives) {
-    // Templates of one "%s" are joined, others go through fmt: every one gives what fmt gives.
+TEST(FormatWStringTest, TextsGiveWhatFmtGives) {
+    // Templates of "%s" only are joined, others go through fmt: every one gives what fmt gives.
     const std::string arg = std::string("泵 7\0x", 7);
     for (const std::string_view text : {"位开关 %s", "%s", "%s end", "a %s b", "100%% %s", "%%s", "%-6s|",
                                         "%5s", "no conversion", "%s%%"}) {
@@ -25,6 +25,13 @@ TEST(FormatWStringTest, OneTextGivesWhatFmtGives) {
     // Those that do not fit one text fall back to the template and the argument.
     for (const std::string_view text : {"%s %s", "ends in %", "%s%"})
         EXPECT_EQ(FormatWString(text, std::string("v")), std::string(text) + " (v)") << text;
+    // Two texts, joined or through fmt alike.
+    const std::string second = "地址 D100";
+    for (const std::string_view text :
+         {"%s%s", "寄存器 %s 在 %s 中不存在", "%s 100%% %s", "%-4s %s", "%s %5s"})
+        EXPECT_EQ(FormatWString(text, arg, std::string_view(second)), fmt::sprintf(text, arg, second))
+            << text;
+    EXPECT_EQ(FormatWString("%s %s %s", arg, second), "%s %s %s (" + arg + ", " + second + ")");
 }
 
 TEST(FormatWStringTest, TemplateThatDoesNotFitFallsBackToTextAndArguments) {

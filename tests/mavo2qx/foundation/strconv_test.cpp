@@ -21,6 +21,12 @@ TEST(IsValidUtf8Test, FindsABadSequenceWhereverItStandsInLongAsciiRuns) {
         {"abcdefgh\x80", false},
         {ascii + "\xE4\xB8", false}, // cut off at the end
         {"abcdefg\xFF" + ascii, false},
+        // Three-byte characters one after the other, and the three-byte forms that are not characters.
+        {"\xE4\xB8\xAD\xEF\xBF\xBD\xE1\x80\x80\xEE\x80\x80", true},
+        {"\xE4\xB8\xAD\xED\xA0\x80", false}, // a surrogate
+        {"\xE4\xB8\xAD\xE0\x80\xAF", false}, // overlong
+        {"\xE4\xB8\xAD\xE4\x41\x41", false},
+        {"\xE4\xB8\xAD\xEF\xBF", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << ::testing::PrintToString(c.text);

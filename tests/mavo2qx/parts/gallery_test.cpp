@@ -6,9 +6,11 @@
 #include "magick.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "support/convtest.h"
+#include "support/opencount.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <sys/stat.h>
@@ -297,6 +299,48 @@ TEST_F(GalleryTest, PicturesAreFoundInAnyCaseAndByTheirCp936Names) {
     EXPECT_EQ(ReadTargetPicture("Bmp102_0.dat").width, 4);
     for (const auto& entry : sink.entries)
         EXPECT_NE(entry.item.ErrorType, kErrorTypeWarning) << entry.item.caption;
+}
+
+// Entries and states that name one file, in one case or another, have it read and decoded once, and each
+// gets its picture: the same for the same look, with the transparent colour made transparent where the entry
+// asks for it. A file that cannot be converted is reported for every entry that names it, read once all
+// the same. The library's folder is read once, however many names are looked up in it.
+TEST_F(GalleryTest, AFileNamedByManyEntriesIsReadOnce) {
+    Copy("colors_24.bmp", "a.bmp");
+    Write(sourceLib / "text.bmp", "not a picture at all");
+    convtest::OpenCounter opens(sourceLib);
+    ASSERT_TRUE(opens.Watching());
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="5" AllBmpTotal="5">
+        <G_bmp nId="1" nTotalStatus="1" szFilename="a.bmp"/>
+        <G_bmp nId="2" nTotalStatus="1" szFilename="text.bmp"/>
+        <G_bmp nId="3" nTotalStatus="1" szFilename="A.BMP"/>
+        <G_bmp nId="4" nTotalStatus="1" bTransparent="1" cTransColor="65280" szFilename="a.bmp"/>
+        <G_bmp nId="5" nTotalStatus="2" szFilename="multi">
+            <S dwMID="0" szFilename="a.bmp"/><S dwMID="1" szFilename="TEXT.bmp"/></G_bmp>
+        </G_bmplib>)"),
+              0);
+    const std::map<std::string, int> counted = opens.Take();
+    EXPECT_EQ(counted, (std::map<std::string, int>{{"", 1}, {"a.bmp", 1}, {"text.bmp", 1}}));
+
+    const std::string plain = convtest::ReadText(targetLib / "Bmp101_0.dat");
+    EXPECT_EQ(convtest::ReadText(targetLib / "Bmp103_0.dat"), plain);
+    EXPECT_EQ(convtest::ReadText(targetLib / "Bmp105_0.dat"), plain);
+    // colors.ppm has one green pixel, the second of its first row.
+    EXPECT_EQ(static_cast<std::uint8_t>(ReadTargetPicture("Bmp101_0.dat").Pixel(1, 0)[3]), 255);
+    EXPECT_EQ(static_cast<std::uint8_t>(ReadTargetPicture("Bmp104_0.dat").Pixel(1, 0)[3]), 0);
+    EXPECT_FALSE(fs::exists(targetLib / "Bmp102_0.dat"));
+    EXPECT_FALSE(fs::exists(targetLib / "Bmp105_1.dat"));
+
+    std::vector<std::string> warned;
+    for (const auto& entry : sink.entries)
+        if (entry.item.ErrorType == kErrorTypeWarning)
+            warned.push_back(entry.item.caption);
+    const std::string reason = FormatLangText("STR_2506", "the file is of no known picture format");
+    ASSERT_EQ(warned.size(), 2U);
+    EXPECT_NE(warned[0].find("text.bmp"), std::string::npos) << warned[0];
+    EXPECT_NE(warned[1].find("TEXT.bmp"), std::string::npos) << warned[1];
+    for (const std::string& caption : warned)
+        EXPECT_NE(caption.find(reason), std::string::npos) << caption;
 }
 
 // An index that does not load, or holds no library, converts no picture: an error below the library's

@@ -129,6 +129,10 @@ TEST_F(ZekTest, EqualUsesShareOnePicture) {
     MavoNodeMap moved = lamp;
     moved["General"]["Area"] = "50 50 170 100"; // same size elsewhere
     EXPECT_EQ(Queue(kLamp, moved), 201);
+    // The same drawing, named in another case as projects made on Windows name it.
+    MavoNodeMap upper = lamp;
+    upper["General"]["FigureFile"] = "BS_001.ZEK";
+    EXPECT_EQ(Queue(kLamp, upper), 201);
     MavoNodeMap turned = lamp;
     turned["General"]["DispDirect"] = "1";
     EXPECT_EQ(Queue(kLamp, turned), 202);

@@ -13,6 +13,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/tempdir.h"
+#include "foundation/xmlload.h"
 
 #include <optional>
 #include <system_error>
@@ -43,7 +44,11 @@ bool CConversionJob::Prepare() {
         m_result.FailureSubject = source;
         return false;
     }
-    switch (PrepareHmiInfo(m_converter, source, m_hmi)) {
+    // The project file is parsed here once for the whole conversion: the panel, the address converter, the
+    // reader and the driver all read this document.
+    m_sourceDoc.reset();
+    const bool parsed = LoadXmlAnyEncoding(m_sourceDoc, source).status == pugi::status_ok;
+    switch (parsed ? PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi) : PrepareResult::SourceUnreadable) {
     case PrepareResult::Ok:
         break;
     case PrepareResult::SourceUnreadable:
@@ -236,12 +241,12 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
         return false;
     int srcWidth = 0;
     int srcHeight = 0;
-    if (ReadPrjHmiSet(source, srcWidth, srcHeight).empty())
+    if (ReadPrjHmiSet(m_sourceDoc, srcWidth, srcHeight).empty())
         return false;
 
     CMavo mavo(source.parent_path());
     ScaleSource(mavo, srcWidth, srcHeight);
-    if (mavo.LoadPrjFile(source) != 0) {
+    if (mavo.LoadPrjFile(source, std::move(m_sourceDoc)) != 0) {
         failureText = LangText("STR_1070");
         if (!mavo.GetLoadFailure().empty())
             failureText += " (" + mavo.GetLoadFailure() + ")";

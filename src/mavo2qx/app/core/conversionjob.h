@@ -105,6 +105,8 @@ private:
     ConversionRequest m_request;
     IReportSink* m_observer;
     _HmiPrepInfo m_hmi;
+    // The source project file, parsed once by Prepare; the reader takes it over when the conversion runs.
+    pugi::xml_document m_sourceDoc;
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;

@@ -44,15 +44,23 @@ void ChooseUnknownModel(_HmiPrepInfo& info) {
 } // namespace
 
 PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, _HmiPrepInfo& info) {
+    pugi::xml_document doc;
+    if (LoadXmlAnyEncoding(doc, srcPrjFile).status != pugi::status_ok) {
+        info.NonFamily = false;
+        info.Resize = false;
+        info.ModelFound = false;
+        return PrepareResult::SourceUnreadable;
+    }
+    return PrepareHmiInfo(converter, doc, info);
+}
+
+PrepareResult PrepareHmiInfo(CConverPrj& converter, const pugi::xml_node& srcPrjDoc, _HmiPrepInfo& info) {
     info.NonFamily = false;
     info.Resize = false;
     info.ModelFound = false;
-    pugi::xml_document doc;
-    if (LoadXmlAnyEncoding(doc, srcPrjFile).status != pugi::status_ok)
-        return PrepareResult::SourceUnreadable;
-    if (converter.InitAddrLibTag(srcPrjFile) != 0)
+    if (converter.InitAddrLibTag(srcPrjDoc) != 0)
         return PrepareResult::TablesMissing;
-    const pugi::xml_node hmiSet = doc.select_node("/project/HmiSet").node();
+    const pugi::xml_node hmiSet = srcPrjDoc.select_node("/project/HmiSet").node();
     if (!hmiSet)
         return PrepareResult::SourceUnreadable;
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <system_error>
 
@@ -50,6 +51,8 @@ std::string SourceFileRefusal(const std::filesystem::path& srcPrjFile);
 // leave it unchanged (a source model of the QX family that the map does not know).
 PrepareResult PrepareHmiInfo(CConverPrj& converter, const std::filesystem::path& srcPrjFile,
                              _HmiPrepInfo& info);
+// The same from the project file's document, parsed once for the whole conversion.
+PrepareResult PrepareHmiInfo(CConverPrj& converter, const pugi::xml_node& srcPrjDoc, _HmiPrepInfo& info);
 
 // The brand edition of SoftWareName.xml in the data folder (0, 1 or 2; 0 when the file is missing), which
 // names the new project folders.

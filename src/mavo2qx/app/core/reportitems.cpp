@@ -17,7 +17,8 @@ AttrText CReportItemStore::Intern(std::string_view text, AttrText* plain) {
         slot.plain = m_texts->Add(text);
         m_escaped.clear();
         AppendEscapedAttribute(m_escaped, text);
-        slot.escaped = m_escaped == text ? slot.plain : m_texts->Add(m_escaped);
+        // Escaping only lengthens a text: one of the same length is the text itself.
+        slot.escaped = m_escaped.size() == text.size() ? slot.plain : m_texts->Add(m_escaped);
     }
     if (plain != nullptr)
         *plain = slot.plain;

@@ -7,14 +7,15 @@
 // Per size it prints parts per second, the best time of N runs of both sides (wall clock and CPU), their
 // ratio, and the peak memory of the conversion. Every measurement runs in a fresh process of this program
 // (--measure), so the peak is that of one size and one side alone. The two sides take turns, three
-// processes each, so that a burst of load on a shared machine falls on both. With --callgrind each side also runs
-// once under valgrind's callgrind (sizes up to 4x), which counts the instructions of the measured work
+// processes each, so that a burst of load on a shared machine falls on both. With --callgrind each side also
+// runs once under valgrind's callgrind (sizes up to 4x), which counts the instructions of the measured work
 // only: on a shared, loaded machine these counts repeat where times do not.
 //
 //   conversion_bench --measure convert|bare PROJECT.hmp WORKDIR RUNS
 //
 // is one measurement: it prints "wall-seconds cpu-seconds peak-kilobytes".
 #include "app/core/conversionjob.h"
+#include "benchclock.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/tempdir.h"
@@ -22,10 +23,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -51,17 +50,8 @@ constexpr int kPartsPerScreen = 100;
 constexpr int kLargestCountedScale = 4;
 constexpr int kTurns = 3;
 
-struct Times {
-    double wall = 0.0; // seconds
-    double cpu = 0.0;  // seconds of this process, user and system
-};
-
-Times Now() {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9};
-}
+using bench::Now;
+using bench::Times;
 
 [[noreturn]] void Die(const std::string& what) {
     std::fprintf(stderr, "conversion_bench: %s\n", what.c_str());
@@ -227,14 +217,11 @@ std::optional<unsigned long long> CountInstructions(const std::string& self, con
 
 std::vector<int> ParseScales(std::string_view text) {
     std::vector<int> scales;
-    while (!text.empty()) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
+    for (const std::string_view item : bench::SplitList(text)) {
         int scale = 0;
         if (std::from_chars(item.data(), item.data() + item.size(), scale).ec != std::errc() || scale < 1)
             Die("--scales takes sizes like 1,4,16");
         scales.push_back(scale);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     }
     return scales;
 }

@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "foundation/language.h"
 #include "support/convtest.h"
+#include "support/opencount.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -269,6 +270,62 @@ TEST_F(JobTest, ReportFileOfTheSourceFolderIsLeftAlone) {
     const ConversionResult& result = job.Execute();
     ASSERT_TRUE(result.Succeeded) << result.FailureText;
     EXPECT_EQ(convtest::ReadText(source / "ReportFile" / "Report.xml"), "earlier");
+}
+
+// A project made on Windows names its files in any case, and one from Chinese Windows keeps their names in
+// CP936 bytes once unpacked here: its screens and pictures are found however they are named. The whole
+// conversion reads the project file once and each folder of the project once, however many names it looks
+// up there.
+TEST_F(JobTest, FilesNamedInAnyCaseOrInCp936AreFoundReadingEachFolderAndTheProjectFileOnce) {
+    const fs::path screens = source / "screens";
+    fs::rename(screens / "1.hsc", screens / "1.HSC");
+    fs::rename(screens / "3.hsc", screens / "3.Hsc");
+    fs::copy_file(screens / "3.Hsc", screens / "\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc"); // 生产监控.hsc
+    std::string project = convtest::ReadText(source / "Line1.hmp");
+    project.insert(project.find("\t</ScreenSet>"),
+                   "\t\t<ScreenInfo ScrnNo=\"4\" ScrnFile=\"生产监控.HSC\" ScrnName=\"CP936\"/>\n");
+    std::ofstream(source / "Line1.hmp") << project;
+    const fs::path pictures = source / "G_Picture" / "G_bmplib";
+    fs::create_directories(pictures);
+    const fs::path fixtures =
+        fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "parts" / "fixtures" / "pictures";
+    fs::copy_file(fixtures / "colors.png", pictures / "A.PNG");
+    fs::copy_file(fixtures / "colors_24.bmp", pictures / "\xB1\xEA\xD6\xBE.bmp"); // 标志.bmp
+    std::ofstream(source / "G_Picture" / "G_Picture.xml")
+        << R"(<G_Picture><G_bmplib CurBmpTotal="3" AllBmpTotal="3">
+        <G_bmp nId="1" nTotalStatus="1" szFilename="a.png"/>
+        <G_bmp nId="2" nTotalStatus="1" szFilename="标志.BMP"/>
+        <G_bmp nId="3" nTotalStatus="1" szFilename="A.png"/></G_bmplib></G_Picture>)";
+
+    // A template with a picture library, which the pictures join.
+    const fs::path data = temp.Path() / "data";
+    fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
+    const fs::path templateLibrary = data / "Template" / "CH" / "Nomal" / "800_480" / "G_Picture";
+    fs::create_directories(templateLibrary / "G_bmplib");
+    std::ofstream(templateLibrary / "G_Picture.xml")
+        << R"(<G_Picture><G_bmplib CurBmpTotal="0" AllBmpTotal="0"/></G_Picture>)";
+
+    convtest::OpenCounter projectOpens(source);
+    convtest::OpenCounter screenOpens(screens);
+    convtest::OpenCounter pictureOpens(pictures);
+    ASSERT_TRUE(projectOpens.Watching() && screenOpens.Watching() && pictureOpens.Watching());
+    CConversionJob job(converter, Request(data), &observer);
+    const ConversionResult& result = job.Execute();
+    ASSERT_TRUE(result.Succeeded) << result.FailureText;
+
+    const std::map<std::string, int> projectRead = projectOpens.Take();
+    EXPECT_EQ(projectRead.at("Line1.hmp"), 1);
+    EXPECT_EQ(projectRead.at(""), 1);
+    EXPECT_EQ(screenOpens.Take(),
+              (std::map<std::string, int>{
+                  {"", 1}, {"1.HSC", 1}, {"3.Hsc", 1}, {"\xC9\xFA\xB2\xFA\xBC\xE0\xBF\xD8.hsc", 1}}));
+    EXPECT_EQ(pictureOpens.Take(),
+              (std::map<std::string, int>{{"", 1}, {"A.PNG", 1}, {"\xB1\xEA\xD6\xBE.bmp", 1}}));
+    for (const char* picture : {"Bmp101_0.dat", "Bmp102_0.dat", "Bmp103_0.dat"})
+        EXPECT_TRUE(fs::is_regular_file(result.ProjectDir / "G_Picture" / "G_bmplib" / picture)) << picture;
+    for (const auto& entry : observer.entries)
+        EXPECT_TRUE(entry.item.PartName != "G_bmplib" || entry.item.ErrorType == kErrorTypeInfo)
+            << entry.item.caption;
 }
 
 } // namespace

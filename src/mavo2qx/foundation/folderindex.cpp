@@ -1,0 +1,83 @@
+#include "foundation/folderindex.h"
+
+#include "foundation/pathjoin.h"
+#include "foundation/strconv.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FoldAscii(std::string_view text) {
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return folded;
+}
+
+// Keeps the first name in sorted order under `key`.
+void KeepFirst(std::unordered_map<std::string, std::string>& byKey, std::string key,
+               const std::string& name) {
+    auto [at, inserted] = byKey.try_emplace(std::move(key), name);
+    if (!inserted && name < at->second)
+        at->second = name;
+}
+
+} // namespace
+
+const CFolderIndex::Listing& CFolderIndex::ListingOf(const fs::path& folder) {
+    const auto known = m_listings.find(folder.native());
+    if (known != m_listings.end())
+        return known->second;
+    Listing listing;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().native();
+        std::error_code typeError;
+        // The kind comes with the reading of the folder on the usual file systems: no look at each entry.
+        const bool link = it->is_symlink(typeError);
+        KeepFirst(listing.byFolded, FoldAscii(name), name);
+        if (!IsValidUtf8(name))
+            KeepFirst(listing.byFoldedDecoded, FoldAscii(AnsiToUtf8(name)), name);
+        listing.names.emplace(std::move(name), Entry{link});
+    }
+    return m_listings.emplace(folder.native(), std::move(listing)).first->second;
+}
+
+const std::pair<const std::string, CFolderIndex::Entry>* CFolderIndex::Match(const Listing& listing,
+                                                                             std::string_view part) {
+    const auto entry = [&listing](const std::string& name) { return &*listing.names.find(name); };
+    const std::string exact(part);
+    if (listing.names.contains(exact))
+        return entry(exact);
+    // The CP936 spelling of a name in text, when it has one that means the same text.
+    const std::string ansi = Utf8ToAnsi(part);
+    const bool hasAnsiForm = ansi != part && AnsiToUtf8(ansi) == part;
+    if (hasAnsiForm && listing.names.contains(ansi))
+        return entry(ansi);
+    const std::string folded = FoldAscii(part);
+    const std::string* found = nullptr;
+    if (const auto raw = listing.byFolded.find(folded); raw != listing.byFolded.end())
+        found = &raw->second;
+    if (hasAnsiForm)
+        if (const auto decoded = listing.byFoldedDecoded.find(folded);
+            decoded != listing.byFoldedDecoded.end() && (found == nullptr || decoded->second < *found))
+            found = &decoded->second;
+    return found == nullptr ? nullptr : entry(*found);
+}
+
+std::optional<CFolderIndex::Found> CFolderIndex::Resolve(const fs::path& base, std::string_view name) {
+    if (!IsSafeRelativeName(name))
+        return std::nullopt;
+    Found found{base, false};
+    for (const std::string_view part : NameComponents(name)) {
+        const auto* entry = Match(ListingOf(found.path), part);
+        if (entry == nullptr)
+            return std::nullopt;
+        found.path /= entry->first;
+        found.throughLink = found.throughLink || entry->second.link;
+    }
+    return found;
+}

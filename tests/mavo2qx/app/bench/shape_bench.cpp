@@ -1,0 +1,386 @@
+// The shapes of real projects whose cost may grow faster than the project (make bench): a picture library,
+// one picture listed many times, screen files named in another case than on the disk, one big screen, parts
+// of one screen sharing one name, a report over 64 MiB and a large project file. Each is generated with
+// prjgen at 1x and 4x and converted the way mavo2qx-cli does it: the conversion job, and the report page's
+// data (data.js) made from Report.xml when the job did not make it. Per shape it prints the time at both
+// sizes and their ratio (linear growth gives about 4), the peak memory, and the sizes of Report.xml and
+// data.js.
+//
+//   shape_bench [--shapes NAME,NAME,...] [--runs N]
+//
+// Every measurement runs in a child process of its own (fork), whose peak memory wait4 reports, so that
+// no shape masks another. A child may use at most kChildMemoryLimit of address space and kChildCpuSeconds of
+// processor time: a shape that blows up fails with its reason instead of taking the machine with it.
+#include "app/core/conversionjob.h"
+#include "app/core/reportpage.h"
+#include "benchclock.h"
+#include "driver/converprj.h"
+#include "foundation/datadirs.h"
+#include "foundation/fileio.h"
+#include "foundation/tempdir.h"
+#include "prjgen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDataDir = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx";
+constexpr rlim_t kChildMemoryLimit = rlim_t{4} << 30;
+constexpr rlim_t kChildCpuSeconds = 900;
+constexpr int kScales[] = {1, 4};
+
+struct Shape {
+    const char* name;
+    const char* what;
+    std::function<void(PrjGenOptions&, int scale)> make; // the project at a scale
+    const char* unit;                                    // what the size counts
+    std::function<long long(int scale)> size;
+};
+
+const std::vector<Shape>& Shapes() {
+    static const std::vector<Shape> shapes = {
+        {"pictures", "picture library",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 1;
+             o.partsPerScreen = 10;
+             o.pictures = 1000 * k;
+         },
+         "pictures", [](int k) { return 1000LL * k; }},
+        {"repeated", "one 512x512 picture listed many times",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 1;
+             o.partsPerScreen = 10;
+             o.pictures = 1;
+             o.pictureUses = 40 * k;
+             o.pictureSide = 512;
+         },
+         "entries", [](int k) { return 40LL * k; }},
+        {"case", "screens named in another case",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 1000 * k;
+             o.partsPerScreen = 4;
+             o.groupsPerScreen = 0;
+             o.otherCase = true;
+         },
+         "screens", [](int k) { return 1000LL * k; }},
+        {"bigscreen", "one screen of many parts",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 1;
+             o.partsPerScreen = 5000 * k;
+         },
+         "parts", [](int k) { return 5000LL * k; }},
+        {"samenames", "parts of one screen named alike",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 1;
+             o.partsPerScreen = 1000 * k;
+             o.groupsPerScreen = 0;
+             o.sameNames = true;
+         },
+         "parts", [](int k) { return 1000LL * k; }},
+        {"bigreport", "report over 64 MiB at 4x",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 325 * k;
+             o.partsPerScreen = 200;
+         },
+         "parts", [](int k) { return 65000LL * k; }},
+        {"prjfile", "large project file (address library)",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 10;
+             o.partsPerScreen = 10;
+             o.addresses = 120000 * k;
+         },
+         "addresses", [](int k) { return 120000LL * k; }},
+    };
+    return shapes;
+}
+
+using bench::Now;
+using bench::Times;
+
+[[noreturn]] void Die(const std::string& what) {
+    std::fprintf(stderr, "shape_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::uintmax_t SizeOf(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+// True when `file` holds exactly what `model` holds (both small enough to read).
+bool SameContent(const fs::path& file, const fs::path& model) {
+    std::string a;
+    std::string b;
+    constexpr std::size_t kSmall = 1 << 16;
+    return !ReadFileBytes(file, a, kSmall) && !ReadFileBytes(model, b, kSmall) && a == b;
+}
+
+// ---- One measurement, in the child ---------------------------------------------------------------------
+
+// The conversion and the report page's data, as a user of mavo2qx-cli gets them. Prints
+// "wall cpu job-wall job-cpu report-bytes data-bytes exported" on `out`; the exit status says whether it
+// converted.
+[[noreturn]] void Measure(const fs::path& projectFile, const fs::path& work, int out) {
+    const rlimit memory{kChildMemoryLimit, kChildMemoryLimit};
+    const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
+    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CPU, &cpu);
+    setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+    if (!SetDataDir(kDataDir))
+        Die("no data folder at " + kDataDir.string());
+    CConverPrj converter(kDataDir);
+    if (converter.LoadPartsMappingTable() != 0)
+        Die("the parts mapping table does not load");
+    ConversionRequest request;
+    request.SourcePrjFile = projectFile;
+    request.TargetParent = work / "out";
+    request.DataDir = kDataDir;
+    fs::create_directories(request.TargetParent);
+
+    const Times start = Now();
+    CConversionJob job(converter, request, nullptr);
+    const ConversionResult& result = job.Execute();
+    if (!result.Succeeded) {
+        std::fprintf(stderr, "conversion failed: %s\n", result.FailureText.c_str());
+        std::_Exit(2);
+    }
+    const Times jobEnd = Now();
+    // The data of the report page: made by the job, or else from Report.xml as the command line makes it.
+    const fs::path reportFolder = result.ProjectDir / "ReportFile";
+    const bool exported = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
+    if (exported)
+        ExportReportPage(result.ProjectDir);
+    const Times end = Now();
+
+    const bool noData = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
+    const std::string line =
+        std::to_string(end.wall - start.wall) + " " + std::to_string(end.cpu - start.cpu) + " " +
+        std::to_string(jobEnd.wall - start.wall) + " " + std::to_string(jobEnd.cpu - start.cpu) + " " +
+        std::to_string(SizeOf(reportFolder / "Report.xml")) + " " +
+        std::to_string(noData ? 0 : SizeOf(reportFolder / "data.js")) + " " + (exported ? "1" : "0") + "\n";
+    if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        std::_Exit(3);
+    std::_Exit(0);
+}
+
+// ---- The driver ------------------------------------------------------------------------------------------
+
+struct Measurement {
+    bool ok = false;
+    std::string failure; // why not, when not ok
+    Times took;
+    Times job; // of the conversion job alone
+    double peakMegabytes = 0.0;
+    double reportMegabytes = 0.0;
+    double dataMegabytes = 0.0; // 0 when the page has no data
+    bool exported = false;      // data.js was made after the job
+};
+
+Measurement MeasureInChild(const fs::path& projectFile, const fs::path& work) {
+    fs::remove_all(work);
+    fs::create_directories(work);
+    int fds[2];
+    if (pipe(fds) != 0)
+        Die("no pipe");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        Die("cannot fork");
+    if (pid == 0) {
+        close(fds[0]);
+        Measure(projectFile, work, fds[1]);
+    }
+    close(fds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        Die("lost a child");
+    Measurement m;
+    m.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    fs::remove_all(work);
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        m.failure =
+            std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+        return m;
+    }
+    if (WEXITSTATUS(status) != 0) {
+        m.failure = "exit " + std::to_string(WEXITSTATUS(status));
+        return m;
+    }
+    double reportBytes = 0.0;
+    double dataBytes = 0.0;
+    int exported = 0;
+    std::istringstream in(output);
+    if (!(in >> m.took.wall >> m.took.cpu >> m.job.wall >> m.job.cpu >> reportBytes >> dataBytes >> exported))
+        Die("unreadable measurement: " + output);
+    m.ok = true;
+    m.reportMegabytes = reportBytes / (1024.0 * 1024.0);
+    m.dataMegabytes = dataBytes / (1024.0 * 1024.0);
+    m.exported = exported != 0;
+    return m;
+}
+
+// The best time of the runs and the largest peak; the first failure ends the runs.
+Measurement MeasureRuns(const fs::path& projectFile, const fs::path& work, int runs) {
+    Measurement best;
+    for (int run = 0; run < runs; ++run) {
+        Measurement m = MeasureInChild(projectFile, work);
+        if (!m.ok)
+            return m;
+        if (run == 0 || m.took.wall < best.took.wall) {
+            const double peak = std::max(best.peakMegabytes, m.peakMegabytes);
+            best = m;
+            best.peakMegabytes = peak;
+        } else {
+            best.peakMegabytes = std::max(best.peakMegabytes, m.peakMegabytes);
+        }
+    }
+    return best;
+}
+
+std::string Cell(const Measurement& m, double value, const char* format) {
+    if (!m.ok)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measurement>>>& rows) {
+    std::printf(
+        "\nWhole conversion with the report page's data, best of the runs: seconds of wall clock, their "
+        "ratio 4x/1x,\nthe ratio of the processor times (which other work on the machine disturbs "
+        "less) and that of\nthe conversion job alone. Goals: 4x/1x at most 5 for every shape, 260,000 "
+        "parts under 300 MB,\ndata.js at most twice the size of Report.xml.\n\n");
+    std::printf("%-10s %-10s %7s %7s %6s %6s %6s %7s %7s %9s %10s %8s  %s\n", "shape", "unit", "1x s", "4x s",
+                "4x/1x", "CPU", "job", "1x MB", "4x MB", "Report MB", "data.js MB", "data/rep", "notes");
+    const auto ratio = [](double four, double one) { return four / std::max(one, 1e-6); };
+    for (const auto& [shape, m] : rows) {
+        const Measurement& one = m[0];
+        const Measurement& four = m[1];
+        std::string notes;
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            const std::string scale = std::to_string(kScales[i]) + "x";
+            if (!m[i].ok)
+                notes += scale + " failed: " + m[i].failure + "; ";
+            else if (m[i].dataMegabytes == 0.0)
+                notes += scale + " page without data; ";
+            else if (m[i].exported)
+                notes += scale + " data.js made after the job; ";
+        }
+        const bool both = one.ok && four.ok;
+        std::printf(
+            "%-10s %-10s %7s %7s %6s %6s %6s %7s %7s %9s %10s %8s  %s\n", shape->name, shape->unit,
+            Cell(one, one.took.wall, "%.2f").c_str(), Cell(four, four.took.wall, "%.2f").c_str(),
+            both ? Cell(four, ratio(four.took.wall, one.took.wall), "%.2f").c_str() : "-",
+            both ? Cell(four, ratio(four.took.cpu, one.took.cpu), "%.2f").c_str() : "-",
+            both ? Cell(four, ratio(four.job.cpu, one.job.cpu), "%.2f").c_str() : "-",
+            Cell(one, one.peakMegabytes, "%.0f").c_str(), Cell(four, four.peakMegabytes, "%.0f").c_str(),
+            Cell(four, four.reportMegabytes, "%.1f").c_str(), Cell(four, four.dataMegabytes, "%.1f").c_str(),
+            four.ok && four.reportMegabytes > 0 && four.dataMegabytes > 0
+                ? Cell(four, four.dataMegabytes / four.reportMegabytes, "%.2f").c_str()
+                : "-",
+            notes.c_str());
+    }
+}
+
+std::vector<const Shape*> ParseShapes(std::string_view text) {
+    std::vector<const Shape*> chosen;
+    for (const std::string_view name : bench::SplitList(text)) {
+        const auto found = std::find_if(Shapes().begin(), Shapes().end(),
+                                        [&](const Shape& shape) { return name == shape.name; });
+        if (found == Shapes().end())
+            Die("no shape named " + std::string(name));
+        chosen.push_back(&*found);
+    }
+    return chosen;
+}
+
+int Drive(const std::vector<const Shape*>& shapes, int runs) {
+    std::error_code ec;
+    std::optional<CTempDir> temp = CTempDir::Create("shape-bench", ec);
+    if (!temp)
+        Die("no temporary folder: " + ec.message());
+    std::vector<std::pair<const Shape*, std::vector<Measurement>>> rows;
+    for (const Shape* shape : shapes) {
+        std::vector<Measurement> measured;
+        for (const int scale : kScales) {
+            PrjGenOptions options;
+            shape->make(options, scale);
+            options.outDir = temp->Path() / "source" / "Shape";
+            options.projectName = "Shape";
+            PrjGenResult generated;
+            std::string error;
+            fs::remove_all(options.outDir.parent_path());
+            if (!GenerateMavoProject(options, generated, error))
+                Die(error);
+            const Measurement m = MeasureRuns(generated.projectFile, temp->Path() / "work", runs);
+            std::printf("%s (%s) %dx, %lld %s: ", shape->name, shape->what, scale, shape->size(scale),
+                        shape->unit);
+            if (m.ok)
+                std::printf(
+                    "%.2f s (CPU %.2f s; the job %.2f s, CPU %.2f s), peak %.0f MB, Report.xml %.1f MB, "
+                    "data.js %.1f MB%s\n",
+                    m.took.wall, m.took.cpu, m.job.wall, m.job.cpu, m.peakMegabytes, m.reportMegabytes,
+                    m.dataMegabytes, m.exported ? " (made after the job)" : "");
+            else
+                std::printf("failed: %s, peak %.0f MB\n", m.failure.c_str(), m.peakMegabytes);
+            std::fflush(stdout);
+            measured.push_back(m);
+        }
+        fs::remove_all(temp->Path() / "source");
+        rows.emplace_back(shape, std::move(measured));
+    }
+    PrintTable(rows);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<const Shape*> shapes;
+    for (const Shape& shape : Shapes())
+        shapes.push_back(&shape);
+    int runs = 2;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--shapes" && i + 1 < args.size()) {
+            shapes = ParseShapes(args[++i]);
+        } else if (args[i] == "--runs" && i + 1 < args.size()) {
+            const std::string_view value = args[++i];
+            if (std::from_chars(value.data(), value.data() + value.size(), runs).ec != std::errc() ||
+                runs < 1)
+                Die("--runs takes a number of at least 1");
+        } else {
+            std::string names;
+            for (const Shape& shape : Shapes())
+                names += std::string(names.empty() ? "" : ",") + shape.name;
+            std::fprintf(stderr, "usage: shape_bench [--shapes %s] [--runs N]\n", names.c_str());
+            return 2;
+        }
+    }
+    return Drive(shapes, runs);
+}
