@@ -317,7 +317,7 @@ const ConversionResult& CConversionJob::Fail(std::string text, std::string reaso
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {
-    m_report.AddReportNode(item);
+    m_report.AddReportNode(item, option);
     if (m_observer != nullptr)
         m_observer->Item(item, option);
 }

@@ -397,6 +397,19 @@ struct StoredProject {
     fs::path reportCopy; // the copy the history view loads
 };
 
+// The first eleven items of every report: ten notes at the top level, the last with an error below it.
+std::string ReportPreamble() {
+    std::string items;
+    for (int i = 1; i <= 10; ++i)
+        items +=
+            "\t<pLevel parentTypeID=\"1000000\" id=\"1100001\" caption=\"note " + std::to_string(i) +
+            R"(" CapType="0" IsModify="false" ErrorType="0" ScreenID="-1" PartName="Report" ReportOption="1")" +
+            (i < 10 ? "/>\n" : ">\n");
+    return items +
+           R"(		<nLevel1 parentTypeID="1100001" id="1200002" caption="note 11" CapType="1" IsModify="false" ErrorType="2" ScreenID="-1" PartName="Report" ReportOption="1"/>
+	</pLevel>)";
+}
+
 StoredProject WriteStoredProject(const fs::path& root) {
     StoredProject stored;
     stored.sourceFile = root / "plant" / "Line" / "Line.hmp";
@@ -412,6 +425,7 @@ StoredProject WriteStoredProject(const fs::path& root) {
                                stored.sourceFile.string() + R"("/>
 	<pLevel parentTypeID="-1" id="true" caption="target:)" +
                                (stored.projectDir / "HMIProject.qx").string() + R"("/>
+)" + ReportPreamble() + R"(
 	<pLevel parentTypeID="1000000" id="1100001" caption="screen 1" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName=""/>
 	<Summary Alarm="3" Error="1"><Info>line one</Info><Info>line two</Info></Summary>
 	<Register>
@@ -442,9 +456,9 @@ TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
     EXPECT_EQ(dlg->m_strSrcPrjPath, stored.sourceFile.string());
     EXPECT_EQ(dlg->m_strNewPrjDir, stored.projectDir.string());
     EXPECT_EQ(dlg->m_strTargetDir, (temp.Path() / "plant").string());
-    // Error 1 shows the bare pane texts.
-    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
-    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
+    // The panes count as those of a conversion do; the preamble is in no tree.
+    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), FormatLangText("STR_1063", 3.0));
+    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), FormatLangText("STR_1064", 1.0));
     EXPECT_EQ(dlg->ResultTree(kPageAll)->topLevelItem(0)->text(0), "screen 1");
     EXPECT_EQ(dlg->ResultTree(kPageSummary)->topLevelItem(0)->childCount(), 2);
     EXPECT_TRUE(Enabled(IDC_BUTTON_OPEN_REPORT));
