@@ -18,6 +18,7 @@
 #include "foundation/language.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <filesystem>
 #include <map>
@@ -206,9 +207,12 @@ private:
                          const char* textId);
     void WatchOpener(std::shared_ptr<ProgramEnd> end, const char* textId, const std::string& target);
 
-    // The worker's side: events from the bridge, in order.
+    // The worker's side: events from the bridge, in order. A turn of the event loop takes what fits in its
+    // time budget and leaves the rest for the next; closing takes everything.
     void DrainWorkerEvents();
-    void OnWorkerItem(const _ReportItemInfo& item, std::optional<int> option);
+    void TakeWorkerEvents(bool withinBudget);
+    // Shows the items the result views took since the last call in the item trees.
+    void SyncItemTrees();
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();
@@ -267,6 +271,8 @@ private:
     // The worker and what it shares with the dialog while it runs.
     std::unique_ptr<CWorkerBridge> m_bridge;
     QTimer* m_drainTimer = nullptr;
+    // Since the last turn that left items to show (invalid when none are left).
+    QElapsedTimer m_betweenTurns;
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;

@@ -1,5 +1,6 @@
 // The process-wide set-up of the dialog's tests.
 #include "foundation/datadirs.h"
+#include "foundation/language.h"
 #include "foundation/tempdir.h"
 
 #include <QApplication>
@@ -19,6 +20,10 @@ public:
         // History, logs, crash reports and the working copy of reports go into the test's own folder.
         setenv("XDG_STATE_HOME", m_state->Path().c_str(), 1);
         ASSERT_TRUE(SetDataDir(std::filesystem::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"));
+        // A test registered once per language is told which (0 Chinese, 1 English); the others speak the
+        // data folder's.
+        if (const char* language = std::getenv("MAVO2QX_TEST_LANGUAGE"))
+            SetProcessLanguage(std::atoi(language));
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
     }
     void TearDown() override {
