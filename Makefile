@@ -3,6 +3,7 @@
 #   make test   installs what is missing, builds with AddressSanitizer and UBSan, runs every test
 #   make bench  optimised build, runs the benchmarks
 #   make install  optimised build, installed under PREFIX (/usr/local unless given)
+#   make uninstall  removes what the last make install put there (build/release/install_manifest.txt)
 #   make memcheck  optimised build, renders the whole ZEK drawing set under valgrind (leaks, memory errors)
 #   make fuzz   builds the drawing reader's fuzz target with clang and libFuzzer and runs it for
 #               FUZZ_SECONDS (needs clang and libclang-rt-14-dev; not part of make test)
@@ -21,7 +22,7 @@ DEMO_FILE    ?= FillingLine.hmp
 DEMO_OUT     ?= build/demo
 PREFIX       ?= /usr/local
 
-.PHONY: all deps demo test build-asan build-mingw bench build-release install memcheck fuzz clean
+.PHONY: all deps demo test build-asan build-mingw bench build-release install uninstall memcheck fuzz clean
 
 all: build-release
 
@@ -66,6 +67,11 @@ demo: build-release
 # $(PREFIX)/lib, zekengine.h in $(PREFIX)/include, the data in $(PREFIX)/share/mavo2qx, the desktop entry and icon.
 install: build-release
 	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The files of the last install, wherever its PREFIX was; nothing that was there before, nothing of another
+# program.
+uninstall:
+	cmake -DMANIFEST=$(RELEASE)/install_manifest.txt -P cmake/MavoUninstall.cmake
 
 bench: build-release build-mingw
 	ctest --test-dir $(RELEASE) --output-on-failure -L bench -V

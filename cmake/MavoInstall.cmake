@@ -1,10 +1,15 @@
 # What `cmake --install` puts under a prefix (make install PREFIX=...):
 #   bin/                 mavo2qx, mavo2qx-cli, the drawing tools (and the editors' jump helper when the
 #                        Windows build made it)
-#   lib/                 libzekengine.so, libmavogdi.so, pkgconfig/zekengine.pc
-#   include/             zekengine.h, the drawing library's interface, self-contained
+#   lib/                 libzekengine.so and libmavogdi.so (each as .so.<version>, its SONAME .so.<major>
+#                        and the .so that links take), pkgconfig/zekengine.pc
+#   include/             zekengine.h, the drawing library's interface, self-contained, and mavogdi.h, the
+#                        pictures to render into
 #   share/mavo2qx/       the data folder with the generated project templates, as the build tree has it
 #   share/applications/  the dialog's desktop entry; share/icons/hicolor/ its icon
+#   share/doc/mavo2qx/   README.md, which mavo2qx-cli --help names for the counts of a conversion
+# install_manifest.txt in the build tree lists every file installed; `make uninstall` (the target uninstall)
+# removes those files again, and the folders of the product's own that are empty then.
 # The installed programs find the libraries through their run path ($ORIGIN/../lib) and the data folder at
 # <program>/../share/mavo2qx, whatever the working folder. Nothing of the source or build tree is needed.
 if(WIN32)
@@ -21,7 +26,9 @@ if(DEFINED MAVO_MINGW_BIN)
     install(PROGRAMS "${MAVO_MINGW_BIN}/mavo2qx-jump.exe" DESTINATION bin OPTIONAL)
 endif()
 
-install(FILES "${PROJECT_SOURCE_DIR}/src/zekengine/views/include/zekengine.h" DESTINATION include)
+install(FILES "${PROJECT_SOURCE_DIR}/src/zekengine/views/include/zekengine.h"
+              "${PROJECT_SOURCE_DIR}/src/platform/gdi/include/mavogdi.h" DESTINATION include)
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/mavo2qx)
 configure_file("${PROJECT_SOURCE_DIR}/cmake/zekengine.pc.in" "${PROJECT_BINARY_DIR}/zekengine.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/zekengine.pc" DESTINATION lib/pkgconfig)
 
@@ -34,3 +41,9 @@ if(TARGET mavo2qx)
     install(FILES "${gui_share}/mavo2qx.svg" DESTINATION share/icons/hicolor/scalable/apps)
     install(FILES "${gui_share}/mavo2qx.png" DESTINATION share/icons/hicolor/256x256/apps)
 endif()
+
+add_custom_target(uninstall
+    COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+            -P "${PROJECT_SOURCE_DIR}/cmake/MavoUninstall.cmake"
+    COMMENT "Removing what the last cmake --install of this tree installed"
+    VERBATIM)

@@ -4,12 +4,12 @@
 // process runs one of <programs> (file names separated by "|", compared ignoring case) is shown without
 // being activated and sent WM_COPYDATA with dwData = <data> and the text in the ANSI code page 936 with
 // its terminating NUL. Exit code: 0 when a window took the message, 1 when none did, 2 for bad arguments.
-#include <windows.h>
-
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -42,7 +42,8 @@ bool IsOneOf(const std::wstring& program, const std::wstring& programs) {
     std::size_t start = 0;
     while (start <= programs.size()) {
         const std::size_t end = programs.find(L'|', start);
-        const std::wstring name = programs.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        const std::wstring name =
+            programs.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (!name.empty() && Lower(name) == program)
             return true;
         if (end == std::wstring::npos)
@@ -52,8 +53,19 @@ bool IsOneOf(const std::wstring& program, const std::wstring& programs) {
     return false;
 }
 
+// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
+int Usage(bool asked) {
+    std::fputs("usage: mavo2qx-jump.exe DATA TEXT TITLE PROGRAMS [TITLE PROGRAMS]\n"
+               "Sends TEXT (code page 936) with DATA to the first window whose title contains TITLE and\n"
+               "whose process runs one of PROGRAMS (file names separated by |).\n"
+               "Exit status: 0 a window took the message, 1 none did, 2 wrong arguments.\n",
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
+}
+
 HWND FindWindowOf(const std::wstring& title, const std::wstring& programs) {
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window;
+         window = GetWindow(window, GW_HWNDNEXT)) {
         wchar_t text[2049];
         if (GetWindowTextW(window, text, 2049) <= 0)
             continue;
@@ -66,12 +78,14 @@ HWND FindWindowOf(const std::wstring& title, const std::wstring& programs) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && (std::wcscmp(argv[1], L"--help") == 0 || std::wcscmp(argv[1], L"-h") == 0))
+        return Usage(true);
     if (argc < 5 || (argc - 3) % 2 != 0)
-        return 2;
+        return Usage(false);
     wchar_t* end = nullptr;
     const unsigned long data = std::wcstoul(argv[1], &end, 10);
     if (end == argv[1] || *end != L'\0')
-        return 2;
+        return Usage(false);
     const std::wstring text = argv[2];
     const int bytes = WideCharToMultiByte(936, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0)

@@ -5,13 +5,14 @@
 // into a .log beside the PNG); --repeat replays each script N times and prints "replay <script>
 // <milliseconds>" for the N replays, which times the drawing calls alone (not the start of the process or
 // of wine). One process for many scripts keeps runs under wine quick.
-#include "png.h"
+#include "gdi/picture/pngfile.h"
 #include "replay.h"
 #include "script.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,10 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: gdi-replay [--raw] [--log] [--repeat N] SCRIPT OUT.png\n"
-                         "       gdi-replay [--raw] [--log] [--repeat N] --out-dir DIR SCRIPT...\n");
-    return 2;
+// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
+int usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: gdi-replay [--raw] [--log] [--repeat N] SCRIPT OUT.png\n"
+                 "       gdi-replay [--raw] [--log] [--repeat N] --out-dir DIR SCRIPT...\n"
+                 "Exit status: 0 replayed, 1 a script failed or a picture cannot be written, 2 wrong "
+                 "arguments.\n");
+    return asked ? 0 : 2;
 }
 
 bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, int repeat,
@@ -67,11 +72,11 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, i
         std::fprintf(stderr, "%s: %s\n", script_file.string().c_str(), r.error.c_str());
         return false;
     }
-    if (r.pixels.empty() || !gdireplay::write_png(png, r.pixels, s.width, s.height)) {
+    if (r.pixels.empty() || !mavo::gdi::WritePng(png, r.pixels, s.width, s.height)) {
         std::fprintf(stderr, "%s: cannot write %s\n", script_file.string().c_str(), png.string().c_str());
         return false;
     }
-    if (raw && !gdireplay::write_raw(fs::path(png).replace_extension(".bgra"), r.pixels)) {
+    if (raw && !mavo::gdi::WriteRaw(fs::path(png).replace_extension(".bgra"), r.pixels)) {
         std::fprintf(stderr, "%s: cannot write the raw pixels\n", script_file.string().c_str());
         return false;
     }
@@ -86,6 +91,11 @@ int main(int argc, char** argv) {
     int repeat = 0;
     fs::path out_dir;
     std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return usage(true);
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--raw") {

@@ -22,6 +22,14 @@ void PrintPart(const _mavoPartInfo& part, const char* indent) {
     }
 }
 
+// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
+int Usage(bool asked) {
+    std::fputs("usage: mavo-dump PROJECT.hmp [--scale X Y]\n"
+               "Exit status: 0 loaded, 1 the project did not load, 2 wrong arguments.\n",
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
+}
+
 bool ParseFloat(const char* text, float& value) {
     const char* end = text + std::strlen(text);
     const auto [ptr, ec] = std::from_chars(text, end, value);
@@ -31,18 +39,26 @@ bool ParseFloat(const char* text, float& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 5) {
-        std::fprintf(stderr, "usage: mavo-dump PROJECT.hmp [--scale X Y]\n");
-        return 2;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return Usage(true);
+        }
+    }
+    // A project named like an option is given as ./-name.
+    if ((argc != 2 && argc != 5) || argv[1][0] == '-') {
+        return Usage(false);
+    }
+    float scaleX = 1;
+    float scaleY = 1;
+    if (argc == 5 && (std::string_view(argv[2]) != "--scale" || !ParseFloat(argv[3], scaleX) ||
+                      !ParseFloat(argv[4], scaleY))) {
+        return Usage(false);
     }
     const std::filesystem::path prjFile = argv[1];
     CMavo mavo(prjFile.parent_path());
     if (argc == 5) {
-        if (std::string_view(argv[2]) != "--scale" || !ParseFloat(argv[3], mavo.m_fScaleX) ||
-            !ParseFloat(argv[4], mavo.m_fScaleY)) {
-            std::fprintf(stderr, "usage: mavo-dump PROJECT.hmp [--scale X Y]\n");
-            return 2;
-        }
+        mavo.m_fScaleX = scaleX;
+        mavo.m_fScaleY = scaleY;
         mavo.m_bScale = true;
         mavo.ModifyFontLib();
     }

@@ -9,11 +9,13 @@
 
 namespace {
 
-int Usage() {
+// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
+int Usage(bool asked) {
     std::fputs("usage: zek-dump FILE              print the element tree of a ZEK drawing\n"
-               "       zek-dump FILE --save OUT   load FILE and save it again as OUT\n",
-               stderr);
-    return 2;
+               "       zek-dump FILE --save OUT   load FILE and save it again as OUT\n"
+               "Exit status: 0 done, 1 FILE is not a drawing or OUT cannot be written, 2 wrong arguments.\n",
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 void PrintTree(CZEKDocElm* root) {
@@ -39,9 +41,15 @@ void PrintTree(CZEKDocElm* root) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return Usage(true);
+        }
+    }
+    // A drawing named like an option is given as ./-name.
     const bool save = argc == 4 && std::strcmp(argv[2], "--save") == 0;
-    if (argc != 2 && !save) {
-        return Usage();
+    if ((argc != 2 && !save) || argv[1][0] == '-' || (save && argv[3][0] == '-')) {
+        return Usage(false);
     }
     CZEKDocument doc;
     if (!doc.LoadFile(argv[1])) {

@@ -20,7 +20,7 @@
 //
 // --bench renders every drawing in every state at 64x64, again and again for the given time, then likewise at
 // 256x256, and prints the drawings drawn per second at each size.
-#include "png.h"
+#include "gdi/picture/pngfile.h"
 #include "win32/winapi.h"
 #include "zekengine.h"
 
@@ -28,6 +28,7 @@
 #include "gdi/gdi_ext.h"
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,11 +65,16 @@ struct Job {
     fs::path record;
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage: zek-render [OPTIONS] DRAWING OUT.png\n"
-                         "       zek-render --jobs FILE\n"
-                         "       zek-render --bench SECONDS DRAWING...\n");
-    return 2;
+// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
+int Usage(bool asked) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: zek-render [OPTIONS] DRAWING OUT.png\n"
+                 "       zek-render --jobs FILE\n"
+                 "       zek-render --bench SECONDS DRAWING...\n"
+                 "Options: --size WxH, --param I=V, --scale ID:I=V, --status N|all, --rotate DEGREES,\n"
+                 "         --blink 0|1, --flags N, --canvas 0xAARRGGBB, --raw, --record FILE\n"
+                 "Exit status: 0 drawn, 1 a drawing could not be drawn or written, 2 wrong arguments.\n");
+    return asked ? 0 : 2;
 }
 
 std::optional<uint32_t> Number(const std::string& s) {
@@ -284,11 +290,11 @@ bool Render(const Job& job) {
 #endif
     GdiFlush();
     const std::span<const uint32_t> px(picture.pixels(), picture.count());
-    if (!gdireplay::write_png(job.out, px, size.cx, size.cy)) {
+    if (!mavo::gdi::WritePng(job.out, px, size.cx, size.cy)) {
         std::fprintf(stderr, "%s: cannot write\n", job.out.string().c_str());
         return false;
     }
-    if (job.raw && !gdireplay::write_raw(fs::path(job.out).replace_extension(".bgra"), px)) {
+    if (job.raw && !mavo::gdi::WriteRaw(fs::path(job.out).replace_extension(".bgra"), px)) {
         std::fprintf(stderr, "%s: cannot write the raw pixels\n", job.out.string().c_str());
         return false;
     }
@@ -400,6 +406,10 @@ int Bench(double seconds, const std::vector<fs::path>& drawings) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::any_of(args.begin(), args.end(),
+                    [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+        return Usage(true);
+    }
     if (args.size() == 2 && args[0] == "--jobs") {
         return RunJobs(args[1]);
     }
@@ -409,7 +419,7 @@ int main(int argc, char** argv) {
     }
     Job job;
     if (!ParseJob(args, job)) {
-        return Usage();
+        return Usage(false);
     }
     return Render(job) ? 0 : 1;
 }

@@ -114,6 +114,20 @@ struct _AddrListInfo {
 // Old address to its edit, applied in ascending order of the old address.
 using AddrEditMap = std::map<std::string, _AddrListInfo>;
 
+// A file of the project that an address update left as it was, and why.
+struct AddrFileFailure {
+    std::filesystem::path File;
+    std::string Reason;
+};
+
+// What an address update did, besides its result.
+struct AddrReplaceOutcome {
+    std::set<std::string> replaced;  // old addresses replaced in at least one file that was written
+    std::set<std::string> unwritten; // old addresses that a file left as it was still holds (every edit's
+                                     // when a file could not be read)
+    std::vector<AddrFileFailure> failures; // in the order the files were taken
+};
+
 // What the parts mapping table says about one target node of one part type.
 struct _MappingNodeRule {
     bool HasMavoNode = false;
@@ -393,13 +407,14 @@ public:
 
     // ---- Replacement of edited addresses in a built project ------------------------------------------
     // Rewrites the screen files (those of the screen list but the template's system screens, and the
-    // files of the screens folder that the list does not name, such as the common window 1002), the
-    // project file, the address-mapping file and the record-set file of the project in `targetDir`. An
-    // edit whose new address breaks the address rules is not applied. `replaced` (when given) receives the
-    // old addresses that were replaced in at least one file. 0; -1 the project file does not load; -2 it
-    // lists no screen, or a file could not be rewritten (the others are).
+    // screen files (*.hsc) of the screens folder that the list does not name, such as the common window
+    // 1002), the project file, the address-mapping file and the record-set file of the project in
+    // `targetDir`. An edit whose new address breaks the address rules is not applied. `outcome` (when
+    // given) receives which old addresses were replaced, and the files that could not be rewritten with
+    // why. 0; -1 the project file does not load; -2 it lists no screen, or a file could not be rewritten
+    // (the others are).
     int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits,
-                         std::set<std::string>* replaced = nullptr);
+                         AddrReplaceOutcome* outcome = nullptr);
     // The screen files, with progress from 10 towards 90. 0; -1 for an empty list; -2 when a file failed.
     int DealReplaceAddr(const std::vector<std::filesystem::path>& files, const AddrEditMap& edits);
     // 0 rewritten (or nothing to rewrite, or no such file); -1 the file could not be read or written.

@@ -11,6 +11,7 @@
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
 #include "foundation/textutil.h"
+#include "foundation/xmlload.h"
 
 #include <algorithm>
 #include <optional>
@@ -93,6 +94,12 @@ public:
         return text;
     }
 
+    // Every old address the edits replace.
+    void AddAll(std::set<std::string>& addresses) const {
+        for (const Edit& edit : m_edits)
+            addresses.insert(edit.oldAddr);
+    }
+
 private:
     struct Edit {
         std::string oldAddr;
@@ -104,46 +111,52 @@ private:
     std::vector<Edit> m_edits;
 };
 
-// 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was).
-// The old addresses replaced in a file that was written are added to `replaced`.
-int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, std::set<std::string>& replaced) {
+// 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was,
+// and `outcome` says why and which addresses it still holds). The old addresses replaced in a file that was
+// written are added to the outcome's replaced ones.
+int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrReplaceOutcome& outcome) {
+    const auto fail = [&](const std::string& reason, const std::set<std::string>* held) {
+        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << reason);
+        outcome.failures.push_back({file, reason});
+        // A file that was not read may hold any of the addresses.
+        if (held != nullptr)
+            outcome.unwritten.insert(held->begin(), held->end());
+        else
+            replacer.AddAll(outcome.unwritten);
+        return -1;
+    };
     std::error_code ec;
     // A file the project does not have gets none: there is nothing in it to replace.
     if (!fs::exists(file, ec))
         return 0;
     std::string text;
-    if (const std::error_code read = ReadFileBytes(file, text)) {
-        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << read.message());
-        return -1;
-    }
+    if (const std::error_code read = ReadFileBytes(file, text))
+        return fail(read.message(), nullptr);
     std::string out;
     std::set<std::string> inFile;
     try {
         out = replacer.Apply(text, inFile);
     } catch (const std::regex_error& e) {
         // The matcher gives up on input it cannot handle within its limits; the file stays as it was.
-        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << e.what());
-        return -1;
+        return fail(e.what(), nullptr);
     }
     if (out == text)
         return 0;
-    if (const std::error_code written = WriteFileAtomic(file, out)) {
-        MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << written.message());
-        return -1;
-    }
-    replaced.merge(inFile);
+    if (const std::error_code written = WriteFileAtomic(file, out))
+        return fail(written.message(), &inFile);
+    outcome.replaced.merge(inFile);
     return 0;
 }
 
 int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer,
-                     std::set<std::string>& replaced) {
+                     AddrReplaceOutcome& outcome) {
     if (files.empty())
         return -1;
     const float step = 80.0F / static_cast<float>(files.size());
     float share = 0.0F;
     int result = 0;
     for (const fs::path& file : files) {
-        if (ReplaceInFile(file, replacer, replaced) != 0) {
+        if (ReplaceInFile(file, replacer, outcome) != 0) {
             result = -2;
             continue;
         }
@@ -153,15 +166,23 @@ int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& re
     return result;
 }
 
+// A screen file by its name: *.hsc in any case. Editor backups ("3.hsc~") and a user's notes beside the
+// screens are not.
+bool IsScreenFileName(const fs::path& name) {
+    const std::string ext = name.extension().string();
+    return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'h' && (ext[2] | 0x20) == 's' &&
+           (ext[3] | 0x20) == 'c';
+}
+
 // The screen files of the built project that are not in its screen list, in name order: the conversion
-// writes the common window 1002 although the template does not list it. Plain files only.
+// writes the common window 1002 although the template does not list it. Plain screen files only.
 std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::set<fs::path>& listed) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(screens, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->symlink_status(typeError).type() == fs::file_type::regular &&
-            listed.count(it->path().lexically_normal()) == 0)
+            IsScreenFileName(it->path().filename()) && listed.count(it->path().lexically_normal()) == 0)
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -171,12 +192,21 @@ std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::se
 } // namespace
 
 int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& edits,
-                                 std::set<std::string>* replaced) {
+                                 AddrReplaceOutcome* outcome) {
+    AddrReplaceOutcome local;
+    AddrReplaceOutcome& out = outcome != nullptr ? *outcome : local;
     const fs::path screens = targetDir / "screens";
     const fs::path projectFile = targetDir / "HMIProject.qx";
     pugi::xml_document project;
-    if (!LoadQxProjectFile(project, projectFile))
+    std::error_code readError;
+    if (const pugi::xml_parse_result loaded = LoadQxProjectFile(project, projectFile, &readError); !loaded) {
+        const std::string reason = XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("加载QX工程文件失败: " << projectFile.string() << ": " << reason);
+        out.failures.push_back({projectFile, reason});
+        for (const auto& [oldAddr, edit] : edits)
+            out.unwritten.insert(oldAddr);
         return -1;
+    }
     const pugi::xpath_node_set entries = project.select_nodes("/project/ScreenSet/ScreenInfo");
     if (entries.empty()) {
         MAVO_LOG_ERROR("更新地址时加载画面文件失败");
@@ -202,13 +232,10 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
     if (!replacer)
         return -2;
-    std::set<std::string> replacedHere;
-    int result = ReplaceInScreens(files, *replacer, replacedHere);
+    int result = ReplaceInScreens(files, *replacer, out);
     for (const char* name : {"HMIProject.qx", "SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
-        if (ReplaceInFile(targetDir / name, *replacer, replacedHere) != 0)
+        if (ReplaceInFile(targetDir / name, *replacer, out) != 0)
             result = -2;
-    if (replaced != nullptr)
-        *replaced = std::move(replacedHere);
     return result;
 }
 
@@ -216,12 +243,12 @@ int CConverPrj::DealReplaceAddr(const std::vector<fs::path>& files, const AddrEd
     if (files.empty())
         return -1;
     const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
-    std::set<std::string> replaced;
-    return replacer ? ReplaceInScreens(files, *replacer, replaced) : -2;
+    AddrReplaceOutcome outcome;
+    return replacer ? ReplaceInScreens(files, *replacer, outcome) : -2;
 }
 
 int CConverPrj::ReplaceAddrInFile(const fs::path& file, const AddrEditMap& edits) {
     const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
-    std::set<std::string> replaced;
-    return replacer ? ReplaceInFile(file, *replacer, replaced) : -1;
+    AddrReplaceOutcome outcome;
+    return replacer ? ReplaceInFile(file, *replacer, outcome) : -1;
 }

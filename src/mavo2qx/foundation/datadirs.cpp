@@ -17,6 +17,12 @@ bool IsFolder(const fs::path& p) {
     return !p.empty() && fs::is_directory(p, ec);
 }
 
+// Why a folder the user named cannot be the data folder: it is missing, or it is something else.
+std::string NotAFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec) ? "is not a folder" : "does not exist";
+}
+
 fs::path ProgramFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -46,13 +52,13 @@ std::optional<fs::path> FindDataDir(const fs::path& commandLineDir, std::string*
         if (IsFolder(commandLineDir)) {
             return AbsoluteFolder(commandLineDir);
         }
-        return none("the data folder does not exist: " + commandLineDir.string());
+        return none("The data folder " + NotAFolder(commandLineDir) + ": " + commandLineDir.string());
     }
     if (const char* env = std::getenv("MAVO2QX_DATA_DIR"); env != nullptr && *env != '\0') {
         if (IsFolder(env)) {
             return AbsoluteFolder(env);
         }
-        return none(std::string("MAVO2QX_DATA_DIR names no folder: ") + env);
+        return none("The data folder that MAVO2QX_DATA_DIR names " + NotAFolder(env) + ": " + env);
     }
     fs::path installed;
     if (const fs::path program = ProgramFolder(); !program.empty()) {
@@ -66,7 +72,7 @@ std::optional<fs::path> FindDataDir(const fs::path& commandLineDir, std::string*
         return fs::path(MAVO_SOURCE_DATA_DIR);
     }
 #endif
-    return none("no data folder found: give --data-dir or MAVO2QX_DATA_DIR, or install the program with its "
+    return none("No data folder found: give --data-dir or MAVO2QX_DATA_DIR, or install the program with its "
                 "data (" +
                 (installed.empty() ? std::string("<program>/../share/mavo2qx") : installed.string()) +
                 " does not exist)");

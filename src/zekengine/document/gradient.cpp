@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,15 +141,32 @@ std::vector<int64_t> Terms(const Axis& axis, AxisTerm term, int64_t from, int64_
 
 } // namespace
 
-std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
-    std::vector<uint32_t> pixels;
+PackedDib GradientDib(const GradientDescriptor& g) {
     const bool whole = g.window.width == 0 && g.window.height == 0;
     const GradientBox w = whole ? GradientBox{0, 0, g.width, g.height} : g.window;
     if (g.width < 1 || g.height < 1 || w.width < 1 || w.height < 1 ||
         static_cast<uint64_t>(w.width) * static_cast<uint64_t>(w.height) > kMaxGradientPixels) {
-        return pixels;
+        return {};
     }
-    pixels.resize(static_cast<size_t>(w.width) * static_cast<size_t>(w.height));
+    // The pixels are computed straight into the one buffer the brush is made from, which nothing clears
+    // first: every word is written below. Without memory there is no pattern.
+    PackedDib dib;
+    const size_t words =
+        kGradientDibHeaderWords + static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
+    dib.words.reset(new (std::nothrow) uint32_t[words]);
+    if (!dib.words) {
+        return {};
+    }
+    dib.size = words;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = w.width;
+    header.biHeight = -w.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    std::memcpy(dib.words.get(), &header, sizeof header);
+
     // Channels of a COLORREF: red bits 0..7, green 8..15, blue 16..23; of a pixel: blue 0..7, green 8..15,
     // red 16..23.
     const int colourShift[3] = {0, 8, 16};
@@ -156,23 +174,26 @@ std::vector<uint32_t> GradientPixels(const GradientDescriptor& g) {
     AxisTerm column = nullptr;
     AxisTerm row = nullptr;
     AxisTerms(g.type, column, row);
+    int64_t a[3], b[3];
+    std::vector<int64_t> columns[3], rows[3];
     for (int c = 0; c < 3; ++c) {
-        const int64_t a = Channel(g.colour1, colourShift[c]);
-        const int64_t b = Channel(g.colour2, colourShift[c]);
-        const Axis h = {g.left, g.width, b - a, a, b};
-        const Axis v = {g.top, g.height, b - a, a, b};
-        const std::vector<int64_t> columns = Terms(h, column, w.left, w.width);
-        const std::vector<int64_t> rows = Terms(v, row, w.top, w.height);
-        uint32_t* p = pixels.data();
-        for (int64_t j = 0; j < w.height; ++j) {
-            const int64_t r = rows[static_cast<size_t>(j)];
-            for (int64_t i = 0; i < w.width; ++i, ++p) {
-                *p |= static_cast<uint32_t>(Combine(g.type, a, b, columns[static_cast<size_t>(i)], r) & 0xFF)
-                      << pixelShift[c];
+        a[c] = Channel(g.colour1, colourShift[c]);
+        b[c] = Channel(g.colour2, colourShift[c]);
+        columns[c] = Terms(Axis{g.left, g.width, b[c] - a[c], a[c], b[c]}, column, w.left, w.width);
+        rows[c] = Terms(Axis{g.top, g.height, b[c] - a[c], a[c], b[c]}, row, w.top, w.height);
+    }
+    uint32_t* p = dib.words.get() + kGradientDibHeaderWords;
+    for (size_t j = 0; j < static_cast<size_t>(w.height); ++j) {
+        for (size_t i = 0; i < static_cast<size_t>(w.width); ++i, ++p) {
+            uint32_t pixel = 0;
+            for (int c = 0; c < 3; ++c) {
+                pixel |= static_cast<uint32_t>(Combine(g.type, a[c], b[c], columns[c][i], rows[c][j]) & 0xFF)
+                         << pixelShift[c];
             }
+            *p = pixel;
         }
     }
-    return pixels;
+    return dib;
 }
 
 namespace {
@@ -211,21 +232,9 @@ GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t typ
                                            : Overlap(g->top, g->height, visible->top, visible->bottom);
         g->window = GradientBox{x, y, w, h};
     }
-    const std::vector<uint32_t> pixels = GradientPixels(*g);
-    if (!pixels.empty()) {
-        const bool whole = g->window.width == 0 && g->window.height == 0;
-        // A packed DIB: the header, then the pixels top-down.
-        std::vector<uint32_t> dib(sizeof(BITMAPINFOHEADER) / 4 + pixels.size());
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = whole ? g->width : g->window.width;
-        header.biHeight = -(whole ? g->height : g->window.height);
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        std::memcpy(dib.data(), &header, sizeof header);
-        std::memcpy(dib.data() + sizeof(BITMAPINFOHEADER) / 4, pixels.data(), pixels.size() * 4);
-        g->brush = CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS);
+    const PackedDib dib = GradientDib(*g);
+    if (dib.words) {
+        g->brush = CreateDIBPatternBrushPt(dib.words.get(), DIB_RGB_COLORS);
     }
     return g;
 }

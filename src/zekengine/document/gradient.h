@@ -5,8 +5,9 @@
 
 #include "win32/winapi.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 inline constexpr int32_t kGradientTypes = 14;
 // Pixels a gradient pattern may hold (256 MiB), as many as the largest picture the drawing layer makes: a
@@ -55,7 +56,17 @@ HBRUSH GetGradientBrush(const GradientDescriptor* descriptor);
 // null argument or a descriptor without brush.
 int FillRectWithGradient(HDC dc, const GradientDescriptor* descriptor, const GradientBox& box);
 
-// The pattern's pixels over the descriptor's window (the whole period when the window is empty), rows top to
-// bottom, each blue | green << 8 | red << 16; empty when a size is below 1 or the pattern is larger than
-// kMaxGradientPixels.
-std::vector<uint32_t> GradientPixels(const GradientDescriptor& descriptor);
+// The 32-bit words of a packed DIB's header.
+inline constexpr size_t kGradientDibHeaderWords = sizeof(BITMAPINFOHEADER) / 4;
+
+// A packed DIB: a header, then the pixels. Null words when there is none.
+struct PackedDib {
+    std::unique_ptr<uint32_t[]> words;
+    size_t size = 0; // in words, the header's included
+};
+
+// The pattern as the packed DIB its brush is made from: a top-down 32-bit header, then the pixels over the
+// descriptor's window (the whole period when the window is empty), rows top to bottom, each
+// blue | green << 8 | red << 16. None when a size is below 1, the pattern is larger than kMaxGradientPixels
+// or there is no memory for it.
+PackedDib GradientDib(const GradientDescriptor& descriptor);

@@ -39,8 +39,8 @@ enum XmlError : uint32_t {
     XML_E_SLASH = 19,         // "/" not followed by ">"
     XML_E_END_TAG = 20,       // the end tag does not match the element
     XML_E_CONTENT = 21,       // the text ends before an element's end tag, or a nested element failed
-    XML_E_WRITE = 24,         // the file could not be written whole; the old file is untouched
-    XML_E_OPEN_WRITE = 25,    // the file cannot be created for writing
+    XML_E_WRITE = 24,         // the file could not be written whole (a file written in place may be cut)
+    XML_E_OPEN_WRITE = 25,    // the file cannot be opened for writing, or is not a regular file
     XML_E_ATTR_LIMIT = 26,    // a node would get more than kXmlMaxAttributes attributes
 };
 

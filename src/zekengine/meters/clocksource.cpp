@@ -10,11 +10,11 @@ namespace {
 
 class CSystemClock final : public CClockSource {
 public:
+    explicit CSystemClock(std::optional<ClockTime> fixed) : m_fixed(fixed) {}
+
     ClockTime LocalTime() const override {
-        if (const char* fixed = std::getenv("ZEKENGINE_CLOCK")) {
-            if (const auto t = ParseClockTime(fixed)) {
-                return *t;
-            }
+        if (m_fixed) {
+            return *m_fixed;
         }
 #if defined(_WIN32)
         SYSTEMTIME t;
@@ -24,6 +24,9 @@ public:
         return LocalTimeAt(std::time(nullptr));
 #endif
     }
+
+private:
+    std::optional<ClockTime> m_fixed;
 };
 
 // Two decimal digits no larger than `max`.
@@ -60,7 +63,12 @@ ClockTime LocalTimeAt(std::time_t instant) {
 #endif
 
 const CClockSource& SystemClock() {
-    static const CSystemClock clock;
+    // The environment is read once, when a clock is first drawn: no draw reads it again, and no other
+    // thread's change of the environment can race with a draw.
+    static const CSystemClock clock([]() -> std::optional<ClockTime> {
+        const char* fixed = std::getenv("ZEKENGINE_CLOCK");
+        return fixed ? ParseClockTime(fixed) : std::nullopt;
+    }());
     return clock;
 }
 

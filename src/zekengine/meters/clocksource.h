@@ -22,9 +22,9 @@ public:
     virtual ClockTime LocalTime() const = 0;
 };
 
-// The computer's clock. Where the environment variable ZEKENGINE_CLOCK holds a time "HH:MM:SS", the clock
-// stands at that local time instead: pictures of clock meters that must not change from one run to the next
-// (comparisons of whole drawings) set it.
+// The computer's clock. Where the environment variable ZEKENGINE_CLOCK holds a time "HH:MM:SS" when a clock
+// is first drawn, the clock stands at that local time instead for the rest of the process (the library's
+// header documents it): pictures of clock meters that must not change from one run to the next set it.
 const CClockSource& SystemClock();
 
 // "HH:MM:SS" with hour 0..23 and minute and second 0..59; nothing for any other text.

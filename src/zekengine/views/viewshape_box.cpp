@@ -122,9 +122,11 @@ HRGN CZEKViewRect::CreateRgn(const RECT* target) const {
     if (IsRectEmpty(&r)) {
         return CreateRectRgn(0, 0, 0, 0);
     }
-    const int inset = HasBorder() ? BorderWidth() : (m_lnwid + 1) / 2;
-    InflateRect(&r, -inset, -inset);
-    return CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    // Half the pen, rounded up. The pen width comes from the file and may be any 32-bit value: the region
+    // stays within the coordinates every view keeps to (a meter clips its bar to it).
+    const int64_t inset = HasBorder() ? BorderWidth() : (int64_t{m_lnwid} + 1) / 2;
+    return CreateRectRgn(zek::Sat(r.left + inset), zek::Sat(r.top + inset), zek::Sat(r.right - inset),
+                         zek::Sat(r.bottom - inset));
 }
 
 // ---- ellipse

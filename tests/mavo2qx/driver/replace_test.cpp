@@ -1,6 +1,7 @@
 // Replacement of edited addresses in a built project: which files are rewritten, where an old address is
 // taken for one, and that an address is always taken as plain text.
 #include "sections_fixture.h"
+#include "support/filesizelimit.h"
 
 #include <filesystem>
 #include <set>
@@ -110,31 +111,83 @@ TEST_F(ReplaceTest, NewAddressesThatBreakTheAddressRulesAreNotWritten) {
         EXPECT_EQ(convtest::ReadText(file), text) << newAddr;
     }
     // One refused edit does not keep the others from being applied.
-    std::set<std::string> replaced;
-    ASSERT_EQ(
-        converter.UpdataScreenAddr(project, {{"HSW98", {0, "a/b"}}, {"HSW99", {1, "LW9.1"}}}, &replaced), 0);
+    AddrReplaceOutcome outcome;
+    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW98", {0, "a/b"}}, {"HSW99", {1, "LW9.1"}}}, &outcome),
+              0);
     EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="LW9.1"/></ScrInfo>)");
-    EXPECT_EQ(replaced, std::set<std::string>{"HSW99"});
+    EXPECT_EQ(outcome.replaced, std::set<std::string>{"HSW99"});
 }
 
 TEST_F(ReplaceTest, ScreenFilesTheListDoesNotNameAreRewrittenToo) {
     // The template lists no common window 1002, yet the conversion writes its file; the project's
-    // screens folder is the list of what it wrote. Links and folders in it are not followed.
+    // screens folder is the list of what it wrote. Links and folders in it are not followed, and only
+    // screen files are taken: an editor's backup and a user's notes beside them stay as they are.
     sectiontest::WriteText(project / "HMIProject.qx", R"(<project><ScreenSet>
         <ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/><ScreenInfo ScrnNo="1000" ScrnFile="1000.hsc"/>
       </ScreenSet></project>)");
     sectiontest::WriteText(project / "screens" / "sub" / "9.hsc", R"(<P A="HSW99"/>)");
     fs::create_symlink(temp.Path() / "outside.hsc", project / "screens" / "link.hsc");
-    std::set<std::string> replaced;
-    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N"}}, {"HSW77", {1, "M"}}}, &replaced), 0);
+    const std::string original = R"(<ScrInfo><P A="HSW99"/></ScrInfo>)";
     const std::string rewritten = R"(<ScrInfo><P A="N"/></ScrInfo>)";
-    for (const char* name : {"1.hsc", "1002.hsc", "1013.hsc", "5001.hsc", "5004.hsc"})
+    struct Case {
+        const char* name;
+        bool screen;
+    };
+    const Case unlisted[] = {
+        {"1002.hsc", true},   {"4.HSC", true}, {"6.Hsc", true},      {"3.hsc~", false},
+        {"notes.txt", false}, {"hsc", false},  {"7.hsc.bak", false}, {".hsc", false},
+    };
+    for (const Case& c : unlisted)
+        sectiontest::WriteText(project / "screens" / c.name, original);
+    AddrReplaceOutcome outcome;
+    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N"}}, {"HSW77", {1, "M"}}}, &outcome), 0);
+    for (const Case& c : unlisted)
+        EXPECT_EQ(Screen(c.name), c.screen ? rewritten : original) << c.name;
+    for (const char* name : {"1.hsc", "1013.hsc", "5001.hsc", "5004.hsc"})
         EXPECT_EQ(Screen(name), rewritten) << name;
-    EXPECT_EQ(Screen("1000.hsc"), R"(<ScrInfo><P A="HSW99"/></ScrInfo>)"); // listed as a keyboard
+    EXPECT_EQ(Screen("1000.hsc"), original); // listed as a keyboard
     EXPECT_EQ(convtest::ReadText(project / "screens" / "sub" / "9.hsc"), R"(<P A="HSW99"/>)");
     EXPECT_EQ(convtest::ReadText(temp.Path() / "outside.hsc"), R"(<P A="HSW99"/>)");
     // HSW77 is in no file: it is not among the replaced registers.
-    EXPECT_EQ(replaced, std::set<std::string>{"HSW99"});
+    EXPECT_EQ(outcome.replaced, std::set<std::string>{"HSW99"});
+    EXPECT_TRUE(outcome.failures.empty());
+}
+
+// A file that cannot be rewritten stays as it was; the update says which and why, and which addresses it
+// still holds, while the other files take their new addresses.
+TEST_F(ReplaceTest, FilesThatCannotBeRewrittenAreNamedWithTheirReason) {
+    // Root may write anywhere: a limit on the size of the files written stands for a disk that refuses.
+    const std::string big =
+        R"(<ScrInfo><P A="HSW98"/><P A="HSW99"/>)" + std::string(1000, ' ') + "</ScrInfo>";
+    sectiontest::WriteText(project / "screens" / "5004.hsc", big);
+    fs::remove(project / "SourAddrToDestAddrInfo_UnBuild.xml");
+    fs::create_directory(project / "SourAddrToDestAddrInfo_UnBuild.xml");
+    AddrReplaceOutcome outcome;
+    {
+        const convtest::FileSizeLimit limit(800);
+        EXPECT_EQ(converter.UpdataScreenAddr(project, {{"HSW98", {0, "N8"}}, {"HSW99", {1, "N9"}}}, &outcome),
+                  -2);
+    }
+    EXPECT_EQ(Screen("5004.hsc"), big);
+    EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="N9"/></ScrInfo>)");
+    ASSERT_EQ(outcome.failures.size(), 2U);
+    EXPECT_EQ(outcome.failures[0].File, project / "screens" / "5004.hsc");
+    EXPECT_EQ(outcome.failures[0].Reason, std::make_error_code(std::errc::file_too_large).message());
+    // A file that cannot even be read may hold any of the addresses.
+    EXPECT_EQ(outcome.failures[1].File, project / "SourAddrToDestAddrInfo_UnBuild.xml");
+    EXPECT_EQ(outcome.failures[1].Reason, std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_EQ(outcome.unwritten, (std::set<std::string>{"HSW98", "HSW99"}));
+    EXPECT_EQ(outcome.replaced, std::set<std::string>{"HSW99"});
+
+    // A project file that does not load changes nothing, and says why.
+    fs::remove(project / "HMIProject.qx");
+    AddrReplaceOutcome unloaded;
+    EXPECT_EQ(converter.UpdataScreenAddr(project, {{"HSW99", {1, "N9"}}}, &unloaded), -1);
+    ASSERT_EQ(unloaded.failures.size(), 1U);
+    EXPECT_EQ(unloaded.failures[0].File, project / "HMIProject.qx");
+    EXPECT_NE(unloaded.failures[0].Reason.find("No such file or directory"), std::string::npos)
+        << unloaded.failures[0].Reason;
+    EXPECT_EQ(unloaded.unwritten, std::set<std::string>{"HSW99"});
 }
 
 TEST_F(ReplaceTest, PairsApplyInTheOrderOfTheirOldAddresses) {

@@ -41,7 +41,10 @@ int Red(const std::vector<uint32_t>& pixels, int width, int i, int j = 0) {
 
 std::vector<uint32_t> Pattern(int left, int top, int width, int height, int type, COLORREF c1, COLORREF c2) {
     GradientDescriptor g = {left, top, width, height, type, c1, c2, nullptr};
-    return GradientPixels(g);
+    const PackedDib dib = GradientDib(g);
+    return dib.words
+               ? std::vector<uint32_t>(dib.words.get() + kGradientDibHeaderWords, dib.words.get() + dib.size)
+               : std::vector<uint32_t>();
 }
 
 TEST(Hatch, PatternBitsShowTheBackgroundColourAndZerosTheTextColour) {

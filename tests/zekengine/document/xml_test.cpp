@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -388,8 +389,12 @@ TEST(XmlFiles, LoadFailures) {
     Handle h(XmlCreate());
     EXPECT_EQ(XmlLoadFile(h.get(), dir.File("missing.zek").c_str()), 1u);
     EXPECT_EQ(h->lastError, XML_E_OPEN_READ);
-    EXPECT_EQ(XmlLoadFile(h.get(), dir.Path().c_str()), 1u); // a folder
-    EXPECT_EQ(h->lastError, XML_E_OPEN_READ);
+    // A folder, a device and a FIFO without a writer (which must not be waited on) are no drawings.
+    ASSERT_EQ(mkfifo(dir.File("fifo.zek").c_str(), 0600), 0);
+    for (const std::string& special : {dir.Path(), std::string("/dev/null"), dir.File("fifo.zek")}) {
+        EXPECT_EQ(XmlLoadFile(h.get(), special.c_str()), 1u) << special;
+        EXPECT_EQ(h->lastError, XML_E_OPEN_READ) << special;
+    }
     WriteBytes(dir.File("empty.zek"), "");
     EXPECT_EQ(XmlLoadFile(h.get(), dir.File("empty.zek").c_str()), 1u);
     EXPECT_EQ(h->lastError, XML_OK); // an empty file fails without an error code

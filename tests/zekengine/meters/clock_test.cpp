@@ -113,9 +113,9 @@ TEST(SystemClock, ReadsHourMinuteAndSecondOfTheLocalZone) {
     tzset();
 }
 
-// A fixed time of day for pictures that must not change between runs; anything but "HH:MM:SS" in range is
-// not a time, and the clock then runs.
-TEST(SystemClock, StandsAtTheTimeTheEnvironmentGives) {
+// A fixed time of day for pictures that must not change between runs (the library takes it from the
+// environment); anything but "HH:MM:SS" in range is not a time, and the clock then runs.
+TEST(SystemClock, AFixedTimeIsHHMMSSInRange) {
     struct TextCase {
         const char* text;
         bool valid;
@@ -133,19 +133,13 @@ TEST(SystemClock, StandsAtTheTimeTheEnvironmentGives) {
             EXPECT_EQ(t->second, c.expected.second) << c.text;
         }
     }
-    setenv("ZEKENGINE_CLOCK", "10:08:40", 1);
-    const ClockTime t = zek::meters::SystemClock().LocalTime();
-    unsetenv("ZEKENGINE_CLOCK");
-    EXPECT_EQ(t.hour, 10);
-    EXPECT_EQ(t.minute, 8);
-    EXPECT_EQ(t.second, 40);
-    // A clock meter of the computer's clock at that time: the second hand at second 40 points to 8 o'clock.
-    setenv("ZEKENGINE_CLOCK", "10:08:40", 1);
+    // A clock meter held at that time: the second hand at second 40 points to 8 o'clock.
+    const zek::meters::CFixedClock fixed(*zek::meters::ParseClockTime("10:08:40"));
     CClockMeter m(90, 0);
     m.SetCentre(POINT{100, 100});
     m.SetPinStyle(2);
+    m.SetClockSource(fixed);
     const auto lines = Segments(Recorded([&](HDC dc) { m.DrawPointer(dc, int32_t{0}, 0); }));
-    unsetenv("ZEKENGINE_CLOCK");
     ASSERT_EQ(lines.size(), 3u);
     // Second 40: two thirds of a turn, D(81, 2/3) = (-70, 40).
     EXPECT_EQ(lines[2], (std::vector<int64_t>{100, 100, 30, 140}));

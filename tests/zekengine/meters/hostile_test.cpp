@@ -83,6 +83,28 @@ TEST(HostileSettings, EveryMeterTypeDrawsAndGivesBackItsObjects) {
     }
 }
 
+// The face of a bar meter with a pen no drawing has: the meter clips its bar to the inside of the face,
+// half a pen inside the face's rectangle.
+TEST(HostileSettings, BarFacesWithAnyPenWidthDraw) {
+    const size_t start = zektest::LiveGdiObjects();
+    Canvas c(120, 90);
+    const RECT t = c.rect();
+    for (int32_t type = 0; type <= 3; ++type) {
+        for (int32_t width : {INT32_MIN, -1, 0, INT32_MAX - 1, INT32_MAX}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " pen " << width);
+            auto m = MakeMeter(type);
+            ShapeAttr face;
+            auto* rect = static_cast<CZEKViewShape*>(m->GetFirstChild());
+            ASSERT_EQ(rect->GetAttr(&face), 1);
+            face.lnwid = width;
+            ASSERT_EQ(rect->SetAttr(&face, sizeof face), 1);
+            m->SetScaleParam(0, 6, 50);
+            EXPECT_EQ(m->Draw(c.dc(), &t, 1), 1);
+        }
+    }
+    EXPECT_EQ(zektest::LiveGdiObjects(), start);
+}
+
 // The most ticks a meter draws, each with a label: a bounded amount of work.
 TEST(HostileSettings, TheMostTicksStillDraw) {
     Canvas c(120, 90);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+// Every message of the program, its own and the language file's, is a sentence that starts with a capital
+// letter after "mavo2qx-cli: ". The counts of --json are described as the README's table describes them:
+// change both together.
 const char* const kCliUsage =
-    "Usage: mavo2qx-cli convert SOURCE.hmp|SOURCE.ump --out-dir PARENT [--data-dir DIR] [--lang zh|en] "
-    "[--json] [--verbose]\n"
+    "Usage: mavo2qx-cli convert SOURCE.hmp|SOURCE.ump --out-dir PARENT [--data-dir DIR] [--lang zh|en]\n"
+    "                   [--json] [--verbose]\n"
     "       mavo2qx-cli --help | --version\n"
     "\n"
     "Converts a Mavo panel project into a new QX project folder, created under PARENT and named after the\n"
@@ -15,11 +18,27 @@ const char* const kCliUsage =
     "  --out-dir PARENT  the folder in which the new project folder is created (must exist)\n"
     "  --data-dir DIR    the folder of the conversion tables, templates and language files\n"
     "                    (default: $MAVO2QX_DATA_DIR, then <program>/../share/mavo2qx)\n"
-    "  --lang zh|en      language of the report and of the project template (default: SoftLang.INI)\n"
-    "  --json            print one JSON object: project_dir, report, and the numbers of report items,\n"
-    "                    warnings and errors\n"
+    "  --lang zh|en      the language of the report, of the project template and of this program's\n"
+    "                    messages about the conversion (default: SoftLang.INI); messages about the\n"
+    "                    command line and the data folder, which holds the language files, are English\n"
+    "  --json            print one JSON object on one line in place of the two lines, with the keys\n"
+    "                      project_dir       the new project folder\n"
+    "                      report            its report, ReportFile/Report.xml\n"
+    "                      items             the report's items (its two headers, which name the\n"
+    "                                        projects, not counted)\n"
+    "                      warning_items     the items that are warnings (blue on the report page)\n"
+    "                      error_items       the items that are errors (red on the report page)\n"
+    "                      summary_warnings  the Alarm of the report's summary, as the dialog's status\n"
+    "                                        bar shows it: each converted part or project section\n"
+    "                                        counts once, by its worst finding, from the start value 1\n"
+    "                      summary_errors    the Error of the report's summary, counted likewise from\n"
+    "                                        the start value -1\n"
+    "                    (README.md, \"What a conversion leaves, and its counts\", says the same; it is\n"
+    "                    installed in <program>/../share/doc/mavo2qx)\n"
     "  --verbose, -v     print the log lines on stderr too (they always go to the log file,\n"
     "                    ~/.local/state/mavo2qx/mavo2qx.log unless XDG_STATE_HOME says otherwise)\n"
+    "  --help, -h        print this text\n"
+    "  --version         print the program's version\n"
     "\n"
     "Progress goes to stderr. Without --json, stdout gets the new project folder and the report path,\n"
     "one per line.\n"
@@ -32,6 +51,10 @@ std::string Lower(std::string text) {
     return text;
 }
 
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
 } // namespace
 
 std::string CliUsageErrorLine(const std::string& error) {
@@ -41,19 +64,24 @@ std::string CliUsageErrorLine(const std::string& error) {
 std::optional<CliOptions> ParseCliArgs(const std::vector<std::string>& args, std::string& error) {
     CliOptions options;
     if (args.empty()) {
-        error = "no command given";
+        error = "No command given";
         return std::nullopt;
     }
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    // Asking for the usage is never an error, wherever it is asked.
+    if (std::any_of(args.begin(), args.end(), IsHelp)) {
         options.command = CliOptions::Command::Help;
         return options;
     }
-    if (args.size() == 1 && args[0] == "--version") {
+    if (args[0] == "--version") {
+        if (args.size() > 1) {
+            error = "Nothing may follow --version: " + args[1];
+            return std::nullopt;
+        }
         options.command = CliOptions::Command::Version;
         return options;
     }
     if (args[0] != "convert") {
-        error = "unknown command: " + args[0];
+        error = (args[0].starts_with("-") ? "Unknown option: " : "Unknown command: ") + args[0];
         return std::nullopt;
     }
     options.command = CliOptions::Command::Convert;
@@ -73,7 +101,7 @@ std::optional<CliOptions> ParseCliArgs(const std::vector<std::string>& args, std
             if (hasValue)
                 return true;
             if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
+                error = "The option " + arg + " needs a value";
                 return false;
             }
             value = args[++i];
@@ -95,34 +123,36 @@ std::optional<CliOptions> ParseCliArgs(const std::vector<std::string>& args, std
             else if (value == "en")
                 options.languageId = 1;
             else {
-                error = "--lang takes zh or en, not " + value;
+                error = "The option --lang takes zh or en, not " + value;
                 return std::nullopt;
             }
-        } else if (arg == "--json" && !hasValue) {
-            options.json = true;
-        } else if ((arg == "--verbose" || arg == "-v") && !hasValue) {
-            options.verbose = true;
+        } else if (arg == "--json" || arg == "--verbose" || arg == "-v") {
+            if (hasValue) {
+                error = "The option " + arg + " takes no value: " + args[i];
+                return std::nullopt;
+            }
+            (arg == "--json" ? options.json : options.verbose) = true;
         } else if (arg.starts_with("-") && arg != "-") {
-            error = "unknown option: " + args[i];
+            error = "Unknown option: " + args[i];
             return std::nullopt;
         } else if (options.source.empty()) {
             options.source = arg;
         } else {
-            error = "more than one source project given";
+            error = "More than one source project given: " + options.source.string() + ", " + arg;
             return std::nullopt;
         }
     }
     if (options.source.empty()) {
-        error = "no source project given";
+        error = "No source project given";
         return std::nullopt;
     }
     const std::string extension = Lower(options.source.extension().string());
     if (extension != ".hmp" && extension != ".ump") {
-        error = "the source project must be a .hmp or .ump file: " + options.source.string();
+        error = "The source project must be a .hmp or .ump file: " + options.source.string();
         return std::nullopt;
     }
     if (options.outDir.empty()) {
-        error = "--out-dir is missing";
+        error = "No folder for the new project given (--out-dir PARENT)";
         return std::nullopt;
     }
     return options;

@@ -3,6 +3,7 @@
 #include "app/cli/cliprogress.h"
 #include "app/core/conversionjob.h"
 #include "app/core/reportpage.h"
+#include "buildversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/language.h"
@@ -111,12 +112,6 @@ int Convert(const CliOptions& options) {
     // Absolute paths: they are printed, named in the report and kept in the history of conversions.
     const std::filesystem::path source = Absolute(options.source);
     const std::filesystem::path parent = Absolute(options.outDir);
-    // The job refuses these too; checked here, the message can name the path it is about.
-    std::error_code ec;
-    if (const std::string refusal = SourceFileRefusal(source); !refusal.empty())
-        return Fail(Named(refusal, source));
-    if (!std::filesystem::is_directory(parent, ec))
-        return Fail(Named(LangText("STR_1057"), parent));
 
     ConversionRequest request;
     request.SourcePrjFile = source;
@@ -127,11 +122,12 @@ int Convert(const CliOptions& options) {
 
     CCliProgress progress(stderr, isatty(STDERR_FILENO) == 1);
     CConversionJob job(converter, request, &progress);
-    // A refusal before the conversion is about the source project, unless it names its own path; a failure
-    // of the conversion itself names both ends, since nothing of the new project is left.
+    // A refusal to start names what it is about; a failure of the conversion itself names both ends, since
+    // nothing of the new project is left.
     if (!job.Prepare()) {
-        const std::string& text = job.Result().FailureText;
-        return Fail(text.find('/') == std::string::npos ? Named(text, source) : text);
+        const ConversionResult& refused = job.Result();
+        return Fail(refused.FailureSubject.empty() ? refused.FailureText
+                                                   : Named(refused.FailureText, refused.FailureSubject));
     }
     const ConversionResult& result = job.Run();
     if (!result.Succeeded)
@@ -141,7 +137,7 @@ int Convert(const CliOptions& options) {
     for (const std::string& message : ExportReportPage(result.ProjectDir).Messages)
         std::cerr << "mavo2qx-cli: " << message << '\n';
     if (!output.Write(ResultText(result, options.json)))
-        return Fail("the result cannot be written to stdout");
+        return Fail(LangText("STR_9901"));
     return kExitConverted;
 }
 

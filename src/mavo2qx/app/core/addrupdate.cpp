@@ -5,14 +5,14 @@
 #include "foundation/reportitem.h"
 #include "foundation/textutil.h"
 
-#include <set>
 #include <vector>
 
 AddrUpdateResult ApplyAddrEdits(CConverPrj& converter, const std::filesystem::path& projectDir,
                                 const AddrEditMap& edits, CReportDocument& report) {
     AddrUpdateResult result;
-    std::set<std::string> replaced;
-    result.replaceResult = converter.UpdataScreenAddr(projectDir, edits, &replaced);
+    AddrReplaceOutcome replacement;
+    result.replaceResult = converter.UpdataScreenAddr(projectDir, edits, &replacement);
+    result.failures = std::move(replacement.failures);
     PostProgress(90);
 
     // The rows of the list are the report's registers with an address, in order: a row's register is
@@ -27,7 +27,9 @@ AddrUpdateResult ApplyAddrEdits(CConverPrj& converter, const std::filesystem::pa
         AddrEditOutcome outcome = AddrEditOutcome::Applied;
         if (edit.NewAddr.empty() || !IsValidAddrText(edit.NewAddr))
             outcome = AddrEditOutcome::Invalid;
-        else if (replaced.count(address) == 0)
+        else if (replacement.unwritten.count(address) != 0)
+            outcome = AddrEditOutcome::Unwritten;
+        else if (replacement.replaced.count(address) == 0)
             outcome = AddrEditOutcome::NotFound;
         result.outcomes.emplace(address, outcome);
 

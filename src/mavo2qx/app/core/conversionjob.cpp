@@ -37,6 +37,7 @@ bool CConversionJob::Prepare() {
     }
     if (std::string refusal = SourceFileRefusal(source); !refusal.empty()) {
         m_result.FailureText = std::move(refusal);
+        m_result.FailureSubject = source;
         return false;
     }
     switch (PrepareHmiInfo(m_converter, source, m_hmi)) {
@@ -44,6 +45,7 @@ bool CConversionJob::Prepare() {
         break;
     case PrepareResult::SourceUnreadable:
         m_result.FailureText = LangText("STR_1016");
+        m_result.FailureSubject = source;
         return false;
     case PrepareResult::TablesMissing:
         m_result.FailureText = LangText("STR_1047");
@@ -69,8 +71,15 @@ bool CConversionJob::Prepare() {
     m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
     if (!m_folder) {
         std::error_code parentEc;
-        if (!fs::is_directory(m_request.TargetParent, parentEc)) {
+        const fs::file_type parentType = fs::status(m_request.TargetParent, parentEc).type();
+        // A folder that cannot be looked at (a parent without search permission) is named with the
+        // reason the creation gave.
+        if (parentType == fs::file_type::not_found) {
             m_result.FailureText = LangText("STR_1057");
+            m_result.FailureSubject = m_request.TargetParent;
+        } else if (parentType != fs::file_type::directory && parentType != fs::file_type::none) {
+            m_result.FailureText = LangText("STR_9900");
+            m_result.FailureSubject = m_request.TargetParent;
         } else {
             m_result.FailureReason = ec.message();
             m_result.FailureText =

@@ -37,6 +37,9 @@ struct ConversionResult {
     // is one ("...: screens/3.hsc: No space left on device").
     std::string FailureText;
     std::string FailureReason; // the reason alone (empty when the step gave none)
+    // What a refusal to start is about, when its text does not name it: the source project file or the
+    // folder for the new project; empty when the text names what it is about itself.
+    std::filesystem::path FailureSubject;
     // The new project folder under its final name, and ReportFile/Report.xml in it; both empty unless the
     // conversion finished (a failed one leaves no project folder).
     std::filesystem::path ProjectDir;

@@ -2,7 +2,9 @@
 
 #include "app/core/reportpage.h"
 #include "app/core/winereg.h"
+#include "foundation/fileio.h"
 #include "foundation/language.h"
+#include "foundation/strconv.h"
 
 #include <cerrno>
 #include <cstring>
@@ -87,21 +89,51 @@ fs::path NewProjectFile(const fs::path& newProjectDir) {
     return newProjectDir / "HMIProject.qx";
 }
 
-std::string DesktopOpenFailure(std::error_code startError, int exitCode) {
+std::string ProgramFailure(const std::string& program, std::error_code startError, int exitCode) {
     if (startError)
-        return FormatLangText("STR_9604", startError.message());
-    return FormatLangText("STR_9603", exitCode);
+        return FormatLangText("STR_9859", program, startError.message());
+    return FormatLangText("STR_9858", program, exitCode);
+}
+
+std::string DesktopOpenFailure(std::error_code startError, int exitCode) {
+    return ProgramFailure("xdg-open", startError, exitCode);
 }
 
 SpawnRequest DesktopOpenRequest(const fs::path& target, const fs::path& workDir) {
     return {"xdg-open", {target.string()}, workDir, {}};
 }
 
-std::vector<std::string> OpenReportPage(const fs::path& newProjectDir, const Spawner& spawn) {
-    ReportPageExport exported = ExportReportPage(newProjectDir);
-    std::vector<std::string> messages = std::move(exported.Messages);
-    const std::error_code ec = spawn(DesktopOpenRequest(exported.Page, exported.Page.parent_path()));
+namespace {
+
+// Whether the page's data.js must be made from Report.xml: it is missing, or older than the report.
+bool PageDataStale(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_time_type data = fs::last_write_time(folder / "data.js", ec);
     if (ec)
-        messages.push_back(FormatLangText("STR_9601", DesktopOpenFailure(ec, 0), exported.Page.string()));
-    return messages;
+        return true;
+    const fs::file_time_type report = fs::last_write_time(folder / "Report.xml", ec);
+    return !ec && data < report;
+}
+
+} // namespace
+
+std::string OpenReportPage(const fs::path& newProjectDir, const Spawner& spawn) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(newProjectDir, ec) / "ReportFile";
+    const fs::path page = folder / "index.html";
+    // Also the working folder of the opener: without it the opener could not even be started.
+    if (const std::error_code problem = RegularFileProblem(page))
+        return FormatLangText("STR_9853", MixedToUtf8(page.string()), problem.message());
+    std::string failure;
+    if (PageDataStale(folder)) {
+        const ReportPageExport exported = ExportReportPage(folder.parent_path());
+        if (!exported.FailedFile.empty())
+            failure = FormatLangText(exported.ReportRead ? "STR_9855" : "STR_9854",
+                                     MixedToUtf8(exported.FailedFile.string()), exported.FailureReason);
+    }
+    if (const std::error_code started = spawn(DesktopOpenRequest(page, folder))) {
+        failure += failure.empty() ? "" : "\n";
+        failure += FormatLangText("STR_9601", DesktopOpenFailure(started, 0), MixedToUtf8(page.string()));
+    }
+    return failure;
 }

@@ -47,14 +47,19 @@ SpawnRequest EditorLaunchRequest(const _InstalledApp& editor, const std::filesys
 // The project the QX editor opens for a new project folder: its HMIProject.qx.
 std::filesystem::path NewProjectFile(const std::filesystem::path& newProjectDir);
 
-// Why the desktop's opener did not open something, in the interface language: it could not be started
-// (`startError`), or it ended with `exitCode` (xdg-open: 3 when no program for the file is found, 4 when
-// that program failed).
+// Why a started program did nothing for the user, in the interface language: `program` could not be
+// started (`startError`), or it ended with `exitCode`.
+std::string ProgramFailure(const std::string& program, std::error_code startError, int exitCode);
+
+// The same for the desktop's opener (xdg-open: 3 when no program for the file is found, 4 when that
+// program failed).
 std::string DesktopOpenFailure(std::error_code startError, int exitCode);
 
-// The open-report button: writes ReportFile/data.js of the new project from its Report.xml and opens
-// ReportFile/index.html with the desktop's opener (xdg-open), the report folder as working folder.
-// Returns the messages to show, in order: "Failed to read Report.xml" (data.js is written all the same),
-// "Failed to write to data.js", and when the opener cannot be started, that the page could not be opened
-// in a browser, with the reason and the page's path. How the opener ends is the caller's to watch.
-std::vector<std::string> OpenReportPage(const std::filesystem::path& newProjectDir, const Spawner& spawn);
+// The open-report button: opens ReportFile/index.html of the converted project with the desktop's opener
+// (xdg-open), the report folder as working folder. The page shows the data.js beside it; one that is
+// missing, or older than Report.xml (a project converted before the conversion wrote it, a report the
+// address update has saved since), is written first from Report.xml. Returns the one message to show,
+// naming the file and why (empty when all went well): the page that is missing or no file, the report that
+// could not be read or the page data that could not be written (the page is opened all the same), or the
+// opener that could not be started. How the opener ends is the caller's to watch.
+std::string OpenReportPage(const std::filesystem::path& newProjectDir, const Spawner& spawn);

@@ -1,11 +1,13 @@
 #include "app/core/reporthistory.h"
 
 #include "app/core/conversionstart.h"
+#include "app/core/history.h"
 #include "app/core/report.h"
 #include "app/core/reportviews.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/pathjoin.h"
+#include "foundation/strconv.h"
 
 #include <algorithm>
 #include <vector>
@@ -115,4 +117,21 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
         }
     }
     return 0;
+}
+
+std::string MissingProjectsText(const std::string& sourcePrjFile, const std::string& targetPrjFile) {
+    std::string text;
+    std::error_code ec;
+    if (!fs::exists(sourcePrjFile, ec))
+        text = FormatLangText("STR_9860", MixedToUtf8(sourcePrjFile));
+    if (!fs::exists(targetPrjFile, ec))
+        text += (text.empty() ? "" : "\n") + FormatLangText("STR_9861", MixedToUtf8(targetPrjFile));
+    return text;
+}
+
+std::string MissingReportText(const std::string& newProjectDir) {
+    const fs::path folder = DiskPathOf(newProjectDir);
+    if (std::error_code ec; !fs::is_directory(folder, ec))
+        return FormatLangText("STR_9861", MixedToUtf8(folder.string()));
+    return FormatLangText("STR_9862", MixedToUtf8(HistoryReportPath(folder).string()));
 }

@@ -34,3 +34,11 @@ bool HeaderCaptionPath(std::string_view caption, std::string& path);
 // kept to the full view only there.
 int LoadHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc, CReportViews& views,
                       HistoryReportPaths& paths, StatusPaneTexts& panes);
+
+// Which project named in a stored report does not exist, as the user is told (LoadHistoryReport's -4): a
+// line for the source project and one for the new project when it is missing, each naming its path.
+std::string MissingProjectsText(const std::string& sourcePrjFile, const std::string& targetPrjFile);
+
+// Why a history entry's report cannot be shown when it is not there: the entry's new project folder does
+// not exist, or it has no report; naming the folder or the report.
+std::string MissingReportText(const std::string& newProjectDir);

@@ -33,15 +33,25 @@ ReportPageExport ExportReportPage(const std::filesystem::path& newProjectDir) {
             LoadXmlFile(report, folder / "Report.xml", pugi::parse_default, kMaxXmlFileBytes, &readError)) {
         json.ReadReport(report);
         lang = report.child("Report").attribute("lang").value();
+        result.ReportRead = true;
     } else {
-        // The user is told in the message's fixed words; why goes to the log.
-        MAVO_LOG_ERROR("Report.xml: " << (folder / "Report.xml").string() << ": "
-                                      << XmlLoadFailure(loaded, readError));
+        result.FailedFile = folder / "Report.xml";
+        result.FailureReason = XmlLoadFailure(loaded, readError);
+        MAVO_LOG_ERROR("Report.xml: " << result.FailedFile.string() << ": " << result.FailureReason);
         result.Messages.emplace_back("Failed to read Report.xml");
+        // The data of the report as it was read before is better than none.
+        if (std::error_code ec; std::filesystem::exists(folder / "data.js", ec))
+            return result;
     }
+    const CWriteFailureNote note;
     result.DataWritten = json.ToJsFile(folder / "data.js") == 0;
-    if (!result.DataWritten)
+    if (!result.DataWritten) {
         result.Messages.emplace_back("Failed to write to data.js");
+        if (result.FailedFile.empty()) {
+            result.FailedFile = folder / "data.js";
+            result.FailureReason = note.Last() ? note.Last()->Reason.message() : std::string();
+        }
+    }
     // Without it the page speaks the browser's language; the failure to write data.js says enough.
     else if (const std::error_code ec = WriteFileAtomic(folder / "lang.js", LanguageScript(lang)))
         MAVO_LOG_ERROR("lang.js: " << (folder / "lang.js").string() << ": " << ec.message());

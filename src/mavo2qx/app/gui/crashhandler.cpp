@@ -1,5 +1,6 @@
 #include "app/gui/crashhandler.h"
 
+#include "buildversion.h"
 #include "foundation/datadirs.h"
 
 #include <array>
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kAppName = "MavoToQX";
-constexpr const char* kAppVersion = "v 2.0.0";
+constexpr const char* kAppVersion = "v " MAVO2QX_VERSION;
 constexpr std::array<int, 5> kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kAltStackSize = 64 * 1024;
 constexpr int kMaxFrames = 64;

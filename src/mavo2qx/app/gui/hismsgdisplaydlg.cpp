@@ -1,5 +1,6 @@
 #include "app/gui/hismsgdisplaydlg.h"
 
+#include "app/core/reporthistory.h"
 #include "foundation/pathjoin.h"
 
 #include <QGridLayout>
@@ -142,7 +143,10 @@ QMessageBox::StandardButton CHisMsgDisplayDlg::Message(const std::string& text, 
                                                        QMessageBox::StandardButtons buttons) {
     if (m_messageBox)
         return m_messageBox(Q(text), Q(caption), buttons);
-    QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), buttons, this);
+    // A question, or why an entry cannot be shown.
+    const QMessageBox::Icon icon =
+        buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Question : QMessageBox::Warning;
+    QMessageBox box(icon, Q(caption), Q(text), buttons, this);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -362,7 +366,7 @@ void CHisMsgDisplayDlg::OpenReportOf(int row) {
     const std::string dstPrjPath = S(m_list->topLevelItem(row)->text(3));
     switch (CopyHistoryReport(dstPrjPath, m_tempReport)) {
     case HistoryReportCopy::Missing:
-        Message(LangText("STR_1044"), LangText("STR_1043"));
+        Message(MissingReportText(dstPrjPath), LangText("STR_1043"));
         Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
         return;
     case HistoryReportCopy::CopyFailed:

@@ -3,6 +3,7 @@
 #include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
+#include "buildversion.h"
 #include "foundation/convhelpers.h"
 #include "foundation/datadirs.h"
 #include "foundation/log.h"
@@ -142,6 +143,8 @@ void CMavo2QXDlg::BuildControls() {
     m_lblPercent = new QLabel(QStringLiteral("0%"), this);
     m_lblPercent->hide();
     m_btnUpdateAddr = MakeButton("更新地址", this);
+    // Until there is a converted project there are no addresses to update in it.
+    m_btnUpdateAddr->setEnabled(false);
     m_btnPrjInfo = MakeButton("源工程信息", this);
     m_btnHistory = MakeButton("转换历史纪录", this);
     m_btnStart = MakeButton("开始转换", this);
@@ -255,12 +258,13 @@ bool CMavo2QXDlg::OnInitDialog() {
     if (!GetLanguageTable().SetDlgAllStr(*this, IDD_MAVO2QX_DIALOG, "ProjectConversion")) {
         // Without a language file the message itself has no text of the table: it names the file and why.
         const std::string refusal = LanguageLoadRefusal();
-        ShowMessage(refusal.empty() ? LangText("STR_1046") : refusal, caption.empty() ? "Mavo2QX" : caption);
+        ShowMessage(refusal.empty() ? LangText("STR_1046") : refusal, caption.empty() ? "Mavo2QX" : caption,
+                    MessageKind::Critical);
         return false;
     }
     m_partsMappingLoaded = m_converter->LoadPartsMappingTable() == 0;
     if (const std::string refusal = DataFolderRefusal(*m_converter); !refusal.empty()) {
-        ShowMessage(refusal, caption);
+        ShowMessage(refusal, caption, MessageKind::Critical);
         return false;
     }
     if (LoadSoftWareNameXml() != 0)
@@ -378,8 +382,18 @@ void CMavo2QXDlg::SetControlText(int controlId, const std::string& text) {
 
 // ---- Messages --------------------------------------------------------------------------------------------
 
-void CMavo2QXDlg::ShowMessage(const std::string& text, const std::string& caption) {
-    QMessageBox::information(this, Q(caption), Q(text));
+void CMavo2QXDlg::ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Information:
+        QMessageBox::information(this, Q(caption), Q(text));
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(this, Q(caption), Q(text));
+        break;
+    case MessageKind::Critical:
+        QMessageBox::critical(this, Q(caption), Q(text));
+        break;
+    }
 }
 
 bool CMavo2QXDlg::AskYesNo(const std::string& text, const std::string& caption) {
@@ -403,12 +417,14 @@ std::string CMavo2QXDlg::ChooseTargetFolder(const std::string& title, const std:
 void CMavo2QXDlg::EnableControls(bool enable) {
     for (QWidget* widget : {static_cast<QWidget*>(m_btnBrowseSrc), static_cast<QWidget*>(m_btnBrowseDst),
                             static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnPrjInfo),
-                            static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_btnOpenReport),
-                            static_cast<QWidget*>(m_comboMavoEditor), static_cast<QWidget*>(m_comboQxEditor),
-                            static_cast<QWidget*>(m_btnUpdateAddr)})
+                            static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_comboMavoEditor),
+                            static_cast<QWidget*>(m_comboQxEditor)})
         widget->setEnabled(enable);
+    // The report, the address update and the new project's editor need a converted project.
+    m_btnOpenReport->setEnabled(enable && HasConvertedProject());
+    m_btnUpdateAddr->setEnabled(enable && HasConvertedProject());
     m_btnOpenPrj->setEnabled(enable && m_bOldEditors);
-    m_btnOpenNewPrj->setEnabled(enable && m_bNewEditors);
+    m_btnOpenNewPrj->setEnabled(enable && m_bNewEditors && HasConvertedProject());
     m_progress->setVisible(!enable);
     m_lblPercent->setVisible(!enable);
 }
@@ -416,15 +432,18 @@ void CMavo2QXDlg::EnableControls(bool enable) {
 void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
     for (QWidget* widget : {static_cast<QWidget*>(m_btnBrowseSrc), static_cast<QWidget*>(m_btnBrowseDst),
                             static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnPrjInfo),
-                            static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_btnOpenReport),
-                            static_cast<QWidget*>(m_comboMavoEditor), static_cast<QWidget*>(m_comboQxEditor)})
+                            static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_comboMavoEditor),
+                            static_cast<QWidget*>(m_comboQxEditor)})
         widget->setEnabled(true);
     m_btnOpenPrj->setEnabled(m_comboMavoEditor->count() > 0);
-    m_btnOpenNewPrj->setEnabled(m_comboQxEditor->count() > 0);
+    // A failed conversion has no project: no report to open, no addresses to update, nothing for the
+    // new project's editor.
+    m_btnOpenReport->setEnabled(HasConvertedProject());
+    m_btnOpenNewPrj->setEnabled(m_comboQxEditor->count() > 0 && HasConvertedProject());
     m_btnUpdateAddr->setEnabled(false);
     m_progress->hide();
     m_lblPercent->hide();
-    ShowMessage(text.empty() ? LangText("STR_1050") : text, {});
+    ShowMessage(text.empty() ? LangText("STR_1050") : text, {}, MessageKind::Critical);
 }
 
 void CMavo2QXDlg::OnProgress(int percent) {
@@ -447,6 +466,8 @@ void CMavo2QXDlg::OnBnClickedButtonBrowseSrc() {
 }
 
 void CMavo2QXDlg::ApplySourceFile(const std::string& file) {
+    // What was shown belongs to the project converted before.
+    ClearResults();
     m_strSrcPrjPath = file;
     RefreshOldFamilyEditors();
     const fs::path source(file);
@@ -494,7 +515,7 @@ void CMavo2QXDlg::ShowAboutBox() {
     QDialog box(this);
     box.setWindowTitle(QString::fromUtf8("关于 Mavo2QX"));
     auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel(QString::fromUtf8("Mavo2QX，1.0 版"), &box));
+    layout->addWidget(new QLabel(QString::fromUtf8("Mavo2QX，" MAVO2QX_VERSION " 版"), &box));
     auto* buttons = new QDialogButtonBox(&box);
     buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,6 +72,13 @@ enum MainDlgControl : int {
     IDC_BUTTON_OPEN_FOLDER = 1052,
 };
 
+// What a message box tells: the icon it shows.
+enum class MessageKind {
+    Information, // what the user asked to see
+    Warning,     // a request that cannot be done as it stands (a missing file, nothing chosen)
+    Critical,    // something that was tried and failed
+};
+
 // Pages of the result area, in tab order.
 enum ResultPage : int {
     kPageSummary = 0,
@@ -95,7 +103,7 @@ public:
     bool OnInitDialog();
 
     // ---- What the user is told and asked (tests replace these) -------------------------------------------
-    virtual void ShowMessage(const std::string& text, const std::string& caption);
+    virtual void ShowMessage(const std::string& text, const std::string& caption, MessageKind kind);
     virtual bool AskYesNo(const std::string& text, const std::string& caption);
     // The file and folder choosers; an empty result when the user cancels.
     virtual std::string ChooseSourceFile(const std::string& startDir);
@@ -180,7 +188,9 @@ public:
     int m_nLoadResult = 0;      // the source load of the last conversion
     bool m_bOldEditors = false; // the editor lists had entries at the last start
     bool m_bNewEditors = false;
-    // The folder the new project's row shows, as it is on the disk (the row shows a name in CP936 decoded).
+    // The converted project the new project's row shows, as it is on the disk (the row shows a name in
+    // CP936 decoded); empty until there is one. The buttons that work on a converted project (open report,
+    // update addresses, open the new project, open its folder) act on it and are disabled without it.
     std::string m_shownNewPrjDir;
 
 protected:
@@ -200,12 +210,20 @@ private:
     void ShowRegisterRows();
     // The converted project's row: its folder, and the button that opens it (disabled when none).
     void ShowNewProject(const std::string& projectDir);
+    bool HasConvertedProject() const { return !m_shownNewPrjDir.empty(); }
+    // No converted project: the row, the result pages, the register list and the status panes are
+    // emptied, and the buttons that need a converted project are disabled.
+    void ClearResults();
     void SetTabOrder();
     // Opens a file or folder with the desktop's opener; when the opener cannot be started, or ends with a
     // failure while it is watched, the text `textId` tells the user, with the reason and the target.
     void OpenWithDesktop(const std::filesystem::path& target, const std::filesystem::path& workDir,
                          const char* textId);
-    void WatchOpener(std::shared_ptr<ProgramEnd> end, const char* textId, const std::string& target);
+    // Looks at a started program's end without waiting for it; `onFailure` gets its exit status when it
+    // ends with a failure within `watchMs` (for as long as it runs when 0).
+    void WatchProgram(std::shared_ptr<ProgramEnd> end, qint64 watchMs, std::function<void(int)> onFailure);
+    // Starts an editor with a project; a start that fails, or an editor that ends with an error, is told.
+    void LaunchEditor(const _InstalledApp& editor, const std::filesystem::path& project);
 
     // The worker's side: events from the bridge, in order. A turn of the event loop takes what fits in its
     // time budget and leaves the rest for the next; closing takes everything.
@@ -276,6 +294,8 @@ private:
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;
-    // Rows the address update worked on, with what it did (written by its worker).
+    // Rows the address update worked on, with what it did, and the files it left as they were (written by
+    // its worker).
     std::vector<std::pair<int, AddrEditOutcome>> m_markedRows;
+    std::vector<AddrFileFailure> m_addrFailures;
 };

@@ -4,6 +4,7 @@
 #include "app/gui/maindlg.h"
 #include "app/gui/workerbridge.h"
 #include "foundation/log.h"
+#include "foundation/strconv.h"
 #include "foundation/textutil.h"
 
 #include <QClipboard>
@@ -19,6 +20,20 @@ namespace {
 std::string CellText(const QTableWidget* list, int row, int column) {
     const QTableWidgetItem* item = list->item(row, column);
     return item != nullptr ? item->text().toStdString() : std::string();
+}
+
+// How many of the files an address update left as they were the message names; a read-only project
+// would otherwise list every screen.
+constexpr std::size_t kNamedFailures = 8;
+
+// The files an address update left as they were, each with why.
+std::string AddrFailureText(const std::vector<AddrFileFailure>& failures) {
+    std::string lines;
+    for (std::size_t i = 0; i < failures.size() && i < kNamedFailures; ++i)
+        lines += "\n" + MixedToUtf8(failures[i].File.string()) + ": " + failures[i].Reason;
+    if (failures.size() > kNamedFailures)
+        lines += "\n" + FormatLangText("STR_9852", failures.size() - kNamedFailures);
+    return FormatLangText("STR_9851", lines);
 }
 
 } // namespace
@@ -130,6 +145,7 @@ void CMavo2QXDlg::OnBnClickedButtonUpdateAddr() {
     EnableControls(false);
     OnProgress(0);
     m_markedRows.clear();
+    m_addrFailures.clear();
     m_workerKind = WorkerKind::AddrUpdate;
     m_worker = std::thread([this] { ThreadStartReplaceAddr(); });
 }
@@ -139,15 +155,19 @@ void CMavo2QXDlg::ThreadStartReplaceAddr() {
     // The replacement sends its own progress through the bridge.
     ConvertStatistics statistics;
     const ReportScope scope(m_bridge.get(), statistics);
-    const AddrUpdateResult result = ApplyAddrEdits(*m_converter, m_strNewPrjDir, m_mapEditAddr, m_report);
+    // The converted project shown, whichever folder was chosen for the next one since.
+    AddrUpdateResult result = ApplyAddrEdits(*m_converter, m_shownNewPrjDir, m_mapEditAddr, m_report);
     if (result.replaceResult == -2)
         MAVO_LOG_ERROR("更新地址存在异常");
     for (const auto& [address, edit] : m_mapEditAddr)
         m_markedRows.emplace_back(edit.row, result.outcomes.at(address));
+    m_addrFailures = std::move(result.failures);
     PostProgress(98);
-    if (const std::error_code ec = m_report.SaveAs(m_strReportPath))
+    if (const std::error_code ec = m_report.SaveAs(m_strReportPath)) {
         MAVO_LOG_ERROR("报告文件更新失败"
                        << ": " << ec.message());
+        m_addrFailures.push_back({m_strReportPath, ec.message()});
+    }
     PostProgress(100);
     m_bridge->Finished(true, {});
 }
@@ -161,12 +181,15 @@ void CMavo2QXDlg::OnAddrUpdateEnded() {
             cell->setTextAlignment(Qt::AlignCenter);
             m_addrList->setItem(row, 3, cell);
         }
-        const char* state = outcome == AddrEditOutcome::Applied    ? "STR_1071"
-                            : outcome == AddrEditOutcome::NotFound ? "STR_9416"
-                                                                   : "STR_9417";
+        const char* state = outcome == AddrEditOutcome::Applied     ? "STR_1071"
+                            : outcome == AddrEditOutcome::NotFound  ? "STR_9416"
+                            : outcome == AddrEditOutcome::Unwritten ? "STR_9850"
+                                                                    : "STR_9417";
         cell->setText(QString::fromStdString(LangText(state)));
     }
     EnableControls(true);
+    if (!m_addrFailures.empty())
+        ShowMessage(AddrFailureText(m_addrFailures), LangText("STR_1043"), MessageKind::Critical);
 }
 
 bool CMavo2QXDlg::IsAddrRowApplied(int row) const {

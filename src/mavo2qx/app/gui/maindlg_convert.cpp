@@ -43,11 +43,11 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         return;
     const std::string caption = LangText("STR_1043");
     if (m_strSrcPrjPath.empty()) {
-        ShowMessage(LangText("STR_1053"), caption);
+        ShowMessage(LangText("STR_1053"), caption, MessageKind::Warning);
         return;
     }
     if (const std::string refusal = SourceFileRefusal(m_strSrcPrjPath); !refusal.empty()) {
-        ShowMessage(refusal, caption);
+        ShowMessage(refusal, caption, MessageKind::Warning);
         return;
     }
     m_hmiInfo.ModelFound = false;
@@ -56,11 +56,11 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     // What cannot be converted is refused before the question, which would otherwise name the panels of
     // the project read before.
     if (prepared == PrepareResult::SourceUnreadable) {
-        ShowMessage(LangText("STR_1016"), caption);
+        ShowMessage(LangText("STR_1016"), caption, MessageKind::Warning);
         return;
     }
     if (prepared == PrepareResult::TablesMissing) {
-        ShowMessage(LangText("STR_1047"), caption);
+        ShowMessage(LangText("STR_1047"), caption, MessageKind::Critical);
         return;
     }
     const std::string question = FormatWString("%s\n%s%s\n%s%s", LangText("STR_1042"), LangText("STR_4057"),
@@ -81,7 +81,10 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
     if (!job->Prepare()) {
         const std::string& text = job->Result().FailureText;
-        ShowMessage(text, text == LangText("STR_1057") ? std::string() : caption);
+        if (text == LangText("STR_1057"))
+            ShowMessage(text, {}, MessageKind::Warning);
+        else
+            ShowMessage(text, caption, MessageKind::Critical);
         return;
     }
     m_hmiInfo = job->HmiInfo();
@@ -91,14 +94,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     m_job = std::move(job);
 
     m_nLoadResult = 0;
-    ShowNewProject({});
-    m_views.Reset();
-    for (int page : {kPageAll, kPageWarnings, kPageErrors, kPageSummary})
-        m_trees[page]->Clear();
-    m_views.summaryTree.Clear();
-    m_views.registerRows.clear();
-    ResetRegisterList();
-    FillStatusPanes({LangText("STR_1003"), LangText("STR_1004")});
+    ClearResults();
     EnableControls(false);
     OnProgress(0);
 
@@ -215,6 +211,20 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
 
 // ---- The result views -------------------------------------------------------------------------------------
 
+void CMavo2QXDlg::ClearResults() {
+    ShowNewProject({});
+    m_strReportPath.clear();
+    m_views.Reset();
+    for (int page : {kPageAll, kPageWarnings, kPageErrors, kPageSummary})
+        m_trees[page]->Clear();
+    m_views.summaryTree.Clear();
+    m_views.registerRows.clear();
+    ResetRegisterList();
+    FillStatusPanes({LangText("STR_1003"), LangText("STR_1004")});
+    for (QWidget* button : {m_btnOpenReport, m_btnUpdateAddr, m_btnOpenNewPrj})
+        button->setEnabled(false);
+}
+
 void CMavo2QXDlg::ShowNewProject(const std::string& projectDir) {
     // The text ends in view (setText leaves the cursor there): the folder's own name, NAME_QX_n.
     m_shownNewPrjDir = projectDir;
@@ -260,18 +270,22 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
         return -1;
     const fs::path file = reportFile.empty() ? TempReportPath() : reportFile;
     const std::string caption = LangText("STR_1043");
-    m_btnOpenReport->setEnabled(m_nPrepStatus == 0);
     HistoryReportPaths paths;
     StatusPaneTexts panes;
     const int result = ::LoadHistoryReport(file, m_report, m_views, paths, panes);
     for (int page : {kPageAll, kPageWarnings, kPageErrors})
         m_trees[page]->Clear();
     if (result == -4)
-        ShowMessage(LangText("STR_1044"), caption);
+        ShowMessage(MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile), caption,
+                    MessageKind::Warning);
     else if (result == -5)
-        ShowMessage(LangText("STR_1016"), caption);
-    if (result != 0)
+        ShowMessage(LangText("STR_1016"), caption, MessageKind::Warning);
+    // The report and the views now hold what was read of this report: nothing of the project shown before
+    // may be worked on with them.
+    if (result != 0) {
+        ClearResults();
         return result;
+    }
 
     m_strSrcPrjPath = paths.sourcePrjFile;
     m_strSrcDir = paths.sourceDir;

@@ -11,6 +11,7 @@
 #include "app/gui/treelistdisplay.h"
 #include "foundation/convhelpers.h"
 #include "foundation/pathjoin.h"
+#include "foundation/strconv.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@ namespace {
 // which is no failure.
 constexpr qint64 kOpenerWatchMs = 20000;
 constexpr int kOpenerPollMs = 100;
+constexpr int kLongRunPollMs = 1000;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -60,29 +62,57 @@ std::error_code CMavo2QXDlg::RunProgram(const SpawnRequest& request, std::shared
 
 void CMavo2QXDlg::OpenWithDesktop(const fs::path& target, const fs::path& workDir, const char* textId) {
     auto end = std::make_shared<ProgramEnd>();
+    const std::string shown = MixedToUtf8(target.string());
     if (const std::error_code ec = RunProgram(DesktopOpenRequest(target, workDir), end)) {
-        ShowMessage(FormatLangText(textId, DesktopOpenFailure(ec, 0), target.string()), LangText("STR_1043"));
+        ShowMessage(FormatLangText(textId, DesktopOpenFailure(ec, 0), shown), LangText("STR_1043"),
+                    MessageKind::Critical);
         return;
     }
-    WatchOpener(std::move(end), textId, target.string());
+    WatchProgram(std::move(end), kOpenerWatchMs, [this, textId, shown](int exitCode) {
+        ShowMessage(FormatLangText(textId, DesktopOpenFailure({}, exitCode), shown), LangText("STR_1043"),
+                    MessageKind::Critical);
+    });
 }
 
-// The opener runs on its own; the dialog looks at its end for a while and tells the user when it failed.
-void CMavo2QXDlg::WatchOpener(std::shared_ptr<ProgramEnd> end, const char* textId,
-                              const std::string& target) {
+// The program runs on its own; the dialog looks at its end now and then and tells the user when it failed.
+void CMavo2QXDlg::WatchProgram(std::shared_ptr<ProgramEnd> end, qint64 watchMs,
+                               std::function<void(int)> onFailure) {
     auto* timer = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    connect(timer, &QTimer::timeout, this, [this, timer, clock, end = std::move(end), textId, target] {
-        if (!end->ended && !clock->hasExpired(kOpenerWatchMs))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (end->ended && end->exitCode != 0)
-            ShowMessage(FormatLangText(textId, DesktopOpenFailure({}, end->exitCode), target),
-                        LangText("STR_1043"));
-    });
+    connect(timer, &QTimer::timeout, this,
+            [timer, clock, watchMs, end = std::move(end), onFailure = std::move(onFailure)] {
+                const bool expired = watchMs > 0 && clock->hasExpired(watchMs);
+                if (!end->ended && !expired) {
+                    // A program that runs on (an editor the user works in) is looked at less often.
+                    if (clock->hasExpired(kOpenerWatchMs))
+                        timer->setInterval(kLongRunPollMs);
+                    return;
+                }
+                timer->stop();
+                timer->deleteLater();
+                if (end->ended && end->exitCode != 0)
+                    onFailure(end->exitCode);
+            });
     timer->start(kOpenerPollMs);
+}
+
+// An editor under Wine that cannot open the project ends with an error, at once or after Wine has set up
+// its prefix; one that the user closes later with an error is told too.
+void CMavo2QXDlg::LaunchEditor(const _InstalledApp& editor, const fs::path& project) {
+    const SpawnRequest request = EditorLaunchRequest(editor, project);
+    const std::string program = MixedToUtf8(editor.ProgramPath.string());
+    const std::string shownProject = MixedToUtf8(project.string());
+    auto end = std::make_shared<ProgramEnd>();
+    if (const std::error_code ec = RunProgram(request, end)) {
+        ShowMessage(FormatLangText("STR_9856", ProgramFailure(request.Program, ec, 0), program, shownProject),
+                    LangText("STR_1043"), MessageKind::Critical);
+        return;
+    }
+    WatchProgram(std::move(end), 0, [this, name = request.Program, program, shownProject](int exitCode) {
+        ShowMessage(FormatLangText("STR_9857", ProgramFailure(name, {}, exitCode), program, shownProject),
+                    LangText("STR_1043"), MessageKind::Critical);
+    });
 }
 
 void CMavo2QXDlg::FillEditorLists() {
@@ -108,40 +138,43 @@ void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {
         return;
     // No source chosen yet is a file that does not exist.
     if (const std::string refusal = SourceFileRefusal(m_strSrcPrjPath); !refusal.empty()) {
-        ShowMessage(refusal, LangText("STR_1043"));
+        ShowMessage(refusal, LangText("STR_1043"), MessageKind::Warning);
         return;
     }
-    if (RunProgram(EditorLaunchRequest(*editor, m_strSrcPrjPath)))
-        ShowMessage(LangText("STR_1040"), LangText("STR_1043"));
+    LaunchEditor(*editor, m_strSrcPrjPath);
 }
 
 void CMavo2QXDlg::OnBnClickedButtonOpenNewPrj() {
     const std::optional<_InstalledApp> editor = ChosenEditor(m_comboQxEditor);
     if (!editor)
         return;
+    // The converted project, whichever folder was chosen for the next one since.
     std::error_code ec;
-    if (m_strNewPrjDir.empty() || !fs::is_directory(m_strNewPrjDir, ec)) {
-        ShowMessage(LangText("STR_1049"), LangText("STR_1043"));
+    if (!HasConvertedProject() || !fs::is_directory(m_shownNewPrjDir, ec)) {
+        ShowMessage(LangText("STR_1049"), LangText("STR_1043"), MessageKind::Warning);
         return;
     }
-    if (RunProgram(EditorLaunchRequest(*editor, NewProjectFile(m_strNewPrjDir))))
-        ShowMessage(LangText("STR_1040"), LangText("STR_1043"));
+    LaunchEditor(*editor, NewProjectFile(m_shownNewPrjDir));
 }
 
 void CMavo2QXDlg::OnBnClickedButtonOpenReport() {
+    if (!HasConvertedProject())
+        return;
     auto end = std::make_shared<ProgramEnd>();
     std::string page;
-    const std::vector<std::string> messages =
-        OpenReportPage(m_strNewPrjDir, [&](const SpawnRequest& request) {
-            const std::error_code ec = RunProgram(request, end);
-            if (!ec && !request.Args.empty())
-                page = request.Args.front();
-            return ec;
-        });
-    for (const std::string& message : messages)
-        ShowMessage(message, LangText("STR_1043"));
+    const std::string failure = OpenReportPage(m_shownNewPrjDir, [&](const SpawnRequest& request) {
+        const std::error_code ec = RunProgram(request, end);
+        if (!ec && !request.Args.empty())
+            page = MixedToUtf8(request.Args.front());
+        return ec;
+    });
+    if (!failure.empty())
+        ShowMessage(failure, LangText("STR_1043"), MessageKind::Critical);
     if (!page.empty())
-        WatchOpener(std::move(end), "STR_9601", page);
+        WatchProgram(std::move(end), kOpenerWatchMs, [this, page](int exitCode) {
+            ShowMessage(FormatLangText("STR_9601", DesktopOpenFailure({}, exitCode), page),
+                        LangText("STR_1043"), MessageKind::Critical);
+        });
 }
 
 // The folder the row shows: choosing another target folder since does not change which project it names.
@@ -149,7 +182,7 @@ void CMavo2QXDlg::OnBnClickedButtonOpenFolder() {
     const fs::path folder = m_shownNewPrjDir;
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
-        ShowMessage(LangText("STR_1049"), LangText("STR_1043"));
+        ShowMessage(LangText("STR_1049"), LangText("STR_1043"), MessageKind::Warning);
         return;
     }
     OpenWithDesktop(folder, {}, "STR_9602");
@@ -165,7 +198,8 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
                                  QMessageBox::StandardButtons buttons) {
         if (buttons.testFlag(QMessageBox::Yes))
             return AskYesNo(text.toStdString(), caption.toStdString()) ? QMessageBox::Yes : QMessageBox::No;
-        ShowMessage(text.toStdString(), caption.toStdString());
+        // What the history view says without asking is why an entry cannot be shown.
+        ShowMessage(text.toStdString(), caption.toStdString(), MessageKind::Warning);
         return QMessageBox::Ok;
     });
     if (history.exec() == QDialog::Accepted && history.OpenReportRequested()) {
@@ -195,20 +229,21 @@ void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {
     _SrcPrjInfo info;
     info.PrjPath = m_strSrcPrjPath;
     ReadSrcPrjInfo(info);
-    ShowMessage(FormatSrcPrjInfoText(info, FormatCreationTime(info.PrjPath)), LangText("STR_1055"));
+    ShowMessage(FormatSrcPrjInfoText(info, FormatCreationTime(info.PrjPath)), LangText("STR_1055"),
+                MessageKind::Information);
     m_btnStart->setEnabled(true);
 }
 
 // The editors run under Wine: the jump is sent from inside their Wine session by the helper program.
 void CMavo2QXDlg::JumpToPart(const ReportJumpTarget& target) {
-    if (m_strSrcDir.empty() || m_strNewPrjDir.empty())
+    if (m_strSrcDir.empty() || !HasConvertedProject())
         return;
     const int kind = JumpSourceKind(m_strSrcPrjPath);
     CBaseApp finder;
     ScanEditorsForJump(finder, m_nBrandEdition, kind,
                        kind == kEditorMavoHmp ? m_setMavoAppNames : m_setMavoUAppNames, m_setQxAppNames);
     const EditorJump jump{target.ScreenID, target.PartName, target.Caption,
-                          m_strSrcPrjPath, m_strSrcDir,     m_strNewPrjDir};
+                          m_strSrcPrjPath, m_strSrcDir,     m_shownNewPrjDir};
     for (const SpawnRequest& request : JumpRequests(finder, kind, jump, FindJumpHelper()))
         RunProgram(request);
 }

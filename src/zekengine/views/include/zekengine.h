@@ -16,6 +16,11 @@
 // Threads: the library takes no locks. Use one engine from one thread at a time; the show-only mode switch
 // and the show-only sharing list are process-wide and must not be touched from two threads at once.
 //
+// Environment: ZEKENGINE_CLOCK="HH:MM:SS" (hour 00..23, minute and second 00..59), when set as the process
+// first draws a clock meter, holds every clock meter of the process at that local time instead of the
+// computer's clock, so that their pictures repeat from run to run (comparisons of whole drawings); any other
+// value is ignored.
+//
 // Typical use (what the converter does for every drawing it renders):
 //   CreateZEKEngine -> ZEKOpenFileU -> ZEKSetZEKRect -> ZEKSetParam/ZEKRotate/ZEKSetStatus -> ZEKDraw ...
 //   -> ZEKCloseFile -> DestroyZEKEngine
@@ -117,12 +122,18 @@ ZEKAPI BOOL ZEKCALL ZEKOpenFile(HZEKENGINE engine, const char* path);
 // Windows name "_ZEKOpenFileU@8". As ZEKOpenFile with a wide path; fails for a null path, a path that does
 // not convert to the system's narrow file-name encoding, or one that is too long.
 ZEKAPI BOOL ZEKCALL ZEKOpenFileU(HZEKENGINE engine, const wchar_t* path);
-// Saves the drawing (whole or not at all). Refused in show-only mode.
+// Saves the drawing into the file the path names, links followed as the system follows them. 0, and nothing
+// changed, when that file cannot be opened for writing (a read-only file, a link the system will not follow)
+// or is not a regular file (a folder, a device, a FIFO). The new text replaces the file whole, with its mode
+// and owner; where that cannot be (its folder takes no new file, it has a second name, or its owner cannot be
+// kept), the file is written in place. Refused in show-only mode.
 ZEKAPI BOOL ZEKCALL ZEKSaveFile(HZEKENGINE engine, const char* path);
 ZEKAPI BOOL ZEKCALL ZEKCloseFile(HZEKENGINE engine);
 // Process-wide show-only mode (any nonzero flag): set it before creating handles. Handles that open the same
-// file (names compared without regard to case) then share one engine, the document is dropped once the views
-// are built, and every editing function is refused. Always returns 1.
+// file then share one engine: two names stand for the same file when their canonical paths (links, "." and
+// ".." resolved) are equal, letter case counting except on Windows; a name that cannot be resolved shares
+// with none. The document is dropped once the views are built, and every editing function is refused. Always
+// returns 1.
 ZEKAPI BOOL ZEKCALL ZEKShowOnly(BOOL on);
 
 // ---- Element tree (not available in show-only mode, whose document is dropped)

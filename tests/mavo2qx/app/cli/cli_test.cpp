@@ -1,4 +1,5 @@
 #include "app/cli/cliargs.h"
+#include "buildversion.h"
 #include "support/clirun.h"
 
 #include <algorithm>
@@ -50,33 +51,74 @@ protected:
     }
 };
 
-// A usage error is one line: what is wrong, naming the argument, and where the usage is.
-TEST_F(CliTest, UsageErrorsExitWithTwoAndOneLine) {
+// What the command line answers before any conversion: the usage where it is asked for, wherever it is
+// asked, the version, and for a wrong command line one line that says what is wrong, naming the argument,
+// and where the usage is.
+TEST_F(CliTest, CommandLineMessages) {
+    const std::string usage = kCliUsage;
+    const std::string see = " (mavo2qx-cli --help shows the usage)\n";
     struct Case {
         std::string args;
-        std::string names; // what the line must name
+        int status;
+        std::string out;
+        std::string err;
     };
     const Case cases[] = {
-        {"", "no command"},
-        {"bad", "bad"},
-        {"convert", "no source project"},
-        {"convert a.txt --out-dir /tmp", "a.txt"},
-        {"convert a.hmp", "--out-dir"},
-        {"convert a.hmp --out-dir", "--out-dir"},
-        {"convert a.hmp --out-dir /tmp --lang fr", "fr"},
-        {"convert a.hmp b.hmp --out-dir /tmp", "more than one source"},
-        {"convert a.hmp --out-dir /tmp --nope", "--nope"},
+        {"--help", 0, usage, ""},
+        {"-h", 0, usage, ""},
+        {"convert --help", 0, usage, ""},
+        {"convert a.hmp --out-dir /tmp -h", 0, usage, ""},
+        {"--help extra", 0, usage, ""},
+        {"--version", 0, std::string("mavo2qx-cli ") + MAVO2QX_VERSION + "\n", ""},
+        {"--version extra", 2, "", "mavo2qx-cli: Nothing may follow --version: extra" + see},
+        {"", 2, "", "mavo2qx-cli: No command given" + see},
+        {"bad", 2, "", "mavo2qx-cli: Unknown command: bad" + see},
+        {"--bad", 2, "", "mavo2qx-cli: Unknown option: --bad" + see},
+        {"convert", 2, "", "mavo2qx-cli: No source project given" + see},
+        {"convert a.txt --out-dir /tmp", 2, "",
+         "mavo2qx-cli: The source project must be a .hmp or .ump file: a.txt" + see},
+        {"convert a.hmp", 2, "", "mavo2qx-cli: No folder for the new project given (--out-dir PARENT)" + see},
+        {"convert a.hmp --out-dir", 2, "", "mavo2qx-cli: The option --out-dir needs a value" + see},
+        {"convert a.hmp --out-dir /tmp --lang fr", 2, "",
+         "mavo2qx-cli: The option --lang takes zh or en, not fr" + see},
+        {"convert a.hmp b.hmp --out-dir /tmp", 2, "",
+         "mavo2qx-cli: More than one source project given: a.hmp, b.hmp" + see},
+        {"convert a.hmp --out-dir /tmp --nope", 2, "", "mavo2qx-cli: Unknown option: --nope" + see},
+        {"convert a.hmp --out-dir /tmp --json=1", 2, "",
+         "mavo2qx-cli: The option --json takes no value: --json=1" + see},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const CliRun run = Cli(c.args);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(run.out.empty());
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(run.err.rfind("mavo2qx-cli: ", 0), 0U) << run.err;
-        EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("mavo2qx-cli --help"), std::string::npos) << run.err;
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
     }
+}
+
+// --help says what --json prints and what --lang changes, and the README's table of the counts, to which it
+// sends the reader, names the same counts.
+TEST(CliHelpTest, AgreesWithTheReadme) {
+    const std::string usage = kCliUsage;
+    const std::string readme = convtest::ReadText(fs::path(MAVO_SOURCE_DIR) / "README.md");
+    const std::string section = "What a conversion leaves, and its counts";
+    EXPECT_NE(usage.find("README.md, \"" + section + "\""), std::string::npos);
+    const std::size_t at = readme.find("## " + section + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string text = readme.substr(at, readme.find("\n## ", at + 1) - at);
+    EXPECT_NE(text.find("`mavo2qx-cli --json`, whose `--help`"), std::string::npos) << text;
+    // Each key of the JSON object, one a line in the usage with what it holds.
+    for (const char* key : {"project_dir", "report", "items", "warning_items", "error_items",
+                            "summary_warnings", "summary_errors"})
+        EXPECT_NE(usage.find(std::string("\n                      ") + key + " "), std::string::npos) << key;
+    // Each count of the README's table.
+    for (const char* row :
+         {"| `items` |", "| `warning_items`, `error_items` |", "| `summary_warnings`, `summary_errors` |"})
+        EXPECT_NE(text.find(row), std::string::npos) << row;
+    EXPECT_NE(usage.find("from the start value 1\n"), std::string::npos);
+    EXPECT_NE(text.find("from the start values 1 and -1"), std::string::npos);
+    EXPECT_NE(usage.find("of this program's\n                    messages about the conversion"),
+              std::string::npos);
 }
 
 // A refusal is one line that names what it is about; log lines stay in the log file, and log4cplus has
@@ -93,6 +135,12 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
     ASSERT_EQ(::mkfifo(fifoSource.c_str(), 0600), 0);
     const fs::path folderSource = temp.Path() / "Line1" / "Folder.hmp";
     fs::create_directory(folderSource);
+    // A file where a folder belongs is named for what it is.
+    const fs::path fileParent = temp.Path() / "out.txt";
+    std::ofstream(fileParent) << "a file\n";
+    // A project file that is no project: the message names it, though its text holds no path.
+    const fs::path notAProject = temp.Path() / "Line1" / "Empty.hmp";
+    std::ofstream(notAProject) << "<project/>";
     struct Case {
         std::string args;
         std::string line;
@@ -110,9 +158,22 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(missingParent.string()) +
              " --data-dir " + Quote(data.string()) + " --lang en",
          "mavo2qx-cli: The folder for the new project does not exist: " + missingParent.string() + "\n"},
+        {"convert " + Quote(source.string()) + " --out-dir " + Quote(fileParent.string()) + " --data-dir " +
+             Quote(data.string()) + " --lang en",
+         "mavo2qx-cli: The folder for the new project is not a folder: " + fileParent.string() + "\n"},
+        {"convert " + Quote(source.string()) + " --out-dir " + Quote(fileParent.string()) + " --data-dir " +
+             Quote(data.string()) + " --lang zh",
+         "mavo2qx-cli: 新工程的存放路径不是文件夹: " + fileParent.string() + "\n"},
+        {"convert " + Quote(notAProject.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
+             Quote(data.string()) + " --lang en",
+         "mavo2qx-cli: The source project cannot be read or has no panel settings (HmiSet): " +
+             notAProject.string() + "\n"},
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
              Quote(missingData.string()),
-         "mavo2qx-cli: the data folder does not exist: " + missingData.string() + "\n"},
+         "mavo2qx-cli: The data folder does not exist: " + missingData.string() + "\n"},
+        {"convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
+             Quote(fileParent.string()),
+         "mavo2qx-cli: The data folder is not a folder: " + fileParent.string() + "\n"},
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
              Quote(noTemplates.string()) + " --lang en",
          "mavo2qx-cli: No project template for 800x480 in " + (noTemplates / "Template/EN/Nomal").string() +
@@ -165,15 +226,6 @@ TEST_F(CliTest, VerbosePrintsTheLogLines) {
     EXPECT_NE(verbose.err.find(dataLine), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.out, (parent / "Line1_QX_2").string() + "\n" +
                                (parent / "Line1_QX_2" / "ReportFile" / "Report.xml").string() + "\n");
-}
-
-TEST_F(CliTest, HelpAndVersion) {
-    const CliRun help = Cli("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--out-dir PARENT"), std::string::npos);
-    const CliRun version = Cli("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("mavo2qx-cli ") + MAVO2QX_VERSION + "\n");
 }
 
 TEST_F(CliTest, PrintsTheNewFolderAndTheReport) {
@@ -346,7 +398,6 @@ TEST(CliArgsTest, ParsesTheConvertCommand) {
     EXPECT_EQ(options->languageId, 1);
     EXPECT_TRUE(options->json);
     EXPECT_FALSE(ParseCliArgs({"convert", "a.hmp", "--out-dir", "/o", "--json=1"}, error));
-    EXPECT_FALSE(ParseCliArgs({"--help", "x"}, error));
 }
 
 } // namespace

@@ -190,35 +190,47 @@ TEST_F(SpawnTest, TheEndOfAProgramIsReported) {
 class ReportPageOpenTest : public TestFolder {};
 
 TEST_F(ReportPageOpenTest, MissingReportStillWritesDataAndOpensThePage) {
-    fs::create_directories(Root() / "Line_QX_1/ReportFile");
+    Put("Line_QX_1/ReportFile/index.html", "<html/>");
     std::vector<SpawnRequest> started;
-    const std::vector<std::string> messages =
-        OpenReportPage(Root() / "Line_QX_1", [&](const SpawnRequest& r) {
-            started.push_back(r);
-            return std::error_code();
-        });
-    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to read Report.xml"}));
+    // A project named relative to the working folder: the page is opened by its absolute path.
+    const fs::path project = fs::relative(Root() / "Line_QX_1");
+    ASSERT_TRUE(project.is_relative());
+    const std::string message = OpenReportPage(project, [&](const SpawnRequest& r) {
+        started.push_back(r);
+        return std::error_code();
+    });
+    const fs::path report = fs::absolute(project) / "ReportFile" / "Report.xml";
+    EXPECT_EQ(message, FormatLangText("STR_9854", report.string(), "No such file or directory"));
     EXPECT_TRUE(fs::is_regular_file(Root() / "Line_QX_1/ReportFile/data.js"));
     ASSERT_EQ(started.size(), 1U);
     EXPECT_EQ(started[0].Program, "xdg-open");
-    EXPECT_EQ(started[0].Args,
-              (std::vector<std::string>{(Root() / "Line_QX_1/ReportFile/index.html").string()}));
-    EXPECT_EQ(started[0].WorkDir, Root() / "Line_QX_1/ReportFile");
+    ASSERT_EQ(started[0].Args.size(), 1U);
+    EXPECT_TRUE(fs::path(started[0].Args[0]).is_absolute());
+    EXPECT_TRUE(fs::equivalent(started[0].Args[0], Root() / "Line_QX_1/ReportFile/index.html"));
+    EXPECT_TRUE(fs::equivalent(started[0].WorkDir, Root() / "Line_QX_1/ReportFile"));
 }
 
-TEST_F(ReportPageOpenTest, EveryFailureIsShown) {
-    // No ReportFile folder: nothing to read, nothing can be written, and the opener is missing.
-    const std::vector<std::string> messages = OpenReportPage(Root() / "gone", [](const SpawnRequest&) {
+TEST_F(ReportPageOpenTest, EachFailureIsOneMessageNamingTheFile) {
+    // No project folder: the page is not there, and nothing is started.
+    bool spawned = false;
+    const auto noOpener = [&](const SpawnRequest&) {
+        spawned = true;
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    });
-    ASSERT_EQ(messages.size(), 3U);
-    EXPECT_EQ(messages[0], "Failed to read Report.xml");
-    EXPECT_EQ(messages[1], "Failed to write to data.js");
-    // The opener cannot be started: the message says which and why, and names the page to open by hand.
-    EXPECT_NE(messages[2].find("xdg-open"), std::string::npos) << messages[2];
-    EXPECT_NE(messages[2].find("No such file or directory"), std::string::npos) << messages[2];
-    EXPECT_NE(messages[2].find((Root() / "gone/ReportFile/index.html").string()), std::string::npos)
-        << messages[2];
+    };
+    const fs::path gonePage = Root() / "gone/ReportFile/index.html";
+    EXPECT_EQ(OpenReportPage(Root() / "gone", noOpener),
+              FormatLangText("STR_9853", gonePage.string(), "No such file or directory"));
+    EXPECT_FALSE(spawned);
+
+    // The page is there and its data up to date, but the opener cannot be started: why, and the page to
+    // open by hand.
+    const fs::path page = Put("A_QX_1/ReportFile/index.html", "<html/>");
+    Put("A_QX_1/ReportFile/data.js", "var data = null\n");
+    const std::string message = OpenReportPage(Root() / "A_QX_1", noOpener);
+    EXPECT_EQ(message,
+              FormatLangText("STR_9601", FormatLangText("STR_9859", "xdg-open", "No such file or directory"),
+                             page.string()));
+    EXPECT_TRUE(spawned);
 }
 
 } // namespace

@@ -194,6 +194,7 @@ TEST_F(Xml2JsonTest, ReportPageWithASpecialFileAsReport) {
         SCOPED_TRACE(fifo ? "FIFO" : "folder");
         const std::filesystem::path report = Root() / "ReportFile" / "Report.xml";
         std::filesystem::remove_all(report);
+        std::filesystem::remove(Root() / "ReportFile" / "data.js");
         std::filesystem::create_directories(report.parent_path());
         if (fifo)
             ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0);
@@ -204,6 +205,10 @@ TEST_F(Xml2JsonTest, ReportPageWithASpecialFileAsReport) {
         EXPECT_EQ(page.Messages, std::vector<std::string>{"Failed to read Report.xml"});
         EXPECT_EQ(Read(Root() / "ReportFile" / "data.js"), "var data = null\n");
     }
+    // The data of the report as read before is better than none: it is kept.
+    Put("ReportFile/data.js", "var data = {}\n");
+    EXPECT_EQ(ExportReportPage(Root()).Messages, std::vector<std::string>{"Failed to read Report.xml"});
+    EXPECT_EQ(Read(Root() / "ReportFile" / "data.js"), "var data = {}\n");
 }
 
 TEST_F(Xml2JsonTest, ReportPageThatCannotBeWritten) {

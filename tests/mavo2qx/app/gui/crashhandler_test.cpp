@@ -1,6 +1,7 @@
 // The crash reporter: a fatal signal or an uncaught exception leaves a report in the report folder, and
 // the process still ends the way it would have.
 #include "app/gui/crashhandler.h"
+#include "buildversion.h"
 #include "support/convtest.h"
 
 #include <csignal>
@@ -52,7 +53,7 @@ TEST(CrashHandler, AFatalSignalLeavesAReport) {
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     const std::string report = OnlyReport(folder);
-    EXPECT_NE(report.find("MavoToQX v 2.0.0 Error Report"), std::string::npos) << report;
+    EXPECT_NE(report.find("MavoToQX v " MAVO2QX_VERSION " Error Report"), std::string::npos) << report;
     EXPECT_NE(report.find("reason: SIGSEGV"), std::string::npos) << report;
     EXPECT_NE(report.find("stack:"), std::string::npos) << report;
 }

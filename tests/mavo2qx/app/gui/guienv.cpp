@@ -1,4 +1,6 @@
-// The process-wide set-up of the dialog's tests.
+// The process-wide set-up of the dialog's tests. MAVO_TEST_LANGUAGE (0 Chinese, 1 English) chooses the
+// interface language of a run, Qt's own texts included; without it the shipped choice holds.
+#include "app/gui/qttranslations.h"
 #include "foundation/datadirs.h"
 #include "foundation/language.h"
 #include "foundation/tempdir.h"
@@ -20,11 +22,14 @@ public:
         // History, logs, crash reports and the working copy of reports go into the test's own folder.
         setenv("XDG_STATE_HOME", m_state->Path().c_str(), 1);
         ASSERT_TRUE(SetDataDir(std::filesystem::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"));
-        // A test registered once per language is told which (0 Chinese, 1 English); the others speak the
-        // data folder's.
-        if (const char* language = std::getenv("MAVO2QX_TEST_LANGUAGE"))
+        const char* language = std::getenv("MAVO_TEST_LANGUAGE");
+        if (language != nullptr)
             SetProcessLanguage(std::atoi(language));
+        // No display is needed.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        if (language != nullptr)
+            InstallQtTranslations(*m_app, GetLanguageTable().GetLanguageId());
     }
     void TearDown() override {
         m_app.reset();

@@ -7,19 +7,44 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace guitest {
 
+// An environment variable set for one test and put back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 class CTestDlg : public CMavo2QXDlg {
 public:
     struct Message {
         std::string text;
         std::string caption;
+        MessageKind kind = MessageKind::Information;
     };
     std::vector<Message> messages;
     std::vector<std::string> questions;
@@ -28,8 +53,8 @@ public:
     std::string chosenFile;
     std::string chosenFolder;
 
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        messages.push_back({text, caption});
+    void ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) override {
+        messages.push_back({text, caption, kind});
     }
     bool AskYesNo(const std::string& text, const std::string& /*caption*/) override {
         questions.push_back(text);
@@ -45,6 +70,26 @@ public:
     // Lets the worker run until it has ended and its events are taken; false after the time limit.
     bool WaitForWorker(int milliseconds = 300000) {
         return QTest::qWaitFor([this] { return !IsWorkerRunning(); }, milliseconds);
+    }
+};
+
+// A dialog that records the programs it starts. With `spawn` it starts them; otherwise a start fails with
+// `startError`, or the program ends at once with `exitCode` (none: it runs on).
+class CSpawnTestDlg : public CTestDlg {
+public:
+    std::vector<SpawnRequest> started;
+    bool spawn = false;
+    std::error_code startError;
+    std::optional<int> exitCode;
+    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
+        started.push_back(request);
+        if (spawn)
+            return CMavo2QXDlg::RunProgram(request, std::move(end));
+        if (end && exitCode && !startError) {
+            end->exitCode = *exitCode;
+            end->ended = true;
+        }
+        return startError;
     }
 };
 

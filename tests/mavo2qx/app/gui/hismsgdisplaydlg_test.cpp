@@ -130,16 +130,26 @@ TEST_F(HistoryDialogTest, ClearEmptiesTheList) {
 
 TEST_F(HistoryDialogTest, OpeningAnEntrysReport) {
     Put("A_QX_1/ReportFile/Report.xml", kGoodReport);
+    fs::create_directories(Root() / "C_QX_1");
     Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()},
-          {"t2", "/p/B/B.hmp", (Root() / "gone").string()}});
+          {"t2", "/p/B/B.hmp", (Root() / "gone").string()},
+          {"t3", "/p/C/C.hmp", (Root() / "C_QX_1").string()}});
 
-    // The report of a folder that is gone: the message, and no report to open.
-    Check(1, true);
-    m_dlg->OnBnClickedButtonOpenhisrep();
-    ASSERT_EQ(m_shown.size(), 1U);
-    EXPECT_EQ(m_shown[0].text, LangText("STR_1044"));
-    EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
-    EXPECT_FALSE(m_dlg->OpenReportRequested());
+    // The report of a folder that is gone, or of a folder without its report: the message says which
+    // and names it, and there is no report to open.
+    const std::string missing[] = {
+        FormatLangText("STR_9861", (Root() / "gone").string()),
+        FormatLangText("STR_9862", (Root() / "C_QX_1/ReportFile/Report.xml").string())};
+    for (int row : {1, 2}) {
+        m_shown.clear();
+        Check(row, true);
+        m_dlg->OnBnClickedButtonOpenhisrep();
+        ASSERT_EQ(m_shown.size(), 1U);
+        EXPECT_EQ(m_shown[0].text, missing[row - 1]);
+        EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
+        EXPECT_FALSE(m_dlg->OpenReportRequested());
+        Check(row, false);
+    }
 
     // A double-click on the other row copies its report and ends the dialog with OK.
     m_dlg->OnNMDblclkListHistory(m_dlg->List()->topLevelItem(0));

@@ -11,46 +11,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstdlib>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class CEditorTestDlg : public guitest::CTestDlg {
-public:
-    std::vector<SpawnRequest> started;
-    std::error_code startError;
-    std::optional<int> exitCode; // how a started program ends; none: it runs on
-    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
-        started.push_back(request);
-        if (end && exitCode && !startError) {
-            end->exitCode = *exitCode;
-            end->ended = true;
-        }
-        return startError;
-    }
-};
-
-// An environment variable set for one test and put back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
 ;; All keys relative to \\Machine
@@ -93,7 +57,7 @@ protected:
         // Only the test's prefix is searched: no ~/.wine of the user running the tests.
         m_home.emplace("HOME", Root().string());
         m_winePrefix.emplace("WINEPREFIX", m_prefix.string());
-        dlg = std::make_unique<CEditorTestDlg>();
+        dlg = std::make_unique<guitest::CSpawnTestDlg>();
         ASSERT_TRUE(dlg->OnInitDialog());
     }
     void TearDown() override {
@@ -112,9 +76,9 @@ protected:
     std::string Program(const char* relative) const { return (m_prefix / "drive_c" / relative).string(); }
 
     fs::path m_prefix;
-    std::optional<ScopedEnv> m_home;
-    std::optional<ScopedEnv> m_winePrefix;
-    std::unique_ptr<CEditorTestDlg> dlg;
+    std::optional<guitest::ScopedEnv> m_home;
+    std::optional<guitest::ScopedEnv> m_winePrefix;
+    std::unique_ptr<guitest::CSpawnTestDlg> dlg;
 };
 
 TEST_F(EditorButtonsTest, EditorListsFollowTheSourceProject) {
@@ -146,7 +110,7 @@ TEST_F(EditorButtonsTest, OpenTheProjectsInTheirEditorsUnderWine) {
               (std::vector<std::pair<std::string, std::string>>{{"WINEPREFIX", m_prefix.string()}}));
 
     fs::create_directories(Root() / "My Projects/A_QX_1");
-    dlg->m_strNewPrjDir = (Root() / "My Projects/A_QX_1").string();
+    dlg->m_shownNewPrjDir = (Root() / "My Projects/A_QX_1").string();
     dlg->OnBnClickedButtonOpenNewPrj();
     ASSERT_EQ(dlg->started.size(), 2U);
     EXPECT_EQ(dlg->started[1].Args,
@@ -157,30 +121,19 @@ TEST_F(EditorButtonsTest, OpenTheProjectsInTheirEditorsUnderWine) {
     // What goes wrong is said.
     dlg->startError = std::make_error_code(std::errc::no_such_file_or_directory);
     dlg->OnBnClickedButtonOpenNewPrj();
-    dlg->m_strNewPrjDir = (Root() / "gone").string();
+    dlg->m_shownNewPrjDir = (Root() / "gone").string();
     dlg->OnBnClickedButtonOpenNewPrj();
     fs::remove(source);
     dlg->OnBnClickedButtonOpenPrj();
-    const std::vector<std::string> expected{LangText("STR_1040"), LangText("STR_1049"), LangText("STR_1048")};
+    const std::vector<std::string> expected{
+        FormatLangText("STR_9856", FormatLangText("STR_9859", "wine", dlg->startError.message()),
+                       Program("QX/PanelDesk.exe"), (Root() / "My Projects/A_QX_1/HMIProject.qx").string()),
+        LangText("STR_1049"), LangText("STR_1048")};
     ASSERT_EQ(dlg->messages.size(), 3U);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(dlg->messages[i].text, expected[i]);
         EXPECT_EQ(dlg->messages[i].caption, LangText("STR_1043"));
     }
-}
-
-TEST_F(EditorButtonsTest, ReportPageWithoutReportXml) {
-    fs::create_directories(Root() / "A_QX_1/ReportFile");
-    dlg->m_strNewPrjDir = (Root() / "A_QX_1").string();
-    dlg->OnBnClickedButtonOpenReport();
-    ASSERT_EQ(dlg->messages.size(), 1U);
-    EXPECT_EQ(dlg->messages[0].text, "Failed to read Report.xml");
-    EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
-    EXPECT_TRUE(fs::is_regular_file(Root() / "A_QX_1/ReportFile/data.js"));
-    ASSERT_EQ(dlg->started.size(), 1U);
-    EXPECT_EQ(dlg->started[0].Program, "xdg-open");
-    EXPECT_EQ(dlg->started[0].Args,
-              (std::vector<std::string>{(Root() / "A_QX_1/ReportFile/index.html").string()}));
 }
 
 TEST_F(EditorButtonsTest, SourceProjectInformation) {

@@ -4,6 +4,7 @@
 #include "foundation/datadirs.h"
 #include "foundation/tempdir.h"
 #include "guitest.h"
+#include "storedproject.h"
 #include "support/convtest.h"
 
 #include <QClipboard>
@@ -14,18 +15,23 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <fstream>
 #include <pugixml.hpp>
 
 namespace fs = std::filesystem;
+using guitest::Cell;
 using guitest::CTestDlg;
+using guitest::StoredProject;
+using guitest::WriteStoredProject;
 
 namespace {
 
 // The buttons the dialog enables and disables with its controls.
 constexpr int kCommandButtons[] = {IDC_BUTTON_BROWSE_SRC, IDC_BUTTON_BROWSE_DST, IDC_BUTTON_START,
-                                   IDC_BUTTON_PRJ_INFO,   IDC_BUTTON_HISTORY,    IDC_BUTTON_OPEN_REPORT,
-                                   IDC_COMBO_MAVO_EDITOR, IDC_COMBO_QX_EDITOR};
+                                   IDC_BUTTON_PRJ_INFO,   IDC_BUTTON_HISTORY,    IDC_COMBO_MAVO_EDITOR,
+                                   IDC_COMBO_QX_EDITOR};
+// The buttons that work on a converted project (no editor is installed here, so the new project's editor
+// button stays disabled throughout).
+constexpr int kProjectButtons[] = {IDC_BUTTON_OPEN_REPORT, IDC_BUTTON_UPDATE_ADDR, IDC_BUTTON_OPEN_FOLDER};
 
 class MainDlgTest : public ::testing::Test {
 protected:
@@ -58,7 +64,9 @@ TEST_F(MainDlgTest, SetUpShowsTheLanguageTextsAndTheSixPages) {
     EXPECT_EQ(root->childCount(), 10);
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
-    EXPECT_FALSE(Enabled(IDC_BUTTON_OPEN_REPORT));
+    // Nothing converted yet.
+    for (int id : kProjectButtons)
+        EXPECT_FALSE(Enabled(id)) << id;
 }
 
 TEST_F(MainDlgTest, EnterDoesNothingInAnyControl) {
@@ -79,7 +87,7 @@ TEST_F(MainDlgTest, EnterDoesNothingInAnyControl) {
     EXPECT_TRUE(dlg->questions.empty());
 }
 
-TEST_F(MainDlgTest, ControlsComeBackAfterAFailureButTheUpdateButton) {
+TEST_F(MainDlgTest, ControlsComeBackAfterAFailureButTheProjectButtons) {
     dlg->EnableControls(false);
     for (int id : kCommandButtons)
         EXPECT_FALSE(Enabled(id)) << id;
@@ -90,7 +98,8 @@ TEST_F(MainDlgTest, ControlsComeBackAfterAFailureButTheUpdateButton) {
     dlg->OnConvertFailed("broken");
     for (int id : kCommandButtons)
         EXPECT_TRUE(Enabled(id)) << id;
-    EXPECT_FALSE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    for (int id : kProjectButtons)
+        EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
     // The open buttons follow the editor lists, which are empty here.
     EXPECT_FALSE(Enabled(IDC_BUTTON_OPEN_PRJ));
@@ -98,6 +107,7 @@ TEST_F(MainDlgTest, ControlsComeBackAfterAFailureButTheUpdateButton) {
     ASSERT_EQ(dlg->messages.size(), 1U);
     EXPECT_EQ(dlg->messages[0].text, "broken");
     EXPECT_EQ(dlg->messages[0].caption, "");
+    EXPECT_EQ(dlg->messages[0].kind, MessageKind::Critical);
 
     // Without a text the general failure text is shown.
     dlg->OnConvertFailed("");
@@ -157,6 +167,7 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     ASSERT_EQ(dlg->messages.size(), 1U);
     EXPECT_EQ(dlg->messages[0].text, LangText("STR_1053"));
     EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+    EXPECT_EQ(dlg->messages[0].kind, MessageKind::Warning);
 
     dlg->ApplySourceFile((source / "missing.hmp").string());
     dlg->ApplyTargetFolder(out.string());
@@ -302,10 +313,12 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     for (int row = 0; row < dlg->RegisterList()->rowCount(); ++row)
         EXPECT_EQ(dlg->RegisterList()->item(row, 1)->text().toStdString(), registers[row]);
 
-    // After a success every control comes back, the update button too; the progress has reached 100.
+    // After a success every control comes back, those that work on the project too; the progress has
+    // reached 100.
     for (int id : kCommandButtons)
         EXPECT_TRUE(Enabled(id)) << id;
-    EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));
+    for (int id : kProjectButtons)
+        EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.back().at(0).toInt(), 100);
@@ -361,93 +374,64 @@ TEST_F(MainDlgTest, ClosingWaitsForTheWorker) {
     dlg.reset();
 }
 
-TEST_F(MainDlgTest, AFailedConversionLeavesTheUpdateButtonDisabled) {
-    const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
-    // A panel narrower than any the converter takes: the worker stops before any screen is read.
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file((source / "FillingLine.hmp").c_str()));
-    doc.select_node("/project/HmiSet").node().attribute("Width") = 239;
-    ASSERT_TRUE(doc.save_file((source / "FillingLine.hmp").c_str()));
-    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
-    dlg->ApplyTargetFolder(out.string());
+// What the dialog shows of a converted project (here a stored report shown again) belongs to that project:
+// choosing another source project clears it.
+TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
+    const StoredProject stored = WriteStoredProject(temp.Path());
+    // Errors enough for the status panes to count them.
+    std::string report = convtest::ReadText(stored.reportCopy);
+    report.replace(report.find("Error=\"1\""), 9, "Error=\"5\"");
+    guitest::WriteFile(stored.reportCopy, report);
+    dlg->LoadHistoryReport(stored.reportCopy);
+    ASSERT_NE(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
+    ASSERT_EQ(Text(IDC_EDIT_NEW_PRJ), stored.projectDir.string());
+    for (int id : kProjectButtons)
+        ASSERT_TRUE(Enabled(id)) << id;
+    ASSERT_GT(dlg->RegisterList()->rowCount(), 0);
+    ASSERT_GT(dlg->ResultTree(kPageAll)->topLevelItemCount(), 0);
 
-    Click(IDC_BUTTON_START);
-    ASSERT_TRUE(dlg->WaitForWorker());
-    ASSERT_EQ(dlg->messages.size(), 1U);
-    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1050"));
-    EXPECT_EQ(dlg->messages[0].caption, "");
-    for (int id : kCommandButtons)
-        EXPECT_TRUE(Enabled(id)) << id;
-    EXPECT_FALSE(Enabled(IDC_BUTTON_UPDATE_ADDR));
-    EXPECT_TRUE(dlg->Control(IDC_PROGRESS)->isHidden());
+    dlg->chosenFile = (temp.Path() / "Other" / "Other.hmp").string();
+    Click(IDC_BUTTON_BROWSE_SRC);
+    EXPECT_EQ(Text(IDC_EDIT_NEW_PRJ), "");
+    for (int id : kProjectButtons)
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (int page : {kPageSummary, kPageAll, kPageWarnings, kPageErrors})
+        EXPECT_EQ(dlg->ResultTree(page)->topLevelItemCount(), 0) << page;
+    EXPECT_EQ(dlg->RegisterList()->rowCount(), 0);
+    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
+    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
 }
 
-void WriteFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-// A converted project with its report, written by hand: the source project file, the new project with one
-// screen that uses the registers, and the report that lists them.
-struct StoredProject {
-    fs::path sourceFile;
-    fs::path projectDir;
-    fs::path reportCopy; // the copy the history view loads
-};
-
-// The first eleven items of every report: ten notes at the top level, the last with an error below it.
-std::string ReportPreamble() {
-    std::string items;
-    for (int i = 1; i <= 10; ++i)
-        items +=
-            "\t<pLevel parentTypeID=\"1000000\" id=\"1100001\" caption=\"note " + std::to_string(i) +
-            R"(" CapType="0" IsModify="false" ErrorType="0" ScreenID="-1" PartName="Report" ReportOption="1")" +
-            (i < 10 ? "/>\n" : ">\n");
-    return items +
-           R"(		<nLevel1 parentTypeID="1100001" id="1200002" caption="note 11" CapType="1" IsModify="false" ErrorType="2" ScreenID="-1" PartName="Report" ReportOption="1"/>
-	</pLevel>)";
-}
-
-StoredProject WriteStoredProject(const fs::path& root) {
-    StoredProject stored;
-    stored.sourceFile = root / "plant" / "Line" / "Line.hmp";
-    stored.projectDir = root / "plant" / "Line_QX_1";
-    WriteFile(stored.sourceFile, "<project><HmiSet Width=\"800\" Height=\"480\"/></project>");
-    WriteFile(stored.projectDir / "HMIProject.qx",
-              R"(<project><ScreenSet><ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/></ScreenSet></project>)");
-    WriteFile(stored.projectDir / "screens" / "1.hsc",
-              R"(<ScrInfo><P A="HSW12"/><P A="HSW13"/><P A="HSW14"/><P A="HSW16"/></ScrInfo>)");
-    const std::string report = R"(<?xml version="1.0" encoding="utf-8"?>
-<Report filever="1.0" caption="report">
-	<pLevel parentTypeID="-1" id="true" caption="source:)" +
-                               stored.sourceFile.string() + R"("/>
-	<pLevel parentTypeID="-1" id="true" caption="target:)" +
-                               (stored.projectDir / "HMIProject.qx").string() + R"("/>
-)" + ReportPreamble() + R"(
-	<pLevel parentTypeID="1000000" id="1100001" caption="screen 1" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName=""/>
-	<Summary Alarm="3" Error="1"><Info>line one</Info><Info>line two</Info></Summary>
-	<Register>
-		<Reg>HSW10</Reg>
-		<Reg>HSW12</Reg>
-		<Reg modify="1" dstAddr="LW7">HSW13</Reg>
-		<Reg>HSW14</Reg>
-		<Reg>HSW15</Reg>
-		<Reg>HSW16</Reg>
-		<Reg>HSW12</Reg>
-	</Register>
-</Report>
-)";
-    WriteFile(stored.projectDir / "ReportFile" / "Report.xml", report);
-    stored.reportCopy = root / "Temp" / "Report.xml";
-    WriteFile(stored.reportCopy, report);
-    return stored;
-}
-
-std::string Cell(const QTableWidget* list, int row, int column) {
-    const QTableWidgetItem* item = list->item(row, column);
-    return item != nullptr ? item->text().toStdString() : std::string();
+// A stored report whose projects are gone says which one, by its path.
+TEST_F(MainDlgTest, AStoredReportNamesTheProjectThatIsGone) {
+    const StoredProject stored = WriteStoredProject(temp.Path());
+    const std::string sourceGone = FormatLangText("STR_9860", stored.sourceFile.string());
+    const std::string targetGone = FormatLangText("STR_9861", (stored.projectDir / "HMIProject.qx").string());
+    struct Case {
+        const char* what;
+        bool removeSource;
+        bool removeTarget;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"source", true, false, sourceGone},
+        {"new project", false, true, targetGone},
+        {"both", true, true, sourceGone + "\n" + targetGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStoredProject(temp.Path());
+        if (c.removeSource)
+            fs::remove(stored.sourceFile);
+        if (c.removeTarget)
+            fs::remove(stored.projectDir / "HMIProject.qx");
+        dlg->messages.clear();
+        EXPECT_EQ(dlg->LoadHistoryReport(stored.reportCopy), -4);
+        ASSERT_EQ(dlg->messages.size(), 1U);
+        EXPECT_EQ(dlg->messages[0].text, c.expected);
+        EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+        EXPECT_EQ(dlg->messages[0].kind, MessageKind::Warning);
+    }
 }
 
 TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {

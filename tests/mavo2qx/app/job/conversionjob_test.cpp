@@ -116,24 +116,38 @@ TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
               result.ProjectDir.string());
 }
 
+// A refusal names what it is about, as data beside its text (FailureSubject) where the text does not.
 TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
+    enum class Subject { None, Source, Parent };
     struct Case {
         const char* text;
         void (*change)(JobTest&, ConversionRequest&);
+        Subject subject;
     };
     const Case cases[] = {
-        {"STR_1053", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile.clear(); }},
+        {"STR_1053", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile.clear(); }, Subject::None},
         {"STR_1048",
-         [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path() / "x.hmp"; }},
+         [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path() / "x.hmp"; },
+         Subject::Source},
         {"STR_1096",
          [](JobTest&, ConversionRequest& r) {
              r.SourcePrjFile = r.SourcePrjFile.parent_path() / "fifo.hmp";
              ASSERT_EQ(::mkfifo(r.SourcePrjFile.c_str(), 0600), 0);
-         }},
-        {"STR_1096", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path(); }},
-        {"STR_1057", [](JobTest& t, ConversionRequest& r) { r.TargetParent = t.temp.Path() / "missing"; }},
+         },
+         Subject::Source},
+        {"STR_1096", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path(); },
+         Subject::Source},
+        {"STR_1057", [](JobTest& t, ConversionRequest& r) { r.TargetParent = t.temp.Path() / "missing"; },
+         Subject::Parent},
+        {"STR_9900",
+         [](JobTest& t, ConversionRequest& r) {
+             r.TargetParent = t.temp.Path() / "a-file";
+             std::ofstream(r.TargetParent) << "not a folder";
+         },
+         Subject::Parent},
         {"STR_1016",
-         [](JobTest& t, ConversionRequest&) { std::ofstream(t.source / "Line1.hmp") << "<project/>"; }},
+         [](JobTest& t, ConversionRequest&) { std::ofstream(t.source / "Line1.hmp") << "<project/>"; },
+         Subject::Source},
     };
     for (const Case& c : cases) {
         ConversionRequest request = Request();
@@ -142,11 +156,16 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
         const ConversionResult& result = job.Execute();
         EXPECT_FALSE(result.Succeeded) << c.text;
         EXPECT_EQ(result.FailureText, LangText(c.text)) << c.text;
+        EXPECT_EQ(result.FailureSubject, c.subject == Subject::Source   ? request.SourcePrjFile
+                                         : c.subject == Subject::Parent ? request.TargetParent
+                                                                        : fs::path())
+            << c.text;
         EXPECT_TRUE(fs::is_empty(parent)) << c.text;
     }
     CConverPrj withoutTables(convtest::FixtureData());
     CConversionJob job(withoutTables, Request(), &observer);
     EXPECT_EQ(job.Execute().FailureText, LangText("STR_1047"));
+    EXPECT_TRUE(job.Result().FailureSubject.empty());
     EXPECT_TRUE(fs::is_empty(parent));
 }
 

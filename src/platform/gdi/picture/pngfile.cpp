@@ -1,12 +1,22 @@
-#include "png.h"
+#include "gdi/picture/pngfile.h"
 
-#include <fstream>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 #include <zlib.h>
 
-namespace gdireplay {
+#if defined(_WIN32)
+#include <process.h>
+#define MAVO_GETPID _getpid
+#else
+#include <unistd.h>
+#define MAVO_GETPID getpid
+#endif
+
+namespace mavo::gdi {
 
 namespace {
 
@@ -26,26 +36,60 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     put32(out, static_cast<uint32_t>(crc));
 }
 
-bool write_whole(const std::filesystem::path& file, const void* data, size_t size) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!f.flush()) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+// A temporary name beside `file` that no other writer uses: the process and a counter, and a file of that
+// name that exists already is never opened.
+FILE* OpenTemporary(const std::filesystem::path& file, std::filesystem::path& tmp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path name = ".";
+        name += file.filename();
+        name += ".";
+        name += std::to_string(MAVO_GETPID());
+        name += "-";
+        name += std::to_string(counter++);
+        name += ".tmp";
+        tmp = file;
+        tmp.replace_filename(name);
+#if defined(_WIN32)
+        std::error_code ec;
+        if (std::filesystem::exists(tmp, ec))
+            continue;
+        if (FILE* f = _wfopen(tmp.c_str(), L"wb"))
+            return f;
+#else
+        // "x": created here, or not at all.
+        if (FILE* f = std::fopen(tmp.c_str(), "wbx"))
+            return f;
+        if (errno != EEXIST)
+            return nullptr;
+#endif
     }
+    return nullptr;
+}
+
+bool write_whole(const std::filesystem::path& file, const void* data, size_t size) {
+    std::filesystem::path tmp;
+    FILE* f = OpenTemporary(file, tmp);
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(data, 1, size, f) == size;
     std::error_code ec;
+    if (std::fclose(f) != 0 || !written) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
     std::filesystem::rename(tmp, file, ec);
+    if (ec)
+        std::filesystem::remove(tmp, ec);
     return !ec;
 }
 
 } // namespace
 
-bool write_png(const std::filesystem::path& file, std::span<const uint32_t> bgra, int width, int height) {
+bool WritePng(const std::filesystem::path& file, std::span<const uint32_t> bgra, int width, int height) {
+    if (width < 1 || height < 1 || bgra.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        return false;
+    }
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
     for (int y = 0; y < height; ++y) {
@@ -76,8 +120,8 @@ bool write_png(const std::filesystem::path& file, std::span<const uint32_t> bgra
     return write_whole(file, out.data(), out.size());
 }
 
-bool write_raw(const std::filesystem::path& file, std::span<const uint32_t> bgra) {
+bool WriteRaw(const std::filesystem::path& file, std::span<const uint32_t> bgra) {
     return write_whole(file, bgra.data(), bgra.size_bytes());
 }
 
-} // namespace gdireplay
+} // namespace mavo::gdi

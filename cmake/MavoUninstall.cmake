@@ -1,0 +1,45 @@
+# Removes what `cmake --install` put under its prefix, as its install_manifest.txt lists it:
+#   cmake -DMANIFEST=<build>/install_manifest.txt -P MavoUninstall.cmake
+# Only the listed files (and links) go. A folder goes only when it is one of the product's own
+# (share/mavo2qx, share/doc/mavo2qx and the folders below them) and nothing is left in it: bin/, lib/,
+# include/ and the other shared folders of the prefix stay, since other programs may have had them first.
+if(NOT DEFINED MANIFEST OR NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "No install manifest at '${MANIFEST}': nothing was installed from this build tree")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(own_dirs)
+foreach(file IN LISTS installed)
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+        if(IS_DIRECTORY "${file}" AND NOT IS_SYMLINK "${file}")
+            message(WARNING "Left in place, a folder now: ${file}")
+            continue()
+        endif()
+        message(STATUS "Removing ${file}")
+        file(REMOVE "${file}")
+    endif()
+    # The product's own folders, from the deepest up.
+    if(file MATCHES "^(.*/share/(doc/)?mavo2qx)/")
+        set(top "${CMAKE_MATCH_1}")
+        string(LENGTH "${top}" top_length)
+        get_filename_component(dir "${file}" DIRECTORY)
+        string(LENGTH "${dir}" dir_length)
+        while(dir_length GREATER top_length)
+            list(APPEND own_dirs "${dir}")
+            get_filename_component(dir "${dir}" DIRECTORY)
+            string(LENGTH "${dir}" dir_length)
+        endwhile()
+        list(APPEND own_dirs "${top}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES own_dirs)
+# Deeper folders have longer paths: removing in that order empties a parent before it is looked at.
+list(SORT own_dirs ORDER DESCENDING)
+foreach(dir IN LISTS own_dirs)
+    if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
+        # rmdir removes a folder only while it is empty, whatever appears in it meanwhile.
+        execute_process(COMMAND rmdir -- "${dir}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+        if(NOT failed)
+            message(STATUS "Removing ${dir}")
+        endif()
+    endif()
+endforeach()

@@ -1,0 +1,246 @@
+// Reading and saving a drawing file on POSIX systems.
+//
+// A save's target is opened for writing by its name as given, so the kernel follows the links and applies its
+// rules (permissions, protected_symlinks in sticky folders); what it cannot open, or what is not a regular
+// file, is not saved. The file that descriptor stands for is then replaced by a temporary file beside it, so
+// that a failed save leaves the old text. Where a replacement would not be that same file to its users (a
+// second name shares it, its owner cannot be given to a new file) or its folder takes no new file, the text
+// is written through the descriptor in place.
+#include "document/drawingfile.h"
+#include "document/xml.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    // Closes now, reporting what close reports (a write-back error of some file systems shows only here).
+    bool Close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+// Whether the name is known to stand for something other than a regular file (a folder, a device, a FIFO),
+// found without opening it. What it stands for is checked again once it is open.
+bool NamesSpecialFile(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The open folder of the opened file and the file's name in it.
+struct Place {
+    Fd folder;
+    std::string name;
+};
+
+// Where the opened file stands: the name the system gives the descriptor, or else the name saved to; either
+// only while it still names that very file (not a link to it).
+std::optional<Place> PlaceOf(int fd, const struct stat& file, const char* path) {
+    std::string names[2];
+#if defined(__linux__)
+    char resolved[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), resolved, sizeof resolved);
+    if (n > 0 && static_cast<size_t>(n) < sizeof resolved && resolved[0] == '/') {
+        names[0].assign(resolved, static_cast<size_t>(n));
+    }
+#endif
+    names[1] = path;
+    for (const std::string& name : names) {
+        if (name.empty()) {
+            continue;
+        }
+        const size_t slash = name.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+        Place place{Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                    slash == std::string::npos ? name : name.substr(slash + 1)};
+        struct stat there;
+        if (!place.name.empty() && place.folder &&
+            ::fstatat(place.folder.get(), place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(there, file)) {
+            return place;
+        }
+    }
+    return std::nullopt;
+}
+
+enum class Outcome { Saved, Failed, InPlace };
+
+// The text in a temporary file beside the target, with the target's owner and mode, renamed over it.
+// InPlace when the folder takes no new file or the new file could not be made the same as the old one;
+// the temporary file is gone then, and the target untouched.
+Outcome ReplaceBeside(const Place& place, const struct stat& target, std::string_view text) {
+    const int folder = place.folder.get();
+    std::string tmpName;
+    Fd tmp;
+    for (int attempt = 0; attempt < 8 && !tmp; ++attempt) {
+        const long limit = ::fpathconf(folder, _PC_NAME_MAX);
+        tmpName = TemporaryNameFor(place.name, static_cast<size_t>(limit > 0 ? limit : NAME_MAX));
+        // Private until it has the target's owner and mode.
+        const int made = ::openat(folder, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int error = errno;
+        tmp = Fd(made);
+        if (!tmp && error != EEXIST) {
+            const bool noRoom = error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+            return noRoom ? Outcome::InPlace : Outcome::Failed;
+        }
+    }
+    if (!tmp) {
+        return Outcome::Failed;
+    }
+    const auto discard = [&](Outcome outcome) {
+        tmp = Fd();
+        ::unlinkat(folder, tmpName.c_str(), 0);
+        return outcome;
+    };
+    // The owner first: giving a file away clears its set-id bits, which the mode then sets again.
+    struct stat made;
+    if (::fstat(tmp.get(), &made) != 0 ||
+        ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
+         ::fchown(tmp.get(), target.st_uid, target.st_gid) != 0) ||
+        ::fchmod(tmp.get(), target.st_mode & 07777) != 0) {
+        return discard(Outcome::InPlace);
+    }
+    if (!WriteAll(tmp.get(), text) || ::fsync(tmp.get()) != 0 || !tmp.Close()) {
+        return discard(Outcome::Failed);
+    }
+    // The name must still stand for the file that was opened; a file put there since is not replaced.
+    struct stat now;
+    if (::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, target)) {
+        return discard(Outcome::Failed);
+    }
+    if (::renameat(folder, tmpName.c_str(), folder, place.name.c_str()) != 0) {
+        // A sticky folder lets only the file's owner replace it, a mount point cannot be replaced: the
+        // file itself can still be written.
+        const bool inPlace = errno == EPERM || errno == EACCES || errno == EBUSY;
+        return discard(inPlace ? Outcome::InPlace : Outcome::Failed);
+    }
+    // The rename itself reaches the disk with its folder.
+    ::fsync(folder);
+    return Outcome::Saved;
+}
+
+// The text written through the open descriptor, as a plain save does: the file is whole only once this
+// succeeds.
+uint32_t WriteInPlace(int fd, std::string_view text) {
+#if defined(__linux__)
+    // Room for the new text is taken before the old text is touched, so that a full disk fails the save
+    // while the file is still whole. File systems without preallocation are written all the same.
+    if (!text.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return XML_E_WRITE;
+    }
+#endif
+    const bool ok =
+        WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    return ok ? XML_OK : XML_E_WRITE;
+}
+
+} // namespace
+
+uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes) {
+    if (NamesSpecialFile(path)) {
+        return XML_E_OPEN_READ;
+    }
+    Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<uint64_t>(st.st_size) > maxSize) {
+        return XML_E_OPEN_READ;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return XML_E_READ;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return XML_OK;
+}
+
+uint32_t WriteDrawingFile(const char* path, std::string_view text) {
+    if (NamesSpecialFile(path)) {
+        return XML_E_OPEN_WRITE;
+    }
+    // Without O_NONBLOCK a FIFO put in place meanwhile would wait for a reader; without O_TRUNC nothing
+    // changes before the text is ready.
+    struct stat target;
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd fd(::open(path, flags));
+    bool created = false;
+    if (!fd && errno == ENOENT) {
+        // A new file (also at the end of a link to a name not made yet).
+        fd = Fd(::open(path, flags | O_CREAT, 0666));
+        created = static_cast<bool>(fd);
+    }
+    if (!fd || ::fstat(fd.get(), &target) != 0 || !S_ISREG(target.st_mode)) {
+        return XML_E_OPEN_WRITE;
+    }
+    std::optional<Place> place = PlaceOf(fd.get(), target, path);
+    Outcome outcome = Outcome::InPlace;
+    // A file with a second name is written in place, or the other name would keep the old text.
+    if (place && target.st_nlink == 1) {
+        outcome = ReplaceBeside(*place, target, text);
+    }
+    uint32_t result = outcome == Outcome::Saved ? XML_OK : XML_E_WRITE;
+    if (outcome == Outcome::InPlace) {
+        result = WriteInPlace(fd.get(), text);
+    }
+    if (result != XML_OK && created && place) {
+        // The file this save made goes again, unless something else stands at its name by now.
+        struct stat now;
+        if (::fstatat(place->folder.get(), place->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(now, target)) {
+            ::unlinkat(place->folder.get(), place->name.c_str(), 0);
+        }
+    }
+    return result;
+}

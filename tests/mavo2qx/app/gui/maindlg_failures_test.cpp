@@ -1,0 +1,357 @@
+// The main dialog when something fails, driven from outside as a user meets it: a project that cannot be
+// written, a failed conversion, a report page that cannot be shown, an editor that ends with an error. Each
+// is told once, in the interface language, naming the file and why, in a box with a warning or error icon;
+// the buttons that need a converted project wait for one. This program runs once per interface language.
+//
+// With MAVO_GUI_SHOTS naming a folder, the dialog and its message boxes are saved there as pictures
+// (NAME-zh.png, NAME-en.png) to be looked at.
+#include "foundation/fileio.h"
+#include "foundation/language.h"
+#include "guitest.h"
+#include "storedproject.h"
+#include "support/convtest.h"
+#include "support/filesizelimit.h"
+#include "support/readonlyfolder.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using guitest::Cell;
+using guitest::ScopedEnv;
+using guitest::StoredProject;
+
+namespace {
+
+void SaveShot(QWidget& widget, const std::string& name) {
+    const char* folder = std::getenv("MAVO_GUI_SHOTS");
+    if (folder == nullptr || name.empty())
+        return;
+    const std::string language = GetLanguageTable().GetLanguageId() == 1 ? "en" : "zh";
+    widget.grab().save(
+        QString::fromStdString((fs::path(folder) / (name + "-" + language + ".png")).string()));
+}
+
+// Shows a recorded message the way the dialog shows it and gives the icon of the box (saved as `shot`).
+QMessageBox::Icon ShowForReal(CMavo2QXDlg& dlg, const guitest::CTestDlg::Message& message,
+                              const std::string& shot) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        icon = box->icon();
+        SaveShot(*box, shot);
+        box->accept();
+    });
+    dlg.CMavo2QXDlg::ShowMessage(message.text, message.caption, message.kind);
+    return icon;
+}
+
+// The fixed words of a text, before its first argument.
+std::string Opening(const char* id) {
+    const std::string text = LangText(id);
+    return text.substr(0, text.find('%'));
+}
+
+// A small program on PATH in its own folder in place of `name`: it writes its arguments beside itself, takes
+// a moment, and ends with `code`.
+fs::path PutProgram(const fs::path& folder, const char* name, int code) {
+    fs::create_directories(folder);
+    const fs::path script = folder / name;
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n/bin/sleep 1\nexit " << code
+                          << "\n";
+    chmod(script.c_str(), 0755);
+    return folder;
+}
+
+constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
+"DisplayName"="Mavo Designer 3"
+"InstallLocation"="C:\\Mavo\\"
+)";
+
+class FailurePathsTest : public ::testing::Test {
+protected:
+    convtest::TempFolder temp;
+    std::optional<ScopedEnv> home;
+    std::optional<ScopedEnv> winePrefix;
+    std::unique_ptr<guitest::CSpawnTestDlg> dlg;
+
+    void SetUp() override {
+        // One old-family editor, in a Wine prefix of the test's own.
+        const fs::path prefix = temp.Path() / "pfx";
+        guitest::WriteFile(prefix / "system.reg", kSystemReg);
+        for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe"})
+            guitest::WriteFile(prefix / "drive_c" / file, "");
+        home.emplace("HOME", temp.Path().string());
+        winePrefix.emplace("WINEPREFIX", prefix.string());
+        dlg = std::make_unique<guitest::CSpawnTestDlg>();
+        ASSERT_TRUE(dlg->OnInitDialog());
+        dlg->resize(900, 640);
+    }
+    void TearDown() override { dlg.reset(); }
+
+    QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
+    std::string Editor() const {
+        return (fs::canonical(temp.Path() / "pfx") / "drive_c" / "Mavo" / "Desk.exe").string();
+    }
+
+    // The dialog as the user sees it now, saved as `shot`.
+    void ShotOfDialog(const std::string& shot) {
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        SaveShot(*dlg, shot);
+    }
+};
+
+TEST_F(FailurePathsTest, MessageBoxesShowTheIconOfTheirKind) {
+    const std::pair<MessageKind, QMessageBox::Icon> cases[] = {
+        {MessageKind::Information, QMessageBox::Information},
+        {MessageKind::Warning, QMessageBox::Warning},
+        {MessageKind::Critical, QMessageBox::Critical},
+    };
+    for (const auto& [kind, icon] : cases)
+        EXPECT_EQ(ShowForReal(*dlg, {"text", LangText("STR_1043"), kind}, {}), icon);
+}
+
+// A read-only project: the registers that stand in a file that could not be written say so, and one message
+// names each such file with the system's reason. Once the project can be written, the same rows go through.
+TEST_F(FailurePathsTest, AnAddressUpdateOfAProjectThatCannotBeWrittenSaysSo) {
+    const StoredProject stored = guitest::WriteStoredProject(temp.Path());
+    dlg->LoadHistoryReport(stored.reportCopy);
+    const fs::path screen = stored.projectDir / "screens" / "1.hsc";
+    const fs::path report = stored.projectDir / "ReportFile" / "Report.xml";
+    const std::string screenText = convtest::ReadText(screen);
+    const std::string reportText = convtest::ReadText(report);
+    QTableWidget* list = dlg->RegisterList();
+    list->item(1, 2)->setText("LW1"); // HSW12, in the screen
+    list->item(4, 2)->setText("LW4"); // HSW15, in no file of the project
+    dlg->SetActiveTab(kPageRegisters);
+
+    std::string reason;
+    {
+        const convtest::ReadOnlyFolder readOnly(stored.projectDir);
+        ASSERT_EQ(readOnly.Failure(), "");
+        reason = readOnly.Reason();
+        Button(IDC_BUTTON_UPDATE_ADDR)->click();
+        ASSERT_TRUE(dlg->WaitForWorker());
+    }
+    EXPECT_EQ(Cell(list, 1, 3), LangText("STR_9850"));
+    EXPECT_EQ(Cell(list, 4, 3), LangText("STR_9416"));
+    EXPECT_NE(LangText("STR_9850"), LangText("STR_9416"));
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    const guitest::CTestDlg::Message& message = dlg->messages[0];
+    EXPECT_EQ(message.text, FormatLangText("STR_9851", "\n" + screen.string() + ": " + reason + "\n" +
+                                                           report.string() + ": " + reason));
+    EXPECT_EQ(message.caption, LangText("STR_1043"));
+    EXPECT_EQ(message.kind, MessageKind::Critical);
+    EXPECT_EQ(convtest::ReadText(screen), screenText);
+    EXPECT_EQ(convtest::ReadText(report), reportText);
+    ShotOfDialog("addr-readonly-rows");
+    EXPECT_EQ(ShowForReal(*dlg, message, "addr-readonly-message"), QMessageBox::Critical);
+
+    // The row is not final: once the project can be written it takes its new address.
+    EXPECT_TRUE(Button(IDC_BUTTON_UPDATE_ADDR)->isEnabled());
+    dlg->messages.clear();
+    Button(IDC_BUTTON_UPDATE_ADDR)->click();
+    ASSERT_TRUE(dlg->WaitForWorker());
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+    EXPECT_EQ(Cell(list, 1, 3), LangText("STR_1071"));
+    EXPECT_EQ(convtest::ReadText(screen),
+              R"(<ScrInfo><P A="LW1"/><P A="HSW13"/><P A="HSW14"/><P A="HSW16"/></ScrInfo>)");
+}
+
+// A conversion that fails leaves no project: the buttons that need one stay disabled, whatever was shown
+// before, and the failure is told in an error box.
+TEST_F(FailurePathsTest, AFailedConversionLeavesNoProjectToWorkOn) {
+    const StoredProject stored = guitest::WriteStoredProject(temp.Path());
+    dlg->LoadHistoryReport(stored.reportCopy);
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    // A panel narrower than any the converter takes: the worker stops before any screen is read.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((source / "FillingLine.hmp").c_str()));
+    doc.select_node("/project/HmiSet").node().attribute("Width") = 239;
+    ASSERT_TRUE(doc.save_file((source / "FillingLine.hmp").c_str()));
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    Button(IDC_BUTTON_START)->click();
+    ASSERT_TRUE(dlg->WaitForWorker());
+
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1050"));
+    EXPECT_EQ(dlg->messages[0].kind, MessageKind::Critical);
+    for (int id :
+         {IDC_BUTTON_OPEN_REPORT, IDC_BUTTON_UPDATE_ADDR, IDC_BUTTON_OPEN_FOLDER, IDC_BUTTON_OPEN_NEW_PRJ})
+        EXPECT_FALSE(dlg->Control(id)->isEnabled()) << id;
+    for (int id : {IDC_BUTTON_START, IDC_BUTTON_BROWSE_SRC, IDC_BUTTON_HISTORY, IDC_BUTTON_OPEN_PRJ})
+        EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_NEW_PRJ))->text().isEmpty());
+    ShotOfDialog("conversion-failed");
+    EXPECT_EQ(ShowForReal(*dlg, dlg->messages[0], "conversion-failed-message"), QMessageBox::Critical);
+}
+
+// The report page of the converted project: a page that is not there is not opened, and whatever keeps the
+// page from showing the report is one message naming the file and why.
+TEST_F(FailurePathsTest, AReportPageThatCannotBeShownIsOneMessageNamingTheFile) {
+    const StoredProject stored = guitest::WriteStoredProject(temp.Path());
+    dlg->LoadHistoryReport(stored.reportCopy);
+    const fs::path folder = stored.projectDir / "ReportFile";
+    const fs::path page = folder / "index.html";
+    const fs::path data = folder / "data.js";
+    const fs::path report = folder / "Report.xml";
+    const std::string reportText = convtest::ReadText(report);
+    const std::string oldData = "var data = {\"old\": 1}\n";
+    const auto reportNewerThanData = [&] {
+        fs::last_write_time(report, fs::last_write_time(data) + std::chrono::seconds(5));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* textId; // nullptr: nothing is said
+        fs::path named;
+        std::string reason;    // a part of the reason
+        bool opened;           // the page is opened
+        bool dataKept = false; // data.js is as it was arranged
+        const char* shot = "";
+    };
+    const Case cases[] = {
+        {"no page", [&] { fs::remove(page); }, "STR_9853", page, "No such file or directory", false, false,
+         "report-no-page"},
+        {"a FIFO for the page",
+         [&] {
+             fs::remove(page);
+             ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
+         },
+         "STR_9853", page, "not a regular file", false},
+        {"a report that cannot be read, no page data", [&] { guitest::WriteFile(report, "<Report"); },
+         "STR_9854", report, "", true, false, "report-unreadable"},
+        {"a report that cannot be read, earlier page data",
+         [&] {
+             guitest::WriteFile(data, oldData);
+             guitest::WriteFile(report, "<Report");
+             reportNewerThanData();
+         },
+         "STR_9854", report, "", true, true},
+        {"page data that cannot be written", [] {}, "STR_9855", data, "File too large", true, false,
+         "report-data-unwritten"},
+        {"page data newer than the report",
+         [&] {
+             guitest::WriteFile(data, oldData);
+             fs::last_write_time(data, fs::last_write_time(report) + std::chrono::seconds(5));
+         },
+         nullptr,
+         {},
+         "",
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(page);
+        fs::remove(data);
+        guitest::WriteFile(page, "<html></html>");
+        guitest::WriteFile(report, reportText);
+        c.arrange();
+        dlg->messages.clear();
+        dlg->started.clear();
+        {
+            // The report's page data is far larger than this.
+            std::optional<convtest::FileSizeLimit> limit;
+            if (std::string_view(c.what) == "page data that cannot be written")
+                limit.emplace(16);
+            Button(IDC_BUTTON_OPEN_REPORT)->click();
+        }
+        if (c.textId == nullptr) {
+            EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+        } else {
+            ASSERT_EQ(dlg->messages.size(), 1U);
+            const guitest::CTestDlg::Message& message = dlg->messages[0];
+            EXPECT_EQ(message.text.rfind(Opening(c.textId), 0), 0U) << message.text;
+            EXPECT_NE(message.text.find(c.named.string()), std::string::npos) << message.text;
+            EXPECT_NE(message.text.find(c.reason), std::string::npos) << message.text;
+            EXPECT_EQ(message.caption, LangText("STR_1043"));
+            EXPECT_EQ(message.kind, MessageKind::Critical);
+            EXPECT_EQ(ShowForReal(*dlg, message, c.shot), QMessageBox::Critical);
+        }
+        if (c.opened) {
+            ASSERT_EQ(dlg->started.size(), 1U);
+            EXPECT_EQ(dlg->started[0].Program, "xdg-open");
+            EXPECT_EQ(dlg->started[0].Args, std::vector<std::string>{page.string()});
+            EXPECT_EQ(dlg->started[0].WorkDir, folder);
+        } else {
+            EXPECT_TRUE(dlg->started.empty());
+        }
+        if (c.dataKept) {
+            EXPECT_EQ(convtest::ReadText(data), oldData);
+        }
+        fs::remove(page);
+    }
+
+    // Page data older than the report (an address update saved the report since) is made again.
+    guitest::WriteFile(page, "<html></html>");
+    guitest::WriteFile(data, oldData);
+    reportNewerThanData();
+    dlg->messages.clear();
+    Button(IDC_BUTTON_OPEN_REPORT)->click();
+    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_NE(convtest::ReadText(data).find("screen 1"), std::string::npos);
+}
+
+// An editor that cannot open the project under Wine, or a Wine that is not there, is told; the dialog does
+// not wait for the editor to end.
+TEST_F(FailurePathsTest, EditorsThatFailAreTold) {
+    const fs::path source = temp.Path() / "My Projects" / "A" / "A.hmp";
+    guitest::WriteFile(source, "<project/>");
+    dlg->ApplySourceFile(source.string());
+    dlg->spawn = true;
+    struct Case {
+        const char* what;
+        std::optional<int> exitCode; // none: no wine on PATH
+    };
+    const Case cases[] = {{"the editor ends with an error", 1}, {"no wine", std::nullopt}, {"it runs", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->messages.clear();
+        const fs::path bin = temp.Path() / ("bin-" + std::to_string(c.exitCode.value_or(-1)));
+        fs::create_directories(bin);
+        if (c.exitCode)
+            PutProgram(bin, "wine", *c.exitCode);
+        {
+            const ScopedEnv path("PATH", bin.string());
+            dlg->OnBnClickedButtonOpenPrj();
+        }
+        if (c.exitCode) {
+            // The editor runs on its own for a moment: nothing is said while it runs.
+            EXPECT_TRUE(dlg->messages.empty());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "wine.args"); }, 10000));
+        }
+        if (c.exitCode == 0) {
+            QTest::qWait(1500);
+            EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->messages.empty(); }, 10000));
+        ASSERT_EQ(dlg->messages.size(), 1U);
+        const std::string reason = c.exitCode
+                                       ? FormatLangText("STR_9858", "wine", *c.exitCode)
+                                       : FormatLangText("STR_9859", "wine", "No such file or directory");
+        const guitest::CTestDlg::Message& message = dlg->messages[0];
+        EXPECT_EQ(message.text,
+                  FormatLangText(c.exitCode ? "STR_9857" : "STR_9856", reason, Editor(), source.string()));
+        EXPECT_EQ(message.caption, LangText("STR_1043"));
+        EXPECT_EQ(message.kind, MessageKind::Critical);
+        EXPECT_EQ(ShowForReal(*dlg, message, c.exitCode ? "editor-exit-1" : "editor-no-wine"),
+                  QMessageBox::Critical);
+    }
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// Saving through the exported interface where the file system has its say: files and folders the caller may
+// not write, special files directly and through links, long names, links, modes and owners. Every save runs
+// in a child process with a time limit, so that a save that waits (on a FIFO) fails instead of hanging; as
+// root, the child gives up root where the case needs a user without it.
+#include "zekengine.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+
+bool IsRoot() {
+    return geteuid() == 0;
+}
+
+// The unprivileged user the cases run as under root; the tests' own user otherwise.
+User Unprivileged() {
+    if (!IsRoot()) {
+        return User{geteuid(), getegid()};
+    }
+    const passwd* nobody = getpwnam("nobody");
+    return nobody ? User{nobody->pw_uid, nobody->pw_gid} : User{65534, 65534};
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& p, const std::string& bytes, mode_t mode) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    ASSERT_EQ(chmod(p.c_str(), mode), 0) << p;
+}
+
+struct stat Lstat(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+// Everything below a folder that a save could change: each entry's type, mode, owner, identity, link target
+// and content.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const struct stat st = Lstat(e.path());
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " +
+                           std::to_string(st.st_ino) + " " + std::to_string(st.st_rdev);
+        if (S_ISLNK(st.st_mode)) {
+            what += " -> " + fs::read_symlink(e.path()).string();
+        } else if (S_ISREG(st.st_mode)) {
+            what += " " + Read(e.path());
+        }
+        entries[fs::relative(e.path(), folder).string()] = what;
+    }
+    return entries;
+}
+
+class Saving : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zeksave-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_dir = m_root / "d";
+        fs::create_directory(m_dir);
+        // The unprivileged user must reach the folder and own it.
+        ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+        ASSERT_EQ(chown(m_dir.c_str(), user.uid, user.gid), 0);
+        m_engine = CreateZEKEngine();
+        ASSERT_EQ(ZEKNewFile(m_engine), 1);
+        // What a save to a new name writes: the text every successful case must hold.
+        ASSERT_EQ(ZEKSaveFile(m_engine, (m_root / "reference.zek").c_str()), 1);
+        reference = Read(m_root / "reference.zek");
+        ASSERT_FALSE(reference.empty());
+    }
+    void TearDown() override {
+        DestroyZEKEngine(m_engine);
+        // Read-only folders are opened up again so that everything can be removed.
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(m_root)) {
+            if (e.is_directory(m_ec)) {
+                chmod(e.path().c_str(), 0755);
+            }
+        }
+        fs::remove_all(m_root, m_ec);
+    }
+
+    fs::path At(const std::string& name) const { return m_dir / name; }
+
+    // An entry made by the tests as root belongs to the unprivileged user.
+    void GiveToUser(const fs::path& p) { ASSERT_EQ(lchown(p.c_str(), user.uid, user.gid), 0) << p; }
+
+    // ZEKSaveFile's result in a child, as `as` when given; -1 when the child did not finish in time.
+    int SaveAs(const fs::path& path, std::optional<User> as) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(20);
+            if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) {
+                _exit(99);
+            }
+            _exit(ZEKSaveFile(m_engine, path.c_str()));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const User user = Unprivileged();
+    std::string reference;
+
+private:
+    fs::path m_root;
+    fs::path m_dir;
+    HZEKENGINE m_engine = nullptr;
+    std::error_code m_ec;
+};
+
+// One save: how the folder is prepared (the name to save to), who saves, whether it must succeed, and what
+// must hold afterwards besides (a failed save must leave the folder exactly as it was).
+struct SaveCase {
+    const char* what;
+    enum Who { AsUser, AsRoot } who;
+    bool saves;
+    std::function<fs::path()> prepare;
+    std::function<void()> check;
+    bool needsRoot = false; // another user's file is part of the case
+};
+
+TEST_F(Saving, WritesOnlyRegularFilesTheCallerMayWriteAndKeepsWhatTheyAre) {
+    const bool root = IsRoot();
+    // A character device of the same numbers as the system's null device, made here so that no real device
+    // node is ever at stake; without root, the system's own, which no unprivileged save can replace.
+    const fs::path device = root ? At("null") : fs::path("/dev/null");
+    const auto madeDevice = [&] {
+        if (root && !fs::exists(fs::symlink_status(device))) {
+            EXPECT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        }
+    };
+    const auto deviceStays = [&] {
+        const struct stat st = Lstat(device);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    };
+    ino_t inode = 0;
+    const SaveCase cases[] = {
+        {"a read-only file of its own", SaveCase::AsUser, false,
+         [&] {
+             Write(At("ro.zek"), "old", 0444);
+             GiveToUser(At("ro.zek"));
+             return At("ro.zek");
+         },
+         [] {}},
+        {"a writable file in a read-only folder, written in place", SaveCase::AsUser, true,
+         [&] {
+             fs::create_directory(At("locked"));
+             Write(At("locked/w.zek"), "old", 0644);
+             GiveToUser(At("locked/w.zek"));
+             GiveToUser(At("locked"));
+             chmod(At("locked").c_str(), 0555);
+             inode = Lstat(At("locked/w.zek")).st_ino;
+             return At("locked/w.zek");
+         },
+         [&] {
+             EXPECT_EQ(Read(At("locked/w.zek")), reference);
+             EXPECT_EQ(Lstat(At("locked/w.zek")).st_ino, inode);
+             EXPECT_EQ(std::distance(fs::directory_iterator(At("locked")), {}), 1);
+         }},
+        {"a device node", SaveCase::AsRoot, false,
+         [&] {
+             madeDevice();
+             return device;
+         },
+         deviceStays},
+        {"a link to a device node", SaveCase::AsRoot, false,
+         [&] {
+             madeDevice();
+             fs::create_symlink(device, At("device.zek"));
+             return At("device.zek");
+         },
+         deviceStays},
+        {"a FIFO without a reader", SaveCase::AsRoot, false,
+         [&] {
+             EXPECT_EQ(mkfifo(At("fifo.zek").c_str(), 0666), 0);
+             return At("fifo.zek");
+         },
+         [] {}},
+        {"a 250-byte name", SaveCase::AsUser, true,
+         [&] {
+             Write(At(std::string(250, 'n')), "old", 0644);
+             GiveToUser(At(std::string(250, 'n')));
+             return At(std::string(250, 'n'));
+         },
+         [&] { EXPECT_EQ(Read(At(std::string(250, 'n'))), reference); }},
+        {"a link to a regular file", SaveCase::AsUser, true,
+         [&] {
+             fs::create_directory(At("real"));
+             GiveToUser(At("real"));
+             Write(At("real/drawing.zek"), "old", 0644);
+             GiveToUser(At("real/drawing.zek"));
+             fs::create_symlink("real/drawing.zek", At("link.zek"));
+             return At("link.zek");
+         },
+         [&] {
+             EXPECT_TRUE(S_ISLNK(Lstat(At("link.zek")).st_mode));
+             EXPECT_EQ(Read(At("real/drawing.zek")), reference);
+         }},
+        {"a private file", SaveCase::AsUser, true,
+         [&] {
+             Write(At("private.zek"), "old", 0600);
+             GiveToUser(At("private.zek"));
+             return At("private.zek");
+         },
+         [&] {
+             EXPECT_EQ(Lstat(At("private.zek")).st_mode & 07777, 0600u);
+             EXPECT_EQ(Read(At("private.zek")), reference);
+         }},
+        {"a file with a second name", SaveCase::AsUser, true,
+         [&] {
+             Write(At("first.zek"), "old", 0644);
+             GiveToUser(At("first.zek"));
+             fs::create_hard_link(At("first.zek"), At("second.zek"));
+             return At("first.zek");
+         },
+         [&] { EXPECT_EQ(Read(At("second.zek")), reference); }},
+        {"a writable file of root's in a shared sticky folder, written in place", SaveCase::AsUser, true,
+         [&] {
+             fs::create_directory(At("shared"));
+             chmod(At("shared").c_str(), 01777);
+             Write(At("shared/roots.zek"), "old", 0666);
+             inode = Lstat(At("shared/roots.zek")).st_ino;
+             return At("shared/roots.zek");
+         },
+         [&] {
+             const struct stat st = Lstat(At("shared/roots.zek"));
+             EXPECT_EQ(st.st_ino, inode);
+             EXPECT_EQ(st.st_uid, 0u);
+             EXPECT_EQ(Read(At("shared/roots.zek")), reference);
+         },
+         true},
+        {"another user's file, saved by root", SaveCase::AsRoot, true,
+         [&] {
+             Write(At("theirs.zek"), "old", 0640);
+             GiveToUser(At("theirs.zek"));
+             return At("theirs.zek");
+         },
+         [&] {
+             const struct stat st = Lstat(At("theirs.zek"));
+             EXPECT_EQ(st.st_uid, user.uid);
+             EXPECT_EQ(st.st_gid, user.gid);
+             EXPECT_EQ(st.st_mode & 07777, 0640u);
+             EXPECT_EQ(Read(At("theirs.zek")), reference);
+         },
+         true},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) {
+            continue;
+        }
+        const fs::path path = c.prepare();
+        const auto before = Snapshot(At(""));
+        const int result =
+            SaveAs(path, c.who == SaveCase::AsUser && root ? std::optional<User>(user) : std::nullopt);
+        EXPECT_EQ(result, c.saves ? 1 : 0);
+        if (!c.saves) {
+            EXPECT_EQ(Snapshot(At("")), before);
+        } else {
+            // Nothing is left beside the file: every entry there was there before.
+            for (const auto& [name, what] : Snapshot(At(""))) {
+                EXPECT_EQ(before.count(name), 1u) << name;
+            }
+        }
+        c.check();
+    }
+}
+
+// A link another user put in a shared sticky folder is not followed into root's own file where the system
+// protects such links: the save opens the name as the system does.
+TEST_F(Saving, AForeignLinkInAStickyFolderIsNotFollowedWhereTheSystemForbidsIt) {
+    if (!IsRoot() || Read("/proc/sys/fs/protected_symlinks").rfind('1', 0) != 0) {
+        GTEST_SKIP() << "needs root and fs.protected_symlinks = 1";
+    }
+    fs::create_directory(At("shared"));
+    ASSERT_EQ(chmod(At("shared").c_str(), 01777), 0);
+    Write(At("victim.zek"), "mine", 0644);
+    fs::create_symlink(At("victim.zek"), At("shared/trap.zek"));
+    GiveToUser(At("shared/trap.zek"));
+    EXPECT_EQ(SaveAs(At("shared/trap.zek"), std::nullopt), 0);
+    EXPECT_EQ(Read(At("victim.zek")), "mine");
+}
+
+} // namespace
