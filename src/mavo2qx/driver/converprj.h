@@ -239,8 +239,12 @@ public:
     std::string GetAddrShowName(std::string attr);
     // Whether an attribute holds a PLC address (it has a show name).
     bool IsAddressAttr(std::string_view attr) const;
-    std::string ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText);
-    std::string ConverAddrByName(int& errCode, std::string& errText, std::string attr, std::string addr);
+    // The address converter by kind or by attribute name; a failure's text opens with `subject` (the
+    // setting or section the address belongs to) or, when none is given, the attribute's show name.
+    std::string ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText,
+                                 std::string_view subject);
+    std::string ConverAddrByName(int& errCode, std::string& errText, std::string attr, std::string addr,
+                                 std::string_view subject = {});
 
     // ---- Per-type part converters ----------------------------------------------------------------------
     void SetPartTypeName(const std::string& srcPartType);
@@ -323,6 +327,9 @@ public:
     // A file of the new project as report items and failure texts name it: by its place in the project
     // ("screens/3.hsc"), as the folder it is built in is renamed or removed when the conversion ends.
     std::string TargetFileName(const std::filesystem::path& file) const;
+    // A file of the source project as report items name it: by its place in the project
+    // ("Recipe/Rep0000.rcp").
+    std::string SourceFileName(const std::filesystem::path& file) const;
     int ConverScreenSet();
     // 0; -1 when either project lacks its panel section.
     int ConverHmiSet(_HMIINFO& hmiInfo);
@@ -446,8 +453,10 @@ public:
     std::string OpenRecordSetSource(const std::string& srcProjectFile);
     // The address step of the record sets: the system-register conversion first, then the address converter
     // as a bit (kind 0) or word (kind 1) address. Returns the converted address; a failure of the address
-    // converter leaves its code in `errCode` and its explanation in `errText` (code 0 otherwise).
-    std::string ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText);
+    // converter leaves its code in `errCode` and its explanation, opening with `subject`, in `errText`
+    // (code 0 otherwise).
+    std::string ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText,
+                                    std::string_view subject);
     // The target's format code of a source data-format index.
     static int GetDataFormatCode(int index);
 

@@ -48,9 +48,9 @@ std::string ConverMapAddress(CConverPrj& converter, std::string addr, int kind, 
         return addr;
     int errCode = 0;
     std::string errText;
-    addr = converter.ConverAddrByType(addr, kind, errCode, errText);
+    addr = converter.ConverAddrByType(addr, kind, errCode, errText, LangText(strId));
     if (errCode != 0)
-        AddSectionError(level, kAddrMapPart, LangText(strId) + errText);
+        AddSectionError(level, kAddrMapPart, errText);
     return addr;
 }
 
@@ -73,7 +73,7 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
         return -1;
     if (const std::string reason = LoadXmlOrReason(m_addrMapDoc, srcAddrMapFile); !reason.empty()) {
         m_addrMapDoc.reset();
-        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9406", srcAddrMapFile, reason));
+        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9406", SourceFileName(srcAddrMapFile), reason));
         return -1;
     }
     int bitConType = 0;

@@ -78,9 +78,9 @@ void CConverPrj::ReadWordAlarm(std::vector<_WordAlarmInfo>& alarms) {
         std::string text;
         // A limit address of the alarm, converted as a word address.
         const auto limitAddr = [&](const char* attr) {
-            std::string addr = ConverRecordSetAddr(source.attribute(attr).value(), 1, code, text);
+            std::string addr = ConverRecordSetAddr(source.attribute(attr).value(), 1, code, text, top);
             if (code != 0)
-                AddRecordSetError(3, kWordPart, top + text);
+                AddRecordSetError(3, kWordPart, text);
             return addr;
         };
 
@@ -129,9 +129,9 @@ void CConverPrj::ReadWordAlarm(std::vector<_WordAlarmInfo>& alarms) {
         }
 
         ReadAlarmSettings(source, alarm);
-        alarm.Trigger1 = ConverRecordSetAddr(source.attribute("Trigger1").value(), 0, code, text);
+        alarm.Trigger1 = ConverRecordSetAddr(source.attribute("Trigger1").value(), 0, code, text, top);
         if (code != 0)
-            AddRecordSetError(3, kWordPart, top + text);
+            AddRecordSetError(3, kWordPart, text);
         WarnNoEquivalent(source, kWordNoEquivalent, kWordPart);
         alarms.push_back(std::move(alarm));
     }
@@ -149,14 +149,14 @@ void CConverPrj::ReadBitAlarm(std::vector<_BitAlarmInfo>& alarms) {
         int code = 0;
         std::string text;
         _BitAlarmInfo alarm;
-        alarm.bitaddr = ConverRecordSetAddr(source.attribute("bitaddr").value(), 0, code, text);
+        alarm.bitaddr = ConverRecordSetAddr(source.attribute("bitaddr").value(), 0, code, text, top);
         if (code != 0)
-            AddRecordSetError(3, kBitPart, top + text);
+            AddRecordSetError(3, kBitPart, text);
         alarm.Trigger = IntAttr(source, "Trigger");
         ReadAlarmSettings(source, alarm);
-        alarm.Trigger1 = ConverRecordSetAddr(source.attribute("Trigger1").value(), 0, code, text);
+        alarm.Trigger1 = ConverRecordSetAddr(source.attribute("Trigger1").value(), 0, code, text, top);
         if (code != 0)
-            AddRecordSetError(3, kBitPart, top + text);
+            AddRecordSetError(3, kBitPart, text);
         WarnNoEquivalent(source, kBitNoEquivalent, kBitPart);
         alarms.push_back(std::move(alarm));
     }

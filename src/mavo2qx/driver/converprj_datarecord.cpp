@@ -85,9 +85,10 @@ void CConverPrj::ReadDataRecord(std::vector<_DataGroupInfo>& groups) {
 
         int code = 0;
         std::string text;
-        group.TriggAddr = ConverRecordSetAddr(source.attribute("TriggAddr").value(), 0, code, text);
+        group.TriggAddr =
+            ConverRecordSetAddr(source.attribute("TriggAddr").value(), 0, code, text, LangText("STR_3500"));
         if (code != 0)
-            AddRecordSetError(3, kPart, LangText("STR_3500") + text);
+            AddRecordSetError(3, kPart, text);
         if (TextToInt(source.attribute("BinaryMode").value()) != 0)
             AddRecordSetWarning(3, kPart, LangText("STR_3503"));
         if (TextToInt(source.attribute("DateLogHeaderIsChange").value()) != 0)
@@ -100,9 +101,10 @@ void CConverPrj::ReadDataRecord(std::vector<_DataGroupInfo>& groups) {
             if (CleanChannelName(name))
                 AddRecordSetWarning(3, kPart, LangText("STR_3506"));
             channel.Name = EightLangText(name, FormatWString("Channel%03d", ++k));
-            channel.WordAddr = ConverRecordSetAddr(data.attribute("WordAddr").value(), 1, code, text);
+            channel.WordAddr =
+                ConverRecordSetAddr(data.attribute("WordAddr").value(), 1, code, text, LangText("STR_3500"));
             if (code != 0)
-                AddRecordSetError(3, kPart, LangText("STR_3500") + text);
+                AddRecordSetError(3, kPart, text);
             channel.DataFormat = GetDataFormatCode(TextToInt(data.attribute("DataFormat").value()));
             channel.ByteLen =
                 ChannelByteLen(channel.DataFormat, TextToInt(data.attribute("Len").value()), clipped);

@@ -51,9 +51,10 @@ _TrendInfo ReadTrendRecord(CConverPrj& conv, pugi::xml_node source, const TrendR
 
     int code = 0;
     std::string text;
-    trend.TriggAddr = conv.ConverRecordSetAddr(source.attribute("TriggAddr").value(), 0, code, text);
+    trend.TriggAddr = conv.ConverRecordSetAddr(source.attribute("TriggAddr").value(), 0, code, text,
+                                               LangText(how.triggerErrorId));
     if (code != 0)
-        AddRecordSetError(2, how.part, LangText(how.triggerErrorId) + text);
+        AddRecordSetError(2, how.part, text);
     if (IntAttr(source, "IsTrigClr") != 0)
         AddRecordSetWarning(how.trigClrLevel, how.part, LangText("STR_3509"));
 
@@ -75,9 +76,10 @@ _TrendInfo ReadTrendRecord(CConverPrj& conv, pugi::xml_node source, const TrendR
     for (int i = 1;;) {
         _TrendCurveInfo curve;
         curve.CurveNo = i;
-        curve.Addr = conv.ConverRecordSetAddr(CurveAddress(conv, source, continuous, i), 1, code, text);
+        curve.Addr = conv.ConverRecordSetAddr(CurveAddress(conv, source, continuous, i), 1, code, text,
+                                              LangText(how.curveErrorId));
         if (code != 0)
-            AddRecordSetError(3, how.part, LangText(how.curveErrorId) + text);
+            AddRecordSetError(3, how.part, text);
         curve.DataFormat = format;
         curve.CurveName = FormatWString("Curve%d", i);
         curve.DigitCount = digits;

@@ -50,6 +50,10 @@ std::string CConverPrj::TargetFileName(const std::filesystem::path& file) const 
     return NameBelow(file, TargetDir);
 }
 
+std::string CConverPrj::SourceFileName(const std::filesystem::path& file) const {
+    return NameBelow(file, SourceDir);
+}
+
 int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo,
                            bool portrait) {
     TargetDir = std::move(targetDir);

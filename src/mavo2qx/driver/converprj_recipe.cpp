@@ -58,14 +58,14 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     }
     pugi::xml_document doc;
     if (const std::string reason = LoadXmlOrReason(doc, srcRecipeFile); !reason.empty())
-        return notConverted(-2, FormatLangText("STR_9401", srcRecipeFile, reason));
+        return notConverted(-2, FormatLangText("STR_9401", SourceFileName(srcRecipeFile), reason));
     const pugi::xml_node root = doc.document_element();
     pugi::xml_node dataStyle = root.child("DataStyle");
     if (!root.child("General") || !dataStyle)
-        return notConverted(-3, FormatLangText("STR_9402", srcRecipeFile));
+        return notConverted(-3, FormatLangText("STR_9402", SourceFileName(srcRecipeFile)));
     const pugi::xml_node record = root.child("Record").next_sibling("Record");
     if (!record || AttrInt(record, "RowNo") != 1)
-        return notConverted(-4, FormatLangText("STR_9403", srcRecipeFile));
+        return notConverted(-4, FormatLangText("STR_9403", SourceFileName(srcRecipeFile)));
 
     const long long rows = AttrInt(dataStyle, "logRowCount");
     const long long cols = AttrInt(dataStyle, "logColCount");
@@ -76,8 +76,9 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
         attr = grow ? cols + 1 : cols;
 
     // The address step: a system register converts by its own rules, any other address by its attribute;
-    // an address that does not convert is kept as converted and reported.
-    const auto convertAddress = [this](pugi::xml_attribute attr, const std::string& caption) {
+    // an address that does not convert is kept as converted and reported, named by its attribute's show
+    // name or, for a column, by the column.
+    const auto convertAddress = [this](pugi::xml_attribute attr, const std::string& subject) {
         std::string addr = attr.value();
         if (addr.empty() || ConverSysRegAddr(addr) == 0) {
             attr = addr.c_str();
@@ -85,17 +86,17 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
         }
         int errCode = 0;
         std::string errText;
-        addr = ConverAddrByName(errCode, errText, attr.name(), addr);
+        addr = ConverAddrByName(errCode, errText, attr.name(), addr, subject);
         if (errCode != 0)
-            AddSectionError(2, kRecipePart, caption + errText);
+            AddSectionError(2, kRecipePart, errText);
         attr = addr.c_str();
     };
     if (const pugi::xml_attribute start = dataStyle.attribute("StartAddr");
         start && !NamesRecipeRegister(start.value()))
-        convertAddress(start, GetAddrShowName("StartAddr"));
+        convertAddress(start, {});
     for (const char* name : {"WrTigAddr", "RdTrigAddr"})
         if (const pugi::xml_attribute attr = dataStyle.attribute(name))
-            convertAddress(attr, GetAddrShowName(name));
+            convertAddress(attr, {});
 
     std::string format = dataStyle.attribute("DataFormat").value();
     ConverRecipeDataFormat(AttrInt(dataStyle, "nuCount"), format);
@@ -108,7 +109,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     if (AttrInt(dataStyle, "UseSeq") == 0) {
         const pugi::xpath_node_set columns = record.select_nodes("./Col");
         if (columns.size() < 3)
-            return notConverted(-5, FormatLangText("STR_9404", srcRecipeFile));
+            return notConverted(-5, FormatLangText("STR_9404", SourceFileName(srcRecipeFile)));
         for (std::size_t i = 2; i < columns.size(); ++i) {
             const pugi::xml_attribute text = columns[i].node().attribute("ColText");
             if (text && !NamesRecipeRegister(text.value()))

@@ -58,12 +58,13 @@ std::string CConverPrj::OpenRecordSetSource(const std::string& srcProjectFile) {
     return reason;
 }
 
-std::string CConverPrj::ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText) {
+std::string CConverPrj::ConverRecordSetAddr(std::string addr, int kind, int& errCode, std::string& errText,
+                                            std::string_view subject) {
     errCode = 0;
     errText.clear();
     if (ConverSysRegAddr(addr) == 0)
         return addr;
-    return ConverAddrByType(std::move(addr), kind, errCode, errText);
+    return ConverAddrByType(std::move(addr), kind, errCode, errText, subject);
 }
 
 int IntAttr(pugi::xml_node node, const char* name) {

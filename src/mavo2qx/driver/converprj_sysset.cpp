@@ -69,9 +69,9 @@ int CConverPrj::ConverSysSet() {
         if (!screenIdAddr.empty() && ConverSysRegAddr(screenIdAddr) != 0) {
             int errCode = 0;
             std::string errText;
-            screenIdAddr = ConverAddrByType(screenIdAddr, 1, errCode, errText);
+            screenIdAddr = ConverAddrByType(screenIdAddr, 1, errCode, errText, LangText("STR_4026"));
             if (errCode != 0)
-                AddSectionError(3, "XYLogError", LangText("STR_4026") + errText);
+                AddSectionError(3, "XYLogError", errText);
         }
         SetAttrValue(tgt, "ScrIdWordAddr", screenIdAddr);
 

@@ -58,7 +58,7 @@ int CConverPrj::ConvertUserDefindedProtocol() {
         AddSectionError(2, kUserProtoPart, caption);
         return result;
     };
-    const std::string sourceFile = SourceUserProtoFile.string();
+    const std::string sourceFile = SourceFileName(SourceUserProtoFile);
     pugi::xml_document doc;
     if (const std::string reason = LoadXmlOrReason(doc, SourceUserProtoFile); !reason.empty())
         return notConverted(-2, FormatLangText("STR_9408", sourceFile, reason));

@@ -112,9 +112,11 @@ public:
     // Converts one address. `kind` is 1 for a word and 0 for a bit address, or -1 to take the kind
     // (and the name shown in messages) from the part attribute `attrName`; an attribute that holds no
     // address returns the address unchanged. Sets `errorCode` (kAddr...) and, for a nonzero code, the
-    // message in `errorText`.
+    // message in `errorText`. The message opens with what the address is, "<subject>: ...", so that it
+    // reads whole as a report caption: `subject` when given (the setting or section the address belongs
+    // to), else the attribute's show name.
     std::string ConverAddr(int& errorCode, std::string& errorText, int kind, std::string_view attrName,
-                           std::string_view address) const;
+                           std::string_view address, std::string_view subject = {}) const;
 
     // Whether `name` is an attribute that holds an address: its kind (bit attributes first) and the
     // name messages show for it.

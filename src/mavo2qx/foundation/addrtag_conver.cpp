@@ -104,7 +104,8 @@ bool CAddrConver::IsAddrTagName(int& kind, std::string& showName, std::string_vi
 }
 
 std::string CAddrConver::ConverAddr(int& errorCode, std::string& errorText, int kind,
-                                    std::string_view attrName, std::string_view address) const {
+                                    std::string_view attrName, std::string_view address,
+                                    std::string_view subject) const {
     errorCode = kAddrOk;
     errorText.clear();
     if (address.empty() || m_registerMap.empty()) {
@@ -117,6 +118,10 @@ std::string CAddrConver::ConverAddr(int& errorCode, std::string& errorText, int 
         }
         errorText = showName;
     }
+    if (!subject.empty())
+        showName = subject;
+    else if (showName.empty())
+        showName = attrName;
 
     const std::string lower = AsciiLower(address);
     const bool recipeIsSystem = RpwFlag != 1 && lower.find("rpw") != std::string::npos;
@@ -171,7 +176,7 @@ std::string CAddrConver::ConverAddr(int& errorCode, std::string& errorText, int 
     if (m_registerTypes.find(AsciiUpper(address.substr(0, 3))) == m_registerTypes.end()) {
         errorText = FormatLangText("STR_5001", showName, address);
     } else {
-        errorText = FormatLangText("STR_5004", address);
+        errorText = FormatLangText("STR_5004", showName, address);
     }
     return std::string(address);
 }

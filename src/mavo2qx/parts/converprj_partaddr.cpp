@@ -203,11 +203,12 @@ bool CConverPrj::IsAddressAttr(std::string_view attr) const {
     return address;
 }
 
-std::string CConverPrj::ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText) {
-    return AddrConver.ConverAddr(errCode, errText, kind, "", addr);
+std::string CConverPrj::ConverAddrByType(std::string addr, int kind, int& errCode, std::string& errText,
+                                         std::string_view subject) {
+    return AddrConver.ConverAddr(errCode, errText, kind, "", addr, subject);
 }
 
 std::string CConverPrj::ConverAddrByName(int& errCode, std::string& errText, std::string attr,
-                                         std::string addr) {
-    return AddrConver.ConverAddr(errCode, errText, -1, attr, addr);
+                                         std::string addr, std::string_view subject) {
+    return AddrConver.ConverAddr(errCode, errText, -1, attr, addr, subject);
 }

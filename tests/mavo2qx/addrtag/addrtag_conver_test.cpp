@@ -96,14 +96,19 @@ TEST(AddrTagConver, ErrorTextsNameTheAttributeAndTheAddress) {
     conver->ConverAddr(code, text, -1, "WordAddr", "1#Q100");
     EXPECT_EQ(text, FormatLangText("STR_5001", "Word address", "1#Q100"));
 
-    // A register type of the panel without a row of this kind.
-    conver->ConverAddr(code, text, 0, "", "HDW100");
+    // A register type of the panel without a row of this kind. A conversion by kind names the address by
+    // the subject the caller gives.
+    conver->ConverAddr(code, text, 0, "", "HDW100", "Data records");
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(text, FormatLangText("STR_5004", "HDW100"));
+    EXPECT_EQ(text, FormatLangText("STR_5004", "Data records", "HDW100"));
 
-    conver->ConverAddr(code, text, 1, "", "-1#LW5");
-    EXPECT_EQ(text, FormatLangText("STR_5005", "", "-1#LW5"));
+    conver->ConverAddr(code, text, 1, "", "-1#LW5", "Data records");
+    EXPECT_EQ(text, FormatLangText("STR_5005", "Data records", "-1#LW5"));
     EXPECT_NE(text.find("-1#LW5"), std::string::npos);
+
+    // A subject given with an attribute name takes the place of the attribute's show name.
+    conver->ConverAddr(code, text, -1, "WordAddr", "HSW100", "Recipe column 2");
+    EXPECT_EQ(text, FormatLangText("STR_5000", "Recipe column 2", "HSW100"));
 
     // A successful conversion by attribute name carries the attribute's display name.
     conver->ConverAddr(code, text, -1, "BitAddr", "LB1");
@@ -116,9 +121,9 @@ TEST(AddrTagConver, RecipeRegistersBelongToThePlcWhenTheProjectHasRecipes) {
     conver->RpwFlag = 1;
     int code = 0;
     std::string text;
-    EXPECT_EQ(conver->ConverAddr(code, text, 1, "", "RPW10"), "RPW10");
+    EXPECT_EQ(conver->ConverAddr(code, text, 1, "", "RPW10", "Recipe"), "RPW10");
     EXPECT_EQ(code, 5);
-    EXPECT_EQ(text, FormatLangText("STR_5004", "RPW10"));
+    EXPECT_EQ(text, FormatLangText("STR_5004", "Recipe", "RPW10"));
     // The other system registers stay system registers.
     EXPECT_EQ(conver->ConverAddr(code, text, 1, "", "HPW0"), "HSW1612");
 }

@@ -205,10 +205,12 @@ TEST_F(PartAddrTest, AddressWrappers) {
     ASSERT_EQ(conv_.InitAddrLibTag(project), 0);
     int code = -1;
     std::string text;
-    EXPECT_EQ(conv_.ConverAddrByType("VB10", 1, code, text), "VW10_B");
+    EXPECT_EQ(conv_.ConverAddrByType("VB10", 1, code, text, "Trigger"), "VW10_B");
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(conv_.ConverAddrByType("AIW4", 0, code, text), "AIW4"); // a word register has no bit row
+    EXPECT_EQ(conv_.ConverAddrByType("AIW4", 0, code, text, "Trigger"),
+              "AIW4"); // a word register has no bit row
     EXPECT_EQ(code, 5);
+    EXPECT_TRUE(text.starts_with("Trigger")) << text; // the message names what the address is
     EXPECT_EQ(conv_.ConverAddrByName(code, text, "BitAddr", "I0.3"), "I0.3");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(conv_.ConverAddrByName(code, text, "Desc", "VB10"), "VB10"); // no address attribute

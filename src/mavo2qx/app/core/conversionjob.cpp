@@ -359,7 +359,7 @@ void CConversionJob::RecordFailure() {
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {
-    m_report.AddReportNode(item);
+    m_report.AddReportNode(item, option);
     if (m_observer != nullptr)
         m_observer->Item(item, option);
 }

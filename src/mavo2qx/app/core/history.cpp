@@ -1,5 +1,6 @@
 #include "app/core/history.h"
 
+#include "app/core/reporthistory.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
 #include "foundation/filelock.h"
@@ -322,11 +323,12 @@ int CheckTempReport(const fs::path& tempReport) {
     pugi::xml_document doc;
     if (!LoadXmlOrReason(doc, tempReport, XmlFile::Own).empty())
         return -1;
+    std::string path;
     const pugi::xml_node first = doc.document_element().child("pLevel");
-    if (std::string_view(first.attribute("caption").value()).find(':') == std::string_view::npos)
+    if (!HeaderCaptionPath(first.attribute("caption").value(), path))
         return -2;
     const pugi::xml_node second = first.next_sibling("pLevel");
-    if (std::string_view(second.attribute("caption").value()).find(':') == std::string_view::npos)
+    if (!HeaderCaptionPath(second.attribute("caption").value(), path))
         return -3;
     return 0;
 }

@@ -83,5 +83,5 @@ HistoryReportCopy CopyHistoryReport(const std::filesystem::path& newProjectDir,
                                     const std::filesystem::path& tempReport = TempReportPath());
 
 // Whether a copied report can be shown: 0; -1 it does not load; -2 / -3 its first or second heading
-// (the first two pLevel children of the document element) has no ":" in its caption.
+// (the first two pLevel children of the document element) has no colon in its caption.
 int CheckTempReport(const std::filesystem::path& tempReport = TempReportPath());

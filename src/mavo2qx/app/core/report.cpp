@@ -103,14 +103,14 @@ void CReportDocument::NameNewProject(const fs::path& newProjectDir) {
                              FormatLangText("STR_1025", AbsoluteForCaption(newProjectDir / "HMIProject.qx")));
 }
 
-void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
+void CReportDocument::AddReportNode(const _ReportItemInfo& item, std::optional<int> option) {
     if (!m_building) {
-        AddToDocument(item);
+        AddToDocument(item, option);
         return;
     }
     if (item.id != kReportLevel1 && item.id != kReportLevel2 && item.id != kReportLevel3)
         return;
-    if (m_items.Add(item)) {
+    if (m_items.Add(item, option)) {
         m_counts.Count(item.ErrorType);
     } else {
         // A second- or third-level item before any item of the level above has nowhere to go.
@@ -118,7 +118,7 @@ void CReportDocument::AddReportNode(const _ReportItemInfo& item) {
     }
 }
 
-void CReportDocument::AddToDocument(const _ReportItemInfo& item) {
+void CReportDocument::AddToDocument(const _ReportItemInfo& item, std::optional<int> option) {
     pugi::xml_node element;
     switch (item.id) {
     case kReportLevel1:
@@ -138,6 +138,8 @@ void CReportDocument::AddToDocument(const _ReportItemInfo& item) {
         return;
     }
     WriteReportAttr(item, element);
+    if (FullViewOnly(option))
+        element.append_attribute(kReportOptionAttr) = *option;
 }
 
 void CReportDocument::AddSummaryInfo(std::string_view line) {

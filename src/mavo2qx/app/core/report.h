@@ -23,6 +23,7 @@
 #include "foundation/reportitem.h"
 
 #include <filesystem>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
@@ -61,8 +62,8 @@ public:
 
     // Stores an item under the last stored item of the level above: `pLevel` for 1100001, `nLevel1` for
     // 1200002, `nLevel2` for 1300003. Items with another id, and an item whose level above has no element
-    // yet, are not stored.
-    void AddReportNode(const _ReportItemInfo& item);
+    // yet, are not stored. A report option that keeps the item to the full view is stored with it.
+    void AddReportNode(const _ReportItemInfo& item, std::optional<int> option = std::nullopt);
 
     // A summary line (`Info`) and an address without an automatic mapping (`Reg`).
     void AddSummaryInfo(std::string_view line);
@@ -105,7 +106,7 @@ public:
 private:
     void MoveSummaryToEnd();
 
-    void AddToDocument(const _ReportItemInfo& item);
+    void AddToDocument(const _ReportItemInfo& item, std::optional<int> option);
 
     pugi::xml_document m_doc;
     // True from InitReport on: the items go to the store.

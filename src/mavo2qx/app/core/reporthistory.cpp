@@ -14,17 +14,24 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The text after the first ":" of a header caption ("源工程:/home/u/a.hmp"); false without one.
-bool AfterColon(std::string_view caption, std::string& out) {
-    const std::size_t colon = caption.find(':');
-    if (colon == std::string_view::npos) {
+bool HeaderCaptionPath(std::string_view caption, std::string& path) {
+    static constexpr std::string_view kFullWidthColon = "\uFF1A";
+    const std::size_t ascii = caption.find(':');
+    const std::size_t fullWidth = caption.find(kFullWidthColon);
+    if (ascii == std::string_view::npos && fullWidth == std::string_view::npos) {
         return false;
     }
-    out = caption.substr(colon + 1);
+    std::string_view rest =
+        ascii < fullWidth ? caption.substr(ascii + 1) : caption.substr(fullWidth + kFullWidthColon.size());
+    // The path of a report's caption is absolute: a space before it is the caption's, not the path's.
+    if (rest.starts_with(' ')) {
+        rest.remove_prefix(1);
+    }
+    path = rest;
     return true;
 }
+
+namespace {
 
 // The text before the last separator ("/", or "\" of a report written on Windows); false without one.
 bool FolderOf(std::string_view path, std::string& out) {
@@ -52,10 +59,10 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
         return i < levels.size() ? std::string_view(levels[i].attribute("caption").value())
                                  : std::string_view();
     };
-    if (!AfterColon(headerCaption(0), paths.sourcePrjFile)) {
+    if (!HeaderCaptionPath(headerCaption(0), paths.sourcePrjFile)) {
         return -2;
     }
-    if (!AfterColon(headerCaption(1), paths.targetPrjFile)) {
+    if (!HeaderCaptionPath(headerCaption(1), paths.targetPrjFile)) {
         return -3;
     }
     // The report names its paths in text; a folder named in CP936 bytes is found again on the disk, and
@@ -91,22 +98,21 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
     views.FillSummary(doc);
     views.FillRegisters(doc);
     const pugi::xml_node summary = doc.SummaryNode();
-    const int errors = summary.attribute("Error").as_int(0);
-    if (errors > 1) {
-        panes.errors = FormatWString("%s：%d", LangText("STR_1004"), errors);
-        panes.warnings = FormatWString("%s：%d", LangText("STR_1003"), summary.attribute("Alarm").as_int(0));
-    } else {
-        panes.warnings = LangText("STR_1003");
-        panes.errors = LangText("STR_1004");
-    }
+    panes = CountPaneTexts(summary.attribute("Alarm").as_int(0), summary.attribute("Error").as_int(0));
 
-    views.SetItemCounter(CReportViews::kFirstShownItem);
+    // The items after the two headers, from the report's preamble on, reach the views as they did during
+    // the conversion, each with the report option it was stored with.
+    const auto replay = [&views](pugi::xml_node element) {
+        const pugi::xml_attribute option = element.attribute(kReportOptionAttr);
+        views.AddReportNode(ReadReportAttr(element),
+                            option ? std::optional<int>(option.as_int()) : std::nullopt);
+    };
     for (std::size_t i = 2; i < levels.size(); ++i) {
-        views.AddReportNode(ReadReportAttr(levels[i]), std::nullopt);
+        replay(levels[i]);
         for (pugi::xml_node level2 : levels[i].children("nLevel1")) {
-            views.AddReportNode(ReadReportAttr(level2), std::nullopt);
+            replay(level2);
             for (pugi::xml_node level3 : level2.children("nLevel2")) {
-                views.AddReportNode(ReadReportAttr(level3), std::nullopt);
+                replay(level3);
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class CReportDocument;
 class CReportViews;
@@ -20,10 +21,17 @@ struct HistoryReportPaths {
     std::string targetParentDir; // the folder the new project was created in (before "_QX_")
 };
 
+// The path a header caption names ("源工程：/home/u/a.hmp", "Source project: /home/u/a.hmp"): the text
+// after its first colon, ASCII or the full-width one of Chinese texts, without the space after it. False
+// when the caption has no colon.
+bool HeaderCaptionPath(std::string_view caption, std::string& path);
+
 // Loads `reportFile` into `doc` and rebuilds `views` from it. Returns 0, or the first failing step:
 // -1 the file does not load; -2 / -3 a header caption without ":"; -4 the source or the target project
 // file does not exist; -5 the source is no ".hmp" or ".ump" project; -6 / -7 / -8 / -9 a folder cannot be
-// taken from a path. `panes` gets the status texts (warning and error counts of the report).
+// taken from a path. `panes` gets the status texts (warning and error counts of the report). The views show
+// the report as its conversion showed it: the preamble in none of them, and the items its report option
+// kept to the full view only there.
 int LoadHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc, CReportViews& views,
                       HistoryReportPaths& paths, StatusPaneTexts& panes);
 

@@ -1,5 +1,7 @@
 #include "app/core/reportitems.h"
 
+#include "app/core/reportviews.h"
+
 void CReportItemStore::Clear() {
     m_items.clear();
     m_firstTop = m_lastTop = kNone;
@@ -58,7 +60,7 @@ bool CReportItemStore::SetHeaderCaption(std::size_t index, std::string_view capt
     return false;
 }
 
-bool CReportItemStore::Add(const _ReportItemInfo& item) {
+bool CReportItemStore::Add(const _ReportItemInfo& item, std::optional<int> option) {
     int level = 0;
     switch (item.id) {
     case kReportLevel1:
@@ -87,6 +89,8 @@ bool CReportItemStore::Add(const _ReportItemInfo& item) {
     record.caption = Intern(item.caption, &record.plainCaption);
     record.partName = Intern(item.PartName);
     record.firstChild = record.lastChild = record.nextSibling = kNone;
+    record.hasOption = FullViewOnly(option);
+    record.option = option.value_or(0);
     const auto index = static_cast<std::uint32_t>(m_items.size());
     m_items.push_back(record);
     Link(parent, index);
@@ -116,6 +120,8 @@ void CReportItemStore::WriteItem(CXmlTextWriter& out, std::uint32_t index) const
         out.Attribute("ErrorType", r.errorType);
         out.Attribute("ScreenID", r.screenId);
         out.EscapedAttribute("PartName", r.partName.view());
+        if (r.hasOption)
+            out.Attribute(kReportOptionAttr, r.option);
     }
     for (std::uint32_t child = r.firstChild; child != kNone; child = m_items[child].nextSibling)
         WriteItem(out, child);

@@ -15,8 +15,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+// The attribute that keeps an item's report option in the file, after the others. It is written only for
+// an option that keeps the item to the full view (FullViewOnly), so that a report read back is shown as
+// the conversion showed it.
+inline constexpr const char* kReportOptionAttr = "ReportOption";
 
 class CReportItemStore {
 public:
@@ -31,8 +37,9 @@ public:
     bool SetHeaderCaption(std::size_t index, std::string_view caption);
     // Stores a first-, second- or third-level item (ids 1100001, 1200002, 1300003) under the last stored
     // item of the level above (a header counts as a first-level item); false for another id, or when the
-    // level above has no item yet.
-    bool Add(const _ReportItemInfo& item);
+    // level above has no item yet. An item's report option is kept where it keeps the item out of the
+    // filtered views (WriteReportAttr).
+    bool Add(const _ReportItemInfo& item, std::optional<int> option = std::nullopt);
 
     std::size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
@@ -70,6 +77,8 @@ private:
         std::uint32_t firstChild = kNone;
         std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone;
+        std::int32_t option = 0;
+        bool hasOption = false;
     };
 
     static std::size_t Handle(std::uint32_t index) { return index == kNone ? 0 : std::size_t{index} + 1; }

@@ -154,7 +154,7 @@ void CReportViews::AddReportNode(const _ReportItemInfo& item, std::optional<int>
         return;
     }
     // Screen id -9 marks an item for the full tree only; no converter makes such items.
-    if (item.ScreenID == -9 || (option && *option != 100)) {
+    if (item.ScreenID == -9 || FullViewOnly(option)) {
         return;
     }
     Filter(errorsTree, m_errorsState, level, record, kReportRed);
@@ -191,6 +191,10 @@ void CReportViews::FillRegisters(const CReportDocument& doc) {
 }
 
 StatusPaneTexts ConversionPaneTexts(const ConvertStatistics& statistics) {
-    return {FormatLangText("STR_1063", static_cast<double>(statistics.warningCount)),
-            FormatLangText("STR_1064", static_cast<double>(statistics.errorCount))};
+    return CountPaneTexts(static_cast<int>(statistics.warningCount), static_cast<int>(statistics.errorCount));
+}
+
+StatusPaneTexts CountPaneTexts(int warnings, int errors) {
+    return {FormatLangText("STR_1063", static_cast<double>(warnings)),
+            FormatLangText("STR_1064", static_cast<double>(errors))};
 }

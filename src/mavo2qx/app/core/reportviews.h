@@ -22,6 +22,12 @@ inline constexpr ReportColour kReportRed = 0x0000FF;
 // The colour of an item by its ErrorType: 1 and 3 blue, 2, 4 and 5 red, anything else black.
 ReportColour ReportItemColour(int errorType);
 
+// Whether an item's report option keeps it to the full view: none and 100 let it into the warnings and
+// errors views, any other option does not.
+inline bool FullViewOnly(std::optional<int> option) {
+    return option && *option != 100;
+}
+
 // What a view shows of one item.
 struct ReportViewRecord {
     int ScreenID = 0;
@@ -117,4 +123,7 @@ struct StatusPaneTexts {
     std::string warnings;
     std::string errors;
 };
+// The counts as the report's Summary keeps them (truncated), so that a report read back shows the panes
+// of its conversion.
 StatusPaneTexts ConversionPaneTexts(const ConvertStatistics& statistics);
+StatusPaneTexts CountPaneTexts(int warnings, int errors);

@@ -62,16 +62,17 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     BuildControls();
     // What a worker reports is taken in batches: a tree view lays out all its rows after every change it
-    // is shown, so taking every item on its own would cost time in the square of the report's size.
+    // is shown, so taking every item on its own would cost time in the square of the report's size. Once
+    // the dialog has caught up, it lets the next items gather for a moment; while it is behind, the next
+    // turn of the event loop goes on (see TakeWorkerEvents).
     m_drainTimer = new QTimer(this);
     m_drainTimer->setSingleShot(true);
-    m_drainTimer->setInterval(kDrainIntervalMs);
     connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::DrainWorkerEvents);
     connect(
         m_bridge.get(), &CWorkerBridge::EventsPending, this,
         [this] {
             if (!m_drainTimer->isActive())
-                m_drainTimer->start();
+                m_drainTimer->start(kDrainIntervalMs);
         },
         Qt::QueuedConnection);
     // Enter is kept from every control of the dialog, whichever has the focus.
@@ -540,6 +541,6 @@ void CMavo2QXDlg::done(int result) {
     // The worker reaches the dialog's converter and report until it ends: wait for it, and take what it
     // reported, before the dialog closes.
     JoinWorker();
-    DrainWorkerEvents();
+    TakeWorkerEvents(false);
     QDialog::done(result);
 }

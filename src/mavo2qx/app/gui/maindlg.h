@@ -18,6 +18,7 @@
 #include "foundation/language.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <filesystem>
 #include <functional>
@@ -224,9 +225,12 @@ private:
     // Starts an editor with a project; a start that fails, or an editor that ends with an error, is told.
     void LaunchEditor(const _InstalledApp& editor, const std::filesystem::path& project);
 
-    // The worker's side: events from the bridge, in order.
+    // The worker's side: events from the bridge, in order. A turn of the event loop takes what fits in its
+    // time budget and leaves the rest for the next; closing takes everything.
     void DrainWorkerEvents();
-    void OnWorkerItem(const _ReportItemInfo& item, std::optional<int> option);
+    void TakeWorkerEvents(bool withinBudget);
+    // Shows the items the result views took since the last call in the item trees.
+    void SyncItemTrees();
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();
@@ -285,6 +289,8 @@ private:
     // The worker and what it shares with the dialog while it runs.
     std::unique_ptr<CWorkerBridge> m_bridge;
     QTimer* m_drainTimer = nullptr;
+    // Since the last turn that left items to show (invalid when none are left).
+    QElapsedTimer m_betweenTurns;
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;

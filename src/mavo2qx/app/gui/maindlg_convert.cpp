@@ -10,16 +10,24 @@
 #include "foundation/log.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The least time one turn of the event loop gives to showing a worker's items (milliseconds), and how
+// many items the result views take before the trees are brought in step.
+constexpr qint64 kShowBudgetMs = 20;
+constexpr std::size_t kItemsPerSync = 256;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -110,32 +118,60 @@ void CMavo2QXDlg::JoinWorker() {
 }
 
 void CMavo2QXDlg::DrainWorkerEvents() {
-    bool items = false;
-    for (CWorkerBridge::Event& event : m_bridge->TakeEvents()) {
-        switch (event.kind) {
-        case CWorkerBridge::Event::Kind::Item:
-            OnWorkerItem(event.item, event.option);
-            items = true;
-            break;
-        case CWorkerBridge::Event::Kind::Progress:
-            OnProgress(event.percent);
-            break;
-        case CWorkerBridge::Event::Kind::Finished:
-            // The worker's last act was to report its end: it is about to return.
+    TakeWorkerEvents(true);
+}
+
+// A worker reports far faster than a tree view takes rows: the items are shown in batches, each reaching the
+// trees in one sync, and a turn of the event loop ends when its time is up, so that the dialog repaints and
+// answers the user between turns. The view in sight lays all its rows out again once a turn, which takes
+// longer as the report grows: a turn gives the items at least as long as the dialog took since the last
+// one, so that the time to show a report stays in proportion to its size. The progress is shown as the
+// worker reports it, however far the trees are behind.
+void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
+    const qint64 budget = std::max(kShowBudgetMs, m_betweenTurns.isValid() ? m_betweenTurns.elapsed() : 0);
+    QElapsedTimer turn;
+    turn.start();
+    bool shown = false;
+    bool more = true;
+    while (more && !(withinBudget && turn.hasExpired(budget))) {
+        for (const int percent : m_bridge->TakeProgress())
+            OnProgress(percent);
+        const std::vector<CWorkerBridge::Event> events = m_bridge->TakeEvents(kItemsPerSync);
+        more = events.size() == kItemsPerSync;
+        bool items = false;
+        for (const CWorkerBridge::Event& event : events) {
+            if (event.kind == CWorkerBridge::Event::Kind::Item) {
+                m_views.AddReportNode(event.item, event.option);
+                items = true;
+                continue;
+            }
+            // The worker's last act was to report its end: it is about to return. What it reported before
+            // is shown first.
+            if (items)
+                SyncItemTrees();
+            items = false;
             JoinWorker();
             OnWorkerFinished(event.succeeded, event.text);
-            break;
+        }
+        if (items) {
+            SyncItemTrees();
+            shown = true;
         }
     }
-    // The newest row of the page in view is shown, once per batch.
-    if (items) {
+    // The newest row of the page in view is shown, once per turn.
+    if (shown) {
         if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
             tree->ScrollToLast();
     }
+    if (m_bridge->Pending()) {
+        m_drainTimer->start(0);
+        m_betweenTurns.start();
+    } else {
+        m_betweenTurns.invalidate();
+    }
 }
 
-void CMavo2QXDlg::OnWorkerItem(const _ReportItemInfo& item, std::optional<int> option) {
-    m_views.AddReportNode(item, option);
+void CMavo2QXDlg::SyncItemTrees() {
     m_trees[kPageAll]->Sync(m_views.fullTree);
     m_trees[kPageWarnings]->Sync(m_views.warningsTree);
     m_trees[kPageErrors]->Sync(m_views.errorsTree);

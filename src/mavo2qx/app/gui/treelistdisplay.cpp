@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
 #include <functional>
@@ -15,14 +16,42 @@ constexpr int kColCaption = 0;
 constexpr int kColScreen = 1;
 constexpr int kColPartName = 2;
 
-// One item changes the tree by at most two removals and one addition at its end (the filtered trees drop
-// an undecided parent and its child before the next top-level item), so the rows that can differ from
-// what is shown are among the last three of those both have.
+// The filtered trees drop only their undecided rows at the end (a top-level row and its last child) before
+// they add more, and what they add after that is new, so the rows that can differ from what is shown are
+// among the last three of those both have, however many items came since the last sync.
 constexpr std::size_t kChangedTail = 3;
 
 QColor ToQColor(ReportColour colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// The brush of a colour; the report's three colours share theirs, as every row takes three brushes.
+QBrush BrushOf(ReportColour colour) {
+    static const QBrush black(ToQColor(kReportBlack));
+    static const QBrush blue(ToQColor(kReportBlue));
+    static const QBrush red(ToQColor(kReportRed));
+    switch (colour) {
+    case kReportBlack:
+        return black;
+    case kReportBlue:
+        return blue;
+    case kReportRed:
+        return red;
+    default:
+        return QBrush(ToQColor(colour));
+    }
+}
+
+// The columns of a row: its caption in the colour it took from its children, its screen id and part name
+// in its own.
+void ShowRowTexts(QTreeWidgetItem* item, const CResultTree::Row& row) {
+    item->setText(kColCaption, QString::fromStdString(row.Record.Caption));
+    item->setText(kColScreen, QString::number(row.Record.ScreenID));
+    item->setText(kColPartName, QString::fromStdString(row.Record.PartName));
+    item->setForeground(kColCaption, BrushOf(row.Colour0));
+    item->setForeground(kColScreen, BrushOf(row.Record.Colour));
+    item->setForeground(kColPartName, BrushOf(row.Record.Colour));
 }
 
 } // namespace
@@ -41,6 +70,9 @@ void CTreeListDisplay::InitTree(bool jump) {
     setColumnHidden(kColPartName, true);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kColCaption, QHeaderView::ResizeToContents);
+    // The caption column fits the rows in view: measuring the captions of the rows around them as well
+    // (a thousand by default) would cost each turn of a growing report more than its new rows do.
+    header()->setResizeContentsPrecision(0);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -67,24 +99,44 @@ void CTreeListDisplay::Clear() {
 void CTreeListDisplay::Rebuild(const CResultTree& tree) {
     Clear();
     Sync(tree);
+    // Another tree is read from its beginning, wherever the one before was scrolled to.
+    scrollToTop();
+    horizontalScrollBar()->setValue(0);
 }
 
 void CTreeListDisplay::Sync(const CResultTree& tree) {
     const std::vector<CResultTree::Row>& rows = tree.Rows();
     const std::size_t common = std::min(m_shown.size(), rows.size());
-    std::size_t keep = common > kChangedTail ? common - kChangedTail : 0;
+    const std::size_t tail = common > kChangedTail ? common - kChangedTail : 0;
+    std::size_t keep = tail;
     while (keep < common && Same(m_shown[keep], Summary(rows[keep])))
         ++keep;
-    while (m_items.size() > keep)
+    // A row that differs but stands in the same place under the same parent takes the new row's texts and
+    // colours: removing a row costs the view a walk over the persistent indexes of all its opened rows.
+    std::size_t reuse = keep;
+    while (reuse < common && m_shown[reuse].parent == rows[reuse].Parent)
+        ++reuse;
+    while (m_items.size() > reuse)
         RemoveLastRow();
-    for (std::size_t row = keep; row < rows.size(); ++row)
-        AddRow(tree, static_cast<int>(row));
-    // Only the parents of the newest row can have changed their colour.
-    if (!rows.empty()) {
-        for (int row = rows.back().Parent; row >= 0; row = rows[row].Parent) {
-            if (m_shown[row].colour0 != rows[row].Colour0)
-                ShowColour0(row, rows[row].Colour0);
-        }
+    AddRows(tree, reuse);
+    for (std::size_t row = keep; row < reuse; ++row) {
+        ShowRowTexts(m_items[row], rows[row]);
+        const bool opened = m_shown[row].opened;
+        m_shown[row] = Summary(rows[row]);
+        m_shown[row].opened = opened;
+    }
+    // A row that stays can have taken another colour: a row of the tail whose children went, and the
+    // parents of the new rows (each new row is added under the last path of the tree).
+    const auto showColour = [&](std::size_t row) {
+        if (m_shown[row].colour0 != rows[row].Colour0)
+            ShowColour0(static_cast<int>(row), rows[row].Colour0);
+    };
+    for (std::size_t row = tail; row < keep; ++row)
+        showColour(row);
+    for (std::size_t row = keep; row < rows.size(); ++row) {
+        for (int parent = rows[row].Parent; parent >= 0 && static_cast<std::size_t>(parent) < keep;
+             parent = rows[parent].Parent)
+            showColour(static_cast<std::size_t>(parent));
     }
 }
 
@@ -93,20 +145,43 @@ void CTreeListDisplay::ScrollToLast() {
         scrollToItem(m_items.back());
 }
 
-void CTreeListDisplay::AddRow(const CResultTree& tree, int row) {
-    const CResultTree::Row& source = tree.Rows()[row];
-    auto* item = source.Parent < 0 ? new QTreeWidgetItem(this) : new QTreeWidgetItem(m_items[source.Parent]);
-    item->setText(kColCaption, QString::fromStdString(source.Record.Caption));
-    item->setText(kColScreen, QString::number(source.Record.ScreenID));
-    item->setText(kColPartName, QString::fromStdString(source.Record.PartName));
-    const QBrush brush(ToQColor(source.Record.Colour));
-    item->setForeground(kColScreen, brush);
-    item->setForeground(kColPartName, brush);
-    m_items.push_back(item);
-    m_shown.push_back(Summary(source));
-    ShowColour0(row, source.Colour0);
-    // A new row opens, so that what is added under it later is seen.
-    item->setExpanded(true);
+// The new rows are made complete before the widget sees them, and reach it in one insertion per parent
+// that was shown already: a tree view lays its rows out again after each change it is told of.
+void CTreeListDisplay::AddRows(const CResultTree& tree, std::size_t from) {
+    const std::vector<CResultTree::Row>& rows = tree.Rows();
+    QList<QTreeWidgetItem*> topLevel;
+    // Rows shown before with their new children, in the order the children come.
+    std::vector<std::pair<int, QList<QTreeWidgetItem*>>> underShown;
+    for (std::size_t row = from; row < rows.size(); ++row) {
+        const CResultTree::Row& source = rows[row];
+        auto* item = new QTreeWidgetItem;
+        ShowRowTexts(item, source);
+        if (source.Parent < 0) {
+            topLevel.append(item);
+        } else if (static_cast<std::size_t>(source.Parent) >= from) {
+            m_items[source.Parent]->addChild(item);
+        } else {
+            if (underShown.empty() || underShown.back().first != source.Parent)
+                underShown.emplace_back(source.Parent, QList<QTreeWidgetItem*>());
+            underShown.back().second.append(item);
+        }
+        m_items.push_back(item);
+        m_shown.push_back(Summary(source));
+    }
+    for (auto& [parent, children] : underShown)
+        m_items[parent]->addChildren(children);
+    addTopLevelItems(topLevel);
+    // A row opens once, when it has children, so that what is added under it is seen.
+    const auto open = [this](std::size_t row) {
+        if (!m_shown[row].opened && m_items[row]->childCount() > 0) {
+            m_items[row]->setExpanded(true);
+            m_shown[row].opened = true;
+        }
+    };
+    for (const auto& [parent, children] : underShown)
+        open(static_cast<std::size_t>(parent));
+    for (std::size_t row = from; row < rows.size(); ++row)
+        open(row);
 }
 
 void CTreeListDisplay::RemoveLastRow() {
@@ -117,7 +192,7 @@ void CTreeListDisplay::RemoveLastRow() {
 }
 
 void CTreeListDisplay::ShowColour0(int row, ReportColour colour) {
-    m_items[row]->setForeground(kColCaption, QBrush(ToQColor(colour)));
+    m_items[row]->setForeground(kColCaption, BrushOf(colour));
     m_shown[row].colour0 = colour;
 }
 

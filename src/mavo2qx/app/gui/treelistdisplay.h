@@ -27,17 +27,19 @@ public:
     // The three columns; `jump` lets a double-click ask for the jump to the part.
     void InitTree(bool jump);
 
-    // Brings the widget in step with `tree` after rows were added or removed at its end (any number of
-    // removals followed by additions since the last call, as the result views make them).
+    // Brings the widget in step with `tree` after rows were added or removed at its end since the last
+    // call: any number of items of the result views, which remove at most the two undecided rows at the
+    // end of what was shown. The rows are added as a batch; a row opens once it has children.
     void Sync(const CResultTree& tree);
-    // Shows `tree` from scratch.
+    // Shows `tree` from scratch, scrolled to its top.
     void Rebuild(const CResultTree& tree);
     void Clear();
     // Scrolls the newest row into view.
     void ScrollToLast();
 
-    // The widget item of a row of the tree last shown (null for an unknown row).
+    // The widget item of a row of the tree last shown (null for an unknown row), and how many rows it has.
     QTreeWidgetItem* ItemOfRow(int row) const;
+    int RowCount() const { return static_cast<int>(m_items.size()); }
     // The colour of an item's column as a Windows COLORREF (0x00BBGGRR).
     static ReportColour ItemColour(const QTreeWidgetItem* item, int column);
 
@@ -51,7 +53,7 @@ signals:
 
 private:
     void OnItemDoubleClicked(QTreeWidgetItem* item, int column);
-    void AddRow(const CResultTree& tree, int row);
+    void AddRows(const CResultTree& tree, std::size_t from);
     void RemoveLastRow();
     void ShowColour0(int row, ReportColour colour);
 
@@ -63,6 +65,7 @@ private:
         ReportColour colour = kReportBlack;
         ReportColour colour0 = kReportBlack;
         std::size_t textHash = 0;
+        bool opened = false; // expanded once it had children; the user may close it again
     };
     static ShownRow Summary(const CResultTree::Row& row);
     static bool Same(const ShownRow& shown, const ShownRow& row);

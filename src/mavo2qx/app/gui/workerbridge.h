@@ -1,11 +1,13 @@
 // The way from a worker thread to the dialog: the worker reports items, progress and its end as a report
-// sink; the bridge queues them in order and asks the user-interface thread, through a queued signal, to
-// take them. Nothing here touches a widget.
+// sink; the bridge queues the items and the end in order, and the progress beside them, and asks the
+// user-interface thread, through a queued signal, to take them. Nothing here touches a widget.
 #pragma once
 
 #include "foundation/reportitem.h"
 
 #include <QObject>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,11 +18,10 @@ class CWorkerBridge final : public QObject, public IReportSink {
 
 public:
     struct Event {
-        enum class Kind { Item, Progress, Finished };
+        enum class Kind { Item, Finished };
         Kind kind = Kind::Item;
         _ReportItemInfo item;
         std::optional<int> option;
-        int percent = 0;
         bool succeeded = false;
         std::string text;
     };
@@ -30,16 +31,23 @@ public:
     void Progress(int percent) override;
     void Finished(bool succeeded, std::string_view failureText) override;
 
-    // The events queued so far, oldest first; the queue is empty afterwards.
-    std::vector<Event> TakeEvents();
+    // Up to `max` of the events queued so far, oldest first; they leave the queue.
+    std::vector<Event> TakeEvents(std::size_t max);
+    // Whether events or a progress wait to be taken.
+    bool Pending();
+    // The progress reported since the last call, oldest first. The progress of the work does not wait for
+    // the items before it to be shown.
+    std::vector<int> TakeProgress();
 
 signals:
-    // Emitted when the first event joins an empty queue; connect it queued to the taker.
+    // Emitted when an event or a progress arrives while everything before was taken; connect it queued to
+    // the taker.
     void EventsPending();
 
 private:
     void Push(Event event);
 
     std::mutex m_mutex;
-    std::vector<Event> m_events;
+    std::deque<Event> m_events;
+    std::vector<int> m_progress;
 };

@@ -318,9 +318,9 @@ TEST_F(CliTest, PathsAreAbsoluteWhateverTheWorkingFolder) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(report.c_str()));
     const pugi::xml_node header = doc.document_element().child("pLevel");
-    EXPECT_STREQ(header.attribute("caption").value(), ("Source project:" + source.string()).c_str());
+    EXPECT_STREQ(header.attribute("caption").value(), ("Source project: " + source.string()).c_str());
     EXPECT_STREQ(header.next_sibling("pLevel").attribute("caption").value(),
-                 ("QX project:" + (dir / "HMIProject.qx").string()).c_str());
+                 ("QX project: " + (dir / "HMIProject.qx").string()).c_str());
 }
 
 TEST_F(CliTest, FailureExitsWithOneAndTheReason) {

@@ -586,7 +586,7 @@ TEST_F(FaultsTest, ConversionsAtOnceKeepEveryRecord) {
         ASSERT_TRUE(report.load_file((fs::path(dir) / "ReportFile" / "Report.xml").c_str())) << dir;
         const pugi::xml_node header = report.child("Report").child("pLevel").next_sibling("pLevel");
         EXPECT_EQ(std::string(header.attribute("caption").value()),
-                  "QX project:" + (fs::path(dir) / "HMIProject.qx").string());
+                  "QX project: " + (fs::path(dir) / "HMIProject.qx").string());
     }
 }
 

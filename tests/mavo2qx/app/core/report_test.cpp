@@ -240,26 +240,25 @@ TEST_F(HistoryReport, StoredReportIsShownAgain) {
     EXPECT_EQ(paths.sourceDir, (Root() / "src").string());
     EXPECT_EQ(paths.newProjectDir, (Root() / "out" / "Demo_QX_20240101").string());
     EXPECT_EQ(paths.targetParentDir, (Root() / "out").string());
-    EXPECT_EQ(panes.errors, FormatWString("%s：%d", LangText("STR_1004"), 2));
-    EXPECT_EQ(panes.warnings, FormatWString("%s：%d", LangText("STR_1003"), 1));
+    // The panes of the conversion: its Summary's counts, with the colon of the language.
+    const bool english = GetLanguageTable().GetLanguageId() == 1;
+    EXPECT_EQ(panes.warnings, english ? "Warnings: 1" : "警告：1");
+    EXPECT_EQ(panes.errors, english ? "Errors: 2" : "错误：2");
 
-    // The items after the headers are replayed; the preamble is the first part of them now.
-    const auto& full = views.fullTree.Rows();
-    ASSERT_EQ(full.size(), 16u);
-    EXPECT_EQ(full[12].Record.Caption, "screen 1");
+    // The items are replayed as the conversion showed them: of the preamble only its last item, which the
+    // next top-level item drops from the warnings and errors trees again.
+    const auto caption = [](const CResultTree& tree) {
+        std::vector<std::string> captions;
+        for (const auto& row : tree.Rows())
+            captions.push_back(row.Record.Caption);
+        return captions;
+    };
+    EXPECT_EQ(caption(views.fullTree),
+              (std::vector<std::string>{"pre", "screen 1", "warned part", "error", "screen 2"}));
     // The warnings tree keeps the path to the warning, the errors tree the path to the error.
-    std::vector<std::string> warnings;
-    for (const auto& row : views.warningsTree.Rows()) {
-        warnings.push_back(row.Record.Caption);
-    }
-    EXPECT_EQ(warnings, (std::vector<std::string>{"screen 1", "warned part", "screen 2"}));
-    std::vector<std::string> errors;
-    for (const auto& row : views.errorsTree.Rows()) {
-        errors.push_back(row.Record.Caption);
-    }
-    // The preamble's error item (level 2) keeps itself and its parent.
-    EXPECT_EQ(errors,
-              (std::vector<std::string>{"pre", "pre", "screen 1", "warned part", "error", "screen 2"}));
+    EXPECT_EQ(caption(views.warningsTree), (std::vector<std::string>{"screen 1", "warned part", "screen 2"}));
+    EXPECT_EQ(caption(views.errorsTree),
+              (std::vector<std::string>{"screen 1", "warned part", "error", "screen 2"}));
 
     ASSERT_EQ(views.registerRows.size(), 2u);
     EXPECT_EQ(views.registerRows[0].Address, "HSW12");
@@ -274,15 +273,14 @@ TEST_F(HistoryReport, StoredReportIsShownAgain) {
     EXPECT_EQ(doc.Document().select_nodes("/Report/pLevel").size(), 2u + 11u + 2u);
 }
 
-TEST_F(HistoryReport, OneErrorShowsTheBarePaneTexts) {
+TEST_F(HistoryReport, OneErrorIsCountedAsAnyOther) {
     const fs::path file = MakeReport(Root() / "src" / "Demo.ump", Root() / "out" / "Demo_QX_1", 1);
     CReportDocument doc;
     CReportViews views;
     HistoryReportPaths paths;
     StatusPaneTexts panes;
     ASSERT_EQ(LoadHistoryReport(file, doc, views, paths, panes), 0);
-    EXPECT_EQ(panes.warnings, LangText("STR_1003"));
-    EXPECT_EQ(panes.errors, LangText("STR_1004"));
+    EXPECT_EQ(panes.errors, GetLanguageTable().GetLanguageId() == 1 ? "Errors: 1" : "错误：1");
 }
 
 // Folders named in CP936 bytes (made on Chinese Windows; 灌装 and 中文 written by hand): the report names

@@ -127,9 +127,11 @@ TEST_F(DamagedSampleTest, EveryDamagedSectionIsAnErrorOfTheReport) {
             report, project);
         ASSERT_EQ(run.status, 0) << run.err;
 
-        // One error of the section, naming the damaged file.
-        const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, d.part, damaged.string());
+        // One error of the section, naming the damaged file by its place in the project, as the rest of
+        // the report names files.
+        const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, d.part, d.file);
         ASSERT_EQ(errors.size(), 1U);
+        EXPECT_EQ(errors[0].caption.find(damaged.string()), std::string::npos) << errors[0].caption;
         EXPECT_EQ(errors[0].screenId, -1);
         if (d.reason != nullptr) {
             EXPECT_NE(errors[0].caption.find(d.reason), std::string::npos) << errors[0].caption;

@@ -449,9 +449,9 @@ TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
     EXPECT_EQ(dlg->m_strSrcPrjPath, stored.sourceFile.string());
     EXPECT_EQ(dlg->m_strNewPrjDir, stored.projectDir.string());
     EXPECT_EQ(dlg->m_strTargetDir, (temp.Path() / "plant").string());
-    // Error 1 shows the bare pane texts.
-    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
-    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
+    // The panes count as those of a conversion do; the preamble is in no tree.
+    EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), FormatLangText("STR_1063", 3.0));
+    EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), FormatLangText("STR_1064", 1.0));
     EXPECT_EQ(dlg->ResultTree(kPageAll)->topLevelItem(0)->text(0), "screen 1");
     EXPECT_EQ(dlg->ResultTree(kPageSummary)->topLevelItem(0)->childCount(), 2);
     EXPECT_TRUE(Enabled(IDC_BUTTON_OPEN_REPORT));

@@ -22,6 +22,19 @@ struct StoredProject {
     std::filesystem::path reportCopy; // the copy the history view loads
 };
 
+// The first eleven items of every report: ten notes at the top level, the last with an error below it.
+inline std::string ReportPreamble() {
+    std::string items;
+    for (int i = 1; i <= 10; ++i)
+        items +=
+            "\t<pLevel parentTypeID=\"1000000\" id=\"1100001\" caption=\"note " + std::to_string(i) +
+            R"(" CapType="0" IsModify="false" ErrorType="0" ScreenID="-1" PartName="Report" ReportOption="1")" +
+            (i < 10 ? "/>\n" : ">\n");
+    return items +
+           R"(		<nLevel1 parentTypeID="1100001" id="1200002" caption="note 11" CapType="1" IsModify="false" ErrorType="2" ScreenID="-1" PartName="Report" ReportOption="1"/>
+	</pLevel>)";
+}
+
 inline StoredProject WriteStoredProject(const std::filesystem::path& root) {
     StoredProject stored;
     stored.sourceFile = root / "plant" / "Line" / "Line.hmp";
@@ -37,6 +50,7 @@ inline StoredProject WriteStoredProject(const std::filesystem::path& root) {
                                stored.sourceFile.string() + R"("/>
 	<pLevel parentTypeID="-1" id="true" caption="target:)" +
                                (stored.projectDir / "HMIProject.qx").string() + R"("/>
+)" + ReportPreamble() + R"(
 	<pLevel parentTypeID="1000000" id="1100001" caption="screen 1" CapType="0" IsModify="false" ErrorType="0" ScreenID="1" PartName=""/>
 	<Summary Alarm="3" Error="1"><Info>line one</Info><Info>line two</Info></Summary>
 	<Register>

@@ -203,6 +203,7 @@ TEST(TreeDisplaySync, TheFilteredTreesDropUndecidedRows) {
     ExpectShows(warnings, views.warningsTree);
 }
 
+// The dialog brings the trees in step after batches of items of any size, one item among them.
 TEST(TreeDisplaySync, FollowsLongRandomReportsRowForRow) {
     CReportViews views;
     views.Reset();
@@ -212,6 +213,7 @@ TEST(TreeDisplaySync, FollowsLongRandomReportsRowForRow) {
         display.InitTree(true);
     std::mt19937 random(20261214);
     int level = 1;
+    int untilSync = 1;
     for (int i = 0; i < 3000; ++i) {
         // A valid report: a level follows the one above it, or any level above.
         level = std::uniform_int_distribution<int>(1, std::min(level + 1, 3))(random);
@@ -219,10 +221,20 @@ TEST(TreeDisplaySync, FollowsLongRandomReportsRowForRow) {
         const int id = level == 1 ? kReportLevel1 : level == 2 ? kReportLevel2 : kReportLevel3;
         views.AddReportNode(Item(id, errorType, "item " + std::to_string(i)),
                             i % 17 == 0 ? std::optional<int>(0) : std::nullopt);
+        if (--untilSync > 0)
+            continue;
         displays[0].Sync(views.fullTree);
         displays[1].Sync(views.warningsTree);
         displays[2].Sync(views.errorsTree);
+        if (i >= 1000) {
+            ExpectShows(displays[1], views.warningsTree);
+            ExpectShows(displays[2], views.errorsTree);
+        }
+        untilSync = i < 1000 ? 1 : std::uniform_int_distribution<int>(1, 200)(random);
     }
+    displays[0].Sync(views.fullTree);
+    displays[1].Sync(views.warningsTree);
+    displays[2].Sync(views.errorsTree);
     ExpectShows(displays[0], views.fullTree);
     ExpectShows(displays[1], views.warningsTree);
     ExpectShows(displays[2], views.errorsTree);
