@@ -4,6 +4,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
+#include "foundation/readlimits.h"
 #include "parts/imaging/decoders.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/imaging/png_writer.h"
