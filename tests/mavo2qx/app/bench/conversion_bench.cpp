@@ -332,8 +332,10 @@ int main(int argc, char** argv) {
                 runs < 1)
                 Die("--runs takes a number of at least 1");
         } else {
-            std::fprintf(stderr, "usage: conversion_bench [--scales 1,4,16] [--runs N] [--callgrind]\n");
-            return 2;
+            const bool help = args[i] == "--help" || args[i] == "-h";
+            std::fprintf(help ? stdout : stderr,
+                         "usage: conversion_bench [--scales 1,4,16] [--runs N] [--callgrind]\n");
+            return help ? 0 : 2;
         }
     }
     return Drive(scales, runs, callgrind);

@@ -378,8 +378,10 @@ int main(int argc, char** argv) {
             std::string names;
             for (const Shape& shape : Shapes())
                 names += std::string(names.empty() ? "" : ",") + shape.name;
-            std::fprintf(stderr, "usage: shape_bench [--shapes %s] [--runs N]\n", names.c_str());
-            return 2;
+            const bool help = args[i] == "--help" || args[i] == "-h";
+            std::fprintf(help ? stdout : stderr, "usage: shape_bench [--shapes %s] [--runs N]\n",
+                         names.c_str());
+            return help ? 0 : 2;
         }
     }
     return Drive(shapes, runs);

@@ -9,6 +9,7 @@
 // items the dialog showed per second, when its progress bar reached 100 (after the start), the longest
 // time its event loop did not turn (a 5 ms timer that could not run), and how long the dialog then takes
 // to show the same report again from the history.
+#include "app/bench/benchclock.h"
 #include "app/core/conversionjob.h"
 #include "app/core/report.h"
 #include "app/gui/maindlg.h"
@@ -23,11 +24,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,7 +49,7 @@ constexpr int kTickMs = 5;
 class CBenchDlg final : public CMavo2QXDlg {
 public:
     std::vector<std::string> messages;
-    void ShowMessage(const std::string& text, const std::string& /*caption*/) override {
+    void ShowMessage(const std::string& text, const std::string& /*caption*/, MessageKind /*kind*/) override {
         messages.push_back(text);
     }
     bool AskYesNo(const std::string& /*text*/, const std::string& /*caption*/) override { return true; }
@@ -129,27 +131,31 @@ DialogRun DialogSeconds(const fs::path& projectFile, const fs::path& out) {
     return run;
 }
 
-std::vector<int> ParseList(const std::string& text) {
-    std::vector<int> values;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');)
-        values.push_back(std::atoi(item.c_str()));
-    return values;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
     std::vector<int> screenCounts = {75, 300};
     int runs = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--screens")
-            screenCounts = ParseList(argv[i + 1]);
-        else if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else
-            Die("usage: dialog_bench [--screens N,N] [--runs N]");
+    const auto number = [](std::string_view text, int& value) {
+        return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc() && value >= 1;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool valid = i + 1 < args.size();
+        if (valid && args[i] == "--screens") {
+            screenCounts.clear();
+            for (const std::string_view item : bench::SplitList(args[++i]))
+                valid = number(item, screenCounts.emplace_back()) && valid;
+        } else if (valid && args[i] == "--runs") {
+            valid = number(args[++i], runs);
+        } else {
+            valid = false;
+        }
+        if (!valid) {
+            const bool help = args[i] == "--help" || args[i] == "-h";
+            std::fprintf(help ? stdout : stderr, "usage: dialog_bench [--screens N,N] [--runs N]\n");
+            return help ? 0 : 2;
+        }
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::error_code ec;
