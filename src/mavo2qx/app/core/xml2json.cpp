@@ -4,6 +4,8 @@
 #include "foundation/log.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <json/json.h>
 #include <new>
 #include <string>
@@ -77,23 +79,34 @@ struct ColourRise {
 
 // The text of data.js, in the styled form the page has always read (three spaces a level, " : " between
 // key and value, an object or array that is not empty opened on a line of its own), handed to the file a
-// piece at a time.
+// piece at a time. A report of many thousand items makes data.js of many megabytes: the text goes into
+// one buffer, reserved once, in runs as long as the form allows.
 class CDataText {
 public:
-    explicit CDataText(CAtomicFileWriter& file) : m_file(file) {}
+    explicit CDataText(CAtomicFileWriter& file) : m_file(file) {
+        m_text.reserve(kPieceBytes + kPieceBytes / 4);
+    }
 
     void Raw(std::string_view text) { m_text += text; }
-    void Line(int indent) {
-        m_text += '\n';
-        m_text.append(static_cast<std::size_t>(indent), ' ');
-        if (m_text.size() >= kPieceBytes)
-            Flush();
-    }
+    // A line break and the indentation of the next line.
+    static std::string Line(int indent) { return '\n' + std::string(static_cast<std::size_t>(indent), ' '); }
     // A string as jsoncpp writes it with UTF-8 kept: the quotation mark, the backslash and the control
     // characters escaped, the latter with upper-case hex digits.
     void Quoted(std::string_view text) {
         m_text += '"';
-        for (const char c : text) {
+        const char* run = text.data();
+        const char* const end = run + text.size();
+        for (const char* p = run; p != end; ++p) {
+            // Captions are mostly text to copy as it stands: eight such bytes are passed at once.
+            while (end - p >= 8 && !AnyToEscape(p))
+                p += 8;
+            if (p == end)
+                break;
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_text.append(run, p);
+            run = p + 1;
             switch (c) {
             case '"':
                 m_text += "\\\"";
@@ -116,19 +129,18 @@ public:
             case '\t':
                 m_text += "\\t";
                 break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    static constexpr char kHex[] = "0123456789ABCDEF";
-                    m_text += "\\u00";
-                    m_text += kHex[(c >> 4) & 0xF];
-                    m_text += kHex[c & 0xF];
-                } else {
-                    m_text += c;
-                }
+            default: {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                m_text.append(escaped, sizeof escaped);
+            }
             }
         }
+        m_text.append(run, end);
         m_text += '"';
     }
+    // Hands the text over once a piece is full; false once the file has failed.
+    bool EndPiece() { return m_text.size() < kPieceBytes ? !m_failed : Flush(); }
     // False once the file has failed: nothing more is worth making.
     bool Flush() {
         if (!m_failed && m_file.Write(m_text))
@@ -140,16 +152,42 @@ public:
 private:
     static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
+    // Whether any of the eight bytes at `at` is a control character, a quotation mark or a backslash.
+    static bool AnyToEscape(const char* at) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighs = 0x8080808080808080u;
+        std::uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        const auto anyBelow = [&](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHighs; };
+        return (anyBelow(w, 0x20) | anyBelow(w ^ (kOnes * '"'), 1) | anyBelow(w ^ (kOnes * '\\'), 1)) != 0;
+    }
+
     CAtomicFileWriter& m_file;
     std::string m_text;
     bool m_failed = false;
 };
 
 // The page's tree, node by node. A node's colour depends on the items below it, which are walked for it
-// before the node is written: each item is visited a fixed number of times, so the cost is linear.
+// before the node is written: the colours of a top-level node's children are kept from that walk, so each
+// item is visited a fixed number of times and the cost is linear.
 class CTreeWriter {
 public:
-    CTreeWriter(const CReportTree& tree, CDataText& out) : m_tree(tree), m_out(out) {}
+    CTreeWriter(const CReportTree& tree, CDataText& out) : m_tree(tree), m_out(out) {
+        // What stands between the values of a node of each level, as the indentation of its level makes it.
+        for (int level = 1; level <= 3; ++level) {
+            const int indent = 3 + 6 * (level - 1);
+            Texts& t = m_texts[static_cast<std::size_t>(level - 1)];
+            t.head = CDataText::Line(indent) + "{" + CDataText::Line(indent + 3) +
+                     "\"a_attr\" : " + CDataText::Line(indent + 3) + "{" + CDataText::Line(indent + 6) +
+                     "\"style\" : ";
+            t.styleEnd = CDataText::Line(indent + 3) + "},";
+            t.childrenKey = CDataText::Line(indent + 3) + "\"children\" : ";
+            t.childrenOpen = CDataText::Line(indent + 3) + "[";
+            t.childrenClose = CDataText::Line(indent + 3) + "],";
+            t.textKey = CDataText::Line(indent + 3) + "\"text\" : ";
+            t.close = CDataText::Line(indent) + "}";
+        }
+    }
 
     void Root() {
         const CReportTree::Item first = m_tree.FirstChild(0);
@@ -160,43 +198,45 @@ public:
         m_out.Raw("[");
         for (CReportTree::Item item = first; item != 0;) {
             const CReportTree::Item next = m_tree.NextSibling(item);
-            Node(item, 1, 3, next == 0);
+            m_childColours.clear();
+            ColourRise rise;
+            for (CReportTree::Item child = m_tree.FirstChild(item); child != 0;
+                 child = m_tree.NextSibling(child))
+                rise.Child(m_childColours.emplace_back(ColourOfItem(child, 2)));
+            Node(item, 1, next == 0, rise.Of(OwnColour(item)));
             item = next;
         }
-        m_out.Line(0);
+        m_out.Raw(CDataText::Line(0));
         m_out.Raw("]");
     }
 
 private:
+    struct Texts {
+        std::string head, styleEnd, childrenKey, childrenOpen, childrenClose, textKey, close;
+    };
+
+    Colour OwnColour(CReportTree::Item item) const { return ColourOf(m_tree.ErrorType(item)); }
+
     // The colour of an item of `level` with the items below it.
     Colour ColourOfItem(CReportTree::Item item, int level) const {
-        const Colour own = ColourOf(m_tree.ErrorType(item));
         if (level == 3)
-            return own;
+            return OwnColour(item);
         ColourRise rise;
         for (CReportTree::Item child = m_tree.FirstChild(item); child != 0; child = m_tree.NextSibling(child))
             rise.Child(ColourOfItem(child, level + 1));
-        return rise.Of(own);
+        return rise.Of(OwnColour(item));
     }
 
-    // One node as an element of an array whose elements stand at `indent`.
-    void Node(CReportTree::Item item, int level, int indent, bool last) {
+    // One node of `level` as an element of its array, in the colour it shows.
+    void Node(CReportTree::Item item, int level, bool last, Colour colour) {
         static constexpr std::array<std::string_view, 3> kStyles = {"\"color:black\"", "\"color:blue\"",
                                                                     "\"color:red\""};
-        m_out.Line(indent);
-        m_out.Raw("{");
-        m_out.Line(indent + 3);
-        m_out.Raw("\"a_attr\" : ");
-        m_out.Line(indent + 3);
-        m_out.Raw("{");
-        m_out.Line(indent + 6);
-        m_out.Raw("\"style\" : ");
-        m_out.Raw(kStyles[static_cast<std::size_t>(ColourOfItem(item, level))]);
-        m_out.Line(indent + 3);
-        m_out.Raw("},");
+        const Texts& t = m_texts[static_cast<std::size_t>(level - 1)];
+        m_out.Raw(t.head);
+        m_out.Raw(kStyles[static_cast<std::size_t>(colour)]);
+        m_out.Raw(t.styleEnd);
         if (level < 3) {
-            m_out.Line(indent + 3);
-            m_out.Raw("\"children\" : ");
+            m_out.Raw(t.childrenKey);
             const CReportTree::Item first = m_tree.FirstChild(item);
             bool& hadChildren = m_hadChildren[static_cast<std::size_t>(level - 1)];
             if (first == 0) {
@@ -205,27 +245,33 @@ private:
                 m_out.Raw(hadChildren ? "[]," : "null,");
             } else {
                 hadChildren = true;
-                m_out.Line(indent + 3);
-                m_out.Raw("[");
+                m_out.Raw(t.childrenOpen);
+                std::size_t index = 0;
                 for (CReportTree::Item child = first; child != 0;) {
                     const CReportTree::Item next = m_tree.NextSibling(child);
-                    Node(child, level + 1, indent + 6, next == 0);
+                    // The colours of a top-level node's children came with its own; those of the last level
+                    // are their own.
+                    Node(child, level + 1, next == 0,
+                         level == 1 ? m_childColours[index++] : OwnColour(child));
                     child = next;
                 }
-                m_out.Line(indent + 3);
-                m_out.Raw("],");
+                m_out.Raw(t.childrenClose);
             }
         }
-        m_out.Line(indent + 3);
-        m_out.Raw("\"text\" : ");
+        m_out.Raw(t.textKey);
         m_out.Quoted(m_tree.Caption(item));
-        m_out.Line(indent);
-        m_out.Raw(last ? "}" : "},");
+        m_out.Raw(t.close);
+        if (!last)
+            m_out.Raw(",");
+        m_out.EndPiece();
     }
 
     const CReportTree& m_tree;
     CDataText& m_out;
+    std::array<Texts, 3> m_texts;
     std::array<bool, 2> m_hadChildren{};
+    // The colours of the children of the top-level node being written, in order.
+    std::vector<Colour> m_childColours;
 };
 
 } // namespace

@@ -106,6 +106,31 @@ TEST_F(Xml2JsonTest, TreeAndColours) {
     }
 }
 
+// A caption is copied in runs up to its first character to escape: one anywhere in a long caption, at
+// every offset from the start of a run, is escaped as jsoncpp escapes it and reads back as it was.
+TEST_F(Xml2JsonTest, EveryCharacterToEscapeAnywhereInACaption) {
+    const std::string prefix = "画面 ";
+    const std::string ascii = "0123456789abcdefghij";
+    const std::pair<char, std::string> specials[] = {{'"', "\\\""}, {'\\', "\\\\"},      {'\t', "\\t"},
+                                                     {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001F"}};
+    for (const auto& [special, escaped] : specials) {
+        for (std::size_t at = 0; at <= ascii.size(); ++at) {
+            std::string caption = prefix + ascii;
+            caption.insert(prefix.size() + at, 1, special);
+            SCOPED_TRACE(testing::Message() << "character " << int(special) << " at " << at);
+            pugi::xml_document doc;
+            doc.append_child("Report").append_child("pLevel").append_attribute("caption") = caption.c_str();
+            std::ostringstream xml;
+            doc.save(xml);
+            const Json::Value data = Export(xml.str());
+            ASSERT_EQ(data.size(), 1U);
+            EXPECT_EQ(data[0]["text"].asString(), caption);
+            const std::string written = prefix + ascii.substr(0, at) + escaped + ascii.substr(at);
+            EXPECT_NE(Read(Root() / "data.js").find("\"text\" : \"" + written + "\"\n"), std::string::npos);
+        }
+    }
+}
+
 // Parts of one screen copied with their name: the report has an item for each, under the same caption and
 // screen. Each part shows its own findings, once, and the colours rise from them alone.
 TEST_F(Xml2JsonTest, AlikeNamedPartsEachShowTheirOwnFindingsOnce) {
