@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "foundation/format.h"
 #include "foundation/reportitem.h"
+#include "foundation/textwords.h"
 #include "parts/partvalue.h"
 #include "parts/sourceread.h"
 
@@ -13,12 +14,15 @@
 
 namespace {
 
-// Target format code of the source data format, handed to the range and rotating-picture converters.
-int FormatCodeOf(const MavoNodeMap& srcNodes) {
-    const auto* format = FindAttr(srcNodes, "General", "DataFormat");
-    if (format == nullptr)
+// Target format code of the source data format (in the general node), handed to the range and
+// rotating-picture converters.
+int FormatCodeOf(const MavoAttrMap* general) {
+    if (general == nullptr)
         return 205;
-    switch (const int value = TextToInt(*format)) {
+    const auto format = general->find(std::string_view("DataFormat"));
+    if (format == general->end())
+        return 205;
+    switch (const int value = TextToInt(format->second)) {
     case 2:
         return 105;
     case 4:
@@ -179,9 +183,9 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     // Set by this part's own BmpIndex, if it has one: a rotating picture without one is sized by the
     // default, never by the picture of a part converted before it.
     CurGalleryIndex = 0;
-    const auto* nuCount = FindAttr(src.Nodes, "General", "nuCount");
-    const int wordCount = nuCount != nullptr ? TextToInt(*nuCount) : 0;
-    const int formatCode = FormatCodeOf(src.Nodes);
+    const MavoAttrMap* general = FindNode(src.Nodes, "General");
+    const int wordCount = general != nullptr ? IntOf(*general, "nuCount") : 0;
+    const int formatCode = FormatCodeOf(general);
 
     // The checks may cap values of the source record, which the mapping then copies.
     CheckPartAttrs(src.PartType, src.Nodes);
@@ -243,7 +247,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
             // Parts of one type have the same attributes: the step is nearly always the next one.
             auto& steps = nodeSteps->second.Attrs;
             const _AttrMappingStep& step =
-                nextStep < steps.size() && steps[nextStep].first == attrName
+                nextStep < steps.size() && textwords::Equal(steps[nextStep].first, attrName)
                     ? steps[nextStep++].second
                     : AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attrName);
             if (numericResult == 0 && step.WriteAddr) {
