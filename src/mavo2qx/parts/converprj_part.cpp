@@ -226,6 +226,11 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     const int shaped = ShapePatternValue != 0 ? 1 : 0;
     static const std::string kGeneralNode = "General";
     _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
+    // The source node read last: most attributes of a node are read from the same source node, which the
+    // loop below never changes. Its name is a copy: a new step may move the steps' names.
+    std::string lastReadName;
+    const MavoAttrMap* lastReadNode = nullptr;
+    bool lastReadKnown = false;
     for (auto& [nodeName, attrs] : part.Nodes) {
         const bool isLabel = nodeName.starts_with("Label");
         const bool isChannel = nodeName.starts_with("Channel");
@@ -267,8 +272,13 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
             const MavoAttrMap* readNode = ownNode;
             if (from.Source.Read != _SourceRead::Fixed && from.ReadNode != _ReadNode::Own) {
                 const std::string& name = from.ReadNode == _ReadNode::Source ? from.SrcNode : kGeneralNode;
-                const auto found = src.Nodes.find(std::string_view(name), from.Source.NodeHint);
-                readNode = found != src.Nodes.end() ? &found->second : nullptr;
+                if (!lastReadKnown || !textwords::Equal(lastReadName, name)) {
+                    const auto found = src.Nodes.find(std::string_view(name), from.Source.NodeHint);
+                    lastReadNode = found != src.Nodes.end() ? &found->second : nullptr;
+                    lastReadName = name;
+                    lastReadKnown = true;
+                }
+                readNode = lastReadNode;
             }
             std::string value = ReadSourceNodeValue(*this, src.PartType, readNode, from.SrcAttr, from.Source);
 
