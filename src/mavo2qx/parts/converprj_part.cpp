@@ -94,8 +94,13 @@ _PartMappingSteps& CConverPrj::PartMappingSteps(std::string_view partType, std::
         type =
             m_mappingSteps.emplace(partType, std::map<std::string, _PartMappingSteps, std::less<>>()).first;
     auto source = type->second.find(srcPartType);
-    if (source == type->second.end())
-        source = type->second.emplace(srcPartType, _PartMappingSteps()).first;
+    if (source == type->second.end()) {
+        _PartMappingSteps steps;
+        if (const auto group = PictureGroups.find(partType); group != PictureGroups.end())
+            steps.PictureGroup = group->second;
+        steps.Shape = ShapeTypes.count(partType) != 0;
+        source = type->second.emplace(srcPartType, std::move(steps)).first;
+    }
     return source->second;
 }
 
@@ -196,12 +201,15 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     // The type the part was classified as; the type converters below may rename the part.
     const std::string typeName = part.PartType;
     const std::string_view type = typeName;
+    // What the tables decide about the part type and each attribute is worked out once per part type and
+    // source type.
+    _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
     _PartZekInfo zek;
     int pictureResult = -1;
     if (IsTransparent) {
         pictureResult = -2;
-    } else if (const auto group = PictureGroups.find(type); group != PictureGroups.end()) {
-        pictureResult = ConverPartPicture(group->second, src.Nodes, zek);
+    } else if (mappingSteps.PictureGroup) {
+        pictureResult = ConverPartPicture(*mappingSteps.PictureGroup, src.Nodes, zek);
         HighestPictureId = std::max(HighestPictureId, pictureResult);
     }
     std::string startTime;
@@ -210,7 +218,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         AddPartWarning("STR_4686");
 
     ShapePatternValue = 0;
-    const bool shape = ShapeTypes.count(type) != 0;
+    const bool shape = mappingSteps.Shape;
     if (shape)
         SetShapePatternValue(src.Nodes);
     int decimals = type == "MeterGraph" ? GetMeterDecimalPoint(src.Nodes) : 0;
@@ -222,10 +230,8 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     std::size_t stateIndex = 0;
     bool xyChannelFlag = false;
 
-    // What the tables decide about each attribute is worked out once per part type and source type.
     const int shaped = ShapePatternValue != 0 ? 1 : 0;
     static const std::string kGeneralNode = "General";
-    _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
     // The source node read last: most attributes of a node are read from the same source node, which the
     // loop below never changes. Its name is a copy: a new step may move the steps' names.
     std::string lastReadName;
@@ -240,11 +246,11 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         const bool defaultValueNode = mappingNode == "DefaultValue";
         // A label or channel node reads the source node of its own name for most of its attributes.
         const MavoAttrMap* ownNode = isLabel || isChannel ? FindNode(src.Nodes, nodeName) : nullptr;
-        auto nodeSteps = mappingSteps.find(mappingNode);
-        if (nodeSteps == mappingSteps.end())
-            nodeSteps =
-                mappingSteps.emplace(mappingNode, _NodeMappingSteps{FindMappingRule(type, mappingNode), {}})
-                    .first;
+        auto nodeSteps = mappingSteps.Nodes.find(mappingNode);
+        if (nodeSteps == mappingSteps.Nodes.end())
+            nodeSteps = mappingSteps.Nodes
+                            .emplace(mappingNode, _NodeMappingSteps{FindMappingRule(type, mappingNode), {}})
+                            .first;
         std::size_t nextStep = 0;
         bool xyNoAddress = false;
         int xyUse = 0;
