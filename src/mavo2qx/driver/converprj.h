@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
@@ -145,7 +146,12 @@ struct _NodeMappingSteps {
     const _MappingNodeRule* Rule = nullptr;
     std::vector<std::pair<std::string, _AttrMappingStep>> Attrs; // ordered by name
 };
-using _PartMappingSteps = std::map<std::string, _NodeMappingSteps, std::less<>>;
+// The steps of one part type converted from one source type, with what the part type alone decides.
+struct _PartMappingSteps {
+    std::optional<int32_t> PictureGroup; // the group of drawings its pictures are rendered from, if any
+    bool Shape = false;                  // one of the shape types
+    std::map<std::string, _NodeMappingSteps, std::less<>> Nodes;
+};
 
 class CConverPrj {
 public:

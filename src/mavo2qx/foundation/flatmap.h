@@ -84,19 +84,27 @@ public:
         auto it = lower_bound(key);
         return it != m_items.end() && !Compare()(key, it->first) ? it : m_items.end();
     }
-    // As find, trying the entry at `hint` first, and leaving `hint` at the entry found. Lookups that repeat
-    // in the same order over maps of the same layout, such as the attributes of parts of one type, then
-    // find their key at the first try.
+    // As find, trying the place `hint` first, and leaving `hint` at the place of the key: the entry found,
+    // or where the key would go. Lookups that repeat in the same order over maps of the same layout, such
+    // as the attributes of parts of one type, then find their key at the first try, and tell that a key is
+    // missing from the two entries around its place.
     template <typename K>
     const_iterator find(const K& key, std::size_t& hint) const {
-        if (hint < m_items.size() && m_items[hint].first == key) {
-            return m_items.begin() + static_cast<std::ptrdiff_t>(hint);
+        const std::size_t size = m_items.size();
+        if (hint < size) {
+            const auto order = m_items[hint].first <=> key;
+            if (order == 0) {
+                return m_items.begin() + static_cast<std::ptrdiff_t>(hint);
+            }
+            if (order > 0 && (hint == 0 || Compare()(m_items[hint - 1].first, key))) {
+                return m_items.end();
+            }
+        } else if (hint == size && size != 0 && Compare()(m_items.back().first, key)) {
+            return m_items.end();
         }
-        auto it = find(key);
-        if (it != m_items.end()) {
-            hint = static_cast<std::size_t>(it - m_items.begin());
-        }
-        return it;
+        const auto it = lower_bound(key);
+        hint = static_cast<std::size_t>(it - m_items.begin());
+        return it != m_items.end() && !Compare()(key, it->first) ? it : m_items.end();
     }
     template <typename K>
     size_type count(const K& key) const {

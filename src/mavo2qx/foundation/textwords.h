@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little, "the byte order of a loaded word is assumed");
 
@@ -36,6 +37,25 @@ inline unsigned FirstZero(std::uint64_t zeroBytes) {
 // The first `n` bytes of `w` (n from 0 to 8), the others zero.
 inline std::uint64_t FirstBytes(std::uint64_t w, unsigned n) {
     return n == 0 ? 0 : w & (~std::uint64_t{0} >> (64 - 8 * n));
+}
+
+// Whether two texts are equal. Names of attributes are compared this way for every attribute of every
+// part: a text of 4 to 16 bytes is compared as two words (that may overlap) rather than by a library call.
+inline bool Equal(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16)
+        return Load(a.data()) == Load(b.data()) && Load(a.data() + n - 8) == Load(b.data() + n - 8);
+    if (n >= 4 && n < 8) {
+        const auto load4 = [](const char* p) {
+            std::uint32_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        return load4(a.data()) == load4(b.data()) && load4(a.data() + n - 4) == load4(b.data() + n - 4);
+    }
+    return a == b;
 }
 
 } // namespace textwords

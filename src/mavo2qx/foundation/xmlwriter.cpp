@@ -134,43 +134,50 @@ void CXmlTextWriter::StartElement(std::string_view name) {
     m_startTagOpen = true;
 }
 
-void CXmlTextWriter::AppendAttributeStart(std::string_view name) {
-    char* at = Extend(name.size() + 3);
-    at[0] = ' ';
-    std::memcpy(at + 1, name.data(), name.size());
-    at[name.size() + 1] = '=';
-    at[name.size() + 2] = '"';
-}
-
-void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
-    // Most values (numbers, addresses, names) need no escaping: they go out in one piece with the name.
-    const auto clean = std::find_if(value.begin(), value.end(),
-                                    [](char c) { return kAttributeEscapes[static_cast<unsigned char>(c)]; });
-    if (clean == value.end()) {
-        EscapedAttribute(name, value);
-        return;
-    }
-    const auto cleanSize = static_cast<std::size_t>(clean - value.begin());
-    AppendAttributeStart(name);
-    Append(value.substr(0, cleanSize));
-    Escape(value.substr(cleanSize), kAttributeEscapes, [this](std::string_view piece) { Append(piece); });
-    Append('"');
-}
-
-void CXmlTextWriter::EscapedAttribute(std::string_view name, std::string_view escapedValue) {
-    char* at = Extend(name.size() + escapedValue.size() + 4);
+char* CXmlTextWriter::AttributeStart(std::string_view name, std::size_t valueRoom) {
+    char* at = Extend(name.size() + valueRoom + 4);
     *at++ = ' ';
     at = std::copy(name.begin(), name.end(), at);
     *at++ = '=';
     *at++ = '"';
+    return at;
+}
+
+void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
+    // Most values (numbers, addresses, names) need no escaping: each byte is copied as it is checked,
+    // into room taken once for the name and the whole value. A screen file has tens of thousands.
+    char* at = AttributeStart(name, value.size());
+    const char* from = value.data();
+    const char* const end = from + value.size();
+    for (; from != end; ++from, ++at) {
+        if (kAttributeEscapes[static_cast<unsigned char>(*from)])
+            break;
+        *at = *from;
+    }
+    if (from == end) {
+        *at = '"';
+        return;
+    }
+    // The rest is escaped after what was copied; the room taken for it goes back first.
+    m_size -= static_cast<std::size_t>(end - from) + 1;
+    Escape(std::string_view(from, static_cast<std::size_t>(end - from)), kAttributeEscapes,
+           [this](std::string_view piece) { Append(piece); });
+    Append('"');
+}
+
+void CXmlTextWriter::EscapedAttribute(std::string_view name, std::string_view escapedValue) {
+    char* at = AttributeStart(name, escapedValue.size());
     at = std::copy(escapedValue.begin(), escapedValue.end(), at);
     *at = '"';
 }
 
 void CXmlTextWriter::Attribute(std::string_view name, long long value) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    EscapedAttribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    // The digits are written in place, into room for the longest number; what they leave goes back.
+    constexpr std::size_t kMaxDigits = 20; // "-9223372036854775808"
+    char* const digits = AttributeStart(name, kMaxDigits);
+    char* const end = std::to_chars(digits, digits + kMaxDigits, value).ptr;
+    *end = '"';
+    m_size -= kMaxDigits - static_cast<std::size_t>(end - digits);
 }
 
 void CXmlTextWriter::BoolAttribute(std::string_view name, bool value) {

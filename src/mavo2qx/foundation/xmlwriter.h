@@ -74,7 +74,9 @@ private:
             std::memcpy(Extend(text.size()), text.data(), text.size());
     }
     void Append(char c) { *Extend(1) = c; }
-    void AppendAttributeStart(std::string_view name);
+    // Writes ` name="` with room for `valueRoom` more bytes and the closing quote after it; returns where
+    // the value goes.
+    char* AttributeStart(std::string_view name, std::size_t valueRoom);
     void CloseStartTag();
     void Indent(std::size_t depth);
     void FlushIfFull() {

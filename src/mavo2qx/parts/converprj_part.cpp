@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "foundation/format.h"
 #include "foundation/reportitem.h"
+#include "foundation/textwords.h"
 #include "parts/partvalue.h"
 #include "parts/sourceread.h"
 
@@ -13,12 +14,15 @@
 
 namespace {
 
-// Target format code of the source data format, handed to the range and rotating-picture converters.
-int FormatCodeOf(const MavoNodeMap& srcNodes) {
-    const auto* format = FindAttr(srcNodes, "General", "DataFormat");
-    if (format == nullptr)
+// Target format code of the source data format (in the general node), handed to the range and
+// rotating-picture converters.
+int FormatCodeOf(const MavoAttrMap* general) {
+    if (general == nullptr)
         return 205;
-    switch (const int value = TextToInt(*format)) {
+    const auto format = general->find(std::string_view("DataFormat"));
+    if (format == general->end())
+        return 205;
+    switch (const int value = TextToInt(format->second)) {
     case 2:
         return 105;
     case 4:
@@ -90,8 +94,13 @@ _PartMappingSteps& CConverPrj::PartMappingSteps(std::string_view partType, std::
         type =
             m_mappingSteps.emplace(partType, std::map<std::string, _PartMappingSteps, std::less<>>()).first;
     auto source = type->second.find(srcPartType);
-    if (source == type->second.end())
-        source = type->second.emplace(srcPartType, _PartMappingSteps()).first;
+    if (source == type->second.end()) {
+        _PartMappingSteps steps;
+        if (const auto group = PictureGroups.find(partType); group != PictureGroups.end())
+            steps.PictureGroup = group->second;
+        steps.Shape = ShapeTypes.count(partType) != 0;
+        source = type->second.emplace(srcPartType, std::move(steps)).first;
+    }
     return source->second;
 }
 
@@ -179,9 +188,9 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     // Set by this part's own BmpIndex, if it has one: a rotating picture without one is sized by the
     // default, never by the picture of a part converted before it.
     CurGalleryIndex = 0;
-    const auto* nuCount = FindAttr(src.Nodes, "General", "nuCount");
-    const int wordCount = nuCount != nullptr ? TextToInt(*nuCount) : 0;
-    const int formatCode = FormatCodeOf(src.Nodes);
+    const MavoAttrMap* general = FindNode(src.Nodes, "General");
+    const int wordCount = general != nullptr ? IntOf(*general, "nuCount") : 0;
+    const int formatCode = FormatCodeOf(general);
 
     // The checks may cap values of the source record, which the mapping then copies.
     CheckPartAttrs(src.PartType, src.Nodes);
@@ -192,12 +201,15 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     // The type the part was classified as; the type converters below may rename the part.
     const std::string typeName = part.PartType;
     const std::string_view type = typeName;
+    // What the tables decide about the part type and each attribute is worked out once per part type and
+    // source type.
+    _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
     _PartZekInfo zek;
     int pictureResult = -1;
     if (IsTransparent) {
         pictureResult = -2;
-    } else if (const auto group = PictureGroups.find(type); group != PictureGroups.end()) {
-        pictureResult = ConverPartPicture(group->second, src.Nodes, zek);
+    } else if (mappingSteps.PictureGroup) {
+        pictureResult = ConverPartPicture(*mappingSteps.PictureGroup, src.Nodes, zek);
         HighestPictureId = std::max(HighestPictureId, pictureResult);
     }
     std::string startTime;
@@ -206,7 +218,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         AddPartWarning("STR_4686");
 
     ShapePatternValue = 0;
-    const bool shape = ShapeTypes.count(type) != 0;
+    const bool shape = mappingSteps.Shape;
     if (shape)
         SetShapePatternValue(src.Nodes);
     int decimals = type == "MeterGraph" ? GetMeterDecimalPoint(src.Nodes) : 0;
@@ -218,10 +230,13 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
     std::size_t stateIndex = 0;
     bool xyChannelFlag = false;
 
-    // What the tables decide about each attribute is worked out once per part type and source type.
     const int shaped = ShapePatternValue != 0 ? 1 : 0;
     static const std::string kGeneralNode = "General";
-    _PartMappingSteps& mappingSteps = PartMappingSteps(type, srcType);
+    // The source node read last: most attributes of a node are read from the same source node, which the
+    // loop below never changes. Its name is a copy: a new step may move the steps' names.
+    std::string lastReadName;
+    const MavoAttrMap* lastReadNode = nullptr;
+    bool lastReadKnown = false;
     for (auto& [nodeName, attrs] : part.Nodes) {
         const bool isLabel = nodeName.starts_with("Label");
         const bool isChannel = nodeName.starts_with("Channel");
@@ -231,11 +246,11 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
         const bool defaultValueNode = mappingNode == "DefaultValue";
         // A label or channel node reads the source node of its own name for most of its attributes.
         const MavoAttrMap* ownNode = isLabel || isChannel ? FindNode(src.Nodes, nodeName) : nullptr;
-        auto nodeSteps = mappingSteps.find(mappingNode);
-        if (nodeSteps == mappingSteps.end())
-            nodeSteps =
-                mappingSteps.emplace(mappingNode, _NodeMappingSteps{FindMappingRule(type, mappingNode), {}})
-                    .first;
+        auto nodeSteps = mappingSteps.Nodes.find(mappingNode);
+        if (nodeSteps == mappingSteps.Nodes.end())
+            nodeSteps = mappingSteps.Nodes
+                            .emplace(mappingNode, _NodeMappingSteps{FindMappingRule(type, mappingNode), {}})
+                            .first;
         std::size_t nextStep = 0;
         bool xyNoAddress = false;
         int xyUse = 0;
@@ -243,7 +258,7 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
             // Parts of one type have the same attributes: the step is nearly always the next one.
             auto& steps = nodeSteps->second.Attrs;
             const _AttrMappingStep& step =
-                nextStep < steps.size() && steps[nextStep].first == attrName
+                nextStep < steps.size() && textwords::Equal(steps[nextStep].first, attrName)
                     ? steps[nextStep++].second
                     : AttrMappingStep(nodeSteps->second, nextStep, type, srcType, mappingNode, attrName);
             if (numericResult == 0 && step.WriteAddr) {
@@ -263,8 +278,13 @@ int CConverPrj::ConverPartAttrs(_mavoPartInfo& src, _qxPartInfo& part) {
             const MavoAttrMap* readNode = ownNode;
             if (from.Source.Read != _SourceRead::Fixed && from.ReadNode != _ReadNode::Own) {
                 const std::string& name = from.ReadNode == _ReadNode::Source ? from.SrcNode : kGeneralNode;
-                const auto found = src.Nodes.find(std::string_view(name), from.Source.NodeHint);
-                readNode = found != src.Nodes.end() ? &found->second : nullptr;
+                if (!lastReadKnown || !textwords::Equal(lastReadName, name)) {
+                    const auto found = src.Nodes.find(std::string_view(name), from.Source.NodeHint);
+                    lastReadNode = found != src.Nodes.end() ? &found->second : nullptr;
+                    lastReadName = name;
+                    lastReadKnown = true;
+                }
+                readNode = lastReadNode;
             }
             std::string value = ReadSourceNodeValue(*this, src.PartType, readNode, from.SrcAttr, from.Source);
 

@@ -1,6 +1,7 @@
 // The sorted-vector map and the text arena behind source part records.
 #include "foundation/attrtext.h"
 #include "foundation/flatmap.h"
+#include "foundation/textwords.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(FlatMap, UnsortedEntriesKeepTheFirstOrTheLastOfEqualKeys) {
                                [](const auto& a, const auto& b) { return a.first < b.first; }));
 }
 
-TEST(FlatMap, HintedFindTriesTheHintFirstAndLeavesItAtTheEntryFound) {
+TEST(FlatMap, HintedFindTriesTheHintFirstAndLeavesItAtThePlaceOfTheKey) {
     const FlatMap<AttrText, int> map = {{"Area", 1}, {"Desc", 2}, {"Use", 3}};
     struct Case {
         std::size_t hint;
@@ -62,9 +63,52 @@ TEST(FlatMap, HintedFindTriesTheHintFirstAndLeavesItAtTheEntryFound) {
         EXPECT_EQ(found->second, c.value) << c.key;
         EXPECT_EQ(hint, c.hintAfter) << c.key;
     }
-    std::size_t hint = 1;
-    EXPECT_EQ(map.find(AttrText("Bold"), hint), map.end());
-    EXPECT_EQ(hint, 1u); // a missing key leaves the hint
+    // A missing key leaves the hint where the key would go; the place told from one map is only a first
+    // try in another, which may hold the key, or lack it at another place.
+    struct Missing {
+        std::size_t hint;
+        const char* key;
+        std::size_t hintAfter;
+    };
+    for (const Missing& m : {Missing{2, "Bold", 1}, Missing{1, "Bold", 1}, Missing{0, "Zoom", 3},
+                             Missing{3, "Zoom", 3}, Missing{3, "Ant", 0}, Missing{0, "Ant", 0},
+                             Missing{1, "Zoom", 3}, Missing{2, "Cat", 1}, Missing{7, "Cat", 1}}) {
+        std::size_t hint = m.hint;
+        EXPECT_EQ(map.find(AttrText(m.key), hint), map.end()) << m.key << " from " << m.hint;
+        EXPECT_EQ(hint, m.hintAfter) << m.key << " from " << m.hint;
+    }
+    const FlatMap<AttrText, int> other = {{"Area", 1}, {"Bold", 4}, {"Desc", 2}, {"Use", 3}, {"Zoom", 5}};
+    for (const auto& [key, value] : {std::pair{"Bold", 4}, std::pair{"Zoom", 5}, std::pair{"Use", 3}}) {
+        std::size_t hint = 0;
+        ASSERT_EQ(map.find(AttrText(key), hint) == map.end(), key != std::string_view("Use"));
+        const auto found = other.find(AttrText(key), hint);
+        ASSERT_NE(found, other.end()) << key;
+        EXPECT_EQ(found->second, value) << key;
+    }
+    const FlatMap<AttrText, int> empty;
+    std::size_t hint = 0;
+    EXPECT_EQ(empty.find(AttrText("Area"), hint), empty.end());
+    EXPECT_EQ(hint, 0u);
+}
+
+TEST(TextWords, EqualComparesEveryByteOfTextsOfAnyLength) {
+    // Every length from none to beyond two words, with one byte changed at each place in turn: the first
+    // byte, the last, and those in the middle where the two words of a short text overlap.
+    for (std::size_t n = 0; n <= 20; ++n) {
+        const std::string text = std::string("ChannelDataFormats!!").substr(0, n);
+        const std::string copy = text; // another buffer
+        EXPECT_TRUE(textwords::Equal(text, copy)) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string changed = copy;
+            changed[at] = '_';
+            EXPECT_FALSE(textwords::Equal(text, changed)) << n << " at " << at;
+        }
+        if (n > 0) {
+            EXPECT_FALSE(textwords::Equal(text, text.substr(0, n - 1))) << n;
+        }
+    }
+    EXPECT_FALSE(textwords::Equal("Label", "Label001"));
+    EXPECT_TRUE(textwords::Equal("", std::string_view()));
 }
 
 TEST(TextArena, TextsStayWhereTheyWereCopied) {
