@@ -16,6 +16,7 @@
 // is one measurement: it prints "wall-seconds cpu-seconds peak-kilobytes".
 #include "app/core/conversionjob.h"
 #include "benchclock.h"
+#include "benchconversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/tempdir.h"
@@ -91,17 +92,14 @@ int Measure(std::string_view side, const fs::path& projectFile, const fs::path& 
         setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
         if (!SetDataDir(kDataDir))
             Die("no data folder at " + kDataDir.string());
-        CConverPrj converter(kDataDir);
-        if (converter.LoadPartsMappingTable() != 0)
+        const std::unique_ptr<CConverPrj> converter = bench::LoadedConverter(kDataDir);
+        if (!converter)
             Die("the parts mapping table does not load");
-        ConversionRequest request;
-        request.SourcePrjFile = projectFile;
-        request.TargetParent = out;
-        request.DataDir = kDataDir;
+        const ConversionRequest request = bench::RequestOf(projectFile, out, kDataDir);
         for (int run = 0; run < runs; ++run) {
             fs::create_directories(out);
             const Times start = Now();
-            if (!MeasuredRunConvert(converter, request))
+            if (!MeasuredRunConvert(*converter, request))
                 return 1;
             const Times end = Now();
             const Times took{end.wall - start.wall, end.cpu - start.cpu};

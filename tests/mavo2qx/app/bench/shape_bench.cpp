@@ -14,6 +14,7 @@
 #include "app/core/conversionjob.h"
 #include "app/core/reportpage.h"
 #include "benchclock.h"
+#include "benchconversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
@@ -145,17 +146,14 @@ bool SameContent(const fs::path& file, const fs::path& model) {
     setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
     if (!SetDataDir(kDataDir))
         Die("no data folder at " + kDataDir.string());
-    CConverPrj converter(kDataDir);
-    if (converter.LoadPartsMappingTable() != 0)
+    const std::unique_ptr<CConverPrj> converter = bench::LoadedConverter(kDataDir);
+    if (!converter)
         Die("the parts mapping table does not load");
-    ConversionRequest request;
-    request.SourcePrjFile = projectFile;
-    request.TargetParent = work / "out";
-    request.DataDir = kDataDir;
+    const ConversionRequest request = bench::RequestOf(projectFile, work / "out", kDataDir);
     fs::create_directories(request.TargetParent);
 
     const Times start = Now();
-    CConversionJob job(converter, request, nullptr);
+    CConversionJob job(*converter, request, nullptr);
     const ConversionResult& result = job.Execute();
     if (!result.Succeeded) {
         std::fprintf(stderr, "conversion failed: %s\n", result.FailureText.c_str());

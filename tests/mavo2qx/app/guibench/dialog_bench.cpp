@@ -10,6 +10,7 @@
 // time its event loop did not turn (a 5 ms timer that could not run), and how long the dialog then takes
 // to show the same report again from the history.
 #include "app/bench/benchclock.h"
+#include "app/bench/benchconversion.h"
 #include "app/core/conversionjob.h"
 #include "app/core/report.h"
 #include "app/gui/maindlg.h"
@@ -64,17 +65,14 @@ struct DialogRun {
 };
 
 double JobSeconds(const fs::path& projectFile, const fs::path& out) {
-    CConverPrj converter(kDataDir);
-    if (converter.LoadPartsMappingTable() != 0)
+    const std::unique_ptr<CConverPrj> converter = bench::LoadedConverter(kDataDir);
+    if (!converter)
         Die("the parts mapping table does not load");
-    ConversionRequest request;
-    request.SourcePrjFile = projectFile;
-    request.TargetParent = out;
-    request.DataDir = kDataDir;
+    const ConversionRequest request = bench::RequestOf(projectFile, out, kDataDir);
     fs::create_directories(out);
     QElapsedTimer clock;
     clock.start();
-    CConversionJob job(converter, request, nullptr);
+    CConversionJob job(*converter, request, nullptr);
     if (!job.Execute().Succeeded)
         Die("the conversion failed: " + job.Result().FailureText);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
