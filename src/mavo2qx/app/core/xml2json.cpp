@@ -139,8 +139,11 @@ public:
         m_text.append(run, end);
         m_text += '"';
     }
-    // Hands the text over once a piece is full; false once the file has failed.
-    bool EndPiece() { return m_text.size() < kPieceBytes ? !m_failed : Flush(); }
+    // Hands the text over once a piece is full. A failed write is kept by the file, which its commit gives.
+    void EndPiece() {
+        if (m_text.size() >= kPieceBytes)
+            Flush();
+    }
     // False once the file has failed: nothing more is worth making.
     bool Flush() {
         if (!m_failed && m_file.Write(m_text))

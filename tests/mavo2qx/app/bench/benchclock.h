@@ -1,8 +1,10 @@
 // What the conversion benchmarks share: the clocks of one measurement and the lists on their command lines.
 #pragma once
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,26 @@ inline std::vector<std::string_view> SplitList(std::string_view text) {
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     }
     return items;
+}
+
+// A count of at least 1 as given on a command line; nullopt for any other text.
+inline std::optional<int> CountOf(std::string_view text) {
+    int value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc() || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+// A list of such counts like "1,4,16"; nullopt when an item is no count.
+inline std::optional<std::vector<int>> CountsOf(std::string_view text) {
+    std::vector<int> counts;
+    for (const std::string_view item : SplitList(text)) {
+        const std::optional<int> count = CountOf(item);
+        if (!count)
+            return std::nullopt;
+        counts.push_back(*count);
+    }
+    return counts;
 }
 
 } // namespace bench

@@ -213,17 +213,6 @@ std::optional<unsigned long long> CountInstructions(const std::string& self, con
     return count;
 }
 
-std::vector<int> ParseScales(std::string_view text) {
-    std::vector<int> scales;
-    for (const std::string_view item : bench::SplitList(text)) {
-        int scale = 0;
-        if (std::from_chars(item.data(), item.data() + item.size(), scale).ec != std::errc() || scale < 1)
-            Die("--scales takes sizes like 1,4,16");
-        scales.push_back(scale);
-    }
-    return scales;
-}
-
 struct Row {
     int scale = 0;
     long long parts = 0;
@@ -323,12 +312,15 @@ int main(int argc, char** argv) {
         if (args[i] == "--callgrind") {
             callgrind = true;
         } else if (args[i] == "--scales" && i + 1 < args.size()) {
-            scales = ParseScales(args[++i]);
+            const std::optional<std::vector<int>> counts = bench::CountsOf(args[++i]);
+            if (!counts)
+                Die("--scales takes sizes like 1,4,16");
+            scales = *counts;
         } else if (args[i] == "--runs" && i + 1 < args.size()) {
-            const std::string_view value = args[++i];
-            if (std::from_chars(value.data(), value.data() + value.size(), runs).ec != std::errc() ||
-                runs < 1)
+            const std::optional<int> count = bench::CountOf(args[++i]);
+            if (!count)
                 Die("--runs takes a number of at least 1");
+            runs = *count;
         } else {
             const bool help = args[i] == "--help" || args[i] == "-h";
             std::fprintf(help ? stdout : stderr,

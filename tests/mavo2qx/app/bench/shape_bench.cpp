@@ -22,7 +22,6 @@
 #include "prjgen.h"
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -368,10 +367,10 @@ int main(int argc, char** argv) {
         if (args[i] == "--shapes" && i + 1 < args.size()) {
             shapes = ParseShapes(args[++i]);
         } else if (args[i] == "--runs" && i + 1 < args.size()) {
-            const std::string_view value = args[++i];
-            if (std::from_chars(value.data(), value.data() + value.size(), runs).ec != std::errc() ||
-                runs < 1)
+            const std::optional<int> count = bench::CountOf(args[++i]);
+            if (!count)
                 Die("--runs takes a number of at least 1");
+            runs = *count;
         } else {
             std::string names;
             for (const Shape& shape : Shapes())

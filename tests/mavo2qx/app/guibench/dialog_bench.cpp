@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -135,17 +134,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     std::vector<int> screenCounts = {75, 300};
     int runs = 1;
-    const auto number = [](std::string_view text, int& value) {
-        return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc() && value >= 1;
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         bool valid = i + 1 < args.size();
         if (valid && args[i] == "--screens") {
-            screenCounts.clear();
-            for (const std::string_view item : bench::SplitList(args[++i]))
-                valid = number(item, screenCounts.emplace_back()) && valid;
+            const std::optional<std::vector<int>> counts = bench::CountsOf(args[++i]);
+            valid = counts.has_value();
+            if (counts)
+                screenCounts = *counts;
         } else if (valid && args[i] == "--runs") {
-            valid = number(args[++i], runs);
+            const std::optional<int> count = bench::CountOf(args[++i]);
+            valid = count.has_value();
+            runs = count.value_or(runs);
         } else {
             valid = false;
         }
