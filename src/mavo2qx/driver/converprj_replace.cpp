@@ -7,6 +7,7 @@
 #include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/owntemp.h"
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
@@ -199,7 +200,7 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     const fs::path projectFile = targetDir / "HMIProject.qx";
     // What a killed update (or report page export) of the project was writing goes first.
     for (const fs::path& folder : {targetDir, screens, targetDir / "ReportFile"})
-        RemoveStaleTempFiles(folder);
+        RemoveOwnLeftovers(folder);
     pugi::xml_document project;
     if (const std::string reason = LoadQxProjectFile(project, projectFile); !reason.empty()) {
         MAVO_LOG_ERROR("加载QX工程文件失败: " << projectFile.string() << ": " << reason);

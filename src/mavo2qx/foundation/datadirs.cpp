@@ -3,9 +3,13 @@
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -116,18 +120,30 @@ fs::path GetStateDir() {
     return home / ".local" / "state" / "mavo2qx";
 }
 
-std::optional<fs::path> EnsureStateDir() {
+std::optional<fs::path> EnsureStateDir(std::string* why) {
+    const auto none = [why](const std::string& reason) -> std::optional<fs::path> {
+        MAVO_LOG_ERROR(reason);
+        if (why != nullptr)
+            *why = reason;
+        return std::nullopt;
+    };
     const fs::path dir = GetStateDir();
+    if (dir.empty())
+        return none("neither XDG_STATE_HOME nor a home folder is known");
     std::error_code ec;
-    if (dir.empty()) {
-        MAVO_LOG_ERROR("no state folder: neither XDG_STATE_HOME nor a home folder is known");
-        return std::nullopt;
+    fs::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), 0700) == 0) {
+        // 0700 whatever the umask; through the folder just made, never through a link put in its place.
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fchmod(fd, 0700) != 0)
+                MAVO_LOG_WARN("cannot make the state folder " << dir << " private: " << std::strerror(errno));
+            ::close(fd);
+        }
+    } else if (errno != EEXIST) {
+        return none(dir.string() + ": " + std::strerror(errno));
     }
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir, ec)) {
-        MAVO_LOG_ERROR("cannot create the state folder " << dir << ": " << ec.message());
-        return std::nullopt;
-    }
-    fs::permissions(dir, fs::perms::owner_all, ec);
+    if (!fs::is_directory(dir, ec))
+        return none(dir.string() + ": " + (ec ? ec.message() : std::string("not a folder")));
     return dir;
 }

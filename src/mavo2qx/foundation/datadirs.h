@@ -31,5 +31,7 @@ std::filesystem::path GetDataPath(std::string_view relativeName);
 // Empty when neither is known. Not created here.
 std::filesystem::path GetStateDir();
 
-// GetStateDir(), created (mode 0700) with its missing parents; nullopt when that fails.
-std::optional<std::filesystem::path> EnsureStateDir();
+// GetStateDir(), created with its missing parents when it is missing; nullopt (with the reason in `why` when
+// given) when there is none or it cannot be made. Only a folder made here gets mode 0700: one that exists
+// keeps its mode (a folder shared on purpose, 2775, stays so).
+std::optional<std::filesystem::path> EnsureStateDir(std::string* why = nullptr);

@@ -3,12 +3,11 @@
 #include "foundation/deferredsync.h"
 #include "foundation/filedescriptor.h"
 #include "foundation/log.h"
+#include "foundation/owntemp.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,68 +17,15 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-constexpr char kTempDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kTempRandomLength = 10;
-// "." before the name, "." and the random ending after it.
-constexpr std::size_t kTempOverhead = kTempRandomLength + 2;
-
-// The longest name a file of `folder` may have.
-std::size_t NameLimit(const std::filesystem::path& folder) {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-}
-
-// The first `room` bytes of `name`, cut at the start of a UTF-8 character.
-std::string CutName(const std::string& name, std::size_t room) {
-    if (name.size() <= room)
-        return name;
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
-}
-
-// Creates a new file in `folder` named after `name`: ".<name>.<random ending>", with the name cut where the
-// whole would be longer than the folder's file system allows. Its mode is the one a new file of the program
-// gets: 0666 less the umask, which the system applies itself (reading the umask would change it for every
-// thread at once).
-int CreateUniqueFile(const std::filesystem::path& folder, const std::string& name, std::string& temp) {
-    std::string stem = name;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string leaf = "." + stem + ".";
-        std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
-        for (std::size_t i = 0; i < kTempRandomLength; ++i, bits /= sizeof kTempDigits - 1)
-            leaf += kTempDigits[bits % (sizeof kTempDigits - 1)];
-        temp = (folder / leaf).string();
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0)
-            return fd;
-        if (errno == ENAMETOOLONG) {
-            const std::size_t limit = NameLimit(folder);
-            const std::string cut = CutName(stem, limit > kTempOverhead ? limit - kTempOverhead : 0);
-            if (cut.size() == stem.size())
-                return -1;
-            stem = cut;
-            continue;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-// ".<name>.<random ending>" as CreateUniqueFile makes it.
-bool IsTempFileName(const std::string& name) {
-    if (name.size() < kTempOverhead || name[0] != '.' || name[name.size() - kTempRandomLength - 1] != '.')
-        return false;
-    for (std::size_t i = name.size() - kTempRandomLength; i < name.size(); ++i)
-        if (std::string_view(kTempDigits).find(name[i]) == std::string_view::npos)
-            return false;
-    return true;
-}
-
 thread_local CWriteFailureNote* t_writeNote = nullptr;
+
+class CFileReadCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file read"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
+} // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -94,14 +40,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-class CFileReadCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "file read"; }
-    std::string message(int) const override { return "not a regular file"; }
-};
-
-} // namespace
 
 std::error_code NotRegularFileError() {
     static const CFileReadCategory category;
@@ -201,11 +139,11 @@ CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target, Kind k
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     // A file written into a folder that was just made for the work goes with that folder; one written beside
-    // other files is held locked while it is written, so that a later run removes it (RemoveStaleTempFiles)
+    // other files is held locked while it is written, so that a later run removes it (RemoveOwnLeftovers)
     // only when the run writing it has ended.
     const bool held = !IsSyncDeferred(folder);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        m_fd = CreateUniqueFile(folder, target.filename().string(), m_temp);
+        m_fd = CreateOwnTempFile(folder, target.filename().string(), m_temp);
         if (m_fd < 0) {
             m_temp.clear();
             Fail(LastError());
@@ -288,31 +226,6 @@ std::error_code CAtomicFileWriter::Commit() {
     }
     Fail(LastError());
     return m_error;
-}
-
-void RemoveStaleTempFiles(const std::filesystem::path& folder) {
-    const uid_t user = ::geteuid();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::path& file = it->path();
-        std::error_code typeEc;
-        if (!IsTempFileName(file.filename().string()) || !it->is_regular_file(typeEc) ||
-            it->is_symlink(typeEc))
-            continue;
-        // For writing, as a lock of NFS or CIFS needs; nothing is written.
-        CFileDescriptor fd(::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat st {};
-        if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user)
-            continue;
-        // Held: it is being written. Where the file system refuses locks, nothing tells, and it stays.
-        std::error_code lockEc;
-        const std::optional<CFileLock> lock = CFileLock::Lock(fd, false, lockEc);
-        struct stat now {};
-        if (!lock || ::lstat(file.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev)
-            continue;
-        if (::unlink(file.c_str()) == 0)
-            MAVO_LOG_INFO("Removed " << file.string() << ", left by a run of the program that has ended");
-    }
 }
 
 std::filesystem::path LinkedFile(const std::filesystem::path& file) {

@@ -30,9 +30,9 @@ std::error_code NotRegularFileError();
 
 // Writes `bytes` as the new content of `target`. An existing file keeps its permission bits; a new one
 // gets 0666 less the umask. On failure the temporary file is removed and the target is untouched. The
-// temporary file is ".<name>.<random ending>" beside the target, its name cut where the whole would be
-// longer than the file system allows; outside a folder being built (see CDeferredSync) it is locked while
-// it is written, so that RemoveStaleTempFiles can tell it from one a killed run left.
+// temporary file is one of the program's own beside the target, ".<name>.mavo2qx-xxxxxx" (see owntemp.h);
+// outside a folder being built (see CDeferredSync) it is locked while it is written, so that
+// RemoveOwnLeftovers can tell it from one a killed run left.
 [[nodiscard]] std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
 // WriteFileAtomic for content that comes in pieces, such as a report too large to hold whole: the pieces go
@@ -100,10 +100,8 @@ private:
     CWriteFailureNote* m_previous;
 };
 
-// Removes from `folder` the temporary files of WriteFileAtomic and CAtomicFileWriter that runs which have
-// ended left there (killed while writing): files of this user named like them and locked by nobody. Where
-// the file system refuses locks, none is removed.
-void RemoveStaleTempFiles(const std::filesystem::path& folder);
+// Writes all of `bytes` to `fd` at its offset; false (errno set) when a write fails.
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
 // The file that writing `file` should replace so that a symbolic link stays a link: the file at the end of
 // the link when `file` is a link to a regular file, or to a file not made yet in a folder that exists;

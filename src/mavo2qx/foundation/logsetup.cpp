@@ -15,6 +15,7 @@
 #include <log4cplus/layout.h>
 #include <log4cplus/nullappender.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -95,8 +96,11 @@ void DropUnusableLogFiles(log4cplus::helpers::Properties& props) {
 bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verbose) {
     log4cplus::Logger::getDefaultHierarchy().resetConfiguration();
     // A configuration of a few lines; anything but a regular file of a reasonable size is no configuration.
+    // Its files are named after the log folder: without one they would land wherever the program runs (a
+    // folder literally named "${MAVO2QX_LOG_DIR}" in the working folder), so it is not used then.
     std::string cfgText;
-    const bool useFile = !cfgFile.empty() && !ReadFileBytes(cfgFile, cfgText, kMaxLogConfigBytes);
+    const bool useFile =
+        !cfgFile.empty() && !logDir.empty() && !ReadFileBytes(cfgFile, cfgText, kMaxLogConfigBytes);
     std::istringstream cfgStream(std::move(cfgText));
     log4cplus::helpers::Properties props =
         useFile ? log4cplus::helpers::Properties(cfgStream) : DefaultProperties(logDir);
@@ -123,15 +127,35 @@ bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verb
     return useFile;
 }
 
+namespace {
+
+// The state folder, which holds the log files; without one the program says so once on stderr and runs
+// without a log file, since a log file anywhere else (the working folder, which may be the source project)
+// would be written where the user did not ask for it.
+std::optional<fs::path> LogFolder() {
+    std::string why;
+    std::optional<fs::path> state = EnsureStateDir(&why);
+    if (!state) {
+        static std::once_flag told;
+        std::call_once(told, [&why] {
+            std::cerr << program_invocation_short_name << ": no state folder (" << why
+                      << "); running without a log file and without the history of conversions\n";
+        });
+    }
+    return state;
+}
+
+} // namespace
+
 void ConfigureStartupLogging(bool verbose) {
     // Nothing said while the state folder is made goes to the console unasked.
     ConfigureLogging({}, {}, verbose);
-    if (const std::optional<fs::path> state = EnsureStateDir())
+    if (const std::optional<fs::path> state = LogFolder())
         ConfigureLogging({}, *state, verbose);
 }
 
 bool ConfigureProgramLogging(bool verbose) {
-    const std::optional<fs::path> state = EnsureStateDir();
+    const std::optional<fs::path> state = LogFolder();
     fs::path cfg;
     std::error_code ec;
     if (state && fs::is_regular_file(*state / "log4cplus.cfg", ec)) {

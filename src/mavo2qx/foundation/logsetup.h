@@ -5,11 +5,11 @@
 
 // Configures the root logger from `cfgFile`, a log4cplus property file, when it is a regular file (of at
 // most a megabyte: a FIFO, a device or a huge file is no configuration); in it,
-// ${MAVO2QX_LOG_DIR} stands for `logDir`. Otherwise a default: INFO and above into
-// <logDir>/mavo2qx.log (rolling, 5 MB, three old files kept), nothing without a `logDir`. With `verbose`
-// every event the root logger passes also goes to stderr. Log lines never reach the console otherwise:
-// what a user is told comes from the program itself, in one plain line. A set-up that leaves the root
-// logger without an appender gets one that drops the events, so that log4cplus has nothing to complain
+// ${MAVO2QX_LOG_DIR} stands for `logDir`; without a `logDir` the file is not used. Otherwise a default: INFO
+// and above into <logDir>/mavo2qx.log (rolling, 5 MB, three old files kept), nothing without a `logDir`. With
+// `verbose` every event the root logger passes also goes to stderr. Log lines never reach the console
+// otherwise: what a user is told comes from the program itself, in one plain line. A set-up that leaves the
+// root logger without an appender gets one that drops the events, so that log4cplus has nothing to complain
 // about on the console. A log file that is no regular file (a FIFO, which would hold the program at open,
 // a device, a folder) is not used: the program runs without it and says so once on stderr. Any earlier
 // configuration is dropped. Returns true when the file was used.
@@ -21,5 +21,7 @@ bool ConfigureLogging(const std::filesystem::path& cfgFile, const std::filesyste
 void ConfigureStartupLogging(bool verbose = false);
 
 // The program's set-up once the data folder is fixed: log4cplus.cfg from the state folder (a user's own),
-// else from the data folder; the log files go under the state folder.
+// else from the data folder; the log files go under the state folder. Without a state folder (it cannot be
+// made, or there is no home) there is no log file, and the program says so once on stderr, in either
+// set-up.
 bool ConfigureProgramLogging(bool verbose = false);

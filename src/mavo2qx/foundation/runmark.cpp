@@ -47,14 +47,31 @@ std::optional<std::uint64_t> ProcessStart(long pid) {
     return start;
 }
 
+// The machine's identity: its machine id, which stays with the installation whatever its host name; the
+// host name only where there is none (a container without one), marked so that the two never match.
+std::string MachineIdentity(const std::string& host) {
+    std::string id;
+    if (!ReadFileBytes("/etc/machine-id", id, 256)) {
+        id = FirstLine(id);
+        if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos)
+            return "id:" + id;
+    }
+    return host.empty() ? std::string() : "host:" + host;
+}
+
 RunOwner ReadThisRun() {
     RunOwner run;
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0)
         run.Host = host;
+    run.Machine = MachineIdentity(run.Host);
     std::string boot;
     if (!ReadFileBytes("/proc/sys/kernel/random/boot_id", boot, 256))
         run.Boot = FirstLine(boot);
+    // A process number means something only in its PID namespace (a container, a sandbox has its own).
+    struct stat ns {};
+    if (::stat("/proc/self/ns/pid", &ns) == 0)
+        run.PidNamespace = static_cast<std::uint64_t>(ns.st_ino);
     run.Pid = static_cast<long>(::getpid());
     run.Start = ProcessStart(run.Pid).value_or(0);
     return run;
@@ -84,22 +101,10 @@ std::optional<Number> NumberValue(std::string_view text, std::string_view key) {
     return number;
 }
 
-std::string MarkText(const fs::path& folder, ino_t inode) {
-    return std::string(kMarkTitle) + RunOwnerText(ThisRun()) + "folder=" + folder.filename().string() +
-           "\ninode=" + std::to_string(inode) + "\n";
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    for (off_t at = 0; !bytes.empty();) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        at += n;
-    }
-    return true;
+std::string MarkText(const std::string& folderName, const struct stat& folder) {
+    return std::string(kMarkTitle) + RunOwnerText(ThisRun()) + "folder=" + folderName +
+           "\ndevice=" + std::to_string(static_cast<std::uint64_t>(folder.st_dev)) +
+           "\ninode=" + std::to_string(static_cast<std::uint64_t>(folder.st_ino)) + "\n";
 }
 
 } // namespace
@@ -115,7 +120,8 @@ RunOwner ThisRun() {
 }
 
 std::string RunOwnerText(const RunOwner& owner) {
-    return "host=" + owner.Host + "\nboot=" + owner.Boot + "\npid=" + std::to_string(owner.Pid) +
+    return "host=" + owner.Host + "\nmachine=" + owner.Machine + "\nboot=" + owner.Boot +
+           "\npidns=" + std::to_string(owner.PidNamespace) + "\npid=" + std::to_string(owner.Pid) +
            "\nstart=" + std::to_string(owner.Start) + "\n";
 }
 
@@ -126,15 +132,25 @@ std::optional<RunOwner> ParseRunOwner(std::string_view text) {
     const std::optional<std::uint64_t> start = NumberValue<std::uint64_t>(text, "start");
     if (!host || !boot || !pid || !start || *pid <= 0)
         return std::nullopt;
-    return RunOwner{std::string(*host), std::string(*boot), *pid, *start};
+    RunOwner owner{std::string(*host),
+                   std::string(Value(text, "machine").value_or("")),
+                   std::string(*boot),
+                   NumberValue<std::uint64_t>(text, "pidns").value_or(0),
+                   *pid,
+                   *start};
+    return owner;
 }
 
 RunState StateOfRun(const RunOwner& owner) {
     const RunOwner self = ThisRun();
-    if (self.Boot.empty() || owner.Host != self.Host)
+    // A run that does not say which machine it ran on may have run on any (so did every run of the program
+    // before the machine was recorded).
+    if (self.Boot.empty() || self.Machine.empty() || owner.Machine != self.Machine)
         return RunState::Unknown;
     if (owner.Boot != self.Boot)
         return RunState::Earlier;
+    if (self.PidNamespace == 0 || owner.PidNamespace != self.PidNamespace)
+        return RunState::Unknown;
     if (owner.Pid == self.Pid && owner.Start == self.Start)
         return RunState::Alive;
     const std::optional<std::uint64_t> start = ProcessStart(owner.Pid);
@@ -142,16 +158,29 @@ RunState StateOfRun(const RunOwner& owner) {
     return start && *start == owner.Start ? RunState::Alive : RunState::Ended;
 }
 
+std::optional<RunMarkText> ParseRunMark(std::string_view text) {
+    if (text.substr(0, kMarkTitle.size()) != kMarkTitle)
+        return std::nullopt;
+    std::optional<RunOwner> owner = ParseRunOwner(text);
+    const std::optional<std::string_view> folder = Value(text, "folder");
+    const std::optional<std::uint64_t> device = NumberValue<std::uint64_t>(text, "device");
+    const std::optional<std::uint64_t> inode = NumberValue<std::uint64_t>(text, "inode");
+    if (!owner || !folder || folder->empty() || !device || !inode)
+        return std::nullopt;
+    return RunMarkText{std::move(*owner), std::string(*folder), *device, *inode};
+}
+
 std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code& ec) {
     ec.clear();
+    CFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) {
+    if (!dir.IsOpen() || ::fstat(dir.Get(), &st) != 0) {
         ec.assign(errno, std::generic_category());
         return std::nullopt;
     }
-    fs::path file = folder / kRunMarkName;
-    CFileDescriptor fd(
-        ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    const std::string name(kRunMarkName);
+    CFileDescriptor fd(::openat(dir.Get(), name.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     if (!fd.IsOpen()) {
         ec.assign(errno, std::generic_category());
         return std::nullopt;
@@ -160,14 +189,15 @@ std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code&
     std::error_code lockEc;
     std::optional<CFileLock> lock = CFileLock::Lock(fd, true, lockEc);
     if (!lock)
-        MAVO_LOG_INFO(file.string() << ": " << lockEc.message() << "; the folder is marked without a lock");
+        MAVO_LOG_INFO((folder / name).string()
+                      << ": " << lockEc.message() << "; the folder is marked without a lock");
     const int out = lock ? lock->Descriptor() : fd.Get();
-    if (!WriteAll(out, MarkText(folder, st.st_ino))) {
+    if (!WriteAll(out, MarkText(folder.filename().string(), st))) {
         ec.assign(errno, std::generic_category());
-        ::unlink(file.c_str());
+        ::unlinkat(dir.Get(), name.c_str(), 0);
         return std::nullopt;
     }
-    return CRunMark(std::move(file), std::move(lock), st.st_dev, st.st_ino);
+    return CRunMark(std::move(dir), std::move(lock), st.st_dev, st.st_ino);
 }
 
 bool CRunMark::Marks(const fs::path& folder) const {
@@ -177,47 +207,9 @@ bool CRunMark::Marks(const fs::path& folder) const {
 }
 
 void CRunMark::Remove() {
-    if (m_file.empty())
+    if (m_removed || !m_folder.IsOpen())
         return;
-    ::unlink(m_file.c_str());
-    m_file.clear();
-}
-
-bool RemoveLeftoverFolder(const fs::path& folder) {
-    const uid_t user = ::geteuid();
-    struct stat dir {};
-    if (::lstat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || dir.st_uid != user)
-        return false;
-    const fs::path file = folder / kRunMarkName;
-    // For writing: a lock of NFS or CIFS needs it. O_NONBLOCK: whatever is there is never waited on.
-    CFileDescriptor fd(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user ||
-        st.st_size > 4096)
-        return false;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    if (::pread(fd.Get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
-        text.rfind(kMarkTitle, 0) != 0)
-        return false;
-    // A copy of a marked folder, or a marked folder under another name, is not the folder that was marked.
-    const std::optional<RunOwner> owner = ParseRunOwner(text);
-    if (!owner || Value(text, "folder") != folder.filename().string() ||
-        NumberValue<std::uint64_t>(text, "inode") != static_cast<std::uint64_t>(dir.st_ino))
-        return false;
-    const RunState state = StateOfRun(*owner);
-    if (state != RunState::Ended && state != RunState::Earlier)
-        return false;
-    std::error_code ec;
-    const std::optional<CFileLock> lock = CFileLock::Lock(fd, false, ec);
-    // Held: its run is alive (a process that inherited it, say). Without locks, a run of the same host name
-    // before the last boot may be one of another system of that name.
-    if (!lock && !(IsLockRefused(ec) && state == RunState::Ended))
-        return false;
-    fs::remove_all(folder, ec);
-    if (ec) {
-        MAVO_LOG_WARN("Removing " << folder.string() << " failed: " << ec.message());
-        return false;
-    }
-    MAVO_LOG_INFO("Removed " << folder.string() << ", left by a run of the program that has ended");
-    return true;
+    ::unlinkat(m_folder.Get(), std::string(kRunMarkName).c_str(), 0);
+    m_removed = true;
+    m_lock.reset();
 }

@@ -1,11 +1,13 @@
 // Marks that say which run of the program made a folder. A run that creates a folder for its own use (the
-// hidden folder a new project is built in, a private temporary folder) puts a mark file into it at once,
-// holds the mark locked while it lives, and writes into it who it is (its process and the system it runs on)
-// and which folder it marked (its name and inode). A later run can then tell a folder that a run which has
-// ended left behind from one a running run still uses, and from a folder of the user's that only looks
-// alike: a folder without a mark of ours that names it is never taken for a leftover.
+// hidden folder a new project is built in, a private temporary folder: see owntemp.h) puts a mark file into
+// it at once, holds the mark locked while it lives, and writes into it who it is (its process, the PID
+// namespace that number belongs to, and the machine and boot it runs on) and which folder it marked (its
+// name, device and inode). A later run can then tell a folder that a run which has ended left behind from
+// one a running run still uses, and from a folder of the user's that only looks alike: a folder without a
+// mark of ours that names it is never taken for a leftover.
 #pragma once
 
+#include "foundation/filedescriptor.h"
 #include "foundation/filelock.h"
 
 #include <cstdint>
@@ -18,10 +20,12 @@
 
 // A run of the program: a process of a system between two boots.
 struct RunOwner {
-    std::string Host;        // the system's host name
-    std::string Boot;        // the id of the system's boot
-    long Pid = 0;            // the process
-    std::uint64_t Start = 0; // when the process started, in clock ticks since the boot
+    std::string Host;               // the system's host name, for people to read
+    std::string Machine;            // the machine: "id:" and /etc/machine-id, else "host:" and the host name
+    std::string Boot;               // the id of the system's boot
+    std::uint64_t PidNamespace = 0; // the inode of the PID namespace the pid is of (0: not known)
+    long Pid = 0;                   // the process
+    std::uint64_t Start = 0;        // when the process started, in clock ticks since the boot
 
     bool operator==(const RunOwner&) const = default;
 };
@@ -29,20 +33,33 @@ struct RunOwner {
 // This process.
 RunOwner ThisRun();
 
-// The run as text, one "key=value" line each; and read back (nullopt for a text that names no run).
+// The run as text, one "key=value" line each; and read back (nullopt for a text that names no run). A text
+// written before the machine and the namespace were recorded reads back without them.
 std::string RunOwnerText(const RunOwner& owner);
 std::optional<RunOwner> ParseRunOwner(std::string_view text);
 
 enum class RunState {
-    Alive,   // a process of this system that is still running
-    Ended,   // a process of this system that has ended
-    Earlier, // a process of this host name before its last boot: ended, unless another system has that name
-    Unknown, // a process of another system
+    Alive,   // a process of this machine and PID namespace that is still running
+    Ended,   // a process of this machine and PID namespace that has ended
+    Earlier, // a process of this machine before its last boot: ended, unless another machine has its identity
+    Unknown, // a process of another machine or PID namespace, or of a run that does not say where it ran
 };
 RunState StateOfRun(const RunOwner& owner);
 
 // The name of the mark file in a marked folder.
 inline constexpr std::string_view kRunMarkName = ".mavo2qx-run";
+
+// What a mark file says.
+struct RunMarkText {
+    RunOwner Owner;
+    std::string Folder;       // the folder's name when it was marked
+    std::uint64_t Device = 0; // and its device and inode
+    std::uint64_t Inode = 0;
+};
+
+// Reads a mark file's text; nullopt for a text that is no mark of the program, or one that does not name its
+// folder's device (an older program's: nothing tells a copy of it from the folder it was made in).
+std::optional<RunMarkText> ParseRunMark(std::string_view text);
 
 class CRunMark {
 public:
@@ -59,23 +76,21 @@ public:
 
     // Whether `folder` is the folder this mark was placed in: one that was removed and made again is not.
     bool Marks(const std::filesystem::path& folder) const;
-    // Removes the mark file: the folder is no run's leftover any more (it is about to become the user's).
+    // The marked folder, open (also after it was renamed), and what it is.
+    int Folder() const { return m_folder.Get(); }
+    dev_t Device() const { return m_device; }
+    ino_t Inode() const { return m_inode; }
+    // Removes the mark file, from the marked folder whatever its name is now: the folder is no run's leftover
+    // any more (it has become the user's).
     void Remove();
 
 private:
-    CRunMark(std::filesystem::path file, std::optional<CFileLock> lock, dev_t device, ino_t inode)
-        : m_file(std::move(file)), m_lock(std::move(lock)), m_device(device), m_inode(inode) {}
+    CRunMark(CFileDescriptor folder, std::optional<CFileLock> lock, dev_t device, ino_t inode)
+        : m_folder(std::move(folder)), m_lock(std::move(lock)), m_device(device), m_inode(inode) {}
 
-    std::filesystem::path m_file; // empty once removed
+    CFileDescriptor m_folder;
     std::optional<CFileLock> m_lock;
     dev_t m_device;
     ino_t m_inode;
+    bool m_removed = false;
 };
-
-// Removes `folder` with everything in it when it is a leftover of a run of the program that has ended: a
-// real folder (not a link) of this user, whose mark file (a regular file of this user) names this folder, by
-// name and inode, and a run of this system that is no more: its process has ended and its lock is free (or
-// the file system refuses locks), or it ran before the last boot and its lock is free. Anything else is left
-// as it is, a folder of a run on another system too (a lock there may not reach this one). True when the
-// folder was removed.
-bool RemoveLeftoverFolder(const std::filesystem::path& folder);

@@ -2,7 +2,9 @@
 #include "test_folder.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -64,6 +66,62 @@ TEST_F(DataDirsTest, StateFolderFollowsXdgStateHome) {
     }
     ScopedEnv xdg("XDG_STATE_HOME", "relative/dir"); // not absolute: ignored, as the XDG rules say
     EXPECT_EQ(GetStateDir(), Root() / "home/.local/state/mavo2qx");
+}
+
+// Only a state folder it makes is made private (0700, whatever the umask); one that is there keeps its mode,
+// also behind a link, and a file in its place is no state folder, with the reason.
+TEST_F(DataDirsTest, OnlyAStateFolderItMakesIsMadePrivate) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& state, const fs::path& elsewhere);
+        fs::perms mode;       // of the folder the state folder's path leads to afterwards
+        bool refused = false; // no state folder: the path is not one
+    } const cases[] = {
+        {"missing", [](const fs::path&, const fs::path&) {}, fs::perms::owner_all},
+        {"shared on purpose",
+         [](const fs::path& state, const fs::path&) {
+             fs::create_directories(state);
+             fs::permissions(state, fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all |
+                                        fs::perms::others_read | fs::perms::others_exec);
+         },
+         fs::perms::set_gid | fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+             fs::perms::others_exec},
+        {"a link to a folder",
+         [](const fs::path& state, const fs::path& elsewhere) {
+             fs::create_directories(elsewhere);
+             fs::permissions(elsewhere, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+             fs::create_directories(state.parent_path());
+             fs::create_directory_symlink(elsewhere, state);
+         },
+         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+             fs::perms::others_exec},
+        {"a file",
+         [](const fs::path& state, const fs::path&) {
+             fs::create_directories(state.parent_path());
+             std::ofstream(state) << "not a folder";
+         },
+         fs::perms::none, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = Root() / c.what;
+        fs::create_directories(home);
+        ScopedEnv xdg("XDG_STATE_HOME", home.c_str());
+        c.make(home / "mavo2qx", home / "elsewhere");
+        std::string why;
+        const mode_t umask = ::umask(0277); // a folder made with mode 0700 would get 0500
+        const std::optional<fs::path> made = EnsureStateDir(&why);
+        ::umask(umask);
+        if (c.refused) {
+            EXPECT_FALSE(made);
+            EXPECT_EQ(why, (home / "mavo2qx").string() + ": not a folder");
+            continue;
+        }
+        ASSERT_TRUE(made) << why;
+        EXPECT_EQ(*made, home / "mavo2qx");
+        EXPECT_EQ(fs::status(*made).permissions(), c.mode);
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // What a run that ended (here a child process that stops without cleaning up, as a killed run does) left
-// behind, its marked folders and its temporary files, is told from what a running run uses and from the
-// user's own files and folders that look alike.
+// behind, its marked folders and its temporary files, is told from what a running run uses, from what a run
+// of another machine or PID namespace left, and from the user's own files and folders that look alike; and
+// what is removed is what was checked, even when another folder is renamed into its name meanwhile.
 #include "foundation/fileio.h"
+#include "foundation/owntemp.h"
 #include "foundation/runmark.h"
 #include "foundation/tempdir.h"
 #include "test_folder.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,10 +61,21 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
     RunOwner beforeBoot = ended;
     beforeBoot.Boot = "00000000-0000-0000-0000-000000000000";
     EXPECT_EQ(StateOfRun(beforeBoot), RunState::Earlier);
-    // Nothing here tells about a run of another system.
+    // Nothing here tells about a run of another machine, nor about a process number of another PID namespace
+    // (a container, a sandbox), not even this very process's number; nor about a run that does not say where
+    // it ran, as the program's runs did before they recorded it.
     RunOwner elsewhere = ended;
-    elsewhere.Host += "-other";
-    EXPECT_EQ(StateOfRun(elsewhere), RunState::Unknown);
+    elsewhere.Machine = "id:0123456789abcdef0123456789abcdef";
+    RunOwner sameHostName = ended;
+    sameHostName.Machine = "host:" + self.Host;
+    RunOwner otherNamespace = self;
+    otherNamespace.PidNamespace += 1;
+    const std::optional<RunOwner> unsaid =
+        ParseRunOwner("host=" + self.Host + "\nboot=" + self.Boot + "\npid=" + std::to_string(ended.Pid) +
+                      "\nstart=" + std::to_string(ended.Start) + "\n");
+    ASSERT_TRUE(unsaid);
+    for (const RunOwner& unknown : {elsewhere, sameHostName, otherNamespace, *unsaid})
+        EXPECT_EQ(StateOfRun(unknown), RunState::Unknown) << RunOwnerText(unknown);
 
     EXPECT_FALSE(ParseRunOwner("host=a\nboot=b\npid=x\nstart=1\n"));
     EXPECT_FALSE(ParseRunOwner(""));
@@ -69,13 +83,18 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
 
 class LeftoverTest : public TestFolder {
 protected:
-    // A folder with a mark written by hand, as the run `owner` would have written it.
-    fs::path MarkedBy(const std::string& name, const RunOwner& owner) {
+    void TearDown() override { SetLeftoverRemovalHook(nullptr); }
+
+    // A folder with a mark written by hand, as the run `owner` would have written it for a folder on
+    // device `device` (the folder's own by default) and of the folder's inode.
+    fs::path MarkedBy(const std::string& name, const RunOwner& owner, std::optional<dev_t> device = {}) {
         const fs::path folder = Root() / name;
         fs::create_directory(folder);
-        Put(name + "/" + std::string(kRunMarkName), "mavo2qx run mark\n" + RunOwnerText(owner) +
-                                                        "folder=" + name +
-                                                        "\ninode=" + std::to_string(Inode(folder)) + "\n");
+        struct stat st {};
+        EXPECT_EQ(::lstat(folder.c_str(), &st), 0);
+        Put(name + "/" + std::string(kRunMarkName),
+            "mavo2qx run mark\n" + RunOwnerText(owner) + "folder=" + name + "\ndevice=" +
+                std::to_string(device.value_or(st.st_dev)) + "\ninode=" + std::to_string(st.st_ino) + "\n");
         return folder;
     }
     static ino_t Inode(const fs::path& path) {
@@ -85,65 +104,136 @@ protected:
     }
 };
 
-// Only the folder a run marked, under the name and inode it marked, of this user, whose run has ended, is
-// removed; a folder that merely looks like one is kept with everything in it.
+// Only the folder a run marked, under the name, device and inode it marked, of this user, whose run has
+// ended, is removed; a folder that merely looks like one is kept with everything in it.
 TEST_F(LeftoverTest, OnlyMarkedFoldersOfEndedRunsAreRemoved) {
-    const fs::path killed = Root() / "killed";
+    const fs::path killed = Root() / "killed.mavo2qx-k1ll3d";
     MarkInVanishingRun(killed);
-    Put("killed/screens/1.hsc", "x");
+    Put("killed.mavo2qx-k1ll3d/screens/1.hsc", "x");
 
-    const fs::path running = Root() / "running";
+    const fs::path running = Root() / "running.mavo2qx-runn1n";
     fs::create_directory(running);
     std::error_code ec;
     const std::optional<CRunMark> live = CRunMark::Place(running, ec);
     ASSERT_TRUE(live) << ec.message();
 
-    const fs::path unmarked = Root() / "unmarked";
-    Put("unmarked/keep", "the user's");
+    // Named like the program's folders, without a mark.
+    const fs::path unmarked = Root() / "unmarked.mavo2qx-abc123";
+    Put("unmarked.mavo2qx-abc123/keep", "the user's");
+    // Named like them except for the tag.
+    const fs::path untagged = Root() / "untagged.2024052301";
+    MarkInVanishingRun(untagged);
 
-    // A copy of a leftover: the mark names another folder.
-    const fs::path copy = Root() / "copy";
+    // A copy of a leftover (under a name the program does not use itself): the mark names another folder.
+    const fs::path copy = Root() / "copy.mavo2qx-c0py01";
     MarkInVanishingRun(Root() / "original");
     fs::copy(Root() / "original", copy, fs::copy_options::recursive);
     // A leftover renamed by the user.
-    const fs::path renamed = Root() / "renamed";
-    MarkInVanishingRun(Root() / "before");
-    fs::rename(Root() / "before", renamed);
+    const fs::path renamed = Root() / "renamed.mavo2qx-r3nam3";
+    MarkInVanishingRun(Root() / "before.mavo2qx-b3f0r3");
+    fs::rename(Root() / "before.mavo2qx-b3f0r3", renamed);
     // A mark that is a link to a real one.
-    const fs::path linked = Root() / "linked";
+    const fs::path linked = Root() / "linked.mavo2qx-l1nk3d";
     fs::create_directory(linked);
     fs::create_symlink(Root() / "original" / kRunMarkName, linked / kRunMarkName);
     // A link to a leftover: never followed.
-    const fs::path link = Root() / "link";
+    const fs::path link = Root() / "link.mavo2qx-l1nk00";
     fs::create_directory_symlink(Root() / "original", link);
     // Another user's leftover (where the test may give it to another user).
-    const fs::path foreign = Root() / "foreign";
+    const fs::path foreign = Root() / "foreign.mavo2qx-f0r31g";
     MarkInVanishingRun(foreign);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(foreign.c_str(), 12345, 12345), 0);
     }
 
-    // A run of this host before its last boot has ended; what a run of another system left is that
-    // system's to remove (its lock may not reach this one).
+    // A run of this machine before its last boot has ended; what a run of another machine, or of another PID
+    // namespace left is that run's to remove (its lock may not reach this one). A mark that names this
+    // folder's inode on another device was made for another folder, of which this is a copy (inodes repeat
+    // across file systems); a mark without the device is an older program's, of which nothing tells that.
     RunOwner owner = ThisRun();
+    owner.Pid = InVanishingRun([] { ::_exit(0); });
+    const fs::path ended = MarkedBy("ended.mavo2qx-3nd3d0", owner);
+    const fs::path otherDevice = MarkedBy("other-device.mavo2qx-d3v1c3", owner, 12345);
+    const fs::path oldMark = Root() / "old-mark.mavo2qx-0ldm4k";
+    fs::create_directory(oldMark);
+    Put("old-mark.mavo2qx-0ldm4k/" + std::string(kRunMarkName),
+        "mavo2qx run mark\nhost=" + owner.Host + "\nboot=" + owner.Boot +
+            "\npid=" + std::to_string(owner.Pid) + "\nstart=" + std::to_string(owner.Start) +
+            "\nfolder=old-mark.mavo2qx-0ldm4k\ninode=" + std::to_string(Inode(oldMark)) + "\n");
+    RunOwner otherNamespace = owner;
+    otherNamespace.PidNamespace += 1;
+    const fs::path namespaced = MarkedBy("namespaced.mavo2qx-n4m3sp", otherNamespace);
     owner.Boot = "00000000-0000-0000-0000-000000000000";
-    const fs::path beforeBoot = MarkedBy("before-boot", owner);
-    owner.Host += "-other";
-    const fs::path elsewhere = MarkedBy("elsewhere", owner);
+    const fs::path beforeBoot = MarkedBy("before-boot.mavo2qx-b00t00", owner);
+    owner.Machine = "id:0123456789abcdef0123456789abcdef";
+    const fs::path elsewhere = MarkedBy("elsewhere.mavo2qx-3lsewh", owner);
 
-    for (const fs::path& removed : {killed, beforeBoot}) {
-        EXPECT_TRUE(RemoveLeftoverFolder(removed)) << removed;
+    RemoveOwnLeftovers(Root());
+    for (const fs::path& removed : {killed, ended, beforeBoot})
         EXPECT_FALSE(fs::exists(removed)) << removed;
-    }
-    std::vector<fs::path> keptFolders{running, unmarked, copy, renamed, linked, link, elsewhere};
+    std::vector<fs::path> keptFolders{running, unmarked,    untagged, copy,       renamed,  linked,
+                                      link,    otherDevice, oldMark,  namespaced, elsewhere};
     if (::geteuid() == 0)
         keptFolders.push_back(foreign);
-    for (const fs::path& kept : keptFolders) {
-        EXPECT_FALSE(RemoveLeftoverFolder(kept)) << kept;
-        EXPECT_TRUE(fs::exists(kept)) << kept;
-    }
+    for (const fs::path& kept : keptFolders)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;
     EXPECT_EQ(Read(unmarked / "keep"), "the user's");
     EXPECT_TRUE(fs::exists(Root() / "original" / kRunMarkName));
+}
+
+// A user's folder renamed into a leftover's name (RENAME_EXCHANGE, as a sync tool may) after the leftover
+// was checked and before it is removed is never removed, nor anything in it: it stands under the name it
+// was swapped into, as it was. So for a user's file swapped with a killed write's temporary file.
+TEST_F(LeftoverTest, EntrySwappedInDuringTheRemovalIsKept) {
+    const fs::path leftover = Root() / ".Line1_QX_converting.mavo2qx-sw4p00";
+    MarkInVanishingRun(leftover);
+    Put(".Line1_QX_converting.mavo2qx-sw4p00/screens/1.hsc", "the killed run's");
+    const fs::path project = Put("Line1/screens/1.hsc", "the user's").parent_path().parent_path();
+
+    const fs::path state = Root() / "state";
+    fs::create_directory(state);
+    InVanishingRun([&state] {
+        CAtomicFileWriter history(state / "ConverHistory.xml");
+        ::_exit(history.Write("<historyTable>") ? 1 : 0);
+    });
+    fs::path temp;
+    for (const fs::directory_entry& entry : fs::directory_iterator(state))
+        temp = entry.path();
+    ASSERT_TRUE(IsOwnTempName(temp.filename().string())) << temp;
+    const fs::path notes = Put("state/notes.txt", "the user's notes");
+
+    struct Case {
+        fs::path folder;
+        fs::path taken;  // the leftover
+        fs::path swapIn; // what is swapped into its name
+    } const cases[] = {{Root(), leftover, project}, {state, temp, notes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taken.filename().string());
+        int calls = 0;
+        SetLeftoverRemovalHook([&](const fs::path& entry) {
+            EXPECT_EQ(entry, c.taken);
+            if (++calls == 1) {
+                ASSERT_EQ(::renameat2(AT_FDCWD, c.swapIn.c_str(), AT_FDCWD, c.taken.c_str(), RENAME_EXCHANGE),
+                          0);
+            }
+        });
+        RemoveOwnLeftovers(c.folder);
+        EXPECT_EQ(calls, 1);
+        // What was swapped in stands under the leftover's name, and the leftover under the other name.
+        if (fs::is_directory(c.taken)) {
+            EXPECT_EQ(Read(c.taken / "screens/1.hsc"), "the user's");
+            EXPECT_EQ(Read(c.swapIn / "screens/1.hsc"), "the killed run's");
+        } else {
+            EXPECT_EQ(Read(c.taken), "the user's notes");
+            EXPECT_EQ(Read(c.swapIn), "<historyTable>");
+        }
+    }
+    // Without a swap, the leftover is removed and only that.
+    SetLeftoverRemovalHook(nullptr);
+    ASSERT_EQ(::renameat2(AT_FDCWD, project.c_str(), AT_FDCWD, leftover.c_str(), RENAME_EXCHANGE), 0);
+    RemoveOwnLeftovers(Root());
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(Read(project / "screens/1.hsc"), "the user's");
 }
 
 // A killed run's private temporary folders are removed by a later run; a running run's and a stranger's
@@ -162,10 +252,11 @@ TEST_F(LeftoverTest, TemporaryFoldersOfEndedRunsAreRemoved) {
     std::error_code ec;
     const std::optional<CTempDir> running = CTempDir::Create("mavo2qx-font", ec);
     ASSERT_TRUE(running) << ec.message();
-    const fs::path stranger = Root() / "mavo2qx-font.AbC123";
-    Put("mavo2qx-font.AbC123/FontTemp.hft", "someone's");
+    const fs::path stranger = Root() / "mavo2qx-font.mavo2qx-abc123";
+    Put("mavo2qx-font.mavo2qx-abc123/FontTemp.hft", "someone's");
 
     ASSERT_TRUE(fs::is_directory(killed)) << killed;
+    EXPECT_EQ(killed.filename().string().rfind("mavo2qx-font.mavo2qx-", 0), 0U) << killed;
     RemoveStaleTempDirs();
     if (previous != nullptr)
         setenv("TMPDIR", saved.c_str(), 1);
@@ -177,7 +268,7 @@ TEST_F(LeftoverTest, TemporaryFoldersOfEndedRunsAreRemoved) {
 }
 
 // The temporary file of a write that a killed run left is removed; that of a write going on, and the user's
-// files beside them, stay, and the write going on still completes.
+// files beside them (whatever their names look like), stay, and the write going on still completes.
 TEST_F(LeftoverTest, TemporaryFilesOfEndedWritersAreRemoved) {
     const fs::path state = Root() / "state";
     fs::create_directory(state);
@@ -189,18 +280,38 @@ TEST_F(LeftoverTest, TemporaryFilesOfEndedWritersAreRemoved) {
     for (const fs::directory_entry& entry : fs::directory_iterator(state))
         killed.push_back(entry.path());
     ASSERT_EQ(killed.size(), 1U);
+    EXPECT_EQ(killed[0].filename().string().rfind(".ConverHistory.xml.mavo2qx-", 0), 0U) << killed[0];
     CAtomicFileWriter report(state / "Report.xml");
     ASSERT_FALSE(report.Write("<Report/>"));
-    const fs::path backup = Put("state/.ConverHistory.xml.backup", "the user's");
-    const fs::path alike = Root() / "elsewhere";
-    Put("elsewhere", "linked");
-    fs::create_symlink(alike, state / ".Report.xml.abcdefghij");
+    std::vector<fs::path> users;
+    for (const char* name : {".ConverHistory.xml.backup", ".mynotes.2024052301", ".Report.xml.abcdefghij",
+                             ".mavo2qx-abc123", "Report.xml.mavo2qx-"})
+        users.push_back(Put(fs::path("state") / name, "the user's"));
+    const fs::path alike = Put("elsewhere", "linked");
+    fs::create_symlink(alike, state / ".Report.xml.mavo2qx-l1nk3d");
+    // A temporary file of a killed write that the user gave a second name: it is the user's file now.
+    const fs::path second = Root() / "second-name";
+    InVanishingRun([&state, &second] {
+        CAtomicFileWriter page(state / "data.js");
+        if (page.Write("var counts"))
+            ::_exit(1);
+        for (const fs::directory_entry& entry : fs::directory_iterator(state))
+            if (entry.path().filename().string().rfind(".data.js.", 0) == 0)
+                fs::create_hard_link(entry.path(), second);
+        ::_exit(0);
+    });
 
-    RemoveStaleTempFiles(state);
+    RemoveOwnLeftovers(state);
     EXPECT_FALSE(fs::exists(killed[0]));
-    EXPECT_EQ(Read(backup), "the user's");
-    EXPECT_TRUE(fs::is_symlink(state / ".Report.xml.abcdefghij"));
+    for (const fs::path& user : users)
+        EXPECT_EQ(Read(user), "the user's") << user;
+    EXPECT_TRUE(fs::is_symlink(state / ".Report.xml.mavo2qx-l1nk3d"));
     EXPECT_EQ(Read(alike), "linked");
+    std::vector<std::string> linked;
+    for (const fs::directory_entry& entry : fs::directory_iterator(state))
+        if (entry.path().filename().string().rfind(".data.js.mavo2qx-", 0) == 0)
+            linked.push_back(Read(entry.path()));
+    EXPECT_EQ(linked, std::vector<std::string>{"var counts"});
     ASSERT_FALSE(report.Commit());
     EXPECT_EQ(Read(state / "Report.xml"), "<Report/>");
 }

@@ -7,6 +7,7 @@
 #include "foundation/fileutil.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/owntemp.h"
 #include "foundation/pathjoin.h"
 #include "foundation/runmark.h"
 #include "foundation/strconv.h"
@@ -290,8 +291,8 @@ void RemoveStaleStateFiles() {
     const fs::path state = GetStateDir();
     if (state.empty())
         return;
-    RemoveStaleTempFiles(state);
-    RemoveStaleTempFiles(state / "Temp");
+    RemoveOwnLeftovers(state);
+    RemoveOwnLeftovers(state / "Temp");
 }
 
 fs::path TempReportPath() {

@@ -1,13 +1,14 @@
 // The folder of a new project is built under a hidden name beside the place where it will stand, and takes
 // its final name, <project>_QX_<n>, in one rename when the project is complete. A folder of that name is
 // therefore always a finished project: a conversion that fails removes its hidden folder, and one that is
-// killed leaves it behind hidden, where the next conversion into the same folder removes it. What tells
-// such a leftover is the mark (see runmark.h) the conversion puts into its folder right after creating it:
-// a folder named like one but without a mark naming it and a run that has ended (a user's own
+// killed leaves it behind hidden, where the next conversion into the same folder removes it. The hidden
+// folder is one of the program's own (see owntemp.h): what tells such a leftover is the mark the conversion
+// puts into it right after creating it and keeps there until the folder has its final name. A folder named
+// like one but without a mark naming it and a run that has ended (a user's own
 // ".Line1_QX_converting-backup", a copy of a leftover) is never removed.
 #pragma once
 
-#include "foundation/runmark.h"
+#include "foundation/owntemp.h"
 
 #include <filesystem>
 #include <functional>
@@ -17,23 +18,23 @@
 
 class CNewProjectFolder {
 public:
-    // Creates the hidden folder ".<base>converting-<random>" in `parent`, where the final name will be
-    // <base><n>, and marks it as this run's while the object lives. The leftovers of conversions into the
+    // Creates the hidden folder ".<base>converting.mavo2qx-<random>" in `parent`, where the final name will
+    // be <base><n>, and marks it as this run's while the object lives. The leftovers of conversions into the
     // parent that were killed are removed first. nullopt, with the reason in `ec`, when the folder cannot be
     // created or marked.
     static std::optional<CNewProjectFolder> Create(const std::filesystem::path& parent, std::string base,
                                                    std::error_code& ec);
 
-    CNewProjectFolder(CNewProjectFolder&& other) noexcept;
-    CNewProjectFolder& operator=(CNewProjectFolder&& other) noexcept;
+    CNewProjectFolder(CNewProjectFolder&&) noexcept = default;
+    CNewProjectFolder& operator=(CNewProjectFolder&&) noexcept = default;
     CNewProjectFolder(const CNewProjectFolder&) = delete;
     CNewProjectFolder& operator=(const CNewProjectFolder&) = delete;
     // Removes the hidden folder with everything in it unless Finish put it in place (or it is no longer the
     // folder this run made).
-    ~CNewProjectFolder();
+    ~CNewProjectFolder() = default;
 
     // Where the project is built.
-    const std::filesystem::path& WorkDir() const { return m_work; }
+    const std::filesystem::path& WorkDir() const { return m_work.Path(); }
 
     // The first <base><n>, n from 1, that nothing in the parent has: a folder, a file and a link (a dangling
     // one too) all take their name.
@@ -43,33 +44,23 @@ public:
     // failure stops the finishing.
     using Completion = std::function<std::error_code(const std::filesystem::path& finalDir)>;
 
-    // Puts the folder in place under the first free name: `complete` makes the files that name it, then the
-    // mark is removed and one rename that never replaces anything follows. A name taken meanwhile (another
-    // conversion finishing at the same moment) is passed over, and `complete` runs again for the next one.
+    // Puts the folder in place under the first free name: `complete` makes the files that name it, then one
+    // rename that never replaces anything follows, and only then is the mark removed, from the folder under
+    // its final name. A name taken meanwhile (another conversion finishing at the same moment) is passed
+    // over, and `complete` runs again for the next one.
     // On success `finalDir` is the project's folder. A hidden folder that is no longer the one this run made
     // (removed, and made again by a write into it) is never put in place: no_such_file_or_directory.
     [[nodiscard]] std::error_code Finish(const Completion& complete, std::filesystem::path& finalDir);
 
 private:
-    void RemoveWork() noexcept;
-
-    CNewProjectFolder(std::filesystem::path parent, std::string base, std::filesystem::path work,
-                      CRunMark mark)
-        : m_parent(std::move(parent)), m_base(std::move(base)), m_work(std::move(work)),
-          m_mark(std::move(mark)) {}
+    CNewProjectFolder(std::filesystem::path parent, std::string base, COwnFolder work)
+        : m_parent(std::move(parent)), m_base(std::move(base)), m_work(std::move(work)) {}
 
     std::filesystem::path m_parent;
     std::string m_base;
-    std::filesystem::path m_work; // empty once the folder is in place (or moved from)
-    std::optional<CRunMark> m_mark;
+    COwnFolder m_work; // its path is empty once the folder is in place (or moved from)
 };
 
-// The hidden name of a folder being built for <base><n>, without its random ending.
-std::string NewProjectWorkPrefix(const std::string& base);
-
-// Removes from `parent` the hidden folders that conversions killed before they finished left there: folders
-// named as CNewProjectFolder names them whose mark says so (see RemoveLeftoverFolder).
-void RemoveNewProjectLeftovers(const std::filesystem::path& parent);
-
-// How many bytes of a folder name the ending of a hidden folder being built takes beyond its base.
-inline constexpr std::size_t kNewProjectWorkOverhead = 18; // "." "converting-" and 6 random characters
+// How many bytes of a folder name the hidden folder being built takes beyond its base: "." before it,
+// "converting" and the ending of the program's temporary names after it.
+inline constexpr std::size_t kNewProjectWorkOverhead = 1 + 10 + kOwnTempOverhead;

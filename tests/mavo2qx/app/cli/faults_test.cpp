@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <pugixml.hpp>
 #include <regex>
 #include <set>
@@ -321,7 +322,7 @@ TEST_F(FaultsTest, FileSizeLimitFailsTheWriteNotTheRun) {
 // kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the
 // history has no record of it. What it left (its hidden folder, its private temporary folder) and the
 // temporary files of killed writes in the state folder are removed by the next conversion into the folder;
-// the user's own files there stay.
+// the user's own files there stay, however much their names look like temporary ones.
 TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     const fs::path sample =
         temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
@@ -352,9 +353,9 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
         bool folder = false;
         bool font = false;
         for (const std::string& name : Names(parent))
-            folder |= name.rfind(".FillingLine_QX_converting-", 0) == 0;
+            folder |= name.rfind(".FillingLine_QX_converting.mavo2qx-", 0) == 0;
         for (const std::string& name : Names(tmp))
-            font |= name.rfind("mavo2qx-font.", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
+            font |= name.rfind("mavo2qx-font.mavo2qx-", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
         begun = folder && font;
         if (!begun)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -369,15 +370,21 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     std::vector<std::string> names = Names(parent);
     EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
     ASSERT_EQ(names.size(), 1U);
-    EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting-", 0), 0U);
+    EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting.mavo2qx-", 0), 0U);
     pugi::xml_document doc;
     EXPECT_TRUE(Records(doc).empty());
-    // Temporary files of writes that were killed (a killed writer's file is unlocked), beside the user's.
+    // Temporary files of writes that were killed (a killed writer's file is unlocked), beside the user's,
+    // some of which are named much like them.
     const fs::path stateDir = state / "mavo2qx";
     fs::create_directories(stateDir / "Temp");
+    const std::vector<fs::path> users = {
+        stateDir / ".ConverHistory.xml.k1ll3dabcd", stateDir / ".mynotes.2024052301",
+        stateDir / "Temp" / ".Report.xml.0123456789", stateDir / "Temp" / "notes.txt",
+        stateDir / ".ConverHistory.xml.backup"};
+    for (const fs::path& file : users)
+        std::ofstream(file) << "the user's";
     for (const fs::path& file :
-         {stateDir / ".ConverHistory.xml.k1ll3dabcd", stateDir / "Temp" / ".Report.xml.0123456789",
-          stateDir / "Temp" / "notes.txt", stateDir / ".ConverHistory.xml.backup"})
+         {stateDir / ".ConverHistory.xml.mavo2qx-k1ll3d", stateDir / "Temp" / ".Report.xml.mavo2qx-0a1b2c"})
         std::ofstream(file) << "partial";
 
     const fs::path err = temp.Path() / "stderr.txt";
@@ -388,12 +395,30 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
     EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
-    EXPECT_EQ(Names(stateDir / "Temp"), (std::vector<std::string>{"Report.xml", "notes.txt"}));
-    EXPECT_FALSE(fs::exists(stateDir / ".ConverHistory.xml.k1ll3dabcd"));
-    EXPECT_EQ(convtest::ReadText(stateDir / ".ConverHistory.xml.backup"), "partial");
+    EXPECT_EQ(Names(stateDir / "Temp"),
+              (std::vector<std::string>{".Report.xml.0123456789", "Report.xml", "notes.txt"}));
+    EXPECT_FALSE(fs::exists(stateDir / ".ConverHistory.xml.mavo2qx-k1ll3d"));
+    for (const fs::path& file : users)
+        EXPECT_EQ(convtest::ReadText(file), "the user's") << file;
     const std::vector<pugi::xml_node> records = Records(doc);
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / "FillingLine_QX_1");
+}
+
+// Folders of the user's named like the hidden folder of a conversion: without the tag of the program's
+// temporary names, and with it but without a mark.
+constexpr const char* kUsersLeftoverLookalikes[] = {
+    ".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3", ".Line1_QX_converting.mavo2qx-a1b2c3"};
+
+// A run of this machine that has ended.
+RunOwner EndedRun() {
+    RunOwner run = ThisRun();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    run.Pid = pid;
+    return run;
 }
 
 // The log of a run whose locks were refused says that it went on without them.
@@ -412,7 +437,7 @@ TEST_F(FaultsTest, HostileStateAndNames) {
     for (int i = 0; i < 84; ++i)
         chinese += "工";
     std::string cut;
-    for (int i = 0; i < 77; ++i)
+    for (int i = 0; i < 75; ++i)
         cut += "工";
     // The file system refuses every lock: flock fails as it does on NFS without its lock daemon, or with a
     // folder opened only for reading. (The leak checker of a sanitizer build cannot work under strace.)
@@ -511,7 +536,7 @@ TEST_F(FaultsTest, HostileStateAndNames) {
         // for what a killed conversion left.
         {"the user's folders named like leftovers",
          [](FaultsTest& t, fs::path&) {
-             for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3"}) {
+             for (const char* name : kUsersLeftoverLookalikes) {
                  fs::create_directories(t.parent / name / "screens");
                  std::ofstream(t.parent / name / "screens" / "1.hsc") << "the user's";
                  fs::last_write_time(t.parent / name,
@@ -520,8 +545,27 @@ TEST_F(FaultsTest, HostileStateAndNames) {
          },
          "Line1_QX_1", fs::file_type::not_found, "",
          [](FaultsTest& t, const CliRun&) {
-             for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3"})
+             for (const char* name : kUsersLeftoverLookalikes)
                  EXPECT_EQ(convtest::ReadText(t.parent / name / "screens" / "1.hsc"), "the user's") << name;
+         }},
+        // A leftover copied to another file system, where it has the same inode: its mark names the folder
+        // on the device it was made on, and the copy is the user's, with what the user put into it.
+        {"a copy of a leftover with its inode on another device",
+         [](FaultsTest& t, fs::path&) {
+             const fs::path copy = t.parent / ".Line1_QX_converting.mavo2qx-c0py01";
+             fs::create_directory(copy);
+             std::ofstream(copy / "my-notes.txt") << "the user's";
+             struct stat st {};
+             ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+             std::ofstream(copy / kRunMarkName) << "mavo2qx run mark\n" + RunOwnerText(EndedRun()) +
+                                                       "folder=" + copy.filename().string() +
+                                                       "\ndevice=" + std::to_string(st.st_dev + 1) +
+                                                       "\ninode=" + std::to_string(st.st_ino) + "\n";
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_EQ(convtest::ReadText(t.parent / ".Line1_QX_converting.mavo2qx-c0py01" / "my-notes.txt"),
+                       "the user's");
          }},
         {"a file system that refuses locks (EBADF)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
          fs::file_type::not_found, refusing("EBADF"), ExpectLocksRefused},
@@ -557,6 +601,68 @@ TEST_F(FaultsTest, HostileStateAndNames) {
         if (c.check != nullptr)
             c.check(*this, run);
     }
+}
+
+// A conversion killed after it completed its project and before the project took its name (strace fails the
+// rename and sends SIGKILL at that moment) leaves only its hidden folder, complete and still marked as its
+// run's, which the next conversion into the folder removes.
+TEST_F(FaultsTest, KilledBetweenCompletingAndNamingIsRemovedByALaterRun) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun killed = Shell(
+        "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 strace -f -qq -o "
+        "/dev/null -e inject=renameat2:error=EINTR:signal=KILL " +
+            Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+        err);
+    EXPECT_NE(killed.status, 0);
+    const std::vector<std::string> names = Names(parent);
+    ASSERT_EQ(names.size(), 1U) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[0].rfind(".Line1_QX_converting.mavo2qx-", 0), 0U) << names[0];
+    // Completed: the report page that names the project's final folder is written.
+    ASSERT_NE(convtest::ReadText(parent / names[0] / "ReportFile" / "data.js").find("Line1_QX_1"),
+              std::string::npos);
+
+    const CliRun again = Cli(Args(source, parent));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+}
+
+// The entries below `folder` (a folder as "/"), each with what a file holds.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        entries[entry.path().lexically_relative(folder).string()] =
+            entry.is_directory() ? "/" : convtest::ReadText(entry.path());
+    return entries;
+}
+
+// Without a state folder ($XDG_STATE_HOME/mavo2qx is a file) no log file is written anywhere, also with the
+// program's own log configuration, which names its files after the state folder: run from inside the source
+// project, a conversion leaves the source folder as it was, and says so in one line on stderr.
+TEST_F(FaultsTest, NoStateFolderWritesNothingElsewhere) {
+    fs::copy_file(fs::path(MAVO_SOURCE_DIR) / "data" / "log4cplus.cfg", data / "log4cplus.cfg");
+    fs::create_directories(state);
+    std::ofstream(state / "mavo2qx") << "not a folder";
+    const fs::path folder = source.parent_path();
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun run =
+        Shell("cd " + Quote(folder.string()) + " && timeout 60 " + Quote(MAVO2QX_CLI) + " convert " +
+                  Quote(source.filename().string()) + " --out-dir " + Quote(parent.string()) +
+                  " --data-dir " + Quote(data.string()) + " --lang en 2>" + Quote(err.string()),
+              err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Beside the progress, which goes to stderr as it always does, that one line.
+    std::vector<std::string> said;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("progress ", 0) != 0)
+            said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"mavo2qx-cli: no state folder (" + (state / "mavo2qx").string() +
+                                             ": not a folder); running without a log file and without the "
+                                             "history of conversions"});
+    EXPECT_EQ(Snapshot(folder), before);
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+    EXPECT_EQ(convtest::ReadText(state / "mavo2qx"), "not a folder");
 }
 
 // Four conversions at a time, three rounds, all into the same folder: twelve projects, twelve history

@@ -4,6 +4,12 @@
 #include "app/core/addrupdate.h"
 #include "app/core/report.h"
 #include "e2e_support.h"
+#include "foundation/fileio.h"
+
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +76,51 @@ TEST(SampleAddrUpdate, ARegisterInNoFileIsNotMarked) {
         marks.push_back(std::string(reg.text().get()) + "=" + reg.attribute("dstAddr").value() + "/" +
                         reg.attribute("modify").value());
     EXPECT_EQ(marks, (std::vector<std::string>{"HSW12=LW1/1", "HSW13=/", "HSW14=/"}));
+}
+
+// What killed writes into the project left (files of the program's temporary form that no writer holds) is
+// removed by the update, and nothing of the user's beside it, however much its name looks like one.
+TEST(SampleAddrUpdate, OnlyLeftoversOfKilledWritesAreRemoved) {
+    convtest::TempFolder temp;
+    const fs::path project = temp.Path() / "P_QX_1";
+    fs::create_directories(project / "screens");
+    fs::create_directories(project / "ReportFile");
+    std::ofstream(project / "HMIProject.qx")
+        << R"(<project><ScreenSet><ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/></ScreenSet></project>)";
+    std::ofstream(project / "screens" / "1.hsc") << R"(<ScrInfo><P A="HSW12"/></ScrInfo>)";
+    const std::vector<fs::path> users = {
+        project / "screens" / ".notes.2024061512", project / ".HMIProject.qx.backup0001",
+        project / "ReportFile" / ".mine.abcdefghij", project / "screens" / ".1.hsc.mavo2qx-"};
+    for (const fs::path& file : users)
+        std::ofstream(file) << "the user's";
+    // Writes killed half-way, in a child that ends without cleaning up.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        CAtomicFileWriter screen(project / "screens" / "1.hsc");
+        CAtomicFileWriter page(project / "ReportFile" / "data.js");
+        ::_exit(screen.Write("<ScrInfo>") || page.Write("var") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto count = [](const fs::path& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    ASSERT_EQ(count(project / "screens"), 4);
+    ASSERT_EQ(count(project / "ReportFile"), 2);
+
+    CReportDocument report;
+    const fs::path reportFile = temp.Path() / "Report.xml";
+    std::ofstream(reportFile) << "<Report><Register><Reg>HSW12</Reg></Register></Report>";
+    ASSERT_TRUE(report.Load(reportFile));
+    CConverPrj converter{fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"};
+    const AddrUpdateResult result = ApplyAddrEdits(converter, project, {{"HSW12", {0, "LW1"}}}, report);
+    EXPECT_EQ(result.replaceResult, 0);
+    EXPECT_EQ(convtest::ReadText(project / "screens" / "1.hsc"), R"(<ScrInfo><P A="LW1"/></ScrInfo>)");
+    for (const fs::path& file : users)
+        EXPECT_EQ(convtest::ReadText(file), "the user's") << file;
+    EXPECT_EQ(count(project / "screens"), 3);
+    EXPECT_EQ(count(project / "ReportFile"), 1);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(NewProjectFolderTest, SquattedNamesArePassedOver) {
     EXPECT_EQ(folder.FirstFreeName(), parent / "Line1_QX_5");
     const fs::path work = folder.WorkDir();
     EXPECT_EQ(work.parent_path(), parent);
-    EXPECT_EQ(work.filename().string().rfind(".Line1_QX_converting-", 0), 0U) << work;
+    EXPECT_EQ(work.filename().string().rfind(".Line1_QX_converting.mavo2qx-", 0), 0U) << work;
 
     std::vector<fs::path> named;
     fs::path finalDir;
@@ -155,17 +155,18 @@ TEST_F(NewProjectFolderTest, OnlyLeftoversOfKilledConversionsAreRemoved) {
     ASSERT_TRUE(fs::is_directory(otherProject)) << otherProject;
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     std::vector<fs::path> users;
-    for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3"}) {
+    for (const char* name : {".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3",
+                             ".Line1_QX_converting.mavo2qx-a1b2c3"}) {
         users.push_back(parent / name);
         fs::create_directories(users.back() / "screens");
         std::ofstream(users.back() / "screens" / "1.hsc") << "the user's";
         fs::last_write_time(users.back(), old);
     }
     // A copy of a leftover is the user's too.
-    const fs::path copy = parent / ".Line1_QX_converting-copy01";
+    const fs::path copy = parent / ".Line1_QX_converting.mavo2qx-c0py01";
     fs::copy(otherProject, copy, fs::copy_options::recursive);
     fs::last_write_time(copy, old);
-    const fs::path link = parent / ".Line1_QX_converting-jkl012";
+    const fs::path link = parent / ".Line1_QX_converting.mavo2qx-jkl012";
     fs::create_directory(temp.Path() / "target");
     std::ofstream(temp.Path() / "target" / "keep") << "kept";
     fs::create_directory_symlink(temp.Path() / "target", link);
@@ -179,6 +180,42 @@ TEST_F(NewProjectFolderTest, OnlyLeftoversOfKilledConversionsAreRemoved) {
     EXPECT_TRUE(fs::is_directory(copy));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(convtest::ReadText(temp.Path() / "target" / "keep"), "kept");
+}
+
+// A conversion killed after it completed its folder and before the folder took its name leaves a folder that
+// the next conversion removes, also when a name taken meanwhile made it complete the folder a second time.
+TEST_F(NewProjectFolderTest, KilledBetweenCompletingAndNamingIsALeftover) {
+    const fs::path note = temp.Path() / "work.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::error_code ec;
+        std::optional<CNewProjectFolder> folder = CNewProjectFolder::Create(parent, "Line1_QX_", ec);
+        if (!folder)
+            ::_exit(1);
+        std::ofstream(note) << folder->WorkDir().string();
+        int completions = 0;
+        fs::path finalDir;
+        (void)folder->Finish(
+            [&](const fs::path& dir) {
+                std::ofstream(folder->WorkDir() / "name.txt") << dir.string();
+                if (++completions == 1)
+                    fs::create_directory(dir); // another conversion takes the name
+                else
+                    ::_exit(0); // killed before the rename
+                return std::error_code();
+            },
+            finalDir);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const fs::path killed = convtest::ReadText(note);
+    ASSERT_EQ(convtest::ReadText(killed / "name.txt"), (parent / "Line1_QX_2").string());
+
+    CNewProjectFolder next = Create();
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_EQ(Names(parent), (std::vector<std::string>{next.WorkDir().filename().string(), "Line1_QX_1"}));
 }
 
 // A hidden folder that was removed while its conversion ran, and made again by a write into it, is not the
@@ -200,16 +237,18 @@ TEST_F(NewProjectFolderTest, FolderMadeAgainIsNeverPutInPlace) {
 }
 
 // A name of 84 Chinese characters (252 bytes) leaves no room for "_QX_1" within 255 bytes: the project
-// name is cut at a whole character so that the hidden name, 18 bytes longer than "<project>_QX_", fits too:
-// 255 - 18 - 4 = 233 bytes, 77 characters.
+// name is cut at a whole character so that the hidden name, 26 bytes longer than "<project>_QX_" ("." before
+// it, "converting.mavo2qx-" and 6 random characters after it), fits too: 255 - 26 - 4 = 225 bytes, 75
+// characters.
 TEST(NewProjectBaseNameTest, LongNamesAreCutAtWholeCharacters) {
     convtest::TempFolder temp;
     std::string chinese;
     for (int i = 0; i < 84; ++i)
         chinese += "工";
     std::string cut;
-    for (int i = 0; i < 77; ++i)
+    for (int i = 0; i < 75; ++i)
         cut += "工";
+    const std::string cutShorter = cut.substr(3);
     std::string ascii(250, 'a');
     struct Case {
         std::string project;
@@ -218,8 +257,8 @@ TEST(NewProjectBaseNameTest, LongNamesAreCutAtWholeCharacters) {
     } const cases[] = {
         {"Line1", 0, "Line1_QX_"},
         {chinese, 0, cut + "_QX_"},
-        {chinese, 1, cut + "_TU40_"}, // 255 - 18 - 6 = 231 bytes: 77 characters again
-        {ascii, 0, std::string(233, 'a') + "_QX_"},
+        {chinese, 1, cutShorter + "_TU40_"}, // 255 - 26 - 6 = 223 bytes: 74 characters
+        {ascii, 0, std::string(225, 'a') + "_QX_"},
         // A folder named in CP936 bytes (灌装, written by hand) gives a name in UTF-8.
         {"\xB9\xE0\xD7\xB0", 0, "灌装_QX_"},
     };
