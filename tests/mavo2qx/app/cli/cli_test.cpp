@@ -122,7 +122,8 @@ TEST(CliHelpTest, AgreesWithTheReadme) {
 }
 
 // A refusal is one line that names what it is about; log lines stay in the log file, and log4cplus has
-// nothing to say on the console, not even without a state folder for the log.
+// nothing to say on the console, not even without a state folder for the log: the program's own line that
+// there is none comes first, and nothing else.
 TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
     const fs::path noTemplates = temp.Path() / "data-without-templates";
     fs::copy(data, noTemplates, fs::copy_options::recursive);
@@ -182,12 +183,17 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
     for (const char* state : {"state", "/proc/no-state-here"}) {
         const std::string stateHome = *state == '/' ? std::string(state) : (temp.Path() / state).string();
         setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+        const std::string noState = *state == '/'
+                                        ? "mavo2qx-cli: no state folder (/proc/no-state-here/mavo2qx: No "
+                                          "such file or directory); running without a log file and "
+                                          "without the history of conversions\n"
+                                        : "";
         for (const Case& c : cases) {
             SCOPED_TRACE(stateHome + ": " + c.args);
             const CliRun run = Cli(c.args);
             EXPECT_EQ(run.status, 1);
             EXPECT_TRUE(run.out.empty());
-            EXPECT_EQ(run.err, c.line);
+            EXPECT_EQ(run.err, noState + c.line);
         }
     }
     EXPECT_TRUE(fs::is_empty(parent));
