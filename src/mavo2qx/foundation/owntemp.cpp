@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -290,7 +290,8 @@ std::optional<COwnFolder> COwnFolder::Create(const fs::path& parent, std::string
     std::optional<CRunMark> mark = CRunMark::Place(folder, markEc);
     if (!mark && markRequired) {
         ec = markEc;
-        COwnFolder unmarked(std::move(folder), std::nullopt, st.st_dev, st.st_ino);
+        // Removed again as it goes out of scope.
+        const COwnFolder unmarked(std::move(folder), std::nullopt, st.st_dev, st.st_ino);
         return std::nullopt;
     }
     if (!mark)
