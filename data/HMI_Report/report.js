@@ -48,10 +48,10 @@
   var INDENT = 22;            // px a level
   var ROW_PADDING = 12;       // px before the caret of a first-level row
   var EXTRA_ROWS = 8;         // drawn above and below the window, so a short scroll shows no gap
-  var SEARCH_PAUSE_MS = 120;  // the search runs once typing pauses this long
-  // Browsers cap the height of an element (Chromium at about 33 million px, Firefox at about 17 million).
+  var SEARCH_PAUSE_MS = 100;  // the search runs once typing pauses this long
+  // Browsers cap the height of an element (Chromium at about 33 million px, Firefox at about 17.8 million).
   // A longer list is given this height, and the scroll position is stretched over the whole list.
-  var MAX_LIST_HEIGHT = 8000000;
+  var MAX_LIST_HEIGHT = 15000000;
 
   // The page speaks the report's language (lang.js, written with data.js); a report that names none is
   // shown in the browser's.
@@ -319,27 +319,30 @@
     paint();
   }
 
-  // Scrolls the page so that `row` shows whole below the toolbar.
-  function scrollToRow(row) {
-    var at = geometry();
-    var delta = 0;
-    if (at.ratio === 1) {
-      var y = at.listTop + row * ROW_HEIGHT;
-      if (y < at.bandTop) {
-        delta = y - at.bandTop;
-      } else if (y + ROW_HEIGHT > window.innerHeight) {
-        delta = y + ROW_HEIGHT - window.innerHeight;
-      }
-    } else {
-      var top = at.top;
-      if (row * ROW_HEIGHT < top) {
-        top = row * ROW_HEIGHT;
-      } else if ((row + 1) * ROW_HEIGHT > top + at.viewHeight) {
-        top = (row + 1) * ROW_HEIGHT - at.viewHeight;
-      }
-      delta = top / at.ratio - at.scrolled;
+  // How far the page must scroll for `row` to show whole below the toolbar; 0 when it does.
+  function scrollNeeded(row, at) {
+    var y = at.listTop + row * ROW_HEIGHT + at.offset;
+    if (y >= at.bandTop && y + ROW_HEIGHT <= window.innerHeight) {
+      return 0;
     }
-    if (delta) {
+    if (at.ratio === 1) {
+      return y < at.bandTop ? y - at.bandTop : y + ROW_HEIGHT - window.innerHeight;
+    }
+    // A pixel scrolled stands for `ratio` pixels of the list, and the browser rounds where it scrolls to:
+    // the row is brought a little further in than it must.
+    var slack = at.ratio + 1;
+    var top = y < at.bandTop ? row * ROW_HEIGHT - slack : (row + 1) * ROW_HEIGHT - at.viewHeight + slack;
+    return top / at.ratio - at.scrolled;
+  }
+
+  // Scrolls the page so that `row` shows whole below the toolbar. A stretched list does not always land
+  // where it was sent (the toolbar may come to stay at the top on the way), so a second look corrects it.
+  function scrollToRow(row) {
+    for (var look = 0; look < 3; look++) {
+      var delta = scrollNeeded(row, geometry());
+      if (!delta) {
+        return;
+      }
       window.scrollBy(0, delta);
     }
   }
@@ -558,7 +561,11 @@
     window.addEventListener('resize', paint);
     // A printed report holds every row that is open.
     window.addEventListener('beforeprint', function () { printing = true; paint(); });
-    window.addEventListener('afterprint', function () { printing = false; paint(); });
+    window.addEventListener('afterprint', function () {
+      printing = false;
+      paint();
+      slots.length = slotsShown;
+    });
     if (!count) {
       $('toolbar').hidden = true;
     }
