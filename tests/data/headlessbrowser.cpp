@@ -13,6 +13,7 @@
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -80,15 +81,20 @@ constexpr std::array<NamedKey, 12> kKeys = {{{"Enter", 13, "\r"},
                                              {"PageUp", 33, ""},
                                              {"PageDown", 34, ""}}};
 
-// The parent of a process, from /proc/<pid>/stat; -1 when it cannot be read.
-pid_t ParentOf(pid_t pid) {
+// The fields of /proc/<pid>/stat after the name (state, ppid, ...: field 3 and on); empty when it cannot
+// be read.
+std::vector<std::string> StatFields(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // pid (name) state ppid ...; the name may hold spaces and parentheses.
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size())
-        return -1;
-    return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
+    std::vector<std::string> fields;
+    if (close == std::string::npos)
+        return fields;
+    std::istringstream rest(stat.substr(close + 1));
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
 }
 
 long long PssBytes(pid_t pid) {
@@ -303,6 +309,12 @@ void CHeadlessBrowser::WaitForEvent(const std::string& method) {
     }
 }
 
+void CHeadlessBrowser::RunBeforeEachDocument(const std::string& script) {
+    Json::Value params;
+    params["source"] = script;
+    Call("Page.addScriptToEvaluateOnNewDocument", params);
+}
+
 void CHeadlessBrowser::Open(const std::string& url) {
     m_events.clear();
     Json::Value params;
@@ -394,7 +406,7 @@ void CHeadlessBrowser::ClickOn(const std::string& selector) {
     Click(at[0].asDouble(), at[1].asDouble());
 }
 
-long long CHeadlessBrowser::MemoryBytes() const {
+std::vector<pid_t> CHeadlessBrowser::Processes() const {
     std::multimap<pid_t, pid_t> children;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
@@ -402,17 +414,35 @@ long long CHeadlessBrowser::MemoryBytes() const {
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const auto pid = static_cast<pid_t>(std::atol(name.c_str()));
-        children.emplace(ParentOf(pid), pid);
+        const std::vector<std::string> fields = StatFields(pid);
+        if (fields.size() > 1)
+            children.emplace(static_cast<pid_t>(std::atol(fields[1].c_str())), pid);
     }
-    long long bytes = 0;
-    std::vector<pid_t> todo = {m_pid};
-    while (!todo.empty()) {
-        const pid_t pid = todo.back();
-        todo.pop_back();
-        bytes += PssBytes(pid);
-        const auto [from, to] = children.equal_range(pid);
+    std::vector<pid_t> tree = {m_pid};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const auto [from, to] = children.equal_range(tree[i]);
         for (auto it = from; it != to; ++it)
-            todo.push_back(it->second);
+            tree.push_back(it->second);
     }
+    return tree;
+}
+
+long long CHeadlessBrowser::MemoryBytes() const {
+    long long bytes = 0;
+    for (const pid_t pid : Processes())
+        bytes += PssBytes(pid);
     return bytes;
+}
+
+double CHeadlessBrowser::CpuSeconds() const {
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double seconds = 0.0;
+    for (const pid_t pid : Processes()) {
+        // utime and stime, fields 14 and 15 of the line.
+        const std::vector<std::string> fields = StatFields(pid);
+        if (fields.size() > 12)
+            seconds +=
+                static_cast<double>(std::atoll(fields[11].c_str()) + std::atoll(fields[12].c_str())) / ticks;
+    }
+    return seconds;
 }

@@ -35,6 +35,8 @@ public:
 
     // Opens `url` in the page and returns once it has loaded (its scripts have run).
     void Open(const std::string& url);
+    // A script that runs in every document opened from now on, before the document's own scripts.
+    void RunBeforeEachDocument(const std::string& script);
     // The value of a script run in the page; a promise is awaited.
     Json::Value Eval(const std::string& script);
     // Keys pressed and released on whatever has the focus: Type gives characters (UTF-8), Key one named key
@@ -50,8 +52,12 @@ public:
     pid_t Pid() const { return m_pid; }
     // The proportional set size of the browser and every process below it, in bytes.
     long long MemoryBytes() const;
+    // The processor time (user and system) that the browser and the processes below it have used so far.
+    double CpuSeconds() const;
 
 private:
+    // The browser's process and every process below it.
+    std::vector<pid_t> Processes() const;
     void Shut();
     Json::Value Call(const std::string& method, const Json::Value& params, bool inPage = true);
     void Send(const Json::Value& message);
