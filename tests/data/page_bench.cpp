@@ -183,8 +183,6 @@ fs::path Convert(const fs::path& projectFile, const fs::path& out, int& items) {
 void RunPage(const fs::path& reportFolder, const fs::path& profile) {
     CHeadlessBrowser::Options options;
     options.program = CHeadlessBrowser::FindProgram();
-    if (options.program.empty())
-        Die("no Chromium installed");
     options.profile = profile;
     options.width = 1280;
     options.height = 800;
@@ -259,6 +257,8 @@ int main(int argc, char** argv) {
             return help ? 0 : 2;
         }
     }
+    if (CHeadlessBrowser::FindProgram().empty())
+        Die("no Chromium installed (chromium-headless-shell or chromium)");
     std::error_code ec;
     std::optional<CTempDir> work = CTempDir::Create("page_bench", ec);
     if (!work)
