@@ -5,6 +5,11 @@
 // the three known colours are taken from the data. The counts come from "var counts = {...}" in data.js,
 // the numbers mavo2qx-cli --json gives under the same names: the report's items (items, warning_items,
 // error_items) and its summary (summary_warnings, summary_errors), as the converter's status bar shows them.
+//
+// A report can hold hundreds of thousands of items, so the page never makes an element per item: the tree
+// is kept in flat arrays in document order, the rows it shows are a list of item numbers made again in one
+// pass after each change, and only the rows in the window are drawn, in a few elements reused as the page
+// scrolls. Every row has the same height, so the list's height and a row's place follow from its number.
 (function () {
   'use strict';
 
@@ -37,6 +42,16 @@
 
   var MAX_DEPTH = 16; // the export writes three levels; deeper data is cut rather than recursed into
   var KINDS = { red: 'error', blue: 'warning', black: 'info' };
+  var KIND_NAMES = ['info', 'warning', 'error'];
+  var KIND_NUMBERS = { info: 0, warning: 1, error: 2 };
+  var ROW_HEIGHT = 32;        // px; report.css gives every row this height
+  var INDENT = 22;            // px a level
+  var ROW_PADDING = 12;       // px before the caret of a first-level row
+  var EXTRA_ROWS = 8;         // drawn above and below the window, so a short scroll shows no gap
+  var SEARCH_PAUSE_MS = 100;  // the search runs once typing pauses this long
+  // Browsers cap the height of an element (Chromium at about 33 million px, Firefox at about 17.8 million).
+  // A longer list is given this height, and the scroll position is stretched over the whole list.
+  var MAX_LIST_HEIGHT = 15000000;
 
   // The page speaks the report's language (lang.js, written with data.js); a report that names none is
   // shown in the browser's.
@@ -54,61 +69,123 @@
     return m ? KINDS[m[1].toLowerCase()] : 'info';
   }
 
-  // The report as plain objects of our own, whatever the data file holds.
+  // The report as plain arrays of our own, whatever the data file holds: item i in document order has its
+  // text, lower-case text, kind, depth and parent (-1 for a first-level item), and the items of its subtree
+  // are those from i + 1 to end[i] - 1.
+  var texts = [];
+  var lowers = [];
+  var kindList = [];
+  var depthList = [];
+  var parentList = [];
+  var endList = [];
+
   function build(list, parent, depth) {
-    var nodes = [];
     if (!Array.isArray(list) || depth > MAX_DEPTH) {
-      return nodes;
+      return;
     }
     for (var i = 0; i < list.length; i++) {
       var raw = list[i];
       var text = raw && typeof raw === 'object' && raw.text != null ? String(raw.text) : '';
-      var node = {
-        text: text, lower: text.toLowerCase(), kind: kindOf(raw), parent: parent, depth: depth,
-        expanded: false, visible: true, children: []
-      };
-      node.children = build(raw && typeof raw === 'object' ? raw.children : null, node, depth + 1);
-      nodes.push(node);
-    }
-    return nodes;
-  }
-
-  function walk(nodes, fn) {
-    for (var i = 0; i < nodes.length; i++) {
-      fn(nodes[i]);
-      walk(nodes[i].children, fn);
+      var index = texts.length;
+      texts.push(text);
+      lowers.push(text.toLowerCase());
+      kindList.push(KIND_NUMBERS[kindOf(raw)]);
+      depthList.push(depth);
+      parentList.push(parent);
+      endList.push(0);
+      build(raw && typeof raw === 'object' ? raw.children : null, index, depth + 1);
+      endList[index] = texts.length;
     }
   }
 
-  var roots = build(typeof window.data === 'undefined' ? null : window.data, null, 0);
+  build(typeof window.data === 'undefined' ? null : window.data, -1, 0);
+  // The page keeps only its own arrays; the parsed data would hold as much again.
+  window.data = null;
+
+  var count = texts.length;
+  var kinds = Uint8Array.from(kindList);
+  var depths = Uint8Array.from(depthList);
+  var parents = Int32Array.from(parentList);
+  var ends = Int32Array.from(endList);
+  kindList = depthList = parentList = endList = null;
+
+  var hits = new Uint8Array(count);     // the item's text holds the search
+  var underHit = new Uint8Array(count); // the text of an item above it does
+  var visible = new Uint8Array(count);
+  var expanded = new Uint8Array(count);
+  var shownChildren = new Int32Array(count);
+  var rows = new Int32Array(count);     // the items shown, in order; rowCount of them
+  var rowOf = new Int32Array(count);    // the row of a shown item, -1 for others
+  var rowCount = 0;
+  var anyShown = false;
+  var groups = 0;
+  for (var g = 0; g < count; g = ends[g]) {
+    groups++;
+  }
+
   var state = { filter: 'all', query: '' };
+  var current = -1;   // the item of the keyboard's row, -1 for none
+  var version = 0;    // changes whenever the drawn rows may no longer show their items as they are
+  var printing = false;
 
-  // A node is shown when it matches the severity filter and the search (or lies under a node whose text
-  // matches), or when something below it is shown.
-  function markVisible(nodes, underMatch) {
-    var any = false;
-    for (var i = 0; i < nodes.length; i++) {
-      var n = nodes[i];
-      var textHit = state.query !== '' && n.lower.indexOf(state.query) >= 0;
-      var textOk = state.query === '' || underMatch || textHit;
-      var kindOk = state.filter === 'all' || n.kind === state.filter;
-      var below = markVisible(n.children, underMatch || textHit);
-      n.visible = (textOk && kindOk) || below;
-      any = any || n.visible;
+  // An item is shown when it matches the severity filter and the search (or lies under an item whose text
+  // matches), or when something below it is shown. One pass down the arrays finds the texts that match
+  // and the items under them; one pass up finds what is shown, as a parent comes before its subtree.
+  function markVisible() {
+    var q = state.query;
+    var wanted = state.filter === 'all' ? -1 : KIND_NUMBERS[state.filter];
+    var i;
+    for (i = 0; i < count; i++) {
+      var p = parents[i];
+      var hit = q !== '' && lowers[i].indexOf(q) >= 0;
+      hits[i] = hit ? 1 : 0;
+      underHit[i] = p >= 0 && (underHit[p] || hits[p]) ? 1 : 0;
     }
-    return any;
+    shownChildren.fill(0);
+    anyShown = false;
+    for (i = count - 1; i >= 0; i--) {
+      var textOk = q === '' || underHit[i] || hits[i];
+      var kindOk = wanted < 0 || kinds[i] === wanted;
+      var shown = (textOk && kindOk) || shownChildren[i] > 0;
+      visible[i] = shown ? 1 : 0;
+      if (shown) {
+        if (parents[i] >= 0) {
+          shownChildren[parents[i]]++;
+        } else {
+          anyShown = true;
+        }
+      }
+    }
   }
 
-  function visibleChildren(n) {
-    return n.children.filter(function (c) { return c.visible; });
+  // The rows: every shown item whose ancestors are all open.
+  function listRows() {
+    rowOf.fill(-1);
+    rowCount = 0;
+    for (var i = 0; i < count;) {
+      if (!visible[i]) {
+        i = ends[i];
+        continue;
+      }
+      rowOf[i] = rowCount;
+      rows[rowCount++] = i;
+      i = expanded[i] && shownChildren[i] ? i + 1 : ends[i];
+    }
+    if (current >= 0 && rowOf[current] < 0) {
+      current = -1;
+    }
+    version++;
   }
 
   function appendText(el, text) {
+    // A row is one line: line breaks of a caption show as spaces, keeping the places of the matches.
+    text = text.replace(/[\r\n]/g, ' ');
     var q = state.query;
     if (q === '') {
       el.textContent = text;
       return;
     }
+    el.textContent = '';
     var lower = text.toLowerCase();
     var at = 0;
     for (var hit = lower.indexOf(q); hit >= 0; hit = lower.indexOf(q, at)) {
@@ -121,85 +198,185 @@
     el.appendChild(document.createTextNode(text.slice(at)));
   }
 
-  function renderList(container, nodes) {
-    for (var i = 0; i < nodes.length; i++) {
-      if (nodes[i].visible) {
-        container.appendChild(renderNode(nodes[i]));
-      }
-    }
-  }
+  // The drawn rows: an element for each row in the window, reused for whatever row comes into its place.
+  var slots = [];       // {li, row, text, count, item, version}
+  var slotsShown = 0;   // the first slotsShown slots are in the list
 
-  function renderNode(n) {
+  function newSlot() {
     var li = document.createElement('li');
-    li.className = n.kind;
+    li.className = 'info';
     li.setAttribute('role', 'treeitem');
     var row = document.createElement('div');
-    var shown = visibleChildren(n);
-    row.className = shown.length ? 'row parent' : 'row';
-    row.tabIndex = 0;
     var caret = document.createElement('span');
     caret.className = 'caret';
     var dot = document.createElement('span');
     dot.className = 'dot';
     var text = document.createElement('span');
     text.className = 'text';
-    appendText(text, n.text);
+    var countEl = document.createElement('span');
+    countEl.className = 'count';
     row.appendChild(caret);
     row.appendChild(dot);
     row.appendChild(text);
-    if (shown.length) {
-      var count = document.createElement('span');
-      count.className = 'count';
-      count.textContent = T.children(shown.length);
-      row.appendChild(count);
-      li.setAttribute('aria-expanded', n.expanded ? 'true' : 'false');
-      row.addEventListener('click', function () { toggle(n, li); });
-      row.addEventListener('keydown', function (e) {
-        if (e.key === 'Enter' || e.key === ' ' || (e.key === 'ArrowRight' && !n.expanded) ||
-            (e.key === 'ArrowLeft' && n.expanded)) {
-          e.preventDefault();
-          toggle(n, li);
-        }
-      });
-    }
+    row.appendChild(countEl);
     li.appendChild(row);
-    if (shown.length && n.expanded) {
-      li.appendChild(renderChildren(n));
-    }
-    return li;
+    return { li: li, row: row, text: text, count: countEl, item: -1, version: -1 };
   }
 
-  function renderChildren(n) {
-    var ul = document.createElement('ul');
-    ul.setAttribute('role', 'group');
-    renderList(ul, n.children);
-    return ul;
+  function fill(slot, item, row) {
+    var li = slot.li;
+    var depth = depths[item];
+    var shown = shownChildren[item];
+    li.className = KIND_NAMES[kinds[item]];
+    li.setAttribute('aria-level', String(depth + 1));
+    if (shown) {
+      li.setAttribute('aria-expanded', expanded[item] ? 'true' : 'false');
+    } else {
+      li.removeAttribute('aria-expanded');
+    }
+    li.removeAttribute('title');
+    // First-level rows after the first are set apart by a line, as the groups of the report.
+    slot.row.className = 'row' + (shown ? ' parent' : '') + (depth === 0 && row > 0 ? ' group' : '');
+    slot.row.style.paddingLeft = (ROW_PADDING + INDENT * depth) + 'px';
+    appendText(slot.text, texts[item]);
+    slot.count.textContent = shown ? T.children(shown) : '';
+    slot.count.hidden = !shown;
+    slot.item = item;
+    slot.version = version;
   }
 
-  function toggle(n, li) {
-    n.expanded = !n.expanded;
-    li.setAttribute('aria-expanded', n.expanded ? 'true' : 'false');
-    var sub = li.querySelector(':scope > ul');
-    if (sub) {
-      li.removeChild(sub);
+  // Where the list stands in the window: the part of the window below the toolbar (which stays at the top
+  // as the page scrolls) is the view; top is the view's top in the list's own pixels, and a row's place in
+  // the list is its number times the row height plus offset (not zero only for a list stretched to fit).
+  function geometry() {
+    var tree = $('tree');
+    var toolbar = $('toolbar');
+    var bandTop = toolbar.hidden ? 0 : Math.max(0, toolbar.getBoundingClientRect().bottom);
+    var viewHeight = Math.max(ROW_HEIGHT, window.innerHeight - bandTop);
+    var listTop = tree.getBoundingClientRect().top + tree.clientTop;
+    var full = rowCount * ROW_HEIGHT;
+    var height = Math.min(full, MAX_LIST_HEIGHT);
+    var scrolled = Math.min(Math.max(bandTop - listTop, 0), Math.max(0, height - viewHeight));
+    var ratio = full > height && height > viewHeight ? (full - viewHeight) / (height - viewHeight) : 1;
+    return {
+      bandTop: bandTop, viewHeight: viewHeight, listTop: listTop, scrolled: scrolled, ratio: ratio,
+      top: scrolled * ratio, offset: scrolled - scrolled * ratio
+    };
+  }
+
+  function paint() {
+    var tree = $('tree');
+    tree.hidden = rowCount === 0;
+    tree.classList.toggle('printing', printing);
+    tree.style.height = printing ? '' : Math.min(rowCount * ROW_HEIGHT, MAX_LIST_HEIGHT) + 'px';
+    var first = 0;
+    var last = rowCount;
+    var offset = 0;
+    if (!printing && rowCount) {
+      var at = geometry();
+      first = Math.max(0, Math.floor(at.top / ROW_HEIGHT) - EXTRA_ROWS);
+      last = Math.min(rowCount, Math.ceil((at.top + at.viewHeight) / ROW_HEIGHT) + EXTRA_ROWS);
+      offset = at.offset;
     }
-    if (n.expanded) {
-      li.appendChild(renderChildren(n));
+    var needed = Math.max(0, last - first);
+    for (var k = 0; k < needed; k++) {
+      if (k === slots.length) {
+        slots.push(newSlot());
+      }
+      var slot = slots[k];
+      var row = first + k;
+      var item = rows[row];
+      if (slot.item !== item || slot.version !== version) {
+        fill(slot, item, row);
+      }
+      slot.li.style.top = printing ? '' : (row * ROW_HEIGHT + offset) + 'px';
+      if (item === current) {
+        slot.li.id = 'tree-current';
+      } else if (slot.li.id) {
+        slot.li.removeAttribute('id');
+      }
+      if (k >= slotsShown) {
+        tree.appendChild(slot.li);
+      }
+    }
+    for (k = needed; k < slotsShown; k++) {
+      tree.removeChild(slots[k].li);
+      slots[k].item = -1;
+    }
+    slotsShown = needed;
+    if (current >= 0 && first <= rowOf[current] && rowOf[current] < last) {
+      tree.setAttribute('aria-activedescendant', 'tree-current');
+    } else {
+      tree.removeAttribute('aria-activedescendant');
     }
   }
 
   function render() {
-    var tree = $('tree');
-    tree.textContent = '';
-    var any = markVisible(roots, false);
-    renderList(tree, roots);
+    listRows();
     var empty = $('empty');
-    empty.hidden = any;
-    empty.textContent = roots.length ? T.noMatch : T.noData;
+    empty.hidden = anyShown;
+    empty.textContent = count ? T.noMatch : T.noData;
+    paint();
+  }
+
+  // How far the page must scroll for `row` to show whole below the toolbar; 0 when it does.
+  function scrollNeeded(row, at) {
+    var y = at.listTop + row * ROW_HEIGHT + at.offset;
+    if (y >= at.bandTop && y + ROW_HEIGHT <= window.innerHeight) {
+      return 0;
+    }
+    if (at.ratio === 1) {
+      return y < at.bandTop ? y - at.bandTop : y + ROW_HEIGHT - window.innerHeight;
+    }
+    // A pixel scrolled stands for `ratio` pixels of the list, and the browser rounds where it scrolls to:
+    // the row is brought a little further in than it must.
+    var slack = at.ratio + 1;
+    var top = y < at.bandTop ? row * ROW_HEIGHT - slack : (row + 1) * ROW_HEIGHT - at.viewHeight + slack;
+    return top / at.ratio - at.scrolled;
+  }
+
+  // Scrolls the page so that `row` shows whole below the toolbar. A stretched list does not always land
+  // where it was sent (the toolbar may come to stay at the top on the way), so a second look corrects it.
+  function scrollToRow(row) {
+    for (var look = 0; look < 3; look++) {
+      var delta = scrollNeeded(row, geometry());
+      if (!delta) {
+        return;
+      }
+      window.scrollBy(0, delta);
+    }
+  }
+
+  function moveTo(row) {
+    if (!rowCount) {
+      return;
+    }
+    row = Math.max(0, Math.min(rowCount - 1, row));
+    current = rows[row];
+    scrollToRow(row);
+    paint();
+  }
+
+  function toggle(item) {
+    expanded[item] = expanded[item] ? 0 : 1;
+    render();
   }
 
   function setExpanded(value) {
-    walk(roots, function (n) { n.expanded = value; });
+    expanded.fill(value ? 1 : 0);
+    markVisible();
+    render();
+  }
+
+  // While a filter or a search narrows the tree, everything it leaves is opened.
+  function openFiltered() {
+    var narrowed = state.filter !== 'all' || state.query !== '';
+    markVisible();
+    if (narrowed) {
+      expanded.set(visible);
+    } else {
+      expanded.fill(0);
+    }
     render();
   }
 
@@ -226,19 +403,78 @@
       counts = { error: given.error_items, warning: given.warning_items,
                  info: given.items - given.warning_items - given.error_items };
     } else {
-      walk(roots, function (n) {
-        if (!n.children.length) {
-          counts[n.kind]++;
+      for (var i = 0; i < count; i++) {
+        if (ends[i] === i + 1) {
+          counts[KIND_NAMES[kinds[i]]]++;
           items++;
         }
-      });
+      }
     }
     ['error', 'warning', 'info'].forEach(function (k) {
       $('count-' + k).textContent = String(counts[k]);
       $('label-' + k).textContent = T[k];
     });
-    $('subtitle').textContent = roots.length ? T.subtitle(items, roots.length) : '';
+    $('subtitle').textContent = count ? T.subtitle(items, groups) : '';
     $('summary-line').textContent = given ? T.summary(given.summary_warnings, given.summary_errors) : '';
+  }
+
+  // The item of a drawn row element, -1 for anything else.
+  function itemAt(target) {
+    var li = target && target.closest ? target.closest('#tree > li') : null;
+    for (var k = 0; li && k < slotsShown; k++) {
+      if (slots[k].li === li) {
+        return slots[k].item;
+      }
+    }
+    return -1;
+  }
+
+  // The keys of a tree: up and down a row or a page, to the first and the last row; Enter, Space, Right
+  // and Left open and close, Right goes into an open row, Left up to the row above.
+  function onTreeKey(e) {
+    if (e.altKey || e.ctrlKey || e.metaKey || !rowCount) {
+      return;
+    }
+    var row = current >= 0 ? rowOf[current] : -1;
+    var page = Math.max(1, Math.floor(geometry().viewHeight / ROW_HEIGHT) - 1);
+    var parentRow = row >= 0 && shownChildren[current] > 0;
+    switch (e.key) {
+    case 'ArrowDown': moveTo(row + 1); break;
+    case 'ArrowUp': moveTo(row < 0 ? 0 : row - 1); break;
+    case 'PageDown': moveTo(row + page); break;
+    case 'PageUp': moveTo(row < 0 ? 0 : row - page); break;
+    case 'Home': moveTo(0); break;
+    case 'End': moveTo(rowCount - 1); break;
+    case 'Enter':
+    case ' ':
+      if (!parentRow) {
+        return;
+      }
+      toggle(current);
+      break;
+    case 'ArrowRight':
+      if (!parentRow) {
+        return;
+      }
+      if (expanded[current]) {
+        moveTo(row + 1);
+      } else {
+        toggle(current);
+      }
+      break;
+    case 'ArrowLeft':
+      if (parentRow && expanded[current]) {
+        toggle(current);
+      } else if (row >= 0 && parents[current] >= 0) {
+        moveTo(rowOf[parents[current]]);
+      } else {
+        return;
+      }
+      break;
+    default:
+      return;
+    }
+    e.preventDefault();
   }
 
   function setUp() {
@@ -253,10 +489,27 @@
     var search = $('search');
     search.placeholder = T.search;
     search.setAttribute('aria-label', T.search);
+    var tree = $('tree');
+
+    var pending = 0;
+    function runSearch() {
+      clearTimeout(pending);
+      pending = 0;
+      tree.removeAttribute('aria-busy');
+      state.query = search.value.trim().toLowerCase();
+      openFiltered();
+    }
+    // A search still waiting for the pause in typing runs before anything else changes the tree.
+    function settle() {
+      if (pending) {
+        runSearch();
+      }
+    }
 
     var buttons = $('filters').querySelectorAll('button');
     for (var i = 0; i < buttons.length; i++) {
       buttons[i].addEventListener('click', function (e) {
+        settle();
         state.filter = e.currentTarget.getAttribute('data-filter');
         for (var j = 0; j < buttons.length; j++) {
           buttons[j].classList.toggle('active', buttons[j] === e.currentTarget);
@@ -265,22 +518,57 @@
       });
     }
     search.addEventListener('input', function () {
-      state.query = search.value.trim().toLowerCase();
-      openFiltered();
+      clearTimeout(pending);
+      tree.setAttribute('aria-busy', 'true');
+      pending = setTimeout(runSearch, SEARCH_PAUSE_MS);
     });
-    $('expand-all').addEventListener('click', function () { setExpanded(true); });
-    $('collapse-all').addEventListener('click', function () { setExpanded(false); });
-    if (!roots.length) {
+    search.addEventListener('keydown', function (e) {
+      if (e.key === 'Enter') {
+        settle();
+      }
+    });
+    $('expand-all').addEventListener('click', function () { settle(); setExpanded(true); });
+    $('collapse-all').addEventListener('click', function () { settle(); setExpanded(false); });
+
+    tree.addEventListener('click', function (e) {
+      // The row clicked is the one the user saw, whether or not a waiting search keeps it.
+      var item = itemAt(e.target);
+      settle();
+      if (item < 0 || rowOf[item] < 0) {
+        return;
+      }
+      current = item;
+      tree.focus({ preventScroll: true });
+      if (shownChildren[item] > 0) {
+        toggle(item);
+      } else {
+        paint();
+      }
+    });
+    tree.addEventListener('keydown', function (e) {
+      settle();
+      onTreeKey(e);
+    });
+    // The full text of a row cut at the window's edge shows when the pointer rests on it.
+    tree.addEventListener('mouseover', function (e) {
+      var item = itemAt(e.target);
+      var li = item >= 0 ? e.target.closest('li') : null;
+      if (li && !li.hasAttribute('title')) {
+        li.title = texts[item];
+      }
+    });
+    window.addEventListener('scroll', paint, { passive: true });
+    window.addEventListener('resize', paint);
+    // A printed report holds every row that is open.
+    window.addEventListener('beforeprint', function () { printing = true; paint(); });
+    window.addEventListener('afterprint', function () {
+      printing = false;
+      paint();
+      slots.length = slotsShown;
+    });
+    if (!count) {
       $('toolbar').hidden = true;
     }
-  }
-
-  // While a filter or a search narrows the tree, everything it leaves is opened.
-  function openFiltered() {
-    var narrowed = state.filter !== 'all' || state.query !== '';
-    markVisible(roots, false);
-    walk(roots, function (n) { n.expanded = narrowed && n.visible; });
-    render();
   }
 
   setUp();
@@ -288,6 +576,7 @@
   if (window.location.hash === '#expand') {
     setExpanded(true);
   } else {
+    markVisible();
     render();
   }
 })();

@@ -1,6 +1,8 @@
 // The report viewer as a browser shows it: the shipped page is loaded by headless Chromium over data files
 // written the way the converter exports the report, and the resulting document is checked. Skipped when no
 // Chromium is installed.
+#include "headlessbrowser.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -17,28 +19,6 @@ namespace {
 
 const fs::path kViewer = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx" / "HMI_Report";
 
-std::string FindBrowser() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (const char* name : {"chromium-headless-shell", "chromium", "chromium-browser"}) {
-        std::size_t start = 0;
-        while (start <= dirs.size()) {
-            const std::size_t end = dirs.find(':', start);
-            const fs::path candidate =
-                fs::path(dirs.substr(start, end == std::string::npos ? std::string::npos : end - start)) /
-                name;
-            if (!candidate.parent_path().empty() && access(candidate.c_str(), X_OK) == 0) {
-                return candidate.string();
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
-        }
-    }
-    return {};
-}
-
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
@@ -50,7 +30,7 @@ int Count(const std::string& text, const std::string& what) {
 class ReportPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        browser_ = FindBrowser();
+        browser_ = CHeadlessBrowser::FindProgram().string();
         if (browser_.empty()) {
             GTEST_SKIP() << "no Chromium installed";
         }

@@ -1,0 +1,75 @@
+// Headless Chromium driven as a user drives a browser, for the tests and the benchmark of the report page:
+// the browser is started with its DevTools protocol on a pair of pipes (--remote-debugging-pipe: commands
+// in on fd 3, answers and events out on fd 4, each message JSON ended by a NUL byte), one page is opened,
+// and keys, clicks and scripts are sent to it. Failures (no answer in time, a script that throws, a browser
+// that ended) are thrown as std::runtime_error.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <json/json.h>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+class CHeadlessBrowser {
+public:
+    struct Options {
+        std::filesystem::path program; // FindProgram()
+        std::filesystem::path profile; // an empty folder of the browser's own
+        int width = 1024;              // the window, in CSS pixels
+        int height = 768;
+        std::string language = "en-US";
+        std::chrono::seconds patience{120}; // how long one command may take before the run is given up
+    };
+
+    // chromium-headless-shell, chromium or chromium-browser on the PATH; empty when there is none.
+    static std::filesystem::path FindProgram();
+
+    explicit CHeadlessBrowser(const Options& options);
+    CHeadlessBrowser(const CHeadlessBrowser&) = delete;
+    CHeadlessBrowser& operator=(const CHeadlessBrowser&) = delete;
+    // Closes the browser, and ends it when it does not end by itself.
+    ~CHeadlessBrowser();
+
+    // Opens `url` in the page and returns once it has loaded (its scripts have run).
+    void Open(const std::string& url);
+    // A script that runs in every document opened from now on, before the document's own scripts.
+    void RunBeforeEachDocument(const std::string& script);
+    // The value of a script run in the page; a promise is awaited.
+    Json::Value Eval(const std::string& script);
+    // Keys pressed and released on whatever has the focus: Type gives characters (UTF-8), Key one named key
+    // ("Enter", "ArrowDown", "End", "PageDown", ...).
+    void Type(std::string_view text);
+    void Key(const std::string& name);
+    // A click of the left button at a point of the window.
+    void Click(double x, double y);
+    // A click in the middle of the first element that `selector` finds, scrolled into view first.
+    void ClickOn(const std::string& selector);
+
+    // The browser's process; its memory is that of the processes below it too.
+    pid_t Pid() const { return m_pid; }
+    // The proportional set size of the browser and every process below it, in bytes.
+    long long MemoryBytes() const;
+    // The processor time (user and system) that the browser and the processes below it have used so far.
+    double CpuSeconds() const;
+
+private:
+    // The browser's process and every process below it.
+    std::vector<pid_t> Processes() const;
+    void Shut();
+    Json::Value Call(const std::string& method, const Json::Value& params, bool inPage = true);
+    void Send(const Json::Value& message);
+    Json::Value Receive(); // the next message
+    void WaitForEvent(const std::string& method);
+
+    pid_t m_pid = -1;
+    int m_toBrowser = -1;
+    int m_fromBrowser = -1;
+    std::string m_buffer;
+    std::string m_session;
+    int m_nextId = 1;
+    std::chrono::seconds m_patience;
+    std::vector<Json::Value> m_events; // events read while waiting for an answer
+};
