@@ -1,5 +1,6 @@
 #include "foundation/fileutil.h"
 
+#include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
 #include "foundation/pathjoin.h"
 
@@ -38,6 +39,91 @@ bool MakeLevel(const std::string& level) {
     }
     std::error_code ec;
     return fs::is_directory(level, ec);
+}
+
+// Keeps the error of the last failed call.
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Opens without waiting on a FIFO put in place meanwhile; only a regular file is kept.
+CFileDescriptor OpenRegular(const fs::path& file, int flags, mode_t mode, struct stat& st,
+                            std::error_code& ec) {
+    CFileDescriptor fd(::open(file.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0) {
+        ec = LastError();
+        return CFileDescriptor();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ec = NotRegularFileError();
+        return CFileDescriptor();
+    }
+    return fd;
+}
+
+// The rest of `in` appended to `out` by read and write, where the system cannot copy between the two.
+// `readFailed` tells whose error a failure is.
+std::error_code CopyByReading(int in, int out, bool& readFailed) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        readFailed = got < 0;
+        if (got <= 0)
+            return readFailed ? LastError() : std::error_code();
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return LastError();
+            done += put;
+        }
+    }
+}
+
+// Copies the regular file `from` to `to` (replaced when it exists), with the permission bits of `from`. A
+// failure keeps the system's own reason (a full disk, the file size limit: a copy that stops short is no
+// "Input/output error"), and `failed` names the file it concerns: `from` when it cannot be read, else `to`.
+std::error_code CopyRegularFile(const fs::path& from, const fs::path& to, fs::path& failed) {
+    failed = from;
+    std::error_code ec;
+    struct stat source {};
+    const CFileDescriptor in = OpenRegular(from, O_RDONLY | O_NOFOLLOW, 0, source, ec);
+    if (!in.IsOpen())
+        return ec;
+    failed = to;
+    const mode_t mode = source.st_mode & 07777;
+    struct stat target {};
+    CFileDescriptor out = OpenRegular(to, O_WRONLY | O_CREAT | O_TRUNC, mode, target, ec);
+    if (!out.IsOpen())
+        return ec;
+    if ((target.st_mode & 07777) != mode && ::fchmod(out.Get(), mode) != 0)
+        return LastError();
+    // In the kernel where it can: a short copy is progress, and the next call says why it stopped.
+    for (bool copied = false;;) {
+        const ssize_t n = ::copy_file_range(in.Get(), nullptr, out.Get(), nullptr, std::size_t{1} << 30, 0);
+        if (n == 0)
+            break;
+        if (n > 0 || errno == EINTR) {
+            copied = copied || n > 0;
+            continue;
+        }
+        const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+        if (copied || !unsupported)
+            return LastError();
+        bool readFailed = false;
+        ec = CopyByReading(in.Get(), out.Get(), readFailed);
+        if (ec) {
+            failed = readFailed ? from : to;
+            return ec;
+        }
+        break;
+    }
+    if (!out.Close())
+        return LastError();
+    return {};
 }
 
 } // namespace
@@ -107,6 +193,8 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, 
     fs::recursive_directory_iterator it(from, ec);
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::path dest = to / it->path().lexically_relative(from);
+        // What cannot be made in the target is named there; what is refused, by its place in the source.
+        fs::path failed = dest;
         switch (it->symlink_status(ec).type()) {
         case fs::file_type::directory:
             if (!fs::create_directory(dest, ec) && !ec && !fs::is_directory(dest, ec) && !ec)
@@ -116,16 +204,17 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, 
             fs::copy_symlink(it->path(), dest, ec);
             break;
         case fs::file_type::regular:
-            fs::copy_file(it->path(), dest, fs::copy_options::overwrite_existing, ec);
+            ec = CopyRegularFile(it->path(), dest, failed);
             break;
         default:
+            failed = it->path();
             if (!ec)
                 ec = NotRegularFileError();
             break;
         }
         if (ec) {
             if (failedEntry != nullptr)
-                *failedEntry = it->path();
+                *failedEntry = failed;
             return false;
         }
     }

@@ -28,8 +28,10 @@ bool CreateMultiDir(std::string_view path);
 // replaced when `overwrite` is set; symbolic links are copied as links, never followed.
 bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite);
 // The same, with the reason of a failure in `ec` (invalid_argument for a refused source or target,
-// NotRegularFileError() for an entry that is neither file, folder nor link) and the entry of the source that
-// could not be copied in `failedEntry` when given (untouched when the failure was not an entry's).
+// NotRegularFileError() for an entry that is neither file, folder nor link, else the system's own reason)
+// and, when given, the file that failed in `failedEntry`: the entry of the source that was refused or could
+// not be read, or the file of the target that could not be written (untouched when the failure was not an
+// entry's).
 bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite,
                 std::error_code& ec, std::filesystem::path* failedEntry = nullptr);
 

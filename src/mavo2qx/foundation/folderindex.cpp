@@ -4,6 +4,7 @@
 #include "foundation/strconv.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ void KeepFirst(std::unordered_map<std::string, std::string>& byKey, std::string 
 
 } // namespace
 
-const CFolderIndex::Listing& CFolderIndex::ListingOf(const fs::path& folder) {
+CFolderIndex::Listing& CFolderIndex::ListingOf(const fs::path& folder) {
     const auto known = m_listings.find(folder.native());
     if (known != m_listings.end())
         return known->second;
@@ -43,6 +44,9 @@ const CFolderIndex::Listing& CFolderIndex::ListingOf(const fs::path& folder) {
             KeepFirst(listing.byFoldedDecoded, FoldAscii(AnsiToUtf8(name)), name);
         listing.names.emplace(std::move(name), Entry{link});
     }
+    // A folder that is not there hides nothing: its names are missing, as they are.
+    if (ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        listing.error = ec;
     return m_listings.emplace(folder.native(), std::move(listing)).first->second;
 }
 
@@ -68,14 +72,35 @@ const std::pair<const std::string, CFolderIndex::Entry>* CFolderIndex::Match(con
     return found == nullptr ? nullptr : entry(*found);
 }
 
-std::optional<CFolderIndex::Found> CFolderIndex::Resolve(const fs::path& base, std::string_view name) {
+const std::pair<const std::string, CFolderIndex::Entry>*
+CFolderIndex::LookUp(Listing& listing, const fs::path& folder, std::string_view part) {
+    std::string name(part);
+    if (const auto known = listing.names.find(name); known != listing.names.end())
+        return &*known;
+    struct stat st {};
+    if (::lstat((folder / name).c_str(), &st) != 0)
+        return nullptr;
+    return &*listing.names.emplace(std::move(name), Entry{S_ISLNK(st.st_mode)}).first;
+}
+
+std::optional<CFolderIndex::Found> CFolderIndex::Resolve(const fs::path& base, std::string_view name,
+                                                         std::error_code* unlisted) {
+    if (unlisted != nullptr)
+        unlisted->clear();
     if (!IsSafeRelativeName(name))
         return std::nullopt;
     Found found{base, false};
     for (const std::string_view part : NameComponents(name)) {
-        const auto* entry = Match(ListingOf(found.path), part);
+        Listing& listing = ListingOf(found.path);
+        // Where the listing failed, the name as spelt is looked for first: the listing may lack it.
+        const auto* entry = listing.error ? LookUp(listing, found.path, part) : nullptr;
         if (entry == nullptr)
+            entry = Match(listing, part);
+        if (entry == nullptr) {
+            if (unlisted != nullptr)
+                *unlisted = listing.error;
             return std::nullopt;
+        }
         found.path /= entry->first;
         found.throughLink = found.throughLink || entry->second.link;
     }

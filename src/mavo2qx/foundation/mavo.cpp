@@ -64,7 +64,11 @@ std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
     if (found.status == CProjectFolder::Status::Outside) {
         return std::nullopt;
     }
-    // Missing: the plain name, so that the callers' "does not exist" and "does not load" paths report it.
+    // Missing: the plain name, so that the callers' "does not exist" and "does not load" paths report it;
+    // a folder that could not be listed is logged, as it may hide the file.
+    if (found.unlisted)
+        MAVO_LOG_ERROR("工程文件夹无法列出, 文件未找到: " << found.path.string() << ": "
+                                                          << found.unlisted.message());
     return std::move(found.path);
 }
 

@@ -38,9 +38,10 @@ CProjectFolder::Lookup CProjectFolder::Find(std::string_view relativeName) {
     if (!exact) {
         return {Status::Outside, {}};
     }
-    std::optional<CFolderIndex::Found> found = m_index.Resolve(m_folder, relativeName);
+    std::error_code unlisted;
+    std::optional<CFolderIndex::Found> found = m_index.Resolve(m_folder, relativeName, &unlisted);
     if (!found) {
-        return {Status::Missing, *exact};
+        return {Status::Missing, *exact, unlisted};
     }
     // Only a path with a link below the folder needs the full resolution.
     if (found->throughLink && !ResolvesInside(m_canonicalFolder, found->path)) {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 class CProjectFolder {
 public:
@@ -23,6 +24,8 @@ public:
     struct Lookup {
         Status status = Status::Missing;
         std::filesystem::path path;
+        // Missing: why a folder on the way could not be listed, where that may hide the name; else nothing.
+        std::error_code unlisted{};
     };
 
     explicit CProjectFolder(std::filesystem::path folder);

@@ -5,7 +5,8 @@
 // file, is not saved. The file that descriptor stands for is then replaced by a temporary file beside it, so
 // that a failed save leaves the old text. Where a replacement would not be that same file to its users (a
 // second name shares it, its owner cannot be given to a new file) or its folder takes no new file, the text
-// is written through the descriptor in place.
+// is written through the descriptor in place; its old text is kept meanwhile and put back when the new one
+// cannot be written whole.
 #include "document/drawingfile.h"
 #include "document/xml.h"
 
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -60,6 +62,21 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool WriteAll(int fd, std::string_view text) {
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Fills `bytes` from the start of the file.
+bool ReadAll(int fd, std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -164,20 +181,49 @@ Outcome ReplaceBeside(const Place& place, const struct stat& target, std::string
     return Outcome::Saved;
 }
 
+// Whether this process may write a file of `size` bytes. A write past the file size limit stops part way,
+// and the system ends the process with SIGXFSZ unless the process ignores it.
+bool FitsSizeLimit(uint64_t size) {
+    struct rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           size <= limit.rlim_cur;
+}
+
+bool WriteWhole(int fd, std::string_view text) {
+    return WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+}
+
 // The text written through the open descriptor, as a plain save does: the file is whole only once this
-// succeeds.
-uint32_t WriteInPlace(int fd, std::string_view text) {
+// succeeds. When the write fails, the old text and size are written back. A file that the caller may
+// write but not read (`readable` false) is written without its old text at hand.
+uint32_t WriteInPlace(int fd, bool readable, const struct stat& file, std::string_view text) {
+    // Putting the old text back writes as far as its end: it must fit the size limit as well.
+    if (file.st_size < 0 || !FitsSizeLimit(static_cast<uint64_t>(file.st_size))) {
+        return XML_E_WRITE;
+    }
+    std::optional<std::string> old;
+    if (readable) {
+        old.emplace(static_cast<size_t>(file.st_size), '\0');
+        if (!ReadAll(fd, *old)) {
+            return XML_E_WRITE;
+        }
+    }
 #if defined(__linux__)
     // Room for the new text is taken before the old text is touched, so that a full disk fails the save
-    // while the file is still whole. File systems without preallocation are written all the same.
+    // while the file is still whole. File systems without preallocation are written all the same; a
+    // copy-on-write file system may still run out of room during the write.
     if (!text.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         return XML_E_WRITE;
     }
 #endif
-    const bool ok =
-        WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
-    return ok ? XML_OK : XML_E_WRITE;
+    if (WriteWhole(fd, text)) {
+        return XML_OK;
+    }
+    if (old) {
+        WriteWhole(fd, *old);
+    }
+    return XML_E_WRITE;
 }
 
 } // namespace
@@ -193,32 +239,31 @@ uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes)
         return XML_E_OPEN_READ;
     }
     bytes.resize(static_cast<size_t>(st.st_size));
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return XML_E_READ;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return XML_OK;
+    return ReadAll(fd.get(), bytes) ? XML_OK : XML_E_READ;
 }
 
 uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     if (NamesSpecialFile(path)) {
         return XML_E_OPEN_WRITE;
     }
+    // Nothing is touched for a text that the process may not write whole.
+    if (!FitsSizeLimit(text.size())) {
+        return XML_E_WRITE;
+    }
     // Without O_NONBLOCK a FIFO put in place meanwhile would wait for a reader; without O_TRUNC nothing
-    // changes before the text is ready.
+    // changes before the text is ready. Opened for reading as well where the caller may, so that a file
+    // written in place keeps its old text at hand.
     struct stat target;
-    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Fd fd(::open(path, flags));
+    const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Fd fd(::open(path, flags | O_RDWR));
+    const bool readable = static_cast<bool>(fd);
+    if (!fd && errno == EACCES) {
+        fd = Fd(::open(path, flags | O_WRONLY));
+    }
     bool created = false;
     if (!fd && errno == ENOENT) {
         // A new file (also at the end of a link to a name not made yet).
-        fd = Fd(::open(path, flags | O_CREAT, 0666));
+        fd = Fd(::open(path, flags | O_WRONLY | O_CREAT, 0666));
         created = static_cast<bool>(fd);
     }
     if (!fd || ::fstat(fd.get(), &target) != 0 || !S_ISREG(target.st_mode)) {
@@ -232,7 +277,7 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     }
     uint32_t result = outcome == Outcome::Saved ? XML_OK : XML_E_WRITE;
     if (outcome == Outcome::InPlace) {
-        result = WriteInPlace(fd.get(), text);
+        result = WriteInPlace(fd.get(), readable, target, text);
     }
     if (result != XML_OK && created && place) {
         // The file this save made goes again, unless something else stands at its name by now.

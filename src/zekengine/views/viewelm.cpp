@@ -8,14 +8,6 @@ CZEKViewElm::~CZEKViewElm() {
     DestroyChildren();
 }
 
-CZEKViewElm* CZEKViewElm::GetLastChild() const {
-    CZEKViewElm* child = m_firstChild;
-    while (child && child->m_next) {
-        child = child->m_next;
-    }
-    return child;
-}
-
 bool CZEKViewElm::Contains(const CZEKViewElm* elem) const {
     for (const CZEKViewElm* e = elem; e; e = e->m_parent) {
         if (e == this) {
@@ -28,6 +20,9 @@ bool CZEKViewElm::Contains(const CZEKViewElm* elem) const {
 void CZEKViewElm::Unlink() {
     if (m_parent && m_parent->m_firstChild == this) {
         m_parent->m_firstChild = m_next;
+    }
+    if (m_parent && m_parent->m_lastChild == this) {
+        m_parent->m_lastChild = m_prev;
     }
     if (m_prev) {
         m_prev->m_next = m_next;
@@ -49,14 +44,13 @@ void CZEKViewElm::DestroyChildren() {
 void CZEKViewElm::AppendChild(CZEKViewElm* child) {
     child->m_parent = this;
     child->m_next = nullptr;
-    CZEKViewElm* last = GetLastChild();
-    if (last) {
-        last->m_next = child;
-        child->m_prev = last;
+    child->m_prev = m_lastChild;
+    if (m_lastChild) {
+        m_lastChild->m_next = child;
     } else {
         m_firstChild = child;
-        child->m_prev = nullptr;
     }
+    m_lastChild = child;
 }
 
 void CZEKViewElm::SetParent(CZEKViewElm* parent) {
@@ -84,6 +78,8 @@ void CZEKViewElm::InsertAfter(CZEKViewElm* sibling) {
     m_next = sibling->m_next;
     if (m_next) {
         m_next->m_prev = this;
+    } else if (m_parent) {
+        m_parent->m_lastChild = this;
     }
     sibling->m_next = this;
 }
@@ -92,7 +88,7 @@ int CZEKViewElm::MoveTo(CZEKViewElm* parent, CZEKViewElm* after) {
     Unlink();
     m_parent = parent;
     if (parent && !parent->m_firstChild) {
-        parent->m_firstChild = this;
+        parent->m_firstChild = parent->m_lastChild = this;
     } else if (after) {
         InsertAfter(after);
     } else if (parent) {

@@ -67,7 +67,7 @@ public:
     CZEKViewElm* GetFirstChild() const { return m_firstChild; }
     CZEKViewElm* GetNextSibling() const { return m_next; }
     CZEKViewElm* GetPrevSibling() const { return m_prev; }
-    CZEKViewElm* GetLastChild() const;
+    CZEKViewElm* GetLastChild() const { return m_lastChild; }
     bool HasChildren() const { return m_firstChild != nullptr; }
     // True when elem is this element or lies below it.
     bool Contains(const CZEKViewElm* elem) const;
@@ -100,6 +100,7 @@ protected:
 private:
     CZEKViewElm* m_parent = nullptr;
     CZEKViewElm* m_firstChild = nullptr;
+    CZEKViewElm* m_lastChild = nullptr; // kept so that appending to a long sibling chain costs no walk
     CZEKViewElm* m_next = nullptr;
     CZEKViewElm* m_prev = nullptr;
     int32_t m_type;

@@ -1,4 +1,5 @@
 #include "foundation/fileutil.h"
+#include "support/filesizelimit.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,14 @@ TEST_F(FileHelpersTest, CreateMultiDirOfARelativePathMakesOnlyTheLastLevel) {
 TEST_F(FileHelpersTest, CopyFolderCopiesTheContent) {
     Put("tpl/HMIProject.qx", "project");
     Put("tpl/screens/1.hsc", "screen");
+    ASSERT_EQ(::chmod((Root() / "tpl/screens/1.hsc").c_str(), 0750), 0);
     const fs::path target = Root() / "new/prj";
     ASSERT_TRUE(CopyFolder(Root() / "tpl/", target, false));
     EXPECT_EQ(Read(target / "HMIProject.qx"), "project");
     EXPECT_EQ(Read(target / "screens/1.hsc"), "screen");
+    // With its permission bits.
+    EXPECT_EQ(fs::status(target / "screens/1.hsc").permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 
     // Onto an existing target: refused without the flag (nothing copied), replacing with it.
     Put("tpl/HMIProject.qx", "changed");
@@ -94,6 +99,22 @@ TEST_F(FileHelpersTest, CopyFolderNamesTheSpecialFileItRefuses) {
     EXPECT_FALSE(CopyFolder(Root() / "tpl", Root() / "t", false, ec, &failed));
     EXPECT_EQ(ec.message(), "not a regular file");
     EXPECT_EQ(failed, Root() / "tpl/screens/1.hsc");
+}
+
+// A copy that stops short names the file of the target it could not write and the system's reason: a file
+// size limit gives "File too large", a full disk "No space left on device", never "Input/output error".
+TEST_F(FileHelpersTest, CopyFolderNamesTheTargetFileItCouldNotWriteAndWhy) {
+    Put("tpl/screens/1005.hsc", std::string(64 * 1024, 's'));
+    std::error_code ec;
+    fs::path failed;
+    bool copied = true;
+    {
+        const convtest::FileSizeLimit limit(16 * 1024);
+        copied = CopyFolder(Root() / "tpl", Root() / "t", false, ec, &failed);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(ec.message(), "File too large");
+    EXPECT_EQ(failed, Root() / "t/screens/1005.hsc");
 }
 
 TEST_F(FileHelpersTest, GetFileTimes) {

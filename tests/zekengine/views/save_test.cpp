@@ -5,6 +5,8 @@
 #include "zekengine.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -111,13 +114,17 @@ protected:
     // An entry made by the tests as root belongs to the unprivileged user.
     void GiveToUser(const fs::path& p) { ASSERT_EQ(lchown(p.c_str(), user.uid, user.gid), 0) << p; }
 
-    // ZEKSaveFile's result in a child, as `as` when given; -1 when the child did not finish in time.
-    int SaveAs(const fs::path& path, std::optional<User> as) {
+    // ZEKSaveFile's result in a child, as `as` when given, after `prepare` ran in it; -1 when the child did
+    // not finish in time or was killed.
+    int SaveAs(const fs::path& path, std::optional<User> as, const std::function<void()>& prepare = {}) {
         const pid_t pid = fork();
         if (pid == 0) {
             alarm(20);
             if (as && (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) {
                 _exit(99);
+            }
+            if (prepare) {
+                prepare();
             }
             _exit(ZEKSaveFile(m_engine, path.c_str()));
         }
@@ -293,6 +300,133 @@ TEST_F(Saving, WritesOnlyRegularFilesTheCallerMayWriteAndKeepsWhatTheyAre) {
         }
         c.check();
     }
+}
+
+// A file size limit (ulimit -f) below what a save would write fails the save before anything is touched,
+// whether the process ignores SIGXFSZ or would be ended by it: the old file keeps its text under each of its
+// names and nothing is left beside it. A file written in place must also have room under the limit for its
+// old text, which a failed write puts back.
+TEST_F(Saving, AFileSizeLimitFailsTheSaveBeforeTheFileIsTouched) {
+    const size_t size = reference.size();
+    struct LimitCase {
+        const char* what;
+        rlim_t limit;
+        bool ignoreSignal;
+        size_t oldSize;
+        bool folderLocked; // a folder that takes no new file
+        bool secondName;
+        bool saves;
+    } const cases[] = {
+        {"a second name, the new text past the limit", size - 1, false, 8, false, true, false},
+        {"a second name, SIGXFSZ ignored", size - 1, true, 8, false, true, false},
+        {"a folder that takes no new file, the new text past the limit", size - 1, true, 8, true, false,
+         false},
+        {"a file replaced beside, the new text past the limit", size - 1, false, 8, false, false, false},
+        {"a second name, the old text past the limit", size, true, size + 1, false, true, false},
+        {"a second name, both texts at the limit", size, false, size, false, true, true},
+        {"a file replaced beside, the new text at the limit", size, false, size + 1, false, false, true},
+    };
+    const std::optional<User> as = IsRoot() ? std::optional<User>(user) : std::nullopt;
+    int n = 0;
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = At("case" + std::to_string(n++));
+        fs::create_directory(folder);
+        GiveToUser(folder);
+        const fs::path file = folder / "drawing.zek";
+        const std::string old(c.oldSize, 'o');
+        Write(file, old, 0644);
+        GiveToUser(file);
+        if (c.secondName) {
+            fs::create_hard_link(file, folder / "second.zek");
+        }
+        if (c.folderLocked) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        const auto before = Snapshot(folder);
+        const int result = SaveAs(file, as, [&c] {
+            if (c.ignoreSignal) {
+                signal(SIGXFSZ, SIG_IGN);
+            }
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = c.limit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(98);
+            }
+        });
+        EXPECT_EQ(result, c.saves ? 1 : 0);
+        if (c.saves) {
+            EXPECT_EQ(Read(file), reference);
+            if (c.secondName) {
+                EXPECT_EQ(Read(folder / "second.zek"), reference);
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), c.secondName ? 2 : 1);
+        } else {
+            EXPECT_EQ(Snapshot(folder), before);
+        }
+    }
+}
+
+// A write in place that fails after the new text has reached the file (the system's answer replaced by an
+// error with strace, in the drawing tool that saves through the same code) puts the old text back, its end
+// included where the new text is shorter. The tool runs without the sanitizer's leak checker, which cannot
+// work under strace.
+TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
+#ifndef ZEK_DUMP
+    GTEST_SKIP() << "needs the drawing tool";
+#else
+    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "needs strace";
+    }
+    const fs::path source = fs::path(MAVO_SOURCE_DIR) / "tests/zekengine/drawings/lamp.zek";
+    const size_t sourceSize = fs::file_size(source);
+    // What the tool writes to a new file: the text every successful save must hold.
+    const fs::path fresh = At("fresh.zek");
+    ASSERT_EQ(std::system((ZEK_DUMP " '" + source.string() + "' --save '" + fresh.string() + "'").c_str()),
+              0);
+    const std::string saved = Read(fresh);
+    struct InjectCase {
+        const char* what;
+        const char* inject; // strace's -e inject=, or nothing
+        size_t oldSize;
+        bool saves;
+    } const cases[] = {
+        {"nothing fails", "", 16, true},
+        {"fsync fails, the old text shorter", "fsync:error=EIO:when=1", 16, false},
+        {"fsync fails after the end was cut off", "fsync:error=EIO:when=1", 4 * sourceSize, false},
+        {"ftruncate fails", "ftruncate:error=EFBIG:when=1", 4 * sourceSize, false},
+        {"the write finds no room", "pwrite64:error=ENOSPC:when=1", 16, false},
+    };
+    int n = 0;
+    for (const InjectCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = At("inject" + std::to_string(n++));
+        fs::create_directory(folder);
+        std::string old;
+        for (size_t i = 0; i < c.oldSize; ++i) {
+            old.push_back(static_cast<char>('a' + i % 26));
+        }
+        Write(folder / "drawing.zek", old, 0644);
+        fs::create_hard_link(folder / "drawing.zek", folder / "second.zek");
+        const std::string command =
+            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null " +
+            (*c.inject ? "-e inject=" + std::string(c.inject) + " " : std::string("-e trace=none ")) +
+            ZEK_DUMP " '" + source.string() + "' --save '" + (folder / "drawing.zek").string() +
+            "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), c.saves ? 0 : 1) << command;
+        const std::string now = Read(folder / "drawing.zek");
+        if (c.saves) {
+            EXPECT_EQ(now, saved);
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        EXPECT_EQ(Read(folder / "second.zek"), now);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2);
+    }
+#endif
 }
 
 // A link another user put in a shared sticky folder is not followed into root's own file where the system

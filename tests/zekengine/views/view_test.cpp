@@ -9,7 +9,9 @@
 #include "views/viewscale.h"
 #include "views/viewshape.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,98 @@ TEST_F(ViewTree, CreateBehindASiblingKeepsTheOrder) {
     EXPECT_EQ(between->GetNextSibling(), b);
     EXPECT_EQ(view.CreateElem(view.GetRootElem(), nullptr, ELEM_ZEK, &between), 0);
     EXPECT_EQ(view.CreateElem(view.GetRootElem(), nullptr, 13, &between), 0);
+}
+
+// The children of `parent` read forward from the first child; read backward from the last child they must
+// be the same, each linked to its parent.
+std::vector<const CZEKViewElm*> ChildrenBothWays(const CZEKViewElm* parent) {
+    std::vector<const CZEKViewElm*> forward;
+    for (const CZEKViewElm* e = parent->GetFirstChild(); e; e = e->GetNextSibling()) {
+        EXPECT_EQ(e->GetParent(), parent);
+        forward.push_back(e);
+    }
+    std::vector<const CZEKViewElm*> backward;
+    for (const CZEKViewElm* e = parent->GetLastChild(); e && backward.size() <= forward.size();
+         e = e->GetPrevSibling()) {
+        backward.insert(backward.begin(), e);
+    }
+    EXPECT_EQ(backward, forward);
+    return forward;
+}
+
+TEST_F(ViewTree, EveryEditKeepsTheLastChild) {
+    CZEKViewElm* group = Add(nullptr, ELEM_G);
+    CZEKViewElm* other = Add(nullptr, ELEM_G);
+    CZEKViewElm* a = Add(group, ELEM_G);
+    CZEKViewElm* b = Add(group, ELEM_G);
+    CZEKViewElm* c = Add(group, ELEM_G);
+    CZEKViewElm* d = nullptr;
+    CZEKViewElm* e = nullptr;
+    CZEKViewElm* copy = nullptr;
+    CZEKViewElm* groupCopy = nullptr;
+    using List = std::vector<CZEKViewElm**>;
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        List group;
+        List other;
+    } const steps[] = {
+        {"appended", [] {}, {&a, &b, &c}, {}},
+        {"created behind the last",
+         [&] { EXPECT_EQ(view.CreateElem(group, c, ELEM_G, &d), 1); },
+         {&a, &b, &c, &d},
+         {}},
+        {"the last moved first",
+         [&] { EXPECT_EQ(view.MoveElem(d, group, nullptr), 1); },
+         {&d, &a, &b, &c},
+         {}},
+        {"the first moved behind the last",
+         [&] { EXPECT_EQ(view.MoveElem(d, group, c), 1); },
+         {&a, &b, &c, &d},
+         {}},
+        {"the last moved into an empty group",
+         [&] { EXPECT_EQ(view.MoveElem(d, other, nullptr), 1); },
+         {&a, &b, &c},
+         {&d}},
+        {"the last destroyed", [&] { EXPECT_EQ(view.DestroyElem(c), 1); }, {&a, &b}, {&d}},
+        {"appended after that", [&] { e = Add(group, ELEM_G); }, {&a, &b, &e}, {&d}},
+        {"the middle destroyed", [&] { EXPECT_EQ(view.DestroyElem(b), 1); }, {&a, &e}, {&d}},
+        {"the first duplicated behind itself",
+         [&] { EXPECT_EQ(a->Duplicate(group, &copy), 1); },
+         {&a, &copy, &e},
+         {&d}},
+        {"the group duplicated into the other",
+         [&] { EXPECT_EQ(group->Duplicate(other, &groupCopy), 1); },
+         {&a, &copy, &e},
+         {&d, &groupCopy}},
+        {"the last moved behind the first of another group",
+         [&] { EXPECT_EQ(view.MoveElem(e, other, d), 1); },
+         {&a, &copy},
+         {&d, &e, &groupCopy}},
+        {"all destroyed",
+         [&] {
+             EXPECT_EQ(view.DestroyElem(a), 1);
+             EXPECT_EQ(view.DestroyElem(copy), 1);
+         },
+         {},
+         {&d, &e, &groupCopy}},
+        {"appended to the emptied group", [&] { b = Add(group, ELEM_G); }, {&b}, {&d, &e, &groupCopy}},
+    };
+    const auto expected = [](const List& list) {
+        std::vector<const CZEKViewElm*> elements;
+        for (CZEKViewElm** e : list) {
+            elements.push_back(*e);
+        }
+        return elements;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        EXPECT_EQ(ChildrenBothWays(group), expected(step.group));
+        EXPECT_EQ(ChildrenBothWays(other), expected(step.other));
+    }
+    // The copy of the group holds copies of its three children of the time.
+    EXPECT_EQ(ChildrenBothWays(groupCopy).size(), 3u);
 }
 
 TEST_F(ViewTree, RootRecordGivesTheTreeItsReferenceSize) {

@@ -227,9 +227,11 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
     // loads: the project would look finished without the files that were not copied.
     if (m_templateError) {
         failureText = LangText("STR_1056");
-        m_result.FailureReason = m_templateFailedEntry.empty()
-                                     ? m_templateError.message()
-                                     : m_templateFailedEntry.string() + ": " + m_templateError.message();
+        // A file of the new project by its place in it, as every failed write is named; a file of the data
+        // folder that was refused by its path.
+        m_result.FailureReason = m_templateFailedEntry.empty() ? m_templateError.message()
+                                                               : NameBelow(m_templateFailedEntry, m_workDir) +
+                                                                     ": " + m_templateError.message();
         return false;
     }
     CQxProject qx(projectDir);

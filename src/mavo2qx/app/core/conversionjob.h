@@ -115,6 +115,6 @@ private:
     _tagHistoryRecord m_history;                    // started when the conversion started
     bool m_recordFailure = false;                   // a failure from now on is recorded
     std::error_code m_templateError;                // why the template could not be copied
-    std::filesystem::path m_templateFailedEntry;    // and which of its files, when known
+    std::filesystem::path m_templateFailedEntry;    // and which file, of the source or the target, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes
 };

@@ -4,7 +4,8 @@
 // prjgen at 1x and 4x and converted the way mavo2qx-cli does it: the conversion job, and the report page's
 // data (data.js) made from Report.xml when the job did not make it. Per shape it prints the time at both
 // sizes and their ratio (linear growth gives about 4), the peak memory, and the sizes of Report.xml and
-// data.js.
+// data.js. A shape that is no conversion (a drawing of many sibling elements, opened by the drawing
+// library) is made and measured by its own function in the child.
 //
 //   shape_bench [--shapes NAME,NAME,...] [--runs N]
 //
@@ -20,6 +21,7 @@
 #include "foundation/fileio.h"
 #include "foundation/tempdir.h"
 #include "prjgen.h"
+#include "siblingdrawing.h"
 
 #include <algorithm>
 #include <csignal>
@@ -51,6 +53,9 @@ struct Shape {
     std::function<void(PrjGenOptions&, int scale)> make; // the project at a scale
     const char* unit;                                    // what the size counts
     std::function<long long(int scale)> size;
+    // For a shape that is no conversion: makes and measures it in the child at a scale, printing the line
+    // that Measure prints on `out`, and ends the child. Empty for the conversions.
+    std::function<void(int scale, const fs::path& work, int out)> measure = {};
 };
 
 const std::vector<Shape>& Shapes() {
@@ -106,6 +111,8 @@ const std::vector<Shape>& Shapes() {
              o.addresses = 120000 * k;
          },
          "addresses", [](int k) { return 120000LL * k; }},
+        {"siblings", "drawing of many sibling elements, opened", nullptr, "elements",
+         bench::SiblingDrawingElements, bench::MeasureSiblingDrawing},
     };
     return shapes;
 }
@@ -190,7 +197,8 @@ struct Measurement {
     bool exported = false;      // data.js was made after the job
 };
 
-Measurement MeasureInChild(const fs::path& projectFile, const fs::path& work) {
+// `measure` runs in the child and prints its line on the descriptor it is given.
+Measurement MeasureInChild(const std::function<void(int out)>& measure, const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
     int fds[2];
@@ -202,7 +210,8 @@ Measurement MeasureInChild(const fs::path& projectFile, const fs::path& work) {
         Die("cannot fork");
     if (pid == 0) {
         close(fds[0]);
-        Measure(projectFile, work, fds[1]);
+        measure(fds[1]);
+        std::_Exit(4);
     }
     close(fds[1]);
     std::string output;
@@ -241,10 +250,10 @@ Measurement MeasureInChild(const fs::path& projectFile, const fs::path& work) {
 }
 
 // The best time of the runs and the largest peak; the first failure ends the runs.
-Measurement MeasureRuns(const fs::path& projectFile, const fs::path& work, int runs) {
+Measurement MeasureRuns(const std::function<void(int out)>& measure, const fs::path& work, int runs) {
     Measurement best;
     for (int run = 0; run < runs; ++run) {
-        Measurement m = MeasureInChild(projectFile, work);
+        Measurement m = MeasureInChild(measure, work);
         if (!m.ok)
             return m;
         if (run == 0 || m.took.wall < best.took.wall) {
@@ -283,7 +292,7 @@ void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measuremen
             const std::string scale = std::to_string(kScales[i]) + "x";
             if (!m[i].ok)
                 notes += scale + " failed: " + m[i].failure + "; ";
-            else if (m[i].dataMegabytes == 0.0)
+            else if (m[i].dataMegabytes == 0.0 && !shape->measure)
                 notes += scale + " page without data; ";
             else if (m[i].exported)
                 notes += scale + " data.js made after the job; ";
@@ -325,19 +334,30 @@ int Drive(const std::vector<const Shape*>& shapes, int runs) {
     for (const Shape* shape : shapes) {
         std::vector<Measurement> measured;
         for (const int scale : kScales) {
-            PrjGenOptions options;
-            shape->make(options, scale);
-            options.outDir = temp->Path() / "source" / "Shape";
-            options.projectName = "Shape";
-            PrjGenResult generated;
-            std::string error;
-            fs::remove_all(options.outDir.parent_path());
-            if (!GenerateMavoProject(options, generated, error))
-                Die(error);
-            const Measurement m = MeasureRuns(generated.projectFile, temp->Path() / "work", runs);
+            const fs::path work = temp->Path() / "work";
+            std::function<void(int out)> measure;
+            if (shape->measure) {
+                measure = [&](int out) { shape->measure(scale, work, out); };
+            } else {
+                PrjGenOptions options;
+                shape->make(options, scale);
+                options.outDir = temp->Path() / "source" / "Shape";
+                options.projectName = "Shape";
+                PrjGenResult generated;
+                std::string error;
+                fs::remove_all(options.outDir.parent_path());
+                if (!GenerateMavoProject(options, generated, error))
+                    Die(error);
+                measure = [&work, projectFile = generated.projectFile](int out) {
+                    Measure(projectFile, work, out);
+                };
+            }
+            const Measurement m = MeasureRuns(measure, work, runs);
             std::printf("%s (%s) %dx, %lld %s: ", shape->name, shape->what, scale, shape->size(scale),
                         shape->unit);
-            if (m.ok)
+            if (m.ok && shape->measure)
+                std::printf("%.2f s (CPU %.2f s), peak %.0f MB\n", m.took.wall, m.took.cpu, m.peakMegabytes);
+            else if (m.ok)
                 std::printf(
                     "%.2f s (CPU %.2f s; the job %.2f s, CPU %.2f s), peak %.0f MB, Report.xml %.1f MB, "
                     "data.js %.1f MB%s\n",

@@ -308,15 +308,30 @@ TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
 
 // A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
 // names, instead of ending the run by SIGXFSZ with the hidden folder left; the attempt is recorded as
-// failed.
+// failed. A template file past the limit is named by its place in the new project, not as the data file
+// it was copied from.
 TEST_F(FaultsTest, FileSizeLimitFailsTheWriteNotTheRun) {
-    const fs::path err = temp.Path() / "stderr.txt";
-    const CliRun run = Shell("sh -c " + Quote("ulimit -f 8; exec timeout 60 " + Quote(MAVO2QX_CLI) + " " +
-                                              Args(source, parent) + " 2>" + Quote(err.string())),
-                             err);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
-    ExpectNothingLeft(Names(parent), true, run.err);
+    struct Case {
+        const char* what;
+        std::string templateFile; // below the data folder, made larger than the limit; or none
+        std::string said;
+    } const cases[] = {
+        {"the project's own files", "", "File too large"},
+        {"a template file past the limit", "Template/EN/Nomal/800_480/screens/1000.hsc",
+         "could not be copied: screens/1000.hsc: File too large ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.templateFile.empty())
+            std::ofstream(FreshWithout(c.templateFile)) << std::string(64 * 1024, ' ');
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell("sh -c " + Quote("ulimit -f 8; exec timeout 60 " + Quote(MAVO2QX_CLI) + " " +
+                                                  Args(source, parent) + " 2>" + Quote(err.string())),
+                                 err);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
 }
 
 // kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the

@@ -26,11 +26,13 @@ struct CliRun {
 };
 
 // Converts `source` (a *.hmp) into a new folder under `outDir` with the data folder beside the program, in
-// English, and with --json; stderr goes to `errFile`.
+// English, and with --json; stderr goes to `errFile`. The program runs under `runner` when given (a
+// command that runs the rest of its line, such as one that changes the user).
 inline CliRun ConvertWithCli(const std::filesystem::path& source, const std::filesystem::path& outDir,
-                             const std::filesystem::path& errFile) {
-    const std::string command = Quote(MAVO2QX_CLI) + " convert " + Quote(source.string()) + " --out-dir " +
-                                Quote(outDir.string()) + " --lang en --json 2>" + Quote(errFile.string());
+                             const std::filesystem::path& errFile, const std::string& runner = "") {
+    const std::string command = runner + Quote(MAVO2QX_CLI) + " convert " + Quote(source.string()) +
+                                " --out-dir " + Quote(outDir.string()) + " --lang en --json 2>" +
+                                Quote(errFile.string());
     const clitest::CliRun shell = clitest::Shell(command, errFile);
     CliRun run;
     run.status = shell.status;

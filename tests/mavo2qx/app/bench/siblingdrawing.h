@@ -1,0 +1,18 @@
+// The drawing shape of shape_bench: a ZEK drawing whose root holds thousands of sibling elements, opened
+// through the drawing library's interface as the converter opens a part's drawing. The library builds a
+// view element for each document element; each is appended behind its siblings.
+#pragma once
+
+#include <filesystem>
+
+namespace bench {
+
+// How many sibling elements the drawing holds at a scale.
+long long SiblingDrawingElements(int scale);
+
+// In a measuring child: writes the drawing of `scale` into `work` (not timed), opens and closes it through
+// the interface, and prints "wall cpu wall cpu 0 0 0" (the times of the opening; no report) on `out`.
+// Ends the process: exit 0 when it opened, 2 when not.
+[[noreturn]] void MeasureSiblingDrawing(int scale, const std::filesystem::path& work, int out);
+
+} // namespace bench
