@@ -168,6 +168,12 @@ public:
     // "<file>: <reason>"; empty when every table loaded. A conversion cannot do without any of them.
     std::string TableLoadFailure() const;
 
+    // The drawing family names of ZEKPath.xml in the data folder: read by LoadGalleryNames, which the check
+    // of the data folder before each conversion calls, or else when first needed. Why they did not load, else
+    // empty.
+    std::string LoadGalleryNames();
+    const CGalleryNameMap& GalleryNames();
+
     // ---- Start-up tables -------------------------------------------------------------------------------
     int InitDataByXml();
     void InitShapeTypes();
@@ -583,6 +589,8 @@ private:
     CProjectFolder* m_sourceFolder = nullptr;
     // The drawing folders of the data folder as a conversion found them.
     CFolderIndex m_drawingFolders;
+    CGalleryNameMap m_galleryNames;
+    bool m_galleryNamesRead = false;
     // A source project file that the record sets were given outside a conversion.
     pugi::xml_document m_recordSetSource;
     // Texts made from the language table once per conversion: per source part type whether it is
