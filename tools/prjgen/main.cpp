@@ -1,5 +1,6 @@
 // prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME] [--same-names]
 //        [--other-case] [--pictures N] [--picture-uses N] [--picture-side N] [--addresses N]
+//        [--system-registers N] [--script-lines N]
 // Writes a Mavo source project of N screens with N parts each into DIR.
 #include "prjgen.h"
 
@@ -14,7 +15,7 @@ namespace {
 void Usage(std::FILE* to) {
     std::fputs("usage: prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]\n"
                "              [--same-names] [--other-case] [--pictures N] [--picture-uses N]\n"
-               "              [--picture-side N] [--addresses N]\n"
+               "              [--picture-side N] [--addresses N] [--system-registers N] [--script-lines N]\n"
                "  Writes a Mavo source project of N screens with N parts each (group members included)\n"
                "  into DIR: DIR/NAME.hmp, DIR/screens/*.hsc, DIR/Font.hft, DIR/G_Picture/G_Picture.xml.\n"
                "  --same-names      every part is named alike (copy-pasted parts)\n"
@@ -22,7 +23,10 @@ void Usage(std::FILE* to) {
                "  --pictures N      N picture files in G_Picture/G_bmplib, listed in the index\n"
                "  --picture-uses N  each listed N times (1)\n"
                "  --picture-side N  pictures of N x N pixels (16)\n"
-               "  --addresses N     N entries in the project file's address library\n",
+               "  --addresses N     N entries in the project file's address library\n"
+               "  --system-registers N  the word parts of each screen address N system registers that\n"
+               "                    the register table does not map (HSW3000 on), in turn\n"
+               "  --script-lines N  a project script of N lines, two register references each\n",
                to);
 }
 
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
             ok = ParseInt(value, options.pictureSide);
         } else if (arg == "--addresses") {
             ok = ParseInt(value, options.addresses);
+        } else if (arg == "--system-registers") {
+            ok = ParseInt(value, options.systemRegisters);
+        } else if (arg == "--script-lines") {
+            ok = ParseInt(value, options.projectScriptLines);
         } else if (arg == "--out") {
             options.outDir = value;
         } else if (arg == "--name") {

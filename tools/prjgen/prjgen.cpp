@@ -86,7 +86,19 @@ void Label(Out& o, const char* indent, int status, std::string_view text) {
          " LaFrnColor=\"0\"/>\n";
 }
 
-void Part(Out& o, const char* indent, Kind kind, int n, bool sameName) {
+// The first system word register that the shipped register table does not map.
+constexpr int kFirstUnmappedRegister = 3000;
+
+// The address of the n-th part of a screen when it shows or sets a word: a data register, or the system
+// register `systemRegister` when that is not negative.
+void WordAddr(Out& o, int n, int systemRegister) {
+    if (systemRegister < 0)
+        o << 'D' << n % 8192;
+    else
+        o << "HSW" << kFirstUnmappedRegister + systemRegister;
+}
+
+void Part(Out& o, const char* indent, Kind kind, int n, bool sameName, int systemRegister = -1) {
     const std::string in(indent);
     const std::string in2 = in + '\t';
     o << in << "<PartInfo PartType=\"" << TypeName(kind) << "\" PartName=\"";
@@ -110,7 +122,9 @@ void Part(Out& o, const char* indent, Kind kind, int n, bool sameName) {
     case Kind::Numeric:
     case Kind::WordSwitch:
         Area(o, n);
-        o << " WordAddr=\"D" << n % 8192 << "\" DataFormat=\"0\" IntDigits=\"5\" DecDigits=\"0\""
+        o << " WordAddr=\"";
+        WordAddr(o, n, systemRegister);
+        o << "\" DataFormat=\"0\" IntDigits=\"5\" DecDigits=\"0\""
           << " DataLimit=\"0 32767\" KbdScreen=\"1000\" Align=\"1\" FrnColor=\"0\" BgColor=\"16777215\"/>\n";
         o << in2
           << "<Extension Buzzer=\"1\" TouchState=\"1\" Password=\"0\" Notify=\"0\" NotifyAddr=\"\"/>\n";
@@ -149,7 +163,9 @@ void Part(Out& o, const char* indent, Kind kind, int n, bool sameName) {
         break;
     case Kind::Bar:
         Area(o, n);
-        o << " WordAddr=\"D" << n % 8192 << "\" DataFormat=\"0\" DataLimit=\"0 100\" Direction=\"0\""
+        o << " WordAddr=\"";
+        WordAddr(o, n, systemRegister);
+        o << "\" DataFormat=\"0\" DataLimit=\"0 100\" Direction=\"0\""
           << " BarColor=\"255\" BgColor=\"16777215\"/>\n";
         break;
     case Kind::Alarm:
@@ -182,6 +198,19 @@ void Script(Out& o, int screen) {
       << "\t\t<TrigAction>\n\t\t\t<Trigger Action=\"1\" BitAddr=\"M" << screen
       << "\">@B_HSX12.3 = 1;</Trigger>\n\t\t</TrigAction>\n"
       << "\t</Script>\n";
+}
+
+// The project's initial script: each line sets a system register (the register table maps it to one of
+// another length) from a parameter register of the panel (which the target keeps under another name).
+void ProjectScript(Out& o, int lines) {
+    o << "\t<Script>\n\t\t<InitialAction>";
+    for (int i = 0; i < lines; ++i) {
+        if (i % 2 == 0)
+            o << "@W_HSW" << i % 16 << " = @W_HPW0 + " << i << ";\n";
+        else
+            o << "@B_HSX" << i % 7 << '.' << i % 16 << " = @W_HPX0." << i % 16 << ";\n";
+    }
+    o << "</InitialAction>\n\t</Script>\n";
 }
 
 void PutLe32(std::string& out, std::int32_t value) {
@@ -296,9 +325,10 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
         return false;
     }
     if (options.pictures < 0 || options.pictureUses < 1 || options.pictureSide < 1 ||
-        options.pictureSide > 4096 || options.addresses < 0) {
-        error = "pictures and addresses must not be negative, each picture used at least once, 1 to 4096 "
-                "pixels a side";
+        options.pictureSide > 4096 || options.addresses < 0 || options.systemRegisters < 0 ||
+        options.projectScriptLines < 0) {
+        error = "pictures, addresses, system registers and script lines must not be negative, each picture "
+                "used at least once, 1 to 4096 pixels a side";
         return false;
     }
     std::error_code ec;
@@ -322,8 +352,13 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
             Script(o, no);
         }
         int n = 0;
+        int wordParts = 0;
         for (; n < options.partsPerScreen - groupParts; ++n) {
-            Part(o, "\t", kKinds[static_cast<std::size_t>(n) % std::size(kKinds)].kind, n, options.sameNames);
+            const Kind kind = kKinds[static_cast<std::size_t>(n) % std::size(kKinds)].kind;
+            const bool word = kind == Kind::Numeric || kind == Kind::WordSwitch || kind == Kind::Bar;
+            const int systemRegister =
+                word && options.systemRegisters > 0 ? wordParts++ % options.systemRegisters : -1;
+            Part(o, "\t", kind, n, options.sameNames, systemRegister);
         }
         for (int g = 0; g < options.groupsPerScreen; ++g) {
             Group(o, no, g, n, options.sameNames);
@@ -348,6 +383,8 @@ bool GenerateMavoProject(const PrjGenOptions& options, PrjGenResult& result, std
           << (options.otherCase ? ".HSC" : ".hsc") << "\" ScrnName=\"Screen " << no << "\"/>\n";
     }
     o << "\t</ScreenSet>\n";
+    if (options.projectScriptLines > 0)
+        ProjectScript(o, options.projectScriptLines);
     if (options.addresses > 0) {
         // Register types that the simulator protocol of the shipped conversion table knows: the entries
         // convert without a report item each.

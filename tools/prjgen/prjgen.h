@@ -2,7 +2,8 @@
 // per screen with a mix of part kinds (labels, channels, geometry, addresses), group parts with a nested
 // group, screen scripts, a font library and a picture gallery index; on request the shapes that make a
 // converter's cost grow (a picture library, file names in another case, alike-named parts, a large address
-// library). The output depends only on the options.
+// library, system registers left for the address update, a long project script). The output depends only on
+// the options.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,10 @@ struct PrjGenOptions {
     int pictureUses = 1; // how many entries of the index name each picture file
     int pictureSide = 16; // width and height of each picture in pixels
     int addresses = 0;    // entries of the project file's address library
+    // The word parts of every screen address this many system registers (HSW3000 on) that the register table
+    // does not map, in turn, in place of data registers: each is left for the user's address update.
+    int systemRegisters = 0;
+    int projectScriptLines = 0; // lines of the project's initial script, two register references each
 };
 
 struct PrjGenResult {

@@ -168,6 +168,12 @@ public:
     // "<file>: <reason>"; empty when every table loaded. A conversion cannot do without any of them.
     std::string TableLoadFailure() const;
 
+    // The drawing family names of ZEKPath.xml in the data folder: read by LoadGalleryNames, which the check
+    // of the data folder before each conversion calls, or else when first needed. Why they did not load, else
+    // empty.
+    std::string LoadGalleryNames();
+    const CGalleryNameMap& GalleryNames();
+
     // ---- Start-up tables -------------------------------------------------------------------------------
     int InitDataByXml();
     void InitShapeTypes();
@@ -418,10 +424,11 @@ public:
     // Rewrites the screen files (those of the screen list but the template's system screens, and the
     // screen files (*.hsc) of the screens folder that the list does not name, such as the common window
     // 1002), the project file, the address-mapping file and the record-set file of the project in
-    // `targetDir`. An edit whose new address breaks the address rules is not applied. `outcome` (when
-    // given) receives which old addresses were replaced, and the files that could not be rewritten with
-    // why. 0; -1 the project file does not load; -2 it lists no screen, or a file could not be rewritten
-    // (the others are).
+    // `targetDir`, as the user may write them (see WriteUserFile: a link stays a link, a file the user may
+    // not write is one that could not be rewritten). An edit whose new address breaks the address rules is
+    // not applied. `outcome` (when given) receives which old addresses were replaced, and the files that
+    // could not be rewritten with why. 0; -1 the project file does not load; -2 it lists no screen, or a
+    // file could not be rewritten (the others are).
     int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits,
                          AddrReplaceOutcome* outcome = nullptr);
     // The screen files, with progress from 10 towards 90. 0; -1 for an empty list; -2 when a file failed.
@@ -583,6 +590,8 @@ private:
     CProjectFolder* m_sourceFolder = nullptr;
     // The drawing folders of the data folder as a conversion found them.
     CFolderIndex m_drawingFolders;
+    CGalleryNameMap m_galleryNames;
+    bool m_galleryNamesRead = false;
     // A source project file that the record sets were given outside a conversion.
     pugi::xml_document m_recordSetSource;
     // Texts made from the language table once per conversion: per source part type whether it is

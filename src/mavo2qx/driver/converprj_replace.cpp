@@ -1,8 +1,8 @@
 // Replacement of edited addresses in a built project. After a conversion the user types target addresses
 // for the system registers that had no mapping; this pass rewrites them in every file of the new project
 // that can hold an address: the screen files, the project file, the address-mapping file and the record-set
-// file. It works on the text of the files, not through their XML structure: an old address is replaced
-// wherever it stands directly before a quote, "=", a blank, a tab, "<", a line end or "'", in any case.
+// file. It works on the text of the files, not through their XML structure (see CAddrReplacer).
+#include "driver/addrreplacer.h"
 #include "driver/converprj.h"
 #include "foundation/fileio.h"
 #include "foundation/format.h"
@@ -12,11 +12,11 @@
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
 #include "foundation/textutil.h"
+#include "foundation/userfilewrite.h"
 #include "foundation/xmlload.h"
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,91 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// An address as a regular expression that matches exactly its text: every ASCII punctuation character is
-// escaped, so that an address such as "HSW1.2" or "1#(A)" can never act as an expression of its own.
-std::string EscapeRegex(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x80 && u > ' ' && !(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'z') &&
-            !(c >= 'A' && c <= 'Z'))
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::search(text.begin(), text.end(), part.begin(), part.end(),
-                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
-}
-
-// The edits compiled once for all files of one run.
-class CAddrReplacer {
-public:
-    // nullopt (logged) when an expression cannot be built.
-    static std::optional<CAddrReplacer> Build(const AddrEditMap& edits) {
-        CAddrReplacer replacer;
-        for (const auto& [oldAddr, edit] : edits) {
-            // An empty old address would match before every quote of every file.
-            if (oldAddr.empty())
-                continue;
-            // The new address goes into the project's XML as it stands: one that breaks the address rules
-            // (a pasted path, a quote, a "<") is never written, whatever let it into the list.
-            if (edit.NewAddr.empty() || !IsValidAddrText(edit.NewAddr)) {
-                MAVO_LOG_ERROR("新地址不符合地址规则, 未替换: " << oldAddr << " -> " << edit.NewAddr);
-                continue;
-            }
-            const std::string escaped = EscapeRegex(oldAddr);
-            // Letters, digits and "." only: nothing in it that a replacement text would take for a group.
-            const std::string& newAddr = edit.NewAddr;
-            try {
-                constexpr auto flags = std::regex::ECMAScript | std::regex::icase;
-                replacer.m_edits.push_back({oldAddr, std::regex("(" + escaped + ")\"", flags), newAddr + "\"",
-                                            std::regex("(" + escaped + ")([= \t<\r\n'])", flags),
-                                            newAddr + "$2"});
-            } catch (const std::regex_error& e) {
-                MAVO_LOG_ERROR("无法为地址建立替换表达式: " << oldAddr << ": " << e.what());
-                return std::nullopt;
-            }
-        }
-        return replacer;
-    }
-
-    // The text with every edit applied, in map order: a later edit also sees what an earlier one wrote.
-    // The old addresses that were replaced somewhere in the text are added to `replaced`.
-    std::string Apply(std::string text, std::set<std::string>& replaced) const {
-        for (const Edit& edit : m_edits) {
-            if (!ContainsNoCase(text, edit.oldAddr))
-                continue;
-            std::string out = std::regex_replace(text, edit.quoted, edit.quotedOut);
-            out = std::regex_replace(out, edit.delimited, edit.delimitedOut);
-            if (out != text)
-                replaced.insert(edit.oldAddr);
-            text = std::move(out);
-        }
-        return text;
-    }
-
-    // Every old address the edits replace.
-    void AddAll(std::set<std::string>& addresses) const {
-        for (const Edit& edit : m_edits)
-            addresses.insert(edit.oldAddr);
-    }
-
-private:
-    struct Edit {
-        std::string oldAddr;
-        std::regex quoted;
-        std::string quotedOut;
-        std::regex delimited;
-        std::string delimitedOut;
-    };
-    std::vector<Edit> m_edits;
-};
 
 // 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was,
 // and `outcome` says why and which addresses it still holds). The old addresses replaced in a file that was
@@ -133,17 +48,12 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrRepla
     std::string text;
     if (const std::error_code read = ReadFileBytes(file, text))
         return fail(read.message(), nullptr);
-    std::string out;
     std::set<std::string> inFile;
-    try {
-        out = replacer.Apply(text, inFile);
-    } catch (const std::regex_error& e) {
-        // The matcher gives up on input it cannot handle within its limits; the file stays as it was.
-        return fail(e.what(), nullptr);
-    }
-    if (out == text)
+    const std::optional<std::string> out = replacer.Apply(text, inFile);
+    if (!out)
         return 0;
-    if (const std::error_code written = WriteFileAtomic(file, out))
+    // Written as the user may: a link stays a link, a file the user may not write stays as it is.
+    if (const std::error_code written = WriteUserFile(file, *out))
         return fail(written.message(), &inFile);
     outcome.replaced.merge(inFile);
     return 0;
@@ -231,12 +141,10 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     for (fs::path& file : UnlistedScreenFiles(screens, listed))
         files.push_back(std::move(file));
 
-    const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
-    if (!replacer)
-        return -2;
-    int result = ReplaceInScreens(files, *replacer, out);
+    const CAddrReplacer replacer(edits);
+    int result = ReplaceInScreens(files, replacer, out);
     for (const char* name : {"HMIProject.qx", "SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
-        if (ReplaceInFile(targetDir / name, *replacer, out) != 0)
+        if (ReplaceInFile(targetDir / name, replacer, out) != 0)
             result = -2;
     return result;
 }
@@ -244,13 +152,11 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
 int CConverPrj::DealReplaceAddr(const std::vector<fs::path>& files, const AddrEditMap& edits) {
     if (files.empty())
         return -1;
-    const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
     AddrReplaceOutcome outcome;
-    return replacer ? ReplaceInScreens(files, *replacer, outcome) : -2;
+    return ReplaceInScreens(files, CAddrReplacer(edits), outcome);
 }
 
 int CConverPrj::ReplaceAddrInFile(const fs::path& file, const AddrEditMap& edits) {
-    const std::optional<CAddrReplacer> replacer = CAddrReplacer::Build(edits);
     AddrReplaceOutcome outcome;
-    return replacer ? ReplaceInFile(file, *replacer, outcome) : -1;
+    return ReplaceInFile(file, CAddrReplacer(edits), outcome);
 }

@@ -63,6 +63,36 @@ void RenameExtendedData(std::string& text, const std::string& pattern, std::stri
     }
 }
 
+// A script text put together anew from the left, with some of its pieces replaced: a replacement of another
+// length never moves the rest of the text, as one in place would for every reference.
+class CRebuiltText {
+public:
+    explicit CRebuiltText(const std::string& text) : m_text(text) {}
+
+    // `length` bytes at `at`, which is not before the end of the piece replaced last, become `with`.
+    void Replace(std::size_t at, std::size_t length, std::string_view with) {
+        if (!m_replaced)
+            m_out.reserve(m_text.size() + m_text.size() / 4);
+        m_replaced = true;
+        m_out.append(m_text, m_copied, at - m_copied).append(with);
+        m_copied = at + length;
+    }
+
+    // Puts the new text in the place of the one it was made from, when anything was replaced.
+    void Finish(std::string& text) {
+        if (!m_replaced)
+            return;
+        m_out.append(m_text, m_copied);
+        text = std::move(m_out);
+    }
+
+private:
+    const std::string& m_text;
+    std::string m_out;
+    std::size_t m_copied = 0;
+    bool m_replaced = false;
+};
+
 } // namespace
 
 std::string CConverPrj::ConverScriptText(std::string text) {
@@ -101,13 +131,13 @@ void CConverPrj::ConverScriptSysReg(std::string& text) {
     for (const char* name : {"HSW", "HSX"}) {
         std::vector<_RegRef> refs;
         FindSysRegRefs(AsciiUpper(text), refs, name, UnmappedRegisters, RegisterTable);
-        // From the last reference back, so that a replacement of another length never moves the places of
-        // the references still to come.
-        for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) {
-            const auto mapped = RegisterTable.find(ref->Text);
+        CRebuiltText rebuilt(text);
+        for (const _RegRef& ref : refs) {
+            const auto mapped = RegisterTable.find(ref.Text);
             if (mapped != RegisterTable.end())
-                text.replace(static_cast<std::size_t>(ref->Position), ref->Text.size(), mapped->second);
+                rebuilt.Replace(static_cast<std::size_t>(ref.Position), ref.Text.size(), mapped->second);
         }
+        rebuilt.Finish(text);
     }
 }
 
@@ -128,6 +158,7 @@ void CConverPrj::ConverScriptHp(std::string& text, int connection) {
 // the word HSX1612.
 void CConverPrj::ConverScriptHpx(std::string& text, int connection) {
     const std::string pattern = Pattern("@W_", "HPX", connection);
+    CRebuiltText rebuilt(text);
     std::size_t pos = text.find(pattern);
     while (pos != std::string::npos) {
         std::size_t scan = pos + pattern.size();
@@ -142,28 +173,25 @@ void CConverPrj::ConverScriptHpx(std::string& text, int connection) {
                 break;
             ++scan;
         }
-        if (dot && zeros > 0) {
-            const std::size_t name = pos + pattern.size() - kNameLen;
-            text.replace(name, kNameLen + zeros, "HSX1612");
-            scan = scan - (kNameLen + zeros) + 7;
-        }
+        if (dot && zeros > 0)
+            rebuilt.Replace(pos + pattern.size() - kNameLen, kNameLen + zeros, "HSX1612");
         pos = text.find(pattern, scan);
     }
+    rebuilt.Finish(text);
 }
 
 // A parameter word of the panel: HPW and zeros only; the target keeps it as HSW1612.
 void CConverPrj::ConverScriptHpw(std::string& text, int connection) {
     const std::string pattern = Pattern("@W_", "HPW", connection);
+    CRebuiltText rebuilt(text);
     std::size_t pos = text.find(pattern);
     while (pos != std::string::npos) {
         const std::size_t digits = pos + pattern.size();
         const std::size_t end = DigitsEnd(text, digits);
         const std::string_view number = std::string_view(text).substr(digits, end - digits);
-        std::size_t next = end;
-        if (!number.empty() && number.find_first_not_of('0') == std::string_view::npos) {
-            text.replace(digits - kNameLen, kNameLen + number.size(), "HSW1612");
-            next = end - (kNameLen + number.size()) + 7;
-        }
-        pos = text.find(pattern, next);
+        if (!number.empty() && number.find_first_not_of('0') == std::string_view::npos)
+            rebuilt.Replace(digits - kNameLen, kNameLen + number.size(), "HSW1612");
+        pos = text.find(pattern, end);
     }
+    rebuilt.Finish(text);
 }

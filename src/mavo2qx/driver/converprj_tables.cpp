@@ -65,6 +65,17 @@ void CConverPrj::InitShapeTypes() {
     ShapeTypes = {"Polygon", "ArcScale", "LineScale", "PolyLine", "Rect", "Arc", "Circle", "Line", "Grid"};
 }
 
+std::string CConverPrj::LoadGalleryNames() {
+    m_galleryNamesRead = true;
+    return m_galleryNames.Load(m_dataDir / "ZEKPath.xml");
+}
+
+const CGalleryNameMap& CConverPrj::GalleryNames() {
+    if (!m_galleryNamesRead)
+        LoadGalleryNames();
+    return m_galleryNames;
+}
+
 void CConverPrj::NoteTableFailure(const std::filesystem::path& file, const std::string& reason) {
     if (TableFailure.empty())
         TableFailure = file.string() + ": " + reason;

@@ -1,6 +1,5 @@
 #include "foundation/convhelpers.h"
 
-#include "foundation/datadirs.h"
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
@@ -87,20 +86,26 @@ std::string& ParseCharSizeList(std::string& text) {
     return text;
 }
 
-std::string LoadGalleryNameMap(std::string& text) {
-    return LoadGalleryNameMap(text, GetDataPath("ZEKPath.xml"));
+std::string CGalleryNameMap::Load(const fs::path& mapFile) {
+    m_names.clear();
+    m_loaded = false;
+    pugi::xml_document doc;
+    if (std::string reason = LoadXmlOrReason(doc, mapFile, XmlFile::Data); !reason.empty())
+        return reason;
+    for (pugi::xml_node hmi : doc.child("Gallery").children("Hmi"))
+        m_names.emplace_back(hmi.attribute("Name").value(), hmi.attribute("EN_Name").value());
+    m_loaded = true;
+    return {};
 }
 
-std::string LoadGalleryNameMap(std::string& text, const fs::path& mapFile) {
-    pugi::xml_document doc;
-    if (mapFile.empty() || !LoadXmlFile(doc, mapFile)) {
+std::string CGalleryNameMap::Apply(std::string& text) const {
+    if (!m_loaded) {
         return std::string();
     }
-    for (pugi::xml_node hmi : doc.child("Gallery").children("Hmi")) {
-        const std::string_view name = hmi.attribute("Name").value();
+    for (const auto& [name, english] : m_names) {
         const std::size_t at = text.find(name);
         if (at != std::string::npos) {
-            text.replace(at, name.size(), hmi.attribute("EN_Name").value());
+            text.replace(at, name.size(), english);
             break;
         }
     }

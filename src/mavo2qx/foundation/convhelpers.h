@@ -22,11 +22,22 @@ std::vector<std::string>& FontSizeList();
 // font size list, anything else "14". Changes `text` in place and returns it.
 std::string& ParseCharSizeList(std::string& text);
 
-// Replaces the first gallery name of ZEKPath.xml (in the data folder) that occurs in `text` by its English
-// name. Returns the text, or an empty text when ZEKPath.xml does not load.
-std::string LoadGalleryNameMap(std::string& text);
-// The same with the name map read from `mapFile`.
-std::string LoadGalleryNameMap(std::string& text, const std::filesystem::path& mapFile);
+// The names of the drawing families that parts give in their FigureFile, with the English names of the
+// drawings shipped for them: ZEKPath.xml of the data folder.
+class CGalleryNameMap {
+public:
+    // Reads the names of `mapFile`: empty when it loaded, else why not (the map is empty then).
+    std::string Load(const std::filesystem::path& mapFile);
+    bool Loaded() const { return m_loaded; }
+
+    // Replaces the first name of the map (in its order) that occurs in `text` by its English name. Returns
+    // the text, or an empty text (leaving `text` as it is) when the map did not load.
+    std::string Apply(std::string& text) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_names; // name, English name
+    bool m_loaded = false;
+};
 
 // The `codeoem` of the HMIType.hmi beside an editor program; empty when there is none.
 std::string ReadCodeOem(const std::filesystem::path& editorProgram);

@@ -159,7 +159,7 @@ void CConverPrj::ApplyGeneralRule(_GeneralRule rule, const std::string& attr, st
         value = "4";
         break;
     case _GeneralRule::FigureFile:
-        value = LoadGalleryNameMap(value);
+        value = GalleryNames().Apply(value);
         break;
     case _GeneralRule::KbdScreen: {
         auto [screen, defaulted] = TargetKbdScreen(value, CurPartType);

@@ -134,7 +134,7 @@ int CConverPrj::ConverPartPicture(int group, MavoNodeMap& srcNodes, _PartZekInfo
         DrawAttrFlag = true;
     } else {
         std::string name = figure->str();
-        LoadGalleryNameMap(name, DataDir() / "ZEKPath.xml");
+        GalleryNames().Apply(name);
         const fs::path folder = DataDir() / "zek" / (group == kGroupDisplay ? "Display" : "Switch");
         // The name comes from the source project: it must stay inside the drawing folder. Projects made
         // on Windows may spell it in another case than the shipped file; each drawing folder is read once

@@ -1,11 +1,14 @@
 // Replacement of edited addresses in a built project: which files are rewritten, where an old address is
 // taken for one, and that an address is always taken as plain text.
 #include "sections_fixture.h"
+#include "support/asuser.h"
 #include "support/filesizelimit.h"
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -188,6 +191,55 @@ TEST_F(ReplaceTest, FilesThatCannotBeRewrittenAreNamedWithTheirReason) {
     EXPECT_NE(unloaded.failures[0].Reason.find("No such file or directory"), std::string::npos)
         << unloaded.failures[0].Reason;
     EXPECT_EQ(unloaded.unwritten, std::set<std::string>{"HSW99"});
+}
+
+// The files are the user's: a link stays a link and the file it leads to takes the new addresses, and a file
+// the user may not write is not written but named with its reason, as a file that cannot be written is.
+TEST_F(ReplaceTest, FilesAreWrittenAsTheUserMayWriteThem) {
+    const std::string original = R"(<ScrInfo><P A="HSW99"/></ScrInfo>)";
+    const std::string rewritten = R"(<ScrInfo><P A="N"/></ScrInfo>)";
+    const fs::path screens = project / "screens";
+    sectiontest::WriteText(project / "drawn" / "1.hsc", original);
+    fs::remove(screens / "1.hsc");
+    fs::create_symlink(fs::path("..") / "drawn" / "1.hsc", screens / "1.hsc");
+    const fs::path outsideScreen = temp.Path() / "elsewhere" / "5004.hsc";
+    sectiontest::WriteText(outsideScreen, original);
+    fs::remove(screens / "5004.hsc");
+    fs::create_symlink(outsideScreen, screens / "5004.hsc");
+    fs::permissions(screens / "1002.hsc",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(project / "HMIProject.qx",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string projectText = convtest::ReadText(project / "HMIProject.qx");
+    fs::permissions(temp.Path(), fs::perms::others_exec, fs::perm_options::add);
+    convtest::GiveToUser(project);
+    convtest::GiveToUser(outsideScreen.parent_path());
+
+    // The update runs as a user whom the modes bind; what it says comes back as lines.
+    const std::optional<std::string> said = convtest::RunAsUser([&] {
+        AddrReplaceOutcome outcome;
+        std::string lines =
+            std::to_string(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N"}}}, &outcome));
+        for (const AddrFileFailure& failure : outcome.failures)
+            lines += "\n" + failure.File.string() + ": " + failure.Reason;
+        return lines;
+    });
+    ASSERT_TRUE(said.has_value());
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    EXPECT_EQ(*said, "-2\n" + (screens / "1002.hsc").string() + ": " + denied + "\n" +
+                         (project / "HMIProject.qx").string() + ": " + denied);
+
+    for (const fs::path& link : {screens / "1.hsc", screens / "5004.hsc"})
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(screens / "1.hsc"), fs::path("..") / "drawn" / "1.hsc");
+    EXPECT_EQ(convtest::ReadText(project / "drawn" / "1.hsc"), rewritten);
+    EXPECT_EQ(convtest::ReadText(outsideScreen), rewritten);
+    EXPECT_EQ(Screen("1002.hsc"), original);
+    EXPECT_EQ(fs::status(screens / "1002.hsc").permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(convtest::ReadText(project / "HMIProject.qx"), projectText);
+    // The files it could write took the address all the same.
+    EXPECT_EQ(convtest::ReadText(project / "SourAddrToDestAddrInfo_UnBuild.xml"), R"(<a DstAddr="N"/>)");
 }
 
 TEST_F(ReplaceTest, PairsApplyInTheOrderOfTheirOldAddresses) {

@@ -1,6 +1,10 @@
 // Register references in script texts, and the functions, project, background and screen scripts.
+#include "driver/sectioncopy.h"
+#include "foundation/convhelpers.h"
+#include "foundation/format.h"
 #include "sections_fixture.h"
 
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,6 +71,112 @@ TEST_F(ScriptTextTest, RegistersAreRenamedByTheFourSteps) {
         EXPECT_EQ(converter.ConverScriptText(c.text), c.expected) << c.text;
     EXPECT_EQ(converter.UnmappedRegisters, (std::set<std::string>{"HSW77"}));
     EXPECT_TRUE(sink.entries.empty());
+}
+
+// The system register, parameter bit and parameter word steps as they were first built, replacing in place
+// (each replacement moves the rest of the text): the slow, obvious reference for the steps that put the text
+// together anew.
+namespace reference {
+
+std::string Pattern(std::string_view name, int connection) {
+    return "@W_" + (connection != 0 ? FormatWString("%d#", connection) : std::string()) + std::string(name);
+}
+
+std::size_t DigitsEnd(const std::string& text, std::size_t from) {
+    while (from < text.size() && text[from] >= '0' && text[from] <= '9')
+        ++from;
+    return from;
+}
+
+void SysReg(std::string& text, const RegisterMap& table, std::set<std::string>& unmapped) {
+    for (const char* name : {"HSW", "HSX"}) {
+        std::vector<_RegRef> refs;
+        FindSysRegRefs(AsciiUpper(text), refs, name, unmapped, table);
+        for (auto ref = refs.rbegin(); ref != refs.rend(); ++ref) {
+            const auto mapped = table.find(ref->Text);
+            if (mapped != table.end())
+                text.replace(static_cast<std::size_t>(ref->Position), ref->Text.size(), mapped->second);
+        }
+    }
+}
+
+void Hpx(std::string& text, int connection) {
+    const std::string pattern = Pattern("HPX", connection);
+    std::size_t pos = text.find(pattern);
+    while (pos != std::string::npos) {
+        std::size_t scan = pos + pattern.size();
+        std::size_t zeros = 0;
+        bool dot = false;
+        while (scan < text.size()) {
+            if (text[scan] == '0' && !dot)
+                ++zeros;
+            else if (text[scan] == '.' && !dot)
+                dot = true;
+            else
+                break;
+            ++scan;
+        }
+        if (dot && zeros > 0) {
+            text.replace(pos + pattern.size() - 3, 3 + zeros, "HSX1612");
+            scan = scan - (3 + zeros) + 7;
+        }
+        pos = text.find(pattern, scan);
+    }
+}
+
+void Hpw(std::string& text, int connection) {
+    const std::string pattern = Pattern("HPW", connection);
+    std::size_t pos = text.find(pattern);
+    while (pos != std::string::npos) {
+        const std::size_t digits = pos + pattern.size();
+        const std::size_t end = DigitsEnd(text, digits);
+        const std::string_view number = std::string_view(text).substr(digits, end - digits);
+        std::size_t next = end;
+        if (!number.empty() && number.find_first_not_of('0') == std::string_view::npos) {
+            text.replace(digits - 3, 3 + number.size(), "HSW1612");
+            next = end - (3 + number.size()) + 7;
+        }
+        pos = text.find(pattern, next);
+    }
+}
+
+} // namespace reference
+
+// Scripts of references of every kind, in any case, with connection numbers, dots and zeros in any number,
+// between operators, line ends and CP936 text.
+std::string GeneratedScript(std::mt19937& random) {
+    static const std::vector<std::string> kPieces{
+        "@W_", "@B_", "@W_2#", "@W_3#", "HSW", "hsw", "HSX", "HPW", "HPX", "HDW", "0", "00",
+        "5",   "9",   "123",   "100",   ".",   "..",  ".2",  "#",   " = ", ";\n", "+", "\xB5\xD8\xD6\xB7",
+        "@",   "W_",  "x"};
+    std::string text;
+    const unsigned pieces = random() % 80;
+    for (unsigned i = 0; i < pieces; ++i)
+        text += kPieces[random() % kPieces.size()];
+    return text;
+}
+
+TEST_F(ScriptTextTest, TheStepsWriteWhatReplacingInPlaceWrote) {
+    std::mt19937 random(20240523);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string script = GeneratedScript(random);
+        std::string expected = script;
+        std::set<std::string> expectedUnmapped;
+        reference::SysReg(expected, converter.RegisterTable, expectedUnmapped);
+        std::string converted = script;
+        converter.UnmappedRegisters.clear();
+        converter.ConverScriptSysReg(converted);
+        ASSERT_EQ(converted, expected) << script;
+        EXPECT_EQ(converter.UnmappedRegisters, expectedUnmapped) << script;
+        for (int connection : {0, 2}) {
+            reference::Hpx(expected, connection);
+            converter.ConverScriptHpx(converted, connection);
+            ASSERT_EQ(converted, expected) << script;
+            reference::Hpw(expected, connection);
+            converter.ConverScriptHpw(converted, connection);
+            ASSERT_EQ(converted, expected) << script;
+        }
+    }
 }
 
 TEST_F(ScriptTextTest, ProjectScriptsAreConverted) {

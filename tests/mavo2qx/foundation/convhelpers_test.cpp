@@ -109,16 +109,22 @@ TEST(ConversionHelpers, ParseCharSizeList) {
 }
 
 TEST_F(HelperFiles, GalleryNameMap) {
+    CGalleryNameMap names;
     std::string text = "仪表/表盘.zek";
-    EXPECT_EQ(LoadGalleryNameMap(text, Root() / "missing.xml"), "");
+    EXPECT_NE(names.Load(Root() / "missing.xml").find("No such file or directory"), std::string::npos);
+    EXPECT_FALSE(names.Loaded());
+    EXPECT_EQ(names.Apply(text), "");
+    EXPECT_EQ(text, "仪表/表盘.zek");
     const fs::path map = Put("ZEKPath.xml", R"(<Gallery><Hmi Name="开关" EN_Name="Switch"/>
         <Hmi Name="仪表" EN_Name="Meter"/><Hmi Name="表" EN_Name="never reached"/></Gallery>)");
-    EXPECT_EQ(LoadGalleryNameMap(text, map), "Meter/表盘.zek");
+    EXPECT_EQ(names.Load(map), "");
+    EXPECT_EQ(names.Apply(text), "Meter/表盘.zek");
     EXPECT_EQ(text, "Meter/表盘.zek");
     std::string other = "Display/a.zek";
-    EXPECT_EQ(LoadGalleryNameMap(other, map), "Display/a.zek");
+    EXPECT_EQ(names.Apply(other), "Display/a.zek");
     const fs::path empty = Put("Empty.xml", R"(<Gallery><Hmi Name="" EN_Name="EN/"/></Gallery>)");
-    EXPECT_EQ(LoadGalleryNameMap(other, empty), "EN/Display/a.zek");
+    EXPECT_EQ(names.Load(empty), "");
+    EXPECT_EQ(names.Apply(other), "EN/Display/a.zek");
 }
 
 TEST_F(HelperFiles, ValuesOfAnEditorInstallationAndASourceProject) {

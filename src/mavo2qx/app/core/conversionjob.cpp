@@ -24,6 +24,11 @@ namespace fs = std::filesystem;
 CConversionJob::CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer)
     : m_converter(converter), m_request(std::move(request)), m_observer(observer) {}
 
+void CConversionJob::UseSourceDocument(pugi::xml_document&& doc) {
+    m_sourceDoc = std::move(doc);
+    m_sourceGiven = true;
+}
+
 bool CConversionJob::Prepare() {
     m_folder.reset();
     m_workDir.clear();
@@ -44,10 +49,12 @@ bool CConversionJob::Prepare() {
         m_result.FailureSubject = source;
         return false;
     }
-    // The project file is parsed here once for the whole conversion: the panel, the address converter, the
-    // reader and the driver all read this document.
-    m_sourceDoc.reset();
-    const bool parsed = LoadXmlAnyEncoding(m_sourceDoc, source).status == pugi::status_ok;
+    // The project file is parsed once for the whole conversion, here unless the caller gave it parsed: the
+    // panel, the address converter, the reader and the driver all read this document.
+    const bool given = std::exchange(m_sourceGiven, false);
+    if (!given)
+        m_sourceDoc.reset();
+    const bool parsed = given || LoadXmlAnyEncoding(m_sourceDoc, source).status == pugi::status_ok;
     switch (parsed ? PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi) : PrepareResult::SourceUnreadable) {
     case PrepareResult::Ok:
         break;

@@ -59,6 +59,9 @@ public:
     // project is built in and fills it from the template and the report viewer. False (with the reason in
     // Result()) when nothing can be converted; nothing is left then.
     bool Prepare();
+    // The source project file as the caller has parsed it already (to ask about its panel): the next Prepare
+    // takes this document instead of reading the file again.
+    void UseSourceDocument(pugi::xml_document&& doc);
     // The panels chosen by Prepare (for a confirmation, and for the worker).
     const _HmiPrepInfo& HmiInfo() const { return m_hmi; }
 
@@ -107,6 +110,7 @@ private:
     _HmiPrepInfo m_hmi;
     // The source project file, parsed once by Prepare; the reader takes it over when the conversion runs.
     pugi::xml_document m_sourceDoc;
+    bool m_sourceGiven = false; // m_sourceDoc came from UseSourceDocument
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;

@@ -45,6 +45,12 @@ void ChooseUnknownModel(_HmiPrepInfo& info) {
 
 PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, _HmiPrepInfo& info) {
     pugi::xml_document doc;
+    return PrepareHmiInfo(converter, srcPrjFile, info, doc);
+}
+
+PrepareResult PrepareHmiInfo(CConverPrj& converter, const fs::path& srcPrjFile, _HmiPrepInfo& info,
+                             pugi::xml_document& doc) {
+    doc.reset();
     if (LoadXmlAnyEncoding(doc, srcPrjFile).status != pugi::status_ok) {
         info.NonFamily = false;
         info.Resize = false;
@@ -87,7 +93,7 @@ PrepareResult PrepareHmiInfo(CConverPrj& converter, const pugi::xml_node& srcPrj
     return PrepareResult::Ok;
 }
 
-std::string DataFolderRefusal(const CConverPrj& converter) {
+std::string DataFolderRefusal(CConverPrj& converter) {
     if (std::string refusal = LanguageLoadRefusal(); !refusal.empty())
         return refusal;
     if (const std::string failure = converter.TableLoadFailure(); !failure.empty())
@@ -106,10 +112,9 @@ std::string DataFolderRefusal(const CConverPrj& converter) {
     default:
         return FormatLangText("STR_9622", converter.DataDir().string(), reportPage.string());
     }
-    const fs::path names = converter.DataDir() / "ZEKPath.xml";
-    pugi::xml_document doc;
-    if (const std::string reason = LoadXmlOrReason(doc, names, XmlFile::Data); !reason.empty())
-        return FormatLangText("STR_9605", names.string() + ": " + reason);
+    // Read here for the conversion that follows, which takes its drawing names from this reading.
+    if (const std::string reason = converter.LoadGalleryNames(); !reason.empty())
+        return FormatLangText("STR_9605", (converter.DataDir() / "ZEKPath.xml").string() + ": " + reason);
     return {};
 }
 

@@ -38,8 +38,9 @@ enum class PrepareResult {
 // whole. The language file, every table the converter loaded (LoadPartsMappingTable included, which must
 // have run) and ZEKPath.xml, which names the drawings, must have loaded, and the report page must be there:
 // a conversion without any of them would write a project that looks finished and is not. The message names
-// the file and why it did not load.
-std::string DataFolderRefusal(const CConverPrj& converter);
+// the file and why it did not load. ZEKPath.xml is read here, into the converter, for the conversion that
+// follows.
+std::string DataFolderRefusal(CConverPrj& converter);
 
 // Why a source project file is refused before it is read, as the message says it: empty for a regular file
 // (or a link to one); STR_1048 when nothing is there; STR_1096 for anything else (a folder, a FIFO, a
@@ -51,6 +52,10 @@ std::string SourceFileRefusal(const std::filesystem::path& srcPrjFile);
 // leave it unchanged (a source model of the QX family that the map does not know).
 PrepareResult PrepareHmiInfo(CConverPrj& converter, const std::filesystem::path& srcPrjFile,
                              _HmiPrepInfo& info);
+// The same, keeping the document parsed from the file in `doc` for the conversion that follows (see
+// CConversionJob::UseSourceDocument).
+PrepareResult PrepareHmiInfo(CConverPrj& converter, const std::filesystem::path& srcPrjFile,
+                             _HmiPrepInfo& info, pugi::xml_document& doc);
 // The same from the project file's document, parsed once for the whole conversion.
 PrepareResult PrepareHmiInfo(CConverPrj& converter, const pugi::xml_node& srcPrjDoc, _HmiPrepInfo& info);
 

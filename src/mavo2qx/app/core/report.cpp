@@ -1,10 +1,10 @@
 #include "app/core/report.h"
 
 #include "app/core/reportviews.h"
-#include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
+#include "foundation/userfilewrite.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlwriter.h"
 
@@ -234,7 +234,9 @@ std::error_code CReportDocument::SaveText(const fs::path& file, std::string_view
             return ec;
         }
     }
-    return WriteFileAtomic(file, text);
+    // The report of a converted project is the user's: a link stays a link, a file the user may not write
+    // is not written.
+    return WriteUserFile(file, text);
 }
 
 bool CReportDocument::Load(const fs::path& file) {

@@ -81,7 +81,8 @@ public:
     // The same text, appended to `out`.
     void Write(CXmlTextWriter& out);
     // Writes the text to the report file path (atomically), creating the ReportFile folder when it is
-    // missing.
+    // missing. An existing report is written as the user may (see WriteUserFile): a link stays a link, a file
+    // the user may not write is not written.
     [[nodiscard]] std::error_code Save();
     [[nodiscard]] std::error_code SaveAs(const std::filesystem::path& file);
     // Writes already made text of the document, as Save does.

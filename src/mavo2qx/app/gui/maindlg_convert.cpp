@@ -51,7 +51,9 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         return;
     }
     m_hmiInfo.ModelFound = false;
-    const PrepareResult prepared = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo);
+    // The project file is read once: for the question, and by the conversion after it.
+    pugi::xml_document sourceDoc;
+    const PrepareResult prepared = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo, sourceDoc);
     m_nPrepStatus = prepared == PrepareResult::Ok ? 0 : -1;
     // What cannot be converted is refused before the question, which would otherwise name the panels of
     // the project read before.
@@ -76,9 +78,11 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     request.DataDir = GetDataDir();
     request.LanguageId = GetLanguageTable().GetLanguageId();
     request.BrandEdition = m_nBrandEdition;
-    // The job checks the source again (it may be gone since the question), reads its panel, and creates
-    // and fills the new project folder; nothing is created when it refuses.
+    // The job checks the source again (it may be gone since the question), reads its panel from the document
+    // read for the question, and creates and fills the new project folder; nothing is created when it
+    // refuses.
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
+    job->UseSourceDocument(std::move(sourceDoc));
     if (!job->Prepare()) {
         const std::string& text = job->Result().FailureText;
         if (text == LangText("STR_1057"))

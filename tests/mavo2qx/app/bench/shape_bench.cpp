@@ -1,18 +1,24 @@
 // The shapes of real projects whose cost may grow faster than the project (make bench): a picture library,
 // one picture listed many times, screen files named in another case than on the disk, one big screen, parts
-// of one screen sharing one name, a report over 64 MiB and a large project file. Each is generated with
-// prjgen at 1x and 4x and converted the way mavo2qx-cli does it: the conversion job, and the report page's
-// data (data.js) made from Report.xml when the job did not make it. Per shape it prints the time at both
-// sizes and their ratio (linear growth gives about 4), the peak memory, and the sizes of Report.xml and
-// data.js. A shape that is no conversion (a drawing of many sibling elements, opened by the drawing
-// library) is made and measured by its own function in the child.
+// of one screen sharing one name, a report over 64 MiB, a large project file and a long project script. Each
+// is generated with prjgen at 1x and 4x and converted the way mavo2qx-cli does it: the conversion job, and
+// the report page's data (data.js) made from Report.xml when the job did not make it. Two shapes time a step
+// after the conversion instead: the address update of a converted project whose screens and edited registers
+// both grow, and the deletion of records in the history. Per shape it prints the time at both sizes and
+// their ratio (linear growth gives about 4) beside its goal, the peak memory, and the sizes of Report.xml and
+// data.js. One shape is no conversion: a drawing of many sibling elements, opened by the drawing library.
 //
-//   shape_bench [--shapes NAME,NAME,...] [--runs N]
+//   shape_bench [--shapes NAME,NAME,...] [--runs N] [--keep DIR]
+//
+// --keep DIR keeps what the last run of each shape and scale wrote, in DIR/<shape>-<scale>x (the new project
+// under out/, the state folder under state/), so that the output of two builds can be compared.
 //
 // Every measurement runs in a child process of its own (fork), whose peak memory wait4 reports, so that
 // no shape masks another. A child may use at most kChildMemoryLimit of address space and kChildCpuSeconds of
 // processor time: a shape that blows up fails with its reason instead of taking the machine with it.
+#include "app/core/addrupdate.h"
 #include "app/core/conversionjob.h"
+#include "app/core/history.h"
 #include "app/core/reportpage.h"
 #include "benchclock.h"
 #include "benchconversion.h"
@@ -46,6 +52,15 @@ const fs::path kDataDir = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx";
 constexpr rlim_t kChildMemoryLimit = rlim_t{4} << 30;
 constexpr rlim_t kChildCpuSeconds = 900;
 constexpr int kScales[] = {1, 4};
+constexpr double kRatioGoal = 5.0; // of the time at 4x over the time at 1x, for every shape
+
+// What the child of a shape times.
+enum class Timed {
+    Conversion,    // the conversion and the report page's data
+    AddrUpdate,    // the address update of the converted project, every register of its list edited
+    HistoryDelete, // deleting every other record of a history of `size` records; nothing is converted
+    Drawing,       // opening a drawing of `size` sibling elements through the drawing library
+};
 
 struct Shape {
     const char* name;
@@ -53,9 +68,7 @@ struct Shape {
     std::function<void(PrjGenOptions&, int scale)> make; // the project at a scale
     const char* unit;                                    // what the size counts
     std::function<long long(int scale)> size;
-    // For a shape that is no conversion: makes and measures it in the child at a scale, printing the line
-    // that Measure prints on `out`, and ends the child. Empty for the conversions.
-    std::function<void(int scale, const fs::path& work, int out)> measure = {};
+    Timed timed = Timed::Conversion;
 };
 
 const std::vector<Shape>& Shapes() {
@@ -111,8 +124,26 @@ const std::vector<Shape>& Shapes() {
              o.addresses = 120000 * k;
          },
          "addresses", [](int k) { return 120000LL * k; }},
+        {"script", "one project script of many lines",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 10;
+             o.partsPerScreen = 10;
+             o.projectScriptLines = 20000 * k;
+         },
+         "lines", [](int k) { return 20000LL * k; }},
+        // 25 screens of 25 edited registers, and 100 of 100: each screen holds every register, its size
+        // stays.
+        {"addrupdate", "address update, screens and edited registers both 4x",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 25 * k;
+             o.partsPerScreen = 404;
+             o.systemRegisters = 25 * k;
+         },
+         "screens", [](int k) { return 25LL * k; }, Timed::AddrUpdate},
+        {"history", "deleting every other record of the history", nullptr, "records",
+         [](int k) { return 10000LL * k; }, Timed::HistoryDelete},
         {"siblings", "drawing of many sibling elements, opened", nullptr, "elements",
-         bench::SiblingDrawingElements, bench::MeasureSiblingDrawing},
+         bench::SiblingDrawingElements, Timed::Drawing},
     };
     return shapes;
 }
@@ -141,44 +172,141 @@ bool SameContent(const fs::path& file, const fs::path& model) {
 
 // ---- One measurement, in the child ---------------------------------------------------------------------
 
-// The conversion and the report page's data, as a user of mavo2qx-cli gets them. Prints
-// "wall cpu job-wall job-cpu report-bytes data-bytes exported" on `out`; the exit status says whether it
-// converted.
-[[noreturn]] void Measure(const fs::path& projectFile, const fs::path& work, int out) {
+// What the child measured: the timed step, the conversion job within it, the report's data.
+struct Measured {
+    Times start;
+    Times jobEnd;
+    Times end;
+    std::uintmax_t reportBytes = 0;
+    std::uintmax_t dataBytes = 0;
+    bool exported = false;
+};
+
+[[noreturn]] void Fail(int status, const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::_Exit(status);
+}
+
+// The conversion as mavo2qx-cli runs it; its project folder.
+fs::path Convert(CConverPrj& converter, const fs::path& projectFile, const fs::path& work) {
+    const ConversionRequest request = bench::RequestOf(projectFile, work / "out", kDataDir);
+    fs::create_directories(request.TargetParent);
+    CConversionJob job(converter, request, nullptr);
+    const ConversionResult& result = job.Execute();
+    if (!result.Succeeded)
+        Fail(2, "conversion failed: " + result.FailureText);
+    return result.ProjectDir;
+}
+
+// The conversion and the report page's data, as a user of mavo2qx-cli gets them.
+Measured MeasureConversion(CConverPrj& converter, const fs::path& projectFile, const fs::path& work) {
+    Measured m;
+    m.start = Now();
+    const fs::path project = Convert(converter, projectFile, work);
+    m.jobEnd = Now();
+    // The data of the report page: made by the job, or else from Report.xml as the command line makes it.
+    const fs::path reportFolder = project / "ReportFile";
+    m.exported = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
+    if (m.exported)
+        ExportReportPage(project);
+    m.end = Now();
+    const bool noData = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
+    m.reportBytes = SizeOf(reportFolder / "Report.xml");
+    m.dataBytes = noData ? 0 : SizeOf(reportFolder / "data.js");
+    return m;
+}
+
+// The address update of the converted project as the dialog's worker runs it, with a new address typed for
+// every register of the report's list: the replacement in the project's files, the marks in the report and
+// the report saved.
+Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, const fs::path& work) {
+    const fs::path project = Convert(converter, projectFile, work);
+    const fs::path reportFile = project / "ReportFile" / "Report.xml";
+    Measured m;
+    m.start = Now();
+    CReportDocument report;
+    if (!report.Load(reportFile))
+        Fail(4, "the report does not load: " + reportFile.string());
+    AddrEditMap edits;
+    int row = 0;
+    for (const pugi::xml_node& reg : report.RegisterNode().children("Reg")) {
+        edits[reg.text().get()] = {row, "LW" + std::to_string(9000 + row)};
+        ++row;
+    }
+    if (edits.empty())
+        Fail(4, "the converted project has no register to edit");
+    const AddrUpdateResult result = ApplyAddrEdits(converter, project, edits, report);
+    if (result.replaceResult != 0 || !result.failures.empty())
+        Fail(4, "the address update failed");
+    for (const auto& [address, outcome] : result.outcomes)
+        if (outcome != AddrEditOutcome::Applied)
+            Fail(4, "the address update did not apply " + address);
+    if (const std::error_code ec = report.SaveAs(reportFile))
+        Fail(4, "the report cannot be saved: " + ec.message());
+    m.end = m.jobEnd = Now();
+    m.reportBytes = SizeOf(reportFile);
+    return m;
+}
+
+// Deleting every other record of a history of `records` records, as the history dialog saves it.
+Measured MeasureHistoryDelete(long long records) {
+    const fs::path file = HistoryFilePath();
+    std::vector<_tagHistoryRecord> shown;
+    shown.reserve(static_cast<std::size_t>(records));
+    for (long long i = 0; i < records; ++i) {
+        const std::string n = std::to_string(i);
+        shown.push_back({"2024-05-23 10:00:00", "/home/user/projects/Line" + n + "/Line" + n + ".hmp",
+                         "/home/user/projects/Line" + n + "_QX_1"});
+    }
+    if (!SaveHistoryRecord(shown, file))
+        Fail(4, "the history cannot be written: " + file.string());
+    std::vector<_tagHistoryRecord> kept;
+    for (std::size_t i = 0; i < shown.size(); i += 2)
+        kept.push_back(shown[i]);
+    Measured m;
+    m.start = Now();
+    if (!SaveHistoryEdits(shown, kept, file))
+        Fail(4, "the history edits cannot be saved");
+    m.end = m.jobEnd = Now();
+    return m;
+}
+
+// Prints "wall cpu job-wall job-cpu report-bytes data-bytes exported" on `out`; the exit status says
+// whether the step succeeded.
+[[noreturn]] void Measure(const Shape& shape, long long size, const fs::path& projectFile,
+                          const fs::path& work, int out) {
     const rlimit memory{kChildMemoryLimit, kChildMemoryLimit};
     const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
     setrlimit(RLIMIT_AS, &memory);
     setrlimit(RLIMIT_CPU, &cpu);
     setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
+    if (shape.timed == Timed::Drawing)
+        bench::MeasureSiblingDrawing(size, work, out);
     if (!SetDataDir(kDataDir))
         Die("no data folder at " + kDataDir.string());
     const std::unique_ptr<CConverPrj> converter = bench::LoadedConverter(kDataDir);
     if (!converter)
         Die("the parts mapping table does not load");
-    const ConversionRequest request = bench::RequestOf(projectFile, work / "out", kDataDir);
-    fs::create_directories(request.TargetParent);
 
-    const Times start = Now();
-    CConversionJob job(*converter, request, nullptr);
-    const ConversionResult& result = job.Execute();
-    if (!result.Succeeded) {
-        std::fprintf(stderr, "conversion failed: %s\n", result.FailureText.c_str());
-        std::_Exit(2);
+    Measured m;
+    switch (shape.timed) {
+    case Timed::Conversion:
+        m = MeasureConversion(*converter, projectFile, work);
+        break;
+    case Timed::AddrUpdate:
+        m = MeasureAddrUpdate(*converter, projectFile, work);
+        break;
+    case Timed::HistoryDelete:
+        m = MeasureHistoryDelete(size);
+        break;
+    case Timed::Drawing: // measured above
+        break;
     }
-    const Times jobEnd = Now();
-    // The data of the report page: made by the job, or else from Report.xml as the command line makes it.
-    const fs::path reportFolder = result.ProjectDir / "ReportFile";
-    const bool exported = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
-    if (exported)
-        ExportReportPage(result.ProjectDir);
-    const Times end = Now();
-
-    const bool noData = SameContent(reportFolder / "data.js", kDataDir / "HMI_Report" / "data.js");
     const std::string line =
-        std::to_string(end.wall - start.wall) + " " + std::to_string(end.cpu - start.cpu) + " " +
-        std::to_string(jobEnd.wall - start.wall) + " " + std::to_string(jobEnd.cpu - start.cpu) + " " +
-        std::to_string(SizeOf(reportFolder / "Report.xml")) + " " +
-        std::to_string(noData ? 0 : SizeOf(reportFolder / "data.js")) + " " + (exported ? "1" : "0") + "\n";
+        std::to_string(m.end.wall - m.start.wall) + " " + std::to_string(m.end.cpu - m.start.cpu) + " " +
+        std::to_string(m.jobEnd.wall - m.start.wall) + " " + std::to_string(m.jobEnd.cpu - m.start.cpu) +
+        " " + std::to_string(m.reportBytes) + " " + std::to_string(m.dataBytes) + " " +
+        (m.exported ? "1" : "0") + "\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         std::_Exit(3);
     std::_Exit(0);
@@ -197,8 +325,18 @@ struct Measurement {
     bool exported = false;      // data.js was made after the job
 };
 
-// `measure` runs in the child and prints its line on the descriptor it is given.
-Measurement MeasureInChild(const std::function<void(int out)>& measure, const fs::path& work) {
+// One run of a shape at one scale: the project it works on, the folder it works in, and where what it wrote
+// is kept (empty: nowhere).
+struct Run {
+    const Shape* shape;
+    long long size;
+    fs::path projectFile;
+    fs::path work;
+    fs::path keep;
+};
+
+Measurement MeasureInChild(const Run& run) {
+    const fs::path& work = run.work;
     fs::remove_all(work);
     fs::create_directories(work);
     int fds[2];
@@ -210,8 +348,7 @@ Measurement MeasureInChild(const std::function<void(int out)>& measure, const fs
         Die("cannot fork");
     if (pid == 0) {
         close(fds[0]);
-        measure(fds[1]);
-        std::_Exit(4);
+        Measure(*run.shape, run.size, run.projectFile, work, fds[1]);
     }
     close(fds[1]);
     std::string output;
@@ -225,6 +362,11 @@ Measurement MeasureInChild(const std::function<void(int out)>& measure, const fs
         Die("lost a child");
     Measurement m;
     m.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (!run.keep.empty()) {
+        fs::remove_all(run.keep);
+        fs::create_directories(run.keep.parent_path());
+        fs::copy(work, run.keep, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
     fs::remove_all(work);
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
@@ -250,10 +392,10 @@ Measurement MeasureInChild(const std::function<void(int out)>& measure, const fs
 }
 
 // The best time of the runs and the largest peak; the first failure ends the runs.
-Measurement MeasureRuns(const std::function<void(int out)>& measure, const fs::path& work, int runs) {
+Measurement MeasureRuns(const Run& one, int runs) {
     Measurement best;
     for (int run = 0; run < runs; ++run) {
-        Measurement m = MeasureInChild(measure, work);
+        Measurement m = MeasureInChild(one);
         if (!m.ok)
             return m;
         if (run == 0 || m.took.wall < best.took.wall) {
@@ -277,12 +419,17 @@ std::string Cell(const Measurement& m, double value, const char* format) {
 
 void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measurement>>>& rows) {
     std::printf(
-        "\nWhole conversion with the report page's data, best of the runs: seconds of wall clock, their "
-        "ratio 4x/1x,\nthe ratio of the processor times (which other work on the machine disturbs "
-        "less) and that of\nthe conversion job alone. Goals: 4x/1x at most 5 for every shape, 260,000 "
-        "parts under 300 MB,\ndata.js at most twice the size of Report.xml.\n\n");
-    std::printf("%-10s %-10s %7s %7s %6s %6s %6s %7s %7s %9s %10s %8s  %s\n", "shape", "unit", "1x s", "4x s",
-                "4x/1x", "CPU", "job", "1x MB", "4x MB", "Report MB", "data.js MB", "data/rep", "notes");
+        "\nBest of the runs: seconds of wall clock of the whole conversion with the report page's data (of "
+        "the\n"
+        "step alone for addrupdate and history), their ratio 4x/1x beside its goal, the ratio of the\n"
+        "processor times (which other work on the machine disturbs less) and that of the conversion job\n"
+        "alone. Goals: 4x/1x at most %.0f for every shape, 260,000 parts under 300 MB, data.js at most "
+        "twice\n"
+        "the size of Report.xml.\n\n",
+        kRatioGoal);
+    std::printf("%-10s %-10s %7s %7s %6s %-7s %6s %6s %7s %7s %9s %10s %8s  %s\n", "shape", "unit", "1x s",
+                "4x s", "4x/1x", "goal", "CPU", "job", "1x MB", "4x MB", "Report MB", "data.js MB",
+                "data/rep", "notes");
     const auto ratio = [](double four, double one) { return four / std::max(one, 1e-6); };
     for (const auto& [shape, m] : rows) {
         const Measurement& one = m[0];
@@ -292,16 +439,24 @@ void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measuremen
             const std::string scale = std::to_string(kScales[i]) + "x";
             if (!m[i].ok)
                 notes += scale + " failed: " + m[i].failure + "; ";
-            else if (m[i].dataMegabytes == 0.0 && !shape->measure)
+            else if (shape->timed != Timed::Conversion)
+                continue;
+            else if (m[i].dataMegabytes == 0.0)
                 notes += scale + " page without data; ";
             else if (m[i].exported)
                 notes += scale + " data.js made after the job; ";
         }
         const bool both = one.ok && four.ok;
+        const double wallRatio = both ? ratio(four.took.wall, one.took.wall) : 0.0;
+        char goal[16];
+        std::snprintf(goal, sizeof goal, "<=%.0f %s", kRatioGoal,
+                      !both                     ? "-"
+                      : wallRatio <= kRatioGoal ? "ok"
+                                                : "NO");
         std::printf(
-            "%-10s %-10s %7s %7s %6s %6s %6s %7s %7s %9s %10s %8s  %s\n", shape->name, shape->unit,
+            "%-10s %-10s %7s %7s %6s %-7s %6s %6s %7s %7s %9s %10s %8s  %s\n", shape->name, shape->unit,
             Cell(one, one.took.wall, "%.2f").c_str(), Cell(four, four.took.wall, "%.2f").c_str(),
-            both ? Cell(four, ratio(four.took.wall, one.took.wall), "%.2f").c_str() : "-",
+            both ? Cell(four, wallRatio, "%.2f").c_str() : "-", goal,
             both ? Cell(four, ratio(four.took.cpu, one.took.cpu), "%.2f").c_str() : "-",
             both ? Cell(four, ratio(four.job.cpu, one.job.cpu), "%.2f").c_str() : "-",
             Cell(one, one.peakMegabytes, "%.0f").c_str(), Cell(four, four.peakMegabytes, "%.0f").c_str(),
@@ -325,7 +480,7 @@ std::vector<const Shape*> ParseShapes(std::string_view text) {
     return chosen;
 }
 
-int Drive(const std::vector<const Shape*>& shapes, int runs) {
+int Drive(const std::vector<const Shape*>& shapes, int runs, const fs::path& keep) {
     std::error_code ec;
     std::optional<CTempDir> temp = CTempDir::Create("shape-bench", ec);
     if (!temp)
@@ -334,30 +489,25 @@ int Drive(const std::vector<const Shape*>& shapes, int runs) {
     for (const Shape* shape : shapes) {
         std::vector<Measurement> measured;
         for (const int scale : kScales) {
-            const fs::path work = temp->Path() / "work";
-            std::function<void(int out)> measure;
-            if (shape->measure) {
-                measure = [&](int out) { shape->measure(scale, work, out); };
-            } else {
+            PrjGenResult generated;
+            if (shape->make) {
                 PrjGenOptions options;
                 shape->make(options, scale);
                 options.outDir = temp->Path() / "source" / "Shape";
                 options.projectName = "Shape";
-                PrjGenResult generated;
                 std::string error;
                 fs::remove_all(options.outDir.parent_path());
                 if (!GenerateMavoProject(options, generated, error))
                     Die(error);
-                measure = [&work, projectFile = generated.projectFile](int out) {
-                    Measure(projectFile, work, out);
-                };
             }
-            const Measurement m = MeasureRuns(measure, work, runs);
+            const fs::path kept = keep.empty()
+                                      ? fs::path()
+                                      : keep / (std::string(shape->name) + "-" + std::to_string(scale) + "x");
+            const Measurement m = MeasureRuns(
+                {shape, shape->size(scale), generated.projectFile, temp->Path() / "work", kept}, runs);
             std::printf("%s (%s) %dx, %lld %s: ", shape->name, shape->what, scale, shape->size(scale),
                         shape->unit);
-            if (m.ok && shape->measure)
-                std::printf("%.2f s (CPU %.2f s), peak %.0f MB\n", m.took.wall, m.took.cpu, m.peakMegabytes);
-            else if (m.ok)
+            if (m.ok)
                 std::printf(
                     "%.2f s (CPU %.2f s; the job %.2f s, CPU %.2f s), peak %.0f MB, Report.xml %.1f MB, "
                     "data.js %.1f MB%s\n",
@@ -383,6 +533,7 @@ int main(int argc, char** argv) {
     for (const Shape& shape : Shapes())
         shapes.push_back(&shape);
     int runs = 2;
+    fs::path keep;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--shapes" && i + 1 < args.size()) {
             shapes = ParseShapes(args[++i]);
@@ -391,15 +542,17 @@ int main(int argc, char** argv) {
             if (!count)
                 Die("--runs takes a number of at least 1");
             runs = *count;
+        } else if (args[i] == "--keep" && i + 1 < args.size()) {
+            keep = fs::absolute(fs::path(args[++i]));
         } else {
             std::string names;
             for (const Shape& shape : Shapes())
                 names += std::string(names.empty() ? "" : ",") + shape.name;
             const bool help = args[i] == "--help" || args[i] == "-h";
-            std::fprintf(help ? stdout : stderr, "usage: shape_bench [--shapes %s] [--runs N]\n",
+            std::fprintf(help ? stdout : stderr, "usage: shape_bench [--shapes %s] [--runs N] [--keep DIR]\n",
                          names.c_str());
             return help ? 0 : 2;
         }
     }
-    return Drive(shapes, runs);
+    return Drive(shapes, runs, keep);
 }

@@ -14,13 +14,13 @@ long long SiblingDrawingElements(int scale) {
     return 6000LL * scale;
 }
 
-void MeasureSiblingDrawing(int scale, const std::filesystem::path& work, int out) {
+void MeasureSiblingDrawing(long long elements, const std::filesystem::path& work, int out) {
     const std::filesystem::path file = work / "siblings.zek";
     {
         std::ofstream drawing(file, std::ios::binary);
         drawing
             << "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<zek type=\"3\" width=\"200\" height=\"200\">\n";
-        for (long long i = 0; i < SiblingDrawingElements(scale); ++i) {
+        for (long long i = 0; i < elements; ++i) {
             const long long x = i % 190;
             const long long y = (i / 190) % 190;
             drawing << "  <rect crd=\"" << x << ' ' << y << ' ' << x + 10 << ' ' << y + 10

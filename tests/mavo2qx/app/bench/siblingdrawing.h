@@ -10,9 +10,9 @@ namespace bench {
 // How many sibling elements the drawing holds at a scale.
 long long SiblingDrawingElements(int scale);
 
-// In a measuring child: writes the drawing of `scale` into `work` (not timed), opens and closes it through
-// the interface, and prints "wall cpu wall cpu 0 0 0" (the times of the opening; no report) on `out`.
+// In a measuring child: writes a drawing of `elements` siblings into `work` (not timed), opens and closes it
+// through the interface, and prints "wall cpu wall cpu 0 0 0" (the times of the opening; no report) on `out`.
 // Ends the process: exit 0 when it opened, 2 when not.
-[[noreturn]] void MeasureSiblingDrawing(int scale, const std::filesystem::path& work, int out);
+[[noreturn]] void MeasureSiblingDrawing(long long elements, const std::filesystem::path& work, int out);
 
 } // namespace bench

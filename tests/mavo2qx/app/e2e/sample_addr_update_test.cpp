@@ -1,13 +1,19 @@
 // The address update of the converted sample, as the dialog's update worker runs it: the sample's one
 // unmapped register, HSX10.0, stands only in the common window 1002 (screens/1002.hsc of the sample),
-// which the new project's screen list does not name.
+// which the new project's screen list does not name. With every register of the project edited, the update
+// writes what the first replacement (two regular-expression passes per edit) wrote.
 #include "app/core/addrupdate.h"
 #include "app/core/report.h"
+#include "driver/addrreplacer.h"
 #include "e2e_support.h"
 #include "foundation/fileio.h"
+#include "support/addrreplace_reference.h"
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,16 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(SampleAddrUpdate, TheCommonWindowTakesTheNewAddress) {
-    convtest::TempFolder temp;
+fs::path ConvertedSample(const convtest::TempFolder& temp) {
     setenv("XDG_STATE_HOME", (temp.Path() / "state").c_str(), 1);
     unsetenv("MAVO2QX_DATA_DIR");
     const fs::path source = temp.Copy(e2e::kSample);
     fs::create_directory(temp.Path() / "out");
     const e2e::CliRun run =
         e2e::ConvertWithCli(source / "FillingLine.hmp", temp.Path() / "out", temp.Path() / "err");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const fs::path project = run.json["project_dir"].asString();
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.json["project_dir"].asString();
+}
+
+TEST(SampleAddrUpdate, TheCommonWindowTakesTheNewAddress) {
+    convtest::TempFolder temp;
+    const fs::path project = ConvertedSample(temp);
+    ASSERT_FALSE(project.empty());
     const fs::path commonWindow = project / "screens" / "1002.hsc";
     ASSERT_NE(convtest::ReadText(commonWindow).find(R"(BitAddr="HSX10.0")"), std::string::npos);
 
@@ -50,6 +61,64 @@ TEST(SampleAddrUpdate, TheCommonWindowTakesTheNewAddress) {
     const pugi::xml_node reg = report.RegisterNode().child("Reg");
     EXPECT_STREQ(reg.attribute("modify").value(), "1");
     EXPECT_STREQ(reg.attribute("dstAddr").value(), "HDX900.1");
+}
+
+// Every text of the converted project that reads like a register (letters, a number, a bit number; with a
+// connection in front or not) is edited, a third of them to the old address of the next one.
+TEST(SampleAddrUpdate, EveryRegisterEditedIsWrittenAsTheFirstReplacementWroteIt) {
+    convtest::TempFolder temp;
+    const fs::path project = ConvertedSample(temp);
+    ASSERT_FALSE(project.empty());
+    // The project's XML files: the screens, the project file, the tables and the report.
+    std::map<fs::path, std::string> before;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(project)) {
+        const fs::path ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".hsc" || ext == ".qx" || ext == ".xml"))
+            before[entry.path()] = convtest::ReadText(entry.path());
+    }
+
+    const std::regex registerLike("(\\d+#)?[A-Za-z]{1,4}\\d+(\\.\\d+)?");
+    const std::regex run("[^\"= \t<\r\n']+");
+    std::set<std::string> registers;
+    for (const auto& [file, text] : before)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), run); it != std::sregex_iterator();
+             ++it)
+            if (std::regex_match(it->str(), registerLike))
+                registers.insert(it->str());
+    ASSERT_GT(registers.size(), 20U);
+    AddrEditMap edits;
+    int row = 0;
+    for (auto it = registers.begin(); it != registers.end(); ++it, ++row) {
+        const auto next = std::next(it);
+        const bool chained = row % 3 == 0 && next != registers.end() && IsValidAddrText(*next);
+        edits[*it] = {row, chained ? *next : "LW" + std::to_string(9000 + row)};
+    }
+
+    const CAddrReplacer replacer(edits);
+    for (const auto& [file, text] : before) {
+        std::set<std::string> expectedReplaced;
+        const std::string expected = convtest::ReplaceAddrReference(text, edits, expectedReplaced);
+        std::set<std::string> replaced;
+        const std::optional<std::string> written = replacer.Apply(text, replaced);
+        EXPECT_EQ(written.value_or(text), expected) << file;
+        EXPECT_EQ(replaced, expectedReplaced) << file;
+    }
+
+    // The update itself: every file it rewrote holds what the first replacement made of it.
+    CConverPrj converter{fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"};
+    AddrReplaceOutcome outcome;
+    ASSERT_EQ(converter.UpdataScreenAddr(project, edits, &outcome), 0);
+    EXPECT_TRUE(outcome.failures.empty());
+    int rewritten = 0;
+    for (const auto& [file, text] : before) {
+        const std::string now = convtest::ReadText(file);
+        if (now == text)
+            continue;
+        ++rewritten;
+        std::set<std::string> ignored;
+        EXPECT_EQ(now, convtest::ReplaceAddrReference(text, edits, ignored)) << file;
+    }
+    EXPECT_GT(rewritten, 5);
 }
 
 TEST(SampleAddrUpdate, ARegisterInNoFileIsNotMarked) {

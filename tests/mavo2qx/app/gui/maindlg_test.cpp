@@ -6,6 +6,7 @@
 #include "guitest.h"
 #include "storedproject.h"
 #include "support/convtest.h"
+#include "support/opencount.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -239,6 +240,8 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     dlg->ApplySourceFile(file.string());
     dlg->ApplyTargetFolder(out.string());
     QSignalSpy progress(qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS)), &QProgressBar::valueChanged);
+    convtest::OpenCounter sourceOpens(source);
+    ASSERT_TRUE(sourceOpens.Watching());
 
     Click(IDC_BUTTON_START);
     ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
@@ -246,6 +249,8 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     EXPECT_FALSE(Enabled(IDC_BUTTON_START));
     ASSERT_TRUE(dlg->WaitForWorker());
     ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+    // The project file was read once, for the question and the conversion both.
+    EXPECT_EQ(sourceOpens.Take()["FillingLine.hmp"], 1);
 
     const fs::path project = out / "FillingLine_QX_1";
     pugi::xml_document sourceDoc;
