@@ -86,7 +86,8 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     m_addressAttrs.clear();
     FailureText.clear();
     // A file of the new project that one of the steps below could not write leaves the project without a
-    // part: the conversion stops after that step, naming the file and why.
+    // part: the conversion stops after that step, naming the file and why (the first that failed: the
+    // steps after it would only fail as well, for the same reason).
     const CWriteFailureNote writes;
     PostProgress(10);
 
@@ -163,6 +164,8 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
         return -6;
 
     ConverFont(mavo.m_fontLibPath.string());
+    if (WriteFailed(writes))
+        return -6;
     FontSizeList() = ReadTargetFontSizes(std::filesystem::path(TargetDir) / "Font.hft")
                          .value_or(std::vector<std::string>{});
     PostProgress(17);
@@ -175,7 +178,11 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
         return -6;
     PostProgress(22);
     ConverRecipe(mavo.m_recipePath.string());
+    if (WriteFailed(writes))
+        return -6;
     ConverAddrMap(mavo.m_addrMapPath.string());
+    if (WriteFailed(writes))
+        return -6;
     PostProgress(23);
     ConverRecordSets(mavo.m_prjFilePath.string());
     if (WriteFailed(writes))

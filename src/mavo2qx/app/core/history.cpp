@@ -78,6 +78,7 @@ _tagHistoryRecord MakeHistoryRecord(const fs::path& srcPrjFile, const fs::path& 
 
 namespace {
 
+// The history's lock, ConverHistory.xml.lock beside it; nothing when none can be had.
 std::optional<CHistoryLock> LockHistory(const fs::path& historyFile) {
     std::error_code ec;
     fs::create_directories(historyFile.parent_path(), ec);

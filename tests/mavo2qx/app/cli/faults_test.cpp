@@ -80,11 +80,13 @@ int NthCallOn(const std::string& trace, const std::string& call, const fs::path&
     std::map<std::string, int> counts; // by process
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
+        // "<process> <call>(<arguments>) = <result>", the process padded to a width.
         const std::size_t space = line.find(' ');
-        if (space == std::string::npos || line.compare(space + 1, call.size() + 1, call + "(") != 0)
+        const std::size_t at = line.find_first_not_of(' ', space);
+        if (at == std::string::npos || line.compare(at, call.size() + 1, call + "(") != 0)
             continue;
         const int nth = ++counts[line.substr(0, space)];
-        const std::string args = line.substr(space + 1 + call.size() + 1);
+        const std::string args = line.substr(at + call.size() + 1);
         fs::path file;
         if (call == "write") {
             const std::size_t open = args.find('<');
@@ -783,7 +785,9 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
         }
         fs::remove_all(state);
         const int nth = NthCallOn(calls, c.call, parent, c.file);
-        ASSERT_GT(nth, 0) << "no " << c.call << " on " << c.file << " in the traced run";
+        ASSERT_GT(nth, 0) << "no " << c.call << " on " << c.file << " in the traced run, of " << calls.size()
+                          << " bytes:\n"
+                          << calls.substr(0, 4000) << "\nstderr: " << traced.err;
         const CliRun run =
             Shell("timeout 120 " +
                       Traced("-o /dev/null -e trace=" + std::string(c.call) + " -e inject=" + c.call +
