@@ -67,8 +67,9 @@ struct _PartZekInfo {
     std::string PartName;
 };
 
-// The drawing library's calls that render part pictures (parts/zekengineapi.h).
+// The writes of a conversion that failed (foundation/fileio.h).
 class CWriteFailureNote;
+// The drawing library's calls that render part pictures (parts/zekengineapi.h).
 class CZekEngineApi;
 // The picture files of one conversion of the picture library (parts/gallerypictures.h).
 class CGalleryPictures;

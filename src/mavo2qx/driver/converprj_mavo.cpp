@@ -86,8 +86,9 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     m_addressAttrs.clear();
     FailureText.clear();
     // A file of the new project that one of the steps below could not write leaves the project without a
-    // part: the conversion stops after that step, naming the file and why (the first that failed: the
-    // steps after it would only fail as well, for the same reason).
+    // part: the conversion stops after that step, naming the file and why. Each step that writes files is
+    // looked at on its own, so that the file named is one of the step that failed first (on a full disk
+    // the steps after it would fail as well).
     const CWriteFailureNote writes;
     PostProgress(10);
 

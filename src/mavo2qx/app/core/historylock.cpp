@@ -146,8 +146,8 @@ std::optional<CHistoryLock> CHistoryLock::Take(const fs::path& file, const Waits
             MAVO_LOG_WARN(file.string() << ": " << ec.message() << "; the history is used without its lock");
             return std::nullopt;
         }
-        if (errno != EEXIST) {
-            MAVO_LOG_WARN(file.string() << ": " << std::generic_category().message(errno)
+        if (const int error = errno; error != EEXIST) {
+            MAVO_LOG_WARN(file.string() << ": " << std::generic_category().message(error)
                                         << "; the history is used without its lock");
             return std::nullopt;
         }
