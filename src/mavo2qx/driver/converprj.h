@@ -67,6 +67,8 @@ struct _PartZekInfo {
     std::string PartName;
 };
 
+// The writes of a conversion that failed (foundation/fileio.h).
+class CWriteFailureNote;
 // The drawing library's calls that render part pictures (parts/zekengineapi.h).
 class CZekEngineApi;
 // The picture files of one conversion of the picture library (parts/gallerypictures.h).
@@ -321,12 +323,14 @@ public:
     // ---- Project conversion ----------------------------------------------------------------------------
     // 0; -1 the source project file does not load; -2 the target project file does not load; -4 a part
     // of a screen failed, or a screen file was not written; -5 a member of a part group failed, or the
-    // target project file was not saved. FailureText tells the user why, where the reason is a file.
+    // target project file was not saved; -6 another file of the new project was not written (a section's
+    // file, a picture). FailureText tells the user why, where the reason is a file.
     int ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo, bool portrait);
 
     // Project sections, fonts, pictures, recipes, address mapping and record sets, in the driver's order.
     // Each reads the source project document and writes the target documents or files; the driver does not
-    // examine their results, the sections report their own findings.
+    // examine their results, the sections report their own findings. A file of the new project that could
+    // not be written is no finding of the source: it stops the conversion (ConverMavo).
     void AddReportPreamble();
     void ConverScreenScript(ScriptsByScreen& scripts);
     // Chooses the target names of the screen files whose source names carry a folder (TargetScreenFiles):
@@ -578,6 +582,9 @@ private:
                                             std::string_view partType, std::string_view srcPartType,
                                             std::string_view mappingNode, std::string_view attr);
     void ReportMissingTargetSections();
+    // Whether a file of the new project failed to be written while `writes` lived; FailureText then names
+    // it and why.
+    bool WriteFailed(const CWriteFailureNote& writes);
     int ConverScreens(CMavo& mavo, CQxProject& qx);
     int ConverScreenFile(CMavo& mavo, CQxProject& qx, const std::string& screenFile, CXmlTextWriter& out,
                          _qxPartInfo& part);

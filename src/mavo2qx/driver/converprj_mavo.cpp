@@ -85,6 +85,11 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     m_partTypeNames.clear();
     m_addressAttrs.clear();
     FailureText.clear();
+    // A file of the new project that one of the steps below could not write leaves the project without a
+    // part: the conversion stops after that step, naming the file and why. Each step that writes files is
+    // looked at on its own, so that the file named is one of the step that failed first (on a full disk
+    // the steps after it would fail as well).
+    const CWriteFailureNote writes;
     PostProgress(10);
 
     // The reader's lookup and document serve the whole conversion: each folder of the source project is
@@ -156,8 +161,12 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     ConverFunctionSet();
     ConverAddressLib();
     ConverStringLib();
+    if (WriteFailed(writes))
+        return -6;
 
     ConverFont(mavo.m_fontLibPath.string());
+    if (WriteFailed(writes))
+        return -6;
     FontSizeList() = ReadTargetFontSizes(std::filesystem::path(TargetDir) / "Font.hft")
                          .value_or(std::vector<std::string>{});
     PostProgress(17);
@@ -166,11 +175,19 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     RenderedPictures.clear();
     ConverBmp(mavo.m_galleryPath.string());
     ReserveReferencedPictures(mavo);
+    if (WriteFailed(writes))
+        return -6;
     PostProgress(22);
     ConverRecipe(mavo.m_recipePath.string());
+    if (WriteFailed(writes))
+        return -6;
     ConverAddrMap(mavo.m_addrMapPath.string());
+    if (WriteFailed(writes))
+        return -6;
     PostProgress(23);
     ConverRecordSets(mavo.m_prjFilePath.string());
+    if (WriteFailed(writes))
+        return -6;
     PostProgress(28);
 
     const int result = ConverScreens(mavo, qx);
@@ -182,6 +199,8 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
             DealZek(drawing, uses);
         ApendZekInfo();
     }
+    if (WriteFailed(writes))
+        return -6;
     for (const std::string& message : QueuedMessages)
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "", message);
 
@@ -192,6 +211,16 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
         return -5;
     }
     return 0;
+}
+
+bool CConverPrj::WriteFailed(const CWriteFailureNote& writes) {
+    const std::optional<WriteFailure>& failed = writes.Last();
+    if (!failed || !IsBelow(failed->File, TargetDir))
+        return false;
+    MAVO_LOG_ERROR(FormatWString("保存文件%s失败", failed->File.string())
+                   << ": " << failed->Reason.message());
+    FailureText = FormatLangText("STR_9414", TargetFileName(failed->File), failed->Reason.message());
+    return true;
 }
 
 // The sections below fill an element that the new project file brings from the template; a template

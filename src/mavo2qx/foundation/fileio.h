@@ -78,8 +78,8 @@ struct WriteFailure {
 
 // Notes the writes of the calling thread that fail (in WriteFileAtomic or a durable CAtomicFileWriter) while
 // the note lives, so that work which fails because a file could not be written can say which file and why
-// ("No space left on device"), however deep below it the write was made. Notes nest: the innermost one
-// takes the failures.
+// ("No space left on device"), however deep below it the write was made. Notes nest: each note that lives
+// takes the failures, so that a part of the work can look at its own writes and the whole still sees them.
 class CWriteFailureNote {
 public:
     CWriteFailureNote();
@@ -93,7 +93,8 @@ public:
 private:
     friend class CAtomicFileWriter;
     void Note(const std::filesystem::path& file, std::error_code reason) {
-        m_last = WriteFailure{file, reason};
+        for (CWriteFailureNote* note = this; note != nullptr; note = note->m_previous)
+            note->m_last = WriteFailure{file, reason};
     }
 
     std::optional<WriteFailure> m_last;

@@ -43,6 +43,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+std::string FoldNoCase(std::string_view text) {
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+    return folded;
+}
+
 bool IsSafeRelativeName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.front() == '\\' ||
         name.find_first_of(std::string_view(":\0", 2)) != std::string_view::npos) {
@@ -101,8 +107,22 @@ std::filesystem::path DiskPathOf(std::string_view text) {
     return current;
 }
 
-std::string NameBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    const std::filesystem::path below = file.lexically_normal().lexically_relative(folder.lexically_normal());
+namespace {
+
+// `file` below `folder`; empty when it does not lie there.
+std::filesystem::path PathBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::filesystem::path below = file.lexically_normal().lexically_relative(folder.lexically_normal());
     const bool inside = !below.empty() && *below.begin() != ".." && *below.begin() != ".";
-    return (inside ? below : file).string();
+    return inside ? below : std::filesystem::path();
+}
+
+} // namespace
+
+std::string NameBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    const std::filesystem::path below = PathBelow(file, folder);
+    return (below.empty() ? file : below).string();
+}
+
+bool IsBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    return !PathBelow(file, folder).empty();
 }

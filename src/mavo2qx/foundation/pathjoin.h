@@ -42,6 +42,11 @@ std::filesystem::path DiskPathOf(std::string_view text);
 // its whole path. A new project is built in a folder that takes another name when it is finished, or
 // is removed when the conversion fails: its files are named by their place in the project.
 std::string NameBelow(const std::filesystem::path& file, const std::filesystem::path& folder);
+// Whether `file` lies below `folder`, by their names.
+bool IsBelow(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 // Compares two names ignoring the case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// `text` with its ASCII letters in lower case: EqualsNoCase(a, b) exactly when the two are equal, so that
+// names can be looked up ignoring case.
+std::string FoldNoCase(std::string_view text);

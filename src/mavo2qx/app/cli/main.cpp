@@ -30,9 +30,19 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
     return (ec ? path : absolute).lexically_normal();
 }
 
+void Say(const std::string& text) {
+    std::cerr << "mavo2qx-cli: " << text << '\n';
+}
+
 int Fail(const std::string& reason) {
-    std::cerr << "mavo2qx-cli: " << reason << '\n';
+    Say(reason);
     return kExitFailed;
+}
+
+// A conversion that could not be recorded in the history says so, after how it ended.
+void SayWhetherRecorded(const ConversionResult& result) {
+    if (!result.HistoryFailureText.empty())
+        Say(result.HistoryFailureText);
 }
 
 // The result of a conversion is all that stdout carries: the real stdout is kept on a descriptor of its
@@ -126,12 +136,18 @@ int Convert(const CliOptions& options) {
     // nothing of the new project is left.
     if (!job.Prepare()) {
         const ConversionResult& refused = job.Result();
-        return Fail(refused.FailureSubject.empty() ? refused.FailureText
-                                                   : Named(refused.FailureText, refused.FailureSubject));
+        Say(refused.FailureSubject.empty() ? refused.FailureText
+                                           : Named(refused.FailureText, refused.FailureSubject));
+        SayWhetherRecorded(refused);
+        return kExitFailed;
     }
     const ConversionResult& result = job.Run();
-    if (!result.Succeeded)
-        return Fail(result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
+    if (!result.Succeeded) {
+        Say(result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
+        SayWhetherRecorded(result);
+        return kExitFailed;
+    }
+    SayWhetherRecorded(result);
     if (!output.Write(ResultText(result, options.json)))
         return Fail(LangText("STR_9901"));
     return kExitConverted;

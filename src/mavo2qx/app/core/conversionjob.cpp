@@ -142,6 +142,11 @@ const ConversionResult& CConversionJob::Run() {
             return Fail(failureText, std::move(m_result.FailureReason));
         return Fail(LangText("STR_1050"), WriteFailureReason());
     }
+    // A file of the new project that could not be written, whichever step wrote it: the project is not
+    // whole.
+    if (const std::optional<WriteFailure>& failed = writeNote.Last();
+        failed && IsBelow(failed->File, m_workDir))
+        return Fail(LangText("STR_1050"), WriteFailureReason());
     fs::path finalDir;
     if (const std::error_code ec = m_folder->Finish(
             [this, &deferredSync](const fs::path& dir) {
@@ -165,8 +170,7 @@ const ConversionResult& CConversionJob::Run() {
     m_result.SummaryErrors = static_cast<int>(m_statistics.errorCount);
     m_history.DstPrjPath = finalDir.string();
     m_recordFailure = false;
-    if (!AddHistoryRecord(m_history))
-        MAVO_LOG_WARN("The conversion is not recorded in the history");
+    Record();
     m_result.Succeeded = true;
     Progress(100);
     Finished(true, {});
@@ -363,8 +367,14 @@ void CConversionJob::RecordFailure() {
     m_history.Reason = m_result.FailureSubject.empty()
                            ? m_result.FailureText
                            : m_result.FailureText + ": " + m_result.FailureSubject.string();
-    if (!AddHistoryRecord(m_history))
-        MAVO_LOG_WARN("The failed conversion is not recorded in the history");
+    Record();
+}
+
+void CConversionJob::Record() {
+    if (const HistoryWrite written = AddHistoryRecord(m_history); !written) {
+        m_result.HistoryFailureText = FormatLangText("STR_9920", written.Failure());
+        MAVO_LOG_WARN(m_result.HistoryFailureText);
+    }
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {

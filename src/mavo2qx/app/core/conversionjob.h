@@ -47,6 +47,9 @@ struct ConversionResult {
     ReportItemCounts ItemCounts; // the report's items, and its warning and error items
     int SummaryWarnings = 0;     // the Summary's Alarm: the warning count of the conversion statistics
     int SummaryErrors = 0;       // the Summary's Error: their error count
+    // The line that says that the conversion (finished or failed) is not in the history, and why; empty
+    // when it is recorded. A conversion stands whether it is recorded or not.
+    std::string HistoryFailureText;
 };
 
 class CConversionJob final : public IReportSink {
@@ -103,6 +106,8 @@ private:
     const ConversionResult& Fail(std::string text, std::string reason = {});
     // Records the failed attempt in the history, once.
     void RecordFailure();
+    // Adds the conversion's record to the history; a record that cannot be written is told in the result.
+    void Record();
 
     CConverPrj& m_converter;
     ConversionRequest m_request;

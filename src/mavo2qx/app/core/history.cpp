@@ -1,28 +1,27 @@
 #include "app/core/history.h"
 
+#include "app/core/historylock.h"
 #include "app/core/reporthistory.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
-#include "foundation/filelock.h"
 #include "foundation/fileutil.h"
 #include "foundation/format.h"
+#include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/owntemp.h"
 #include "foundation/pathjoin.h"
-#include "foundation/runmark.h"
 #include "foundation/strconv.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -38,13 +37,18 @@ std::string Field(std::string_view text, std::size_t maxCodePoints = kFieldMax) 
     return std::string(TruncateCodePoints(MixedToUtf8(text), maxCodePoints));
 }
 
-bool SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
+// Saves the history; why it could not be saved, or nothing.
+std::string SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
     // A history that is a link (into a synced folder, say) stays a link: the file it leads to is written.
     if (const std::error_code ec = SaveXmlFile(doc, LinkedFile(file), "\t", pugi::format_indent)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": " << ec.message());
-        return false;
+        return file.string() + ": " + ec.message();
     }
-    return true;
+    return {};
+}
+
+std::string NoHistory(const fs::path& file) {
+    return FormatLangText("STR_9921", file.string());
 }
 
 // Makes `doc` an empty history; returns its table.
@@ -75,57 +79,18 @@ _tagHistoryRecord MakeHistoryRecord(const fs::path& srcPrjFile, const fs::path& 
 
 namespace {
 
-// How long a load, append and save of a history takes at most: a lock held longer has a holder that is
-// stalled (a slow disk, a stopped process), whom the program then names in its log while it waits on.
-constexpr std::chrono::seconds kHistoryLockWait{10};
-
-// Takes the lock that keeps the processes of the program (several conversions, the dialog) from loading
-// and saving the history at the same time, each losing the records the other added. It waits for as long
-// as the holder runs: a holder that saves late would otherwise write over what was saved without the lock
-// meanwhile. Without the lock (a file system that refuses locks, a lock file that cannot be made, a holder
-// that has ended while the lock stays held) the history is still read and written.
-std::optional<CFileLock> LockHistory(const fs::path& historyFile) {
+// The history's lock, ConverHistory.xml.lock beside it; nothing when none can be had.
+std::optional<CHistoryLock> LockHistory(const fs::path& historyFile) {
     std::error_code ec;
     fs::create_directories(historyFile.parent_path(), ec);
     fs::path lockFile = historyFile;
     lockFile += ".lock";
-    for (bool told = false;;) {
-        std::optional<CFileLock> lock = CFileLock::LockFile(lockFile, kHistoryLockWait, ec);
-        if (lock) {
-            // Who holds it, for a process that waits meanwhile.
-            const std::string holder = RunOwnerText(ThisRun());
-            if (::ftruncate(lock->Descriptor(), 0) != 0 ||
-                ::pwrite(lock->Descriptor(), holder.data(), holder.size(), 0) < 0)
-                MAVO_LOG_DEBUG(lockFile.string() << ": the holder is not written");
-            return lock;
-        }
-        if (ec != std::errc::timed_out) {
-            MAVO_LOG_WARN(lockFile.string()
-                          << ": " << ec.message() << "; the history is used without its lock"
-                          << (IsLockRefused(ec) ? " (the file system does not lock)" : ""));
-            return std::nullopt;
-        }
-        std::string text;
-        const std::optional<RunOwner> holder =
-            ReadFileBytes(lockFile, text, 4096) ? std::nullopt : ParseRunOwner(text);
-        if (holder && StateOfRun(*holder) == RunState::Ended) {
-            MAVO_LOG_WARN(lockFile.string()
-                          << " is held although process " << holder->Pid
-                          << " that took it has ended; the history is used without its lock");
-            return std::nullopt;
-        }
-        if (!told)
-            MAVO_LOG_WARN("Waiting for the history: "
-                          << lockFile.string() << " is held by "
-                          << (holder ? "process " + std::to_string(holder->Pid) + " on " + holder->Host
-                                     : std::string("another process")));
-        told = true;
-    }
+    return CHistoryLock::Take(lockFile);
 }
 
 // Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can
 // begin; a .bad kept before is never replaced (the next free .bad.<n> is taken).
-bool SetAside(const fs::path& historyFile) {
+std::string SetAside(const fs::path& historyFile) {
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
         fs::path aside = historyFile;
@@ -133,13 +98,13 @@ bool SetAside(const fs::path& historyFile) {
         ec = RenameNoReplace(historyFile, aside);
         if (!ec) {
             MAVO_LOG_WARN("ConverHistory.xml is no readable history; kept as " << aside.string());
-            return true;
+            return {};
         }
         if (ec != std::errc::file_exists)
             break;
     }
     MAVO_LOG_ERROR("ConverHistory.xml: " << ec.message());
-    return false;
+    return historyFile.string() + ": " + ec.message();
 }
 
 // What tells whether a file was replaced since it was looked at: every save replaces the file.
@@ -162,11 +127,11 @@ FileStamp StampOf(const fs::path& file) {
 
 // Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
 // the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
-// begins. A missing file is created empty.
-bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
+// begins. A missing file is created empty. Why the history cannot be had, or nothing.
+std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
     if (LoadXmlOrReason(doc, historyFile, XmlFile::Own, pugi::parse_default | pugi::parse_declaration)
             .empty())
-        return true;
+        return {};
     std::error_code ec;
     const bool found = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
     // A link to a history not made yet begins it where the link points; a link to anything else that is no
@@ -174,8 +139,9 @@ bool LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
     const fs::path linked = LinkedFile(historyFile);
     const bool begun =
         linked == historyFile || fs::symlink_status(linked, ec).type() != fs::file_type::not_found;
-    if (found && begun && !SetAside(historyFile))
-        return false;
+    if (found && begun)
+        if (std::string failure = SetAside(historyFile); !failure.empty())
+            return failure;
     doc.reset();
     MakeEmptyHistory(doc);
     return SaveHistory(doc, historyFile);
@@ -207,21 +173,26 @@ bool ReadRecords(const pugi::xml_document& doc, std::vector<_tagHistoryRecord>& 
 }
 
 // Loads the history under its lock, lets `edit` change the document (false: the file is no history, and
-// nothing is saved) and saves it. When the file was replaced between loading and saving (by a process that
-// went on without the lock), what it holds now is loaded and edited again, so that nothing it saved is
-// written over.
-bool EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
+// nothing is saved) and saves it; why that could not be done, or nothing. When the lock was taken over
+// meanwhile, or, without a lock, the file was replaced between loading and saving (by a process that went
+// on without the lock), what it holds now is loaded and edited again, so that nothing it saved is written
+// over.
+std::string EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
     if (historyFile.empty())
-        return false;
-    const std::optional<CFileLock> lock = LockHistory(historyFile);
+        return LangText("STR_9922");
+    std::optional<CHistoryLock> lock = LockHistory(historyFile);
     for (int round = 0;; ++round) {
         pugi::xml_document doc;
-        if (!LoadOrCreateHistory(doc, historyFile))
-            return false;
+        if (std::string failure = LoadOrCreateHistory(doc, historyFile); !failure.empty())
+            return failure;
         const FileStamp loaded = StampOf(historyFile);
         if (!edit(doc))
-            return false;
-        if (round < 10 && StampOf(historyFile) != loaded)
+            return NoHistory(historyFile);
+        if (round < 10 && lock && !lock->Held()) {
+            lock = LockHistory(historyFile);
+            continue;
+        }
+        if (round < 10 && !lock && StampOf(historyFile) != loaded)
             continue;
         return SaveHistory(doc, historyFile);
     }
@@ -232,59 +203,75 @@ bool WriteRecords(const std::vector<_tagHistoryRecord>& records, const fs::path&
     const pugi::xml_node table = MakeEmptyHistory(doc);
     for (const _tagHistoryRecord& record : records)
         AppendRecord(table, record);
-    return SaveHistory(doc, historyFile);
+    return SaveHistory(doc, historyFile).empty();
 }
+
+// Equal records hash alike: the shown records are counted by their value.
+struct RecordHash {
+    std::size_t operator()(const _tagHistoryRecord& record) const {
+        std::size_t hash = std::hash<bool>()(record.Failed);
+        for (const std::string* text :
+             {&record.DateTime, &record.SrcPrjPath, &record.DstPrjPath, &record.Reason})
+            hash = hash * 31 + std::hash<std::string>()(*text);
+        return hash;
+    }
+};
 
 } // namespace
 
-bool AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFile) {
-    return EditHistory(historyFile, [&record](pugi::xml_document& doc) {
+HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFile) {
+    return HistoryWrite(EditHistory(historyFile, [&record](pugi::xml_document& doc) {
         if (std::string_view(doc.document_element().name()) != "historyTable")
             return false;
         AppendRecord(doc.document_element(), record);
         return true;
-    });
+    }));
 }
 
 bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
     if (historyFile.empty())
         return false;
-    const std::optional<CFileLock> lock = LockHistory(historyFile);
+    const std::optional<CHistoryLock> lock = LockHistory(historyFile);
     pugi::xml_document doc;
-    return LoadOrCreateHistory(doc, historyFile) && ReadRecords(doc, records);
+    return LoadOrCreateHistory(doc, historyFile).empty() && ReadRecords(doc, records);
 }
 
 bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
     if (historyFile.empty())
         return false;
-    const std::optional<CFileLock> lock = LockHistory(historyFile);
+    const std::optional<CHistoryLock> lock = LockHistory(historyFile);
     return WriteRecords(records, historyFile);
 }
 
 bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
                       const fs::path& historyFile) {
-    return EditHistory(historyFile, [&shown, &kept](pugi::xml_document& doc) {
-        std::vector<_tagHistoryRecord> now;
-        if (!ReadRecords(doc, now))
-            return false;
-        // The records added since the list was shown are those the file holds beyond the shown ones, each
-        // shown record accounting for one equal record of the file.
-        std::vector<_tagHistoryRecord> unseen = shown;
-        std::vector<_tagHistoryRecord> records = kept;
-        for (_tagHistoryRecord& record : now) {
-            const auto seen = std::find(unseen.begin(), unseen.end(), record);
-            if (seen != unseen.end())
-                unseen.erase(seen);
-            else
-                records.push_back(std::move(record));
-        }
-        pugi::xml_node table = doc.child("historyTable");
-        while (pugi::xml_node prj = table.child("Prj"))
-            table.remove_child(prj);
-        for (const _tagHistoryRecord& record : records)
-            AppendRecord(table, record);
-        return true;
-    });
+    return EditHistory(historyFile,
+                       [&shown, &kept](pugi::xml_document& doc) {
+                           std::vector<_tagHistoryRecord> now;
+                           if (!ReadRecords(doc, now))
+                               return false;
+                           // The records added since the list was shown are those the file holds beyond the
+                           // shown ones, each shown record accounting for one equal record of the file.
+                           std::unordered_map<_tagHistoryRecord, std::size_t, RecordHash> unseen;
+                           unseen.reserve(shown.size());
+                           for (const _tagHistoryRecord& record : shown)
+                               ++unseen[record];
+                           std::vector<_tagHistoryRecord> records = kept;
+                           for (_tagHistoryRecord& record : now) {
+                               const auto seen = unseen.find(record);
+                               if (seen != unseen.end() && seen->second > 0)
+                                   --seen->second;
+                               else
+                                   records.push_back(std::move(record));
+                           }
+                           pugi::xml_node table = doc.child("historyTable");
+                           while (pugi::xml_node prj = table.child("Prj"))
+                               table.remove_child(prj);
+                           for (const _tagHistoryRecord& record : records)
+                               AppendRecord(table, record);
+                           return true;
+                       })
+        .empty();
 }
 
 void RemoveStaleStateFiles() {

@@ -1,4 +1,5 @@
-// The conversion history: every conversion started is recorded in ConverHistory.xml in the state folder
+// The conversion history: every conversion that finishes or fails (a run that is killed leaves no record)
+// is recorded in ConverHistory.xml in the state folder,
 //   <historyTable filever="2.0"><Prj DateTime=".." SrcPrjPath=".." DstPrjPath=".."/>...</historyTable>
 // A conversion that failed made no project: its record has an empty DstPrjPath and says so and why,
 //   <Prj DateTime=".." SrcPrjPath=".." DstPrjPath="" Result="failed" Reason=".."/>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One conversion: when it started ("%Y-%m-%d %H:%M:%S", local time), the source project file and the new
@@ -30,19 +32,35 @@ std::filesystem::path HistoryFilePath();
 _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
                                     const std::filesystem::path& dstDir);
 
-// The history functions hold a lock (ConverHistory.xml.lock beside the file) from loading to saving, so
-// that conversions that end at the same time, in several processes, each add their record. They wait for
-// the lock for as long as a running process holds it; where the file system refuses locks, or the process
-// that holds it has ended, they go on without it, and a record then saved by another process between
-// loading and saving is taken in before saving, never written over. They read only a regular file:
-// anything else at the history's path (a FIFO, a device, a folder), and a file that does not parse, is kept
-// beside it as ConverHistory.xml.bad (.bad.1 ... when that name is taken) and a new history begins. A
-// history file that is a symbolic link stays one: the file it leads to is written.
+// The history functions hold the history's lock (ConverHistory.xml.lock beside the file, see historylock.h)
+// from loading to saving, so that conversions that end at the same time, in several processes, each add
+// their record; the lock needs no flock, so it holds where the file system refuses locks. They wait for the
+// lock for as long as a running process holds it, and take it over from a run that has ended. Where no lock
+// can be had (the lock file cannot be made, or something else stands at its name), they go on without it,
+// and a record then saved by another process between loading and saving is taken in before saving. They
+// read only a regular file: anything else at the history's path (a FIFO, a device, a folder), and a file
+// that does not parse, is kept beside it as ConverHistory.xml.bad (.bad.1 ... when that name is taken) and a
+// new history begins. A history file that is a symbolic link stays one: the file it leads to is written.
 
-// Appends one record to the history file, creating the file when it is missing. False when the file is no
-// history (another document element) or cannot be written.
-bool AddHistoryRecord(const _tagHistoryRecord& record,
-                      const std::filesystem::path& historyFile = HistoryFilePath());
+// How a write to the history went: true when it was made; otherwise why not, as a text for the user
+// ("<file>: No space left on device", "<file> is no conversion history", no state folder).
+class HistoryWrite {
+public:
+    HistoryWrite() = default;
+    explicit HistoryWrite(std::string failure) : m_failure(std::move(failure)) {}
+
+    explicit operator bool() const { return m_failure.empty(); }
+    const std::string& Failure() const { return m_failure; }
+
+private:
+    std::string m_failure;
+};
+
+// Appends one record to the history file, creating the file when it is missing. It fails when the file is
+// no history (another document element), when there is no state folder, or when the file cannot be
+// written.
+HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record,
+                              const std::filesystem::path& historyFile = HistoryFilePath());
 
 // Appends the records of the history file to `records`, in file order (absent attributes read as empty
 // texts). A missing file is created empty. False when the file is no history (another document element;
@@ -56,7 +74,8 @@ bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records,
 
 // Saves what the user made of a shown history: the `kept` records of the `shown` ones, followed by the
 // records that were added to the file since it was shown (by conversions that ended meanwhile), which
-// would otherwise be lost. False when the file is no history or cannot be written.
+// would otherwise be lost; each shown record stands for one equal record of the file. In time linear in
+// the records. False when the file is no history or cannot be written.
 bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
                       const std::filesystem::path& historyFile = HistoryFilePath());
 

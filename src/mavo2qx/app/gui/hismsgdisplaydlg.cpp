@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +30,16 @@ QString Q(const std::string& text) {
 }
 std::string S(const QString& text) {
     return text.toStdString();
+}
+
+// A record's time and paths, compared ignoring case.
+std::string RecordKey(std::string_view time, std::string_view src, std::string_view dst) {
+    std::string key = FoldNoCase(time);
+    for (const std::string_view text : {src, dst}) {
+        key += '\0';
+        key += FoldNoCase(text);
+    }
+    return key;
 }
 
 // The new project column of a failed conversion, which made no project, shows why there is none; the cell's
@@ -248,8 +261,10 @@ void CHisMsgDisplayDlg::OnSelectionChanged() {
     if (m_syncing)
         return;
     m_syncing = true;
-    // The selection model is asked, not the items: their own flag may not follow it yet here.
-    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    // The selection model is asked, not the items: their own flag may not follow it yet here. A set, so
+    // that a selection of many rows is looked up in time linear in the rows.
+    const QList<QTreeWidgetItem*> selectedItems = m_list->selectedItems();
+    const QSet<QTreeWidgetItem*> selected(selectedItems.begin(), selectedItems.end());
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = m_list->topLevelItem(row);
         item->setCheckState(0, selected.contains(item) ? Qt::Checked : Qt::Unchecked);
@@ -329,16 +344,26 @@ void CHisMsgDisplayDlg::OnBnClickedButtonDelete() {
     if (Message(LangText("STR_1051"), LangText("STR_1043"), QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::No)
         return;
+    // Each checked row, in row order, takes away the first record left whose time and paths equal its
+    // texts ignoring case: of the records with the same texts, as many go, from the first, as rows name
+    // them. The rows are counted by their texts and the records kept in one pass.
+    std::unordered_map<std::string, int> named;
     for (const int row : CheckedRows()) {
         const QTreeWidgetItem* item = m_list->topLevelItem(row);
-        const std::string time = S(item->text(1)), src = S(item->text(2)), dst = S(item->text(3));
-        const auto same = std::find_if(m_records.begin(), m_records.end(), [&](const _tagHistoryRecord& r) {
-            return EqualsNoCase(r.DateTime, time) && EqualsNoCase(r.SrcPrjPath, src) &&
-                   EqualsNoCase(r.DstPrjPath, dst);
-        });
-        if (same != m_records.end())
-            m_records.erase(same);
+        ++named[RecordKey(S(item->text(1)), S(item->text(2)), S(item->text(3)))];
     }
+    std::size_t kept = 0;
+    for (_tagHistoryRecord& record : m_records) {
+        const auto row = named.find(RecordKey(record.DateTime, record.SrcPrjPath, record.DstPrjPath));
+        if (row != named.end() && row->second > 0) {
+            --row->second;
+            continue;
+        }
+        if (&m_records[kept] != &record)
+            m_records[kept] = std::move(record);
+        ++kept;
+    }
+    m_records.resize(kept);
     m_checkedCount = 0;
     m_allChecked = false;
     ShowHeaderImage(false);

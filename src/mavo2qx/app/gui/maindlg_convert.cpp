@@ -33,6 +33,12 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A failure, followed by the line that says the conversion is not in the history when it could not be
+// recorded.
+std::string WithHistoryLine(const std::string& text, const ConversionResult& result) {
+    return result.HistoryFailureText.empty() ? text : text + "\n" + result.HistoryFailureText;
+}
+
 } // namespace
 
 // ---- The start -------------------------------------------------------------------------------------------
@@ -86,9 +92,9 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     if (!job->Prepare()) {
         const std::string& text = job->Result().FailureText;
         if (text == LangText("STR_1057"))
-            ShowMessage(text, {}, MessageKind::Warning);
+            ShowMessage(WithHistoryLine(text, job->Result()), {}, MessageKind::Warning);
         else
-            ShowMessage(text, caption, MessageKind::Critical);
+            ShowMessage(WithHistoryLine(text, job->Result()), caption, MessageKind::Critical);
         return;
     }
     m_hmiInfo = job->HmiInfo();
@@ -193,7 +199,8 @@ void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureTex
 void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureText) {
     const std::unique_ptr<CConversionJob> job = std::move(m_job);
     if (!succeeded) {
-        OnConvertFailed(failureText);
+        OnConvertFailed(
+            WithHistoryLine(failureText.empty() ? LangText("STR_1050") : failureText, job->Result()));
         return;
     }
     // The project's folder as it stands at the end: the user sees where it is and can open it.
@@ -211,6 +218,9 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
     FillStatusPanes(ConversionPaneTexts(job->Statistics()));
     EnableControls(true);
     OnProgress(100);
+    // The project stands; only its record is missing.
+    if (!job->Result().HistoryFailureText.empty())
+        ShowMessage(job->Result().HistoryFailureText, LangText("STR_1043"), MessageKind::Warning);
 }
 
 // ---- The result views -------------------------------------------------------------------------------------

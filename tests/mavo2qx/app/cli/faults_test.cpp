@@ -6,6 +6,7 @@
 // taken by strangers end in a clear result; conversions that run at once keep every history record.
 #include "foundation/runmark.h"
 #include "support/clirun.h"
+#include "support/readonlyfolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,12 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <regex>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -54,6 +58,58 @@ std::vector<std::string> FinishedLooking(const std::vector<std::string>& names) 
     return found;
 }
 
+// What a run is started under to be traced by strace with `options`. (The leak checker of a sanitizer build
+// cannot work under strace.)
+std::string Traced(const std::string& options) {
+    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq --seccomp-bpf " +
+           options + " ";
+}
+
+// What a run is started under for the file system to refuse every lock: flock fails as it does on NFS
+// without its lock daemon, or with a folder opened only for reading.
+std::string RefusingLocks(const std::string& error) {
+    return Traced("-o /dev/null -e trace=flock -e inject=flock:error=" + error);
+}
+
+// Which call of its kind (counted from 1 in the process that made it, as strace counts for `when`) is the
+// first `call` ("write", "rename") made on a file named `name` below `folder`, in a trace of strace -f -y
+// -s 4096: a write by the path of its descriptor (the file is written under a temporary name that holds its
+// own), a rename by the name it gives; 0 when there is none.
+int NthCallOn(const std::string& trace, const std::string& call, const fs::path& folder,
+              const std::string& name) {
+    std::map<std::string, int> counts; // by process
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        // "<process> <call>(<arguments>) = <result>", the process padded to a width.
+        const std::size_t space = line.find(' ');
+        const std::size_t at = line.find_first_not_of(' ', space);
+        if (at == std::string::npos || line.compare(at, call.size() + 1, call + "(") != 0)
+            continue;
+        const int nth = ++counts[line.substr(0, space)];
+        const std::string args = line.substr(at + call.size() + 1);
+        fs::path file;
+        if (call == "write") {
+            const std::size_t open = args.find('<');
+            const std::size_t close = args.find(">, ");
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            file = args.substr(open + 1, close - open - 1);
+            if (file.filename().string().find(name) == std::string::npos)
+                continue;
+        } else {
+            const std::size_t to = args.find("\", \"");
+            if (to == std::string::npos)
+                continue;
+            file = args.substr(to + 4, args.find('"', to + 4) - to - 4);
+            if (file.filename() != name)
+                continue;
+        }
+        if (file.string().rfind(folder.string() + "/", 0) == 0)
+            return nth;
+    }
+    return 0;
+}
+
 class FaultsTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
@@ -76,13 +132,18 @@ public:
 
     fs::path History() const { return state / "mavo2qx" / "ConverHistory.xml"; }
 
-    // The folders made again for the next case, without the data folder's `file`; its path.
-    fs::path FreshWithout(const std::string& file) {
+    // The folders made again for the next case.
+    void Fresh() {
         fs::remove_all(temp.Path() / "data");
         fs::remove_all(source.parent_path());
         fs::remove_all(parent);
         fs::remove_all(state);
         SetUp();
+    }
+
+    // The folders made again for the next case, without the data folder's `file`; its path.
+    fs::path FreshWithout(const std::string& file) {
+        Fresh();
         fs::remove(data / file);
         return data / file;
     }
@@ -264,6 +325,7 @@ TEST_F(FaultsTest, SpecialFilesCopiedOrSkippedEndAtOnce) {
             << run.err;
         ExpectNothingLeft(Names(parent), true, run.err);
     }
+    unsetenv("TMPDIR");
 }
 
 // A disk that fills up: a small file system of its own (tmpfs in a user namespace) is the folder for the new
@@ -436,12 +498,11 @@ RunOwner EndedRun() {
     return run;
 }
 
-// The log of a run whose locks were refused says that it went on without them.
+// The log of a run whose locks were refused says that it went on without them; the history's lock needs
+// none, and holds.
 void ExpectLocksRefused(FaultsTest& t, const CliRun&) {
     const std::string log = convtest::ReadText(t.History().parent_path() / "mavo2qx.log");
-    EXPECT_NE(log.find("the history is used without its lock (the file system does not lock)"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("the history is used without its lock"), std::string::npos) << log;
     EXPECT_NE(log.find("the folder is marked without a lock"), std::string::npos) << log;
 }
 
@@ -454,14 +515,6 @@ TEST_F(FaultsTest, HostileStateAndNames) {
     std::string cut;
     for (int i = 0; i < 75; ++i)
         cut += "工";
-    // The file system refuses every lock: flock fails as it does on NFS without its lock daemon, or with a
-    // folder opened only for reading. (The leak checker of a sanitizer build cannot work under strace.)
-    const auto refusing = [](const char* error) {
-        return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o "
-               "/dev/null "
-               "-e inject=flock:error=" +
-               std::string(error) + " ";
-    };
     struct Case {
         const char* what;
         void (*make)(FaultsTest& t, fs::path& src);
@@ -583,9 +636,9 @@ TEST_F(FaultsTest, HostileStateAndNames) {
                        "the user's");
          }},
         {"a file system that refuses locks (EBADF)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
-         fs::file_type::not_found, refusing("EBADF"), ExpectLocksRefused},
+         fs::file_type::not_found, RefusingLocks("EBADF"), ExpectLocksRefused},
         {"a file system that refuses locks (ENOLCK)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
-         fs::file_type::not_found, refusing("ENOLCK"), ExpectLocksRefused},
+         fs::file_type::not_found, RefusingLocks("ENOLCK"), ExpectLocksRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -709,6 +762,167 @@ TEST_F(FaultsTest, ConversionsAtOnceKeepEveryRecord) {
         EXPECT_EQ(std::string(header.attribute("caption").value()),
                   "QX project: " + (fs::path(dir) / "HMIProject.qx").string());
     }
+}
+
+// Sixteen conversions at once on a file system that refuses every lock: sixteen projects, each recorded
+// once.
+TEST_F(FaultsTest, ConversionsAtOnceWithoutFileLocksKeepEveryRecord) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    std::string command;
+    std::string waits = "s=0; ";
+    for (int i = 0; i < 16; ++i) {
+        command += "timeout 120 " + RefusingLocks("ENOLCK") + Quote(MAVO2QX_CLI) + " " +
+                   Args(source, parent) + " >/dev/null 2>>" + Quote(err.string()) + " & p" +
+                   std::to_string(i) + "=$!; ";
+        waits += "wait $p" + std::to_string(i) + " || s=1; ";
+    }
+    const CliRun run = Shell(command + waits + "exit $s", err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 16; ++n)
+        expected.push_back((parent / ("Line1_QX_" + std::to_string(n))).string());
+    std::sort(expected.begin(), expected.end());
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.push_back(record.attribute("DstPrjPath").value());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(Names(parent).size(), 16U);
+    EXPECT_FALSE(fs::exists(History().string() + ".lock"));
+}
+
+// A conversion whose record cannot be written ends as it would have: it says so in one line on stderr,
+// with why, after how it ended.
+TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
+    struct Case {
+        const char* what;
+        bool ioError = false;  // the rename that saves the history fails with an I/O error
+        bool readOnly = false; // the state folder is read-only
+        std::string foreign{}; // the history holds this instead of a history
+        bool failing = false;  // the conversion fails (a screen file is missing)
+        std::string reason{};  // why it is not recorded
+    } const cases[] = {
+        {"an I/O error on the history's rename", true, false, "", false,
+         History().string() + ": Input/output error"},
+        {"a read-only state folder", false, true, "", false, History().string() + ": Read-only file system"},
+        {"a history that is no history", false, false, "<other/>", false,
+         History().string() + " is no conversion history"},
+        {"a failed conversion and a history that is no history", false, false, "<other/>", true,
+         History().string() + " is no conversion history"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string prefix;
+        if (c.ioError) {
+            // Which rename saves the history is counted in a traced run beforehand.
+            Fresh();
+            const fs::path trace = temp.Path() / "trace.txt";
+            const CliRun traced = Shell(
+                "timeout 60 " + Traced("-s 4096 -o " + Quote(trace.string()) + " -e trace=rename") +
+                    Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+                err);
+            ASSERT_EQ(traced.status, 0) << traced.err;
+            const int nth =
+                NthCallOn(convtest::ReadText(trace), "rename", History().parent_path(), "ConverHistory.xml");
+            ASSERT_GT(nth, 0);
+            prefix =
+                Traced("-o /dev/null -e trace=rename -e inject=rename:error=EIO:when=" + std::to_string(nth));
+        }
+        Fresh();
+        fs::create_directories(History().parent_path());
+        if (!c.foreign.empty())
+            std::ofstream(History()) << c.foreign;
+        if (c.failing)
+            fs::remove(source.parent_path() / "screens" / "3.hsc");
+        std::optional<convtest::ReadOnlyFolder> readOnly;
+        if (c.readOnly) {
+            readOnly.emplace(History().parent_path());
+            ASSERT_EQ(readOnly->Failure(), "");
+        }
+        const CliRun run = Shell("timeout 60 " + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                     " 2>" + Quote(err.string()),
+                                 err);
+        readOnly.reset();
+        EXPECT_EQ(run.status, c.failing ? 1 : 0) << run.err;
+        EXPECT_EQ(Names(parent),
+                  c.failing ? std::vector<std::string>{} : std::vector<std::string>{"Line1_QX_1"});
+        const std::string line =
+            "mavo2qx-cli: The conversion is not recorded in the conversion history (" + c.reason + ")\n";
+        const std::size_t at = run.err.find(line);
+        EXPECT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("mavo2qx-cli: ", at + line.size()), std::string::npos)
+            << "the last line: " << run.err;
+        if (!c.foreign.empty()) {
+            EXPECT_EQ(convtest::ReadText(History()), c.foreign);
+        }
+    }
+}
+
+// A file of the new project that cannot be written fails the conversion, whichever section writes it: an
+// I/O error on the write, or the rename, of one file at a time ends the run with status 1, naming the file
+// and why, and leaves no folder and a record of a failed conversion. Which call of its kind that is, is
+// counted in a traced run of the same conversion beforehand.
+TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
+    const fs::path sample =
+        temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
+    unsetenv("MAVO2QX_DATA_DIR");
+    // Runs that are counted alike see the same: a temporary folder of their own, where no other process
+    // leaves anything for them to remove (and log).
+    const fs::path tmp = temp.Path() / "tmp";
+    fs::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    source = sample;
+    const std::string args =
+        "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) + " --lang en";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced =
+        Shell("timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=write,rename") +
+                  Quote(MAVO2QX_CLI) + " " + args + " >/dev/null 2>" + Quote(err.string()),
+              err);
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    const std::string calls = convtest::ReadText(trace);
+
+    struct Case {
+        const char* call;
+        const char* file;  // its name
+        const char* named; // as the failure names it, below the project
+    } const cases[] = {
+        {"write", "Font.hft", "Font.hft"},
+        {"write", "ReportRecord.xml", "ReportRecord.xml"},
+        {"write", "Rep0000.rcp", "Recipe/Rep0000.rcp"},
+        {"write", "G_Picture.xml", "G_Picture/G_Picture.xml"},
+        {"write", "Bmp101_0.dat", "G_Picture/G_bmplib/Bmp101_0.dat"},
+        {"rename", "SourAddrToDestAddrInfo_UnBuild.xml", "SourAddrToDestAddrInfo_UnBuild.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.file);
+        for (const fs::path& folder : {parent, tmp}) {
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+        }
+        fs::remove_all(state);
+        const int nth = NthCallOn(calls, c.call, parent, c.file);
+        ASSERT_GT(nth, 0) << "no " << c.call << " on " << c.file << " in the traced run, of " << calls.size()
+                          << " bytes:\n"
+                          << calls.substr(0, 4000) << "\nstderr: " << traced.err;
+        const CliRun run =
+            Shell("timeout 120 " +
+                      Traced("-o /dev/null -e trace=" + std::string(c.call) + " -e inject=" + c.call +
+                             ":error=EIO:when=" + std::to_string(nth)) +
+                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                  err);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(
+            run.err.find(std::string("The file ") + c.named + " cannot be written (Input/output error)"),
+            std::string::npos)
+            << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
+    unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The sample project converted by the conversion job while a file of the new project cannot be written, as
 // on a failing disk: the observer that the job reports to damages the project at the moment a section
-// begins. A section file that is not written is an error item of the report that names the file and the
-// system's reason; a project file that is not written ends the conversion with that reason. A record-set
-// file that one set could not write never gets a section twice from the sets after it.
+// begins. A file of the new project that is not written, a section's or the project file, ends the
+// conversion with the file and the system's reason, and no project is left; a later write of the same file
+// does not make up for it. A file the template brings that cannot be read is an error item of the report.
 #include "app/core/conversionjob.h"
 #include "driver/converprj.h"
 #include "e2e_support.h"
@@ -93,7 +93,27 @@ protected:
     }
 };
 
-TEST_F(FailingTargetTest, SectionFilesThatCannotBeWrittenAreErrors) {
+// The failure names the file by its place in the project (the folder the conversion wrote into is gone),
+// and the section reported it as it went.
+void ExpectFailedOn(const ConversionResult& result, const DamagingObserver& observer, const std::string& part,
+                    const std::string& file, const std::string& reason, const std::string& outFolder) {
+    EXPECT_FALSE(result.Succeeded);
+    EXPECT_EQ(result.FailureText, FormatLangText("STR_9414", file, reason));
+    EXPECT_EQ(result.FailureText.find(outFolder), std::string::npos) << result.FailureText;
+    EXPECT_TRUE(result.ProjectDir.empty());
+    EXPECT_TRUE(fs::is_empty(outFolder));
+    EXPECT_FALSE(observer.recorded.succeeded);
+    EXPECT_EQ(observer.recorded.failureText, result.FailureText);
+    const auto named = std::count_if(observer.recorded.entries.begin(), observer.recorded.entries.end(),
+                                     [&](const convtest::RecordingSink::Entry& entry) {
+                                         return entry.item.PartName == part &&
+                                                entry.item.caption.find(file) != std::string::npos &&
+                                                entry.item.caption.find(reason) != std::string::npos;
+                                     });
+    EXPECT_GE(named, 1) << part;
+}
+
+TEST_F(FailingTargetTest, SectionFilesThatCannotBeWrittenFailTheConversion) {
     // The user protocol of a project that has one.
     std::ofstream(source / "UserProtoInfo.xml")
         << R"(<protoset><Link LinkId="1"><Instructor PartAddr="d_w_5"/>
@@ -116,22 +136,13 @@ TEST_F(FailingTargetTest, SectionFilesThatCannotBeWrittenAreErrors) {
         DamagingObserver observer(converter,
                                   {{c.before, [&](const fs::path& p) { BlockWithFolder(p / c.file); }}});
         const ConversionResult result = Convert(observer);
-        ASSERT_TRUE(result.Succeeded) << result.FailureText;
-        pugi::xml_document report;
-        ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
-        // The error names the file by its place in the project: the folder the conversion wrote into was
-        // renamed when it finished.
-        const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, c.part, std::string(" ") + c.file);
-        ASSERT_EQ(errors.size(), 1U);
-        EXPECT_NE(errors[0].caption.find("Is a directory"), std::string::npos) << errors[0].caption;
-        EXPECT_EQ(errors[0].caption.find(OutFolder()), std::string::npos) << errors[0].caption;
-        EXPECT_TRUE(fs::is_directory(result.ProjectDir / c.file));
-        EXPECT_EQ(result.ItemCounts.ErrorItems, e2e::CountOfKinds(report, {2, 4, 5}));
+        ExpectFailedOn(result, observer, c.part, c.file, "Is a directory", OutFolder());
     }
 }
 
-TEST_F(FailingTargetTest, SetsAfterAFailedDataRecordSaveDoNotRepeatTheTemplatesSections) {
-    // The data records cannot replace the template's record-set file; the file is back for the live trends.
+// The data records cannot replace the template's record-set file, and the sets after them write it again:
+// the conversion still fails, since the data records are lost.
+TEST_F(FailingTargetTest, AFailedDataRecordSaveFailsTheConversionThoughLaterSetsWriteTheFile) {
     std::string templateText;
     DamagingObserver observer(converter, {{"EventError",
                                            [&](const fs::path& p) {
@@ -143,63 +154,37 @@ TEST_F(FailingTargetTest, SetsAfterAFailedDataRecordSaveDoNotRepeatTheTemplatesS
                                                std::ofstream(p / "ReportRecord.xml") << templateText;
                                            }}});
     const ConversionResult result = Convert(observer);
-    ASSERT_TRUE(result.Succeeded) << result.FailureText;
-
-    pugi::xml_document records;
-    ASSERT_TRUE(records.load_file((result.ProjectDir / "ReportRecord.xml").c_str()));
-    std::vector<std::string> sections;
-    for (const pugi::xml_node& section : records.child("project").children())
-        sections.emplace_back(std::string(section.name()) + ":" +
-                              std::to_string(std::distance(section.begin(), section.end())));
-    // The sample's sets (see its project file): the data records are lost; one live trend and the disc
-    // record as the second; one XY trend; two word alarms; one bit alarm.
-    EXPECT_EQ(sections, (std::vector<std::string>{"DataGrpSet:0", "LiveTrendSet:2", "HisXYTrendSet:1",
-                                                  "WordAlarmSet:2", "BitAlarmSet:1"}));
-
-    pugi::xml_document report;
-    ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
-    const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, "EventError", " ReportRecord.xml");
-    ASSERT_EQ(errors.size(), 1U);
-    EXPECT_NE(errors[0].caption.find("Is a directory"), std::string::npos) << errors[0].caption;
-    EXPECT_EQ(errors[0].caption.find(OutFolder()), std::string::npos) << errors[0].caption;
+    ExpectFailedOn(result, observer, "EventError", "ReportRecord.xml", "Is a directory", OutFolder());
 }
 
-// The font library of the new project, which the template brings: when it cannot be read or written the
-// fonts are not converted, which is an error naming the file and the reason; the template's file stays.
-TEST_F(FailingTargetTest, AFontLibraryThatCannotBeReadOrWrittenIsAnError) {
-    const std::string templateFonts =
-        convtest::ReadText(fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx" / "Template" / "EN" / "Nomal" /
-                           "800_480" / "Font.hft");
-    struct Case {
-        const char* what;
-        const char* reason;
-        bool diskFull; // else a FIFO takes the library's place once the section has begun
-    };
-    for (const Case& c : {Case{"the disk is full", "File too large", true},
-                          Case{"the template's library is a FIFO", "not a regular file", false}}) {
-        SCOPED_TRACE(c.what);
-        std::optional<convtest::FileSizeLimit> full;
-        DamagingObserver observer(converter, {{"FontLib",
-                                               [&](const fs::path& p) {
-                                                   if (c.diskFull) {
-                                                       full.emplace(16);
-                                                   } else {
-                                                       fs::remove(p / "Font.hft");
-                                                       ASSERT_EQ(mkfifo((p / "Font.hft").c_str(), 0644), 0);
-                                                   }
-                                               }},
-                                              {"G_bmplib", [&](const fs::path&) { full.reset(); }}});
+// The font library of the new project, which the template brings: when it cannot be read the fonts are not
+// converted, which is an error naming the file and the reason, and the template's file stays; when it
+// cannot be written (a full disk) the conversion fails, naming it.
+TEST_F(FailingTargetTest, AFontLibraryThatCannotBeReadIsAnErrorAndOneThatCannotBeWrittenAFailure) {
+    {
+        SCOPED_TRACE("the template's library is a FIFO");
+        DamagingObserver observer(converter, {{"FontLib", [&](const fs::path& p) {
+                                                   fs::remove(p / "Font.hft");
+                                                   ASSERT_EQ(mkfifo((p / "Font.hft").c_str(), 0644), 0);
+                                               }}});
         const ConversionResult result = Convert(observer);
         ASSERT_TRUE(result.Succeeded) << result.FailureText;
         pugi::xml_document report;
         ASSERT_TRUE(report.load_file(result.ReportFile.c_str()));
         const std::vector<ReportEntry> errors = e2e::ErrorsNaming(report, "FontLib", "Font.hft");
         ASSERT_EQ(errors.size(), 1U);
-        EXPECT_NE(errors[0].caption.find(c.reason), std::string::npos) << errors[0].caption;
+        EXPECT_NE(errors[0].caption.find("not a regular file"), std::string::npos) << errors[0].caption;
         EXPECT_EQ(result.ItemCounts.ErrorItems, e2e::CountOfKinds(report, {2, 4, 5}));
-        if (c.diskFull) {
-            EXPECT_EQ(convtest::ReadText(result.ProjectDir / "Font.hft"), templateFonts);
-        }
+    }
+    fs::remove_all(OutFolder());
+    fs::create_directory(OutFolder());
+    {
+        SCOPED_TRACE("the disk is full");
+        std::optional<convtest::FileSizeLimit> full;
+        DamagingObserver observer(converter, {{"FontLib", [&](const fs::path&) { full.emplace(16); }}});
+        const ConversionResult result = Convert(observer);
+        full.reset();
+        ExpectFailedOn(result, observer, "FontLib", "Font.hft", "File too large", OutFolder());
     }
 }
 

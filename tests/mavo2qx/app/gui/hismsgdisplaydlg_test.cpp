@@ -117,6 +117,23 @@ TEST_F(HistoryDialogTest, DeleteRemovesTheFirstOfIdenticalRecords) {
     EXPECT_TRUE(m_dlg->DetailEdit(CHisMsgDisplayDlg::IDC_EDIT_DST)->text().isEmpty());
 }
 
+// Each checked row takes the first record left that matches it ignoring case, in row order: two rows of
+// the same texts take the first two such records, whichever rows they are.
+TEST_F(HistoryDialogTest, DeleteOfSeveralRowsTakesTheFirstMatchingRecords) {
+    Init({{"t1", "/p/A/A.hmp", "/out/A"},
+          {"t2", "/p/B/B.hmp", "/out/B"},
+          {"T1", "/P/a/A.hmp", "/OUT/A"},
+          {"t1", "/p/A/A.hmp", "/out/A"},
+          {"t3", "/p/C/C.hmp", "/out/C"}});
+    Check(2, true);
+    Check(3, true);
+    m_answer = QMessageBox::Yes;
+    m_dlg->OnBnClickedButtonDelete();
+    ASSERT_EQ(m_records.size(), 3U);
+    EXPECT_EQ(RowTexts(1), (std::vector<std::string>{"t2", "t1", "t3"}));
+    EXPECT_EQ(m_records[1].SrcPrjPath, "/p/A/A.hmp");
+}
+
 TEST_F(HistoryDialogTest, ClearEmptiesTheList) {
     Init({{"t1", "/p/A/A.hmp", "/out/A"}, {"t2", "/p/B/B.hmp", "/out/B"}});
     m_dlg->OnBnClickedButtonClear();

@@ -199,6 +199,33 @@ TEST_F(FailurePathsTest, AFailedConversionLeavesNoProjectToWorkOn) {
     EXPECT_EQ(ShowForReal(*dlg, dlg->messages[0], "conversion-failed-message"), QMessageBox::Critical);
 }
 
+// A conversion whose record cannot be written stands; a warning says in one line that it is not in the
+// history, and why.
+TEST_F(FailurePathsTest, AConversionThatCannotBeRecordedSaysSo) {
+    const fs::path state = temp.Path() / "state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.string());
+    const fs::path history = state / "mavo2qx" / "ConverHistory.xml";
+    fs::create_directories(history.parent_path());
+    std::ofstream(history) << "<other/>";
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    Button(IDC_BUTTON_START)->click();
+    ASSERT_TRUE(dlg->WaitForWorker());
+
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text,
+              FormatLangText("STR_9920", FormatLangText("STR_9921", history.string())));
+    EXPECT_EQ(dlg->messages[0].text.find('\n'), std::string::npos);
+    EXPECT_EQ(dlg->messages[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(fs::is_regular_file(out / "FillingLine_QX_1" / "HMIProject.qx"));
+    EXPECT_TRUE(Button(IDC_BUTTON_OPEN_REPORT)->isEnabled());
+    EXPECT_EQ(convtest::ReadText(history), "<other/>");
+    EXPECT_EQ(ShowForReal(*dlg, dlg->messages[0], "conversion-not-recorded-message"), QMessageBox::Warning);
+}
+
 // The report page of the converted project: a page that is not there is not opened, and whatever keeps the
 // page from showing the report is one message naming the file and why.
 TEST_F(FailurePathsTest, AReportPageThatCannotBeShownIsOneMessageNamingTheFile) {

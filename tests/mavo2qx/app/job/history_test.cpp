@@ -1,5 +1,6 @@
 #include "app/core/history.h"
-#include "foundation/filelock.h"
+#include "app/core/historylock.h"
+#include "foundation/runmark.h"
 #include "foundation/strconv.h"
 #include "support/convtest.h"
 
@@ -8,12 +9,52 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Puts a lock file at `lock` holding `text`, as a run that takes the history's lock makes it.
+void PutLock(const fs::path& lock, const std::string& text) {
+    std::ofstream out(lock, std::ios::binary);
+    out << text;
+    ASSERT_TRUE(out.flush());
+}
+
+// The text a run writes into the history's lock, of a child process that has ended since.
+std::string EndedRunText() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string text = RunOwnerText(ThisRun());
+        const ssize_t written = ::write(pipeFds[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+// The entries of a folder whose names begin with `prefix`.
+std::vector<std::string> NamesStarting(const fs::path& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
 
 TEST(HistoryTest, AppendsRecordsToANewFile) {
     convtest::TempFolder folder;
@@ -123,6 +164,34 @@ TEST(HistoryTest, EditsKeepRecordsAddedMeanwhile) {
     EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{a, c, d}));
 }
 
+// Each shown record stands for one equal record of the file, however many equal ones there are: the
+// user's edits and the records added meanwhile are kept in order.
+TEST(HistoryTest, EditsCountEqualRecords) {
+    const _tagHistoryRecord a{"1", "a", "A"};
+    const _tagHistoryRecord b{"2", "b", "B"};
+    const _tagHistoryRecord failed{"1", "a", "", true, "why"};
+    struct Case {
+        const char* what;
+        std::vector<_tagHistoryRecord> shown, kept, added, expected;
+    } const cases[] = {
+        {"an equal record added meanwhile stays", {a, b}, {b}, {a}, {b, a}},
+        {"all of three equal records deleted", {a, a, a}, {}, {}, {}},
+        {"a failed record of the same start is another", {a, failed}, {failed}, {a}, {failed, a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        convtest::TempFolder folder;
+        const fs::path file = folder.Path() / "ConverHistory.xml";
+        ASSERT_TRUE(SaveHistoryRecord(c.shown, file));
+        for (const _tagHistoryRecord& record : c.added)
+            ASSERT_TRUE(AddHistoryRecord(record, file));
+        ASSERT_TRUE(SaveHistoryEdits(c.shown, c.kept, file));
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, file));
+        EXPECT_EQ(records, c.expected);
+    }
+}
+
 // Paths of folders named in CP936 bytes (made on Chinese Windows) are recorded decoded: the file is UTF-8
 // that any XML reader takes, and the records read back name the folders in text.
 TEST(HistoryTest, Cp936NamesAreRecordedAsText) {
@@ -218,11 +287,11 @@ TEST(HistoryTest, StalledHolderIsWaitedFor) {
     convtest::TempFolder folder;
     const fs::path file = folder.Path() / "ConverHistory.xml";
     ASSERT_TRUE(AddHistoryRecord({"1", "a", "A"}, file));
-    std::error_code ec;
-    std::optional<CFileLock> held = CFileLock::LockFile(file.string() + ".lock", std::chrono::seconds(1), ec);
-    ASSERT_TRUE(held) << ec.message();
+    // The lock is held by a run that is running: this one.
+    const fs::path lock = file.string() + ".lock";
+    PutLock(lock, RunOwnerText(ThisRun()));
     bool added = false;
-    std::thread waiting([&] { added = AddHistoryRecord({"3", "c", "C"}, file); });
+    std::thread waiting([&] { added = static_cast<bool>(AddHistoryRecord({"3", "c", "C"}, file)); });
     // The stalled holder saves what it loaded before the other began, and lets go.
     std::vector<_tagHistoryRecord> records;
     {
@@ -234,11 +303,69 @@ TEST(HistoryTest, StalledHolderIsWaitedFor) {
         prj.append_attribute("DstPrjPath") = "B";
         ASSERT_TRUE(doc.save_file(file.c_str()));
     }
-    held.reset();
+    fs::remove(lock);
     waiting.join();
     EXPECT_TRUE(added);
     ASSERT_TRUE(LoadHistoryRecord(records, file));
     EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"1", "a", "A"}, {"2", "b", "B"}, {"3", "c", "C"}}));
+}
+
+// A lock that a run left when it was killed holding it is taken over at once, by one of the writers that
+// find it at the same time: every record is kept, and no lock file is left.
+TEST(HistoryTest, LockOfAnEndedRunIsTakenOver) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    const std::string ended = EndedRunText();
+    ASSERT_TRUE(ParseRunOwner(ended)) << ended;
+    PutLock(file.string() + ".lock", ended);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&file, t] {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_TRUE(AddHistoryRecord({std::to_string(t), std::to_string(i), "d"}, file));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    EXPECT_EQ(records.size(), 40U);
+    EXPECT_EQ(NamesStarting(folder.Path(), "ConverHistory.xml.lock"), std::vector<std::string>{});
+}
+
+// A lock file that names no run (its maker was killed before it wrote its name, or it is no lock of ours) is
+// taken over once it has stayed the same for the time allowed to a run that cannot be judged.
+TEST(HistoryTest, LockNamingNoRunIsTakenOverAfterItsWait) {
+    for (const char* text : {"", "left by something else\n"}) {
+        SCOPED_TRACE(text);
+        convtest::TempFolder folder;
+        const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+        PutLock(lock, text);
+        CHistoryLock::Waits waits;
+        waits.Unjudged = std::chrono::milliseconds(50);
+        std::optional<CHistoryLock> taken = CHistoryLock::Take(lock, waits);
+        ASSERT_TRUE(taken);
+        EXPECT_TRUE(taken->Held());
+        const std::optional<RunOwner> holder = ParseRunOwner(convtest::ReadText(lock));
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(*holder, ThisRun());
+        taken.reset();
+        EXPECT_FALSE(fs::exists(lock));
+        EXPECT_EQ(NamesStarting(folder.Path(), "ConverHistory.xml.lock"), std::vector<std::string>{});
+    }
+}
+
+// A holder whose lock was taken over meanwhile knows it, and leaves the new holder's lock alone when it
+// lets go.
+TEST(HistoryTest, LockTakenOverIsNotRemovedByItsFormerHolder) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    std::optional<CHistoryLock> first = CHistoryLock::Take(lock);
+    ASSERT_TRUE(first);
+    fs::remove(lock);
+    PutLock(lock, "another holder\n");
+    EXPECT_FALSE(first->Held());
+    first.reset();
+    EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
 }
 
 // A history that cannot be read is kept aside without replacing one kept before.
