@@ -39,9 +39,10 @@ int Fail(const std::string& reason) {
     return kExitFailed;
 }
 
-// A conversion that could not be recorded in the history says so, after how it ended.
+// A conversion that could not be recorded in the history says so, after how it ended. Without a state folder
+// the line said at the start (no log file, no history) has told it already.
 void SayWhetherRecorded(const ConversionResult& result) {
-    if (!result.HistoryFailureText.empty())
+    if (!result.HistoryFailureText.empty() && EnsureStateDir())
         Say(result.HistoryFailureText);
 }
 

@@ -142,16 +142,9 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
     // A project file that is no project: the message names it, though its text holds no path.
     const fs::path notAProject = temp.Path() / "Line1" / "Empty.hmp";
     std::ofstream(notAProject) << "<project/>";
-    // A refusal once the new project's folder was to be begun is recorded in the history: without a state
-    // folder that is told in a line of its own.
-    const std::string history = "/proc/no-state-here/mavo2qx/ConverHistory.xml: No such file or directory";
-    const std::string unrecordedEn =
-        "mavo2qx-cli: The conversion is not recorded in the conversion history (" + history + ")\n";
-    const std::string unrecordedZh = "mavo2qx-cli: 转换未记录到转换历史中（" + history + "）\n";
     struct Case {
         std::string args;
         std::string line;
-        std::string unrecorded{}; // what follows without a state folder
     };
     const Case cases[] = {
         {"convert " + Quote(missingSource.string()) + " --out-dir " + Quote(parent.string()) +
@@ -165,15 +158,13 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
          "mavo2qx-cli: 源工程文件不是普通文件: " + folderSource.string() + "\n"},
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(missingParent.string()) +
              " --data-dir " + Quote(data.string()) + " --lang en",
-         "mavo2qx-cli: The folder for the new project does not exist: " + missingParent.string() + "\n",
-         unrecordedEn},
+         "mavo2qx-cli: The folder for the new project does not exist: " + missingParent.string() + "\n"},
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(fileParent.string()) + " --data-dir " +
              Quote(data.string()) + " --lang en",
-         "mavo2qx-cli: The folder for the new project is not a folder: " + fileParent.string() + "\n",
-         unrecordedEn},
+         "mavo2qx-cli: The folder for the new project is not a folder: " + fileParent.string() + "\n"},
         {"convert " + Quote(source.string()) + " --out-dir " + Quote(fileParent.string()) + " --data-dir " +
              Quote(data.string()) + " --lang zh",
-         "mavo2qx-cli: 新工程的存放路径不是文件夹: " + fileParent.string() + "\n", unrecordedZh},
+         "mavo2qx-cli: 新工程的存放路径不是文件夹: " + fileParent.string() + "\n"},
         {"convert " + Quote(notAProject.string()) + " --out-dir " + Quote(parent.string()) + " --data-dir " +
              Quote(data.string()) + " --lang en",
          "mavo2qx-cli: The source project cannot be read or has no panel settings (HmiSet): " +
@@ -202,7 +193,7 @@ TEST_F(CliTest, FailuresAreOneLineNamingThePath) {
             const CliRun run = Cli(c.args);
             EXPECT_EQ(run.status, 1);
             EXPECT_TRUE(run.out.empty());
-            EXPECT_EQ(run.err, noState + c.line + (*state == '/' ? c.unrecorded : std::string()));
+            EXPECT_EQ(run.err, noState + c.line);
         }
     }
     EXPECT_TRUE(fs::is_empty(parent));
