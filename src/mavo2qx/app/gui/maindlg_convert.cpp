@@ -4,6 +4,7 @@
 #include "app/gui/crashhandler.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/pathtext.h"
+#include "app/gui/resultmodels.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
 #include "foundation/datadirs.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,25 +143,27 @@ void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
         bool items = false;
         for (const CWorkerBridge::Event& event : events) {
             if (event.kind == CWorkerBridge::Event::Kind::Item) {
+                if (!items)
+                    RetractUndecidedRows();
                 m_views.AddReportNode(event.item, event.option);
                 items = true;
                 continue;
             }
-            // The worker's last act was to report its end: it is about to return. What it reported before
-            // is shown first.
-            if (items)
-                SyncItemTrees();
+            // The worker's last act was to report its end: it is about to return. Everything it reported
+            // before is shown first.
+            SyncItemTrees(true);
             items = false;
             JoinWorker();
             OnWorkerFinished(event.succeeded, event.text);
         }
         if (items) {
-            SyncItemTrees();
+            SyncItemTrees(false);
             shown = true;
         }
     }
-    // The newest row of the page in view is shown, once per turn.
-    if (shown) {
+    // The newest row of the page in view is shown, once per turn, while a conversion runs; a report read
+    // back is shown from its top.
+    if (shown && m_workerKind == WorkerKind::Conversion) {
         if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
             tree->ScrollToLast();
     }
@@ -171,19 +175,40 @@ void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
     }
 }
 
-void CMavo2QXDlg::SyncItemTrees() {
-    m_trees[kPageAll]->Sync(m_views.fullTree);
-    m_trees[kPageWarnings]->Sync(m_views.warningsTree);
-    m_trees[kPageErrors]->Sync(m_views.errorsTree);
+// The filtered pages show the rows their trees keep for good while items come, and the undecided last
+// ones only when no more come: a row taken back from a tree view costs it a walk over every row it keeps
+// open.
+void CMavo2QXDlg::SyncItemTrees(bool all) {
+    const auto show = [&](int page, const CResultTree& tree) {
+        m_trees[page]->ShowRows(all ? tree.Rows().size() : m_views.SettledRows(tree));
+    };
+    // The filters name the rows of the full tree: it is shown first.
+    show(kPageAll, m_views.fullTree);
+    show(kPageWarnings, m_views.warningsTree);
+    show(kPageErrors, m_views.errorsTree);
+}
+
+void CMavo2QXDlg::RetractUndecidedRows() {
+    m_trees[kPageWarnings]->RetractRows(m_views.SettledRows(m_views.warningsTree));
+    m_trees[kPageErrors]->RetractRows(m_views.SettledRows(m_views.errorsTree));
 }
 
 void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureText) {
-    const WorkerKind kind = m_workerKind;
-    m_workerKind = WorkerKind::None;
-    if (kind == WorkerKind::Conversion)
-        OnConversionEnded(succeeded, failureText);
-    else if (kind == WorkerKind::AddrUpdate)
+    const WorkerKind kind = std::exchange(m_workerKind, WorkerKind::None);
+    const std::optional<int> close = std::exchange(m_closeWhenIdle, std::nullopt);
+    if (kind == WorkerKind::Conversion) {
+        // A conversion stopped because the window closes ends without a word.
+        if (close && !succeeded)
+            m_job.reset();
+        else
+            OnConversionEnded(succeeded, failureText);
+    } else if (kind == WorkerKind::AddrUpdate) {
         OnAddrUpdateEnded();
+    } else if (kind == WorkerKind::HistoryRead) {
+        OnHistoryReadEnded(succeeded);
+    }
+    if (close)
+        done(*close);
 }
 
 void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureText) {
@@ -197,12 +222,9 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
     m_strReportPath = job->Result().ReportFile.string();
     ShowNewProject(m_strNewPrjDir);
     // The dialog keeps the report as saved: the address update marks its registers and saves it again.
-    if (!m_report.Load(job->Result().ReportFile))
-        MAVO_LOG_ERROR(FormatWString("加载%s失败", job->Result().ReportFile.string()));
-    m_views.FillSummary(m_report);
+    m_report = job->TakeReport();
+    ShowSummary();
     m_views.FillRegisters(m_report);
-    m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
-    m_trees[kPageSummary]->expandAll();
     ShowRegisterRows();
     FillStatusPanes(ConversionPaneTexts(job->Statistics()));
     EnableControls(true);
@@ -214,9 +236,10 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
 void CMavo2QXDlg::ClearResults() {
     ShowNewProject({});
     m_strReportPath.clear();
-    m_views.Reset();
-    for (int page : {kPageAll, kPageWarnings, kPageErrors, kPageSummary})
+    // The pages let go of their rows before the trees do.
+    for (int page : {kPageWarnings, kPageErrors, kPageAll, kPageSummary})
         m_trees[page]->Clear();
+    m_views.Reset();
     m_views.summaryTree.Clear();
     m_views.registerRows.clear();
     ResetRegisterList();
@@ -264,27 +287,81 @@ void CMavo2QXDlg::ShowRegisterRows() {
     }
 }
 
+void CMavo2QXDlg::ShowSummary() {
+    m_trees[kPageSummary]->Clear();
+    m_views.FillSummary(m_report);
+    m_trees[kPageSummary]->ShowFromTop();
+    m_trees[kPageSummary]->expandAll();
+}
+
 int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     // A worker reads the report and the project folder until it ends.
     if (IsWorkerRunning())
         return -1;
     const fs::path file = reportFile.empty() ? TempReportPath() : reportFile;
-    const std::string caption = LangText("STR_1043");
+    // Nothing of the report shown before stays in the views while this one is read.
+    for (int page : {kPageWarnings, kPageErrors, kPageAll})
+        m_trees[page]->Clear();
+    m_views.Reset();
+    m_stopReading = false;
+    m_historyResult = -1;
+    PauseControls();
+    OnProgress(0);
+    m_workerKind = WorkerKind::HistoryRead;
+    m_worker = std::thread([this, file] { ThreadReadHistoryReport(file); });
+    // The rows reach the pages in the turns of this loop, as a conversion's do; it ends with the worker.
+    QEventLoop loop;
+    m_historyLoop = &loop;
+    loop.exec();
+    m_historyLoop = nullptr;
+    return m_historyResult;
+}
+
+// The report document is the worker's until it ends: the window touches it only afterwards.
+void CMavo2QXDlg::ThreadReadHistoryReport(const fs::path& reportFile) {
+    const CCrashThreadScope crashScope;
     HistoryReportPaths paths;
     StatusPaneTexts panes;
-    const int result = ::LoadHistoryReport(file, m_report, m_views, paths, panes);
-    for (int page : {kPageAll, kPageWarnings, kPageErrors})
-        m_trees[page]->Clear();
+    const int result = OpenHistoryReport(reportFile, m_report, paths, panes);
+    bool complete = result == 0;
+    if (complete) {
+        const std::size_t groups = std::max<std::size_t>(HistoryItemGroups(m_report), 1);
+        std::size_t group = 0;
+        complete = ReplayHistoryItems(m_report, [&](const _ReportItemInfo& item, std::optional<int> option) {
+            if (m_stopReading)
+                return false;
+            if (ReportLevel(item.id) == 1)
+                m_bridge->Progress(static_cast<int>(100 * group++ / groups));
+            m_bridge->Item(item, option);
+            return true;
+        });
+    }
+    m_historyResult = result;
+    m_historyPaths = std::move(paths);
+    m_historyPanes = std::move(panes);
+    m_bridge->Finished(complete, {});
+}
+
+void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
+    ResumeControls();
+    m_progress->hide();
+    m_lblPercent->hide();
+    if (m_historyLoop != nullptr)
+        m_historyLoop->quit();
+    const int result = m_historyResult;
+    const HistoryReportPaths& paths = m_historyPaths;
+    const std::string caption = LangText("STR_1043");
     if (result == -4)
         ShowMessage(MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile), caption,
                     MessageKind::Warning);
     else if (result == -5)
         ShowMessage(LangText("STR_1016"), caption, MessageKind::Warning);
     // The report and the views now hold what was read of this report: nothing of the project shown before
-    // may be worked on with them.
-    if (result != 0) {
+    // may be worked on with them. A reading stopped because the window closes shows nothing either.
+    if (result != 0 || !complete) {
         ClearResults();
-        return result;
+        m_historyResult = result != 0 ? result : -1;
+        return;
     }
 
     m_strSrcPrjPath = paths.sourcePrjFile;
@@ -298,25 +375,46 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     m_editDstDir->setText(PathText(m_strTargetDir));
     ShowNewProject(m_strNewPrjDir);
 
-    m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
-    m_trees[kPageSummary]->expandAll();
+    ShowSummary();
+    m_views.FillRegisters(m_report);
     ShowRegisterRows();
-    FillStatusPanes(panes);
-    m_trees[kPageAll]->Rebuild(m_views.fullTree);
-    m_trees[kPageWarnings]->Rebuild(m_views.warningsTree);
-    m_trees[kPageErrors]->Rebuild(m_views.errorsTree);
+    FillStatusPanes(m_historyPanes);
+    for (int page : {kPageAll, kPageWarnings, kPageErrors})
+        m_trees[page]->ShowFromTop();
     // The shown report's registers can be given new addresses, and the report opened, whatever the last
     // conversion did and whether editors are installed or not.
     m_btnUpdateAddr->setEnabled(true);
     m_btnOpenReport->setEnabled(true);
 
-    if (m_comboMavoEditor->currentIndex() < 0)
-        return -10;
-    if (!m_comboMavoEditor->currentText().isEmpty())
-        m_btnOpenPrj->setEnabled(true);
-    if (m_comboQxEditor->currentIndex() < 0)
-        return -11;
-    if (!m_comboQxEditor->currentText().isEmpty())
-        m_btnOpenNewPrj->setEnabled(true);
-    return 0;
+    m_historyResult = [this] {
+        if (m_comboMavoEditor->currentIndex() < 0)
+            return -10;
+        if (!m_comboMavoEditor->currentText().isEmpty())
+            m_btnOpenPrj->setEnabled(true);
+        if (m_comboQxEditor->currentIndex() < 0)
+            return -11;
+        if (!m_comboQxEditor->currentText().isEmpty())
+            m_btnOpenNewPrj->setEnabled(true);
+        return 0;
+    }();
+}
+
+// The buttons and the editor lists, as while a conversion runs; the result pages fill meanwhile, and the
+// progress shows how far the reading is.
+void CMavo2QXDlg::PauseControls() {
+    m_pausedControls.clear();
+    for (const auto& [id, widget] : m_controls) {
+        if (qobject_cast<QPushButton*>(widget) == nullptr && qobject_cast<QComboBox*>(widget) == nullptr)
+            continue;
+        m_pausedControls.emplace_back(widget, widget->isEnabled());
+        widget->setEnabled(false);
+    }
+    m_progress->show();
+    m_lblPercent->show();
+}
+
+void CMavo2QXDlg::ResumeControls() {
+    for (const auto& [widget, enabled] : std::exchange(m_pausedControls, {}))
+        if (widget)
+            widget->setEnabled(enabled);
 }

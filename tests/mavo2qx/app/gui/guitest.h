@@ -5,8 +5,14 @@
 
 #include "app/gui/maindlg.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QTreeView>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -38,6 +44,62 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// The rows a model shows below `parent`, each before its children (column 0).
+inline void AppendRows(const QAbstractItemModel& model, const QModelIndex& parent,
+                       std::vector<QModelIndex>& out) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        out.push_back(index);
+        AppendRows(model, index, out);
+    }
+}
+inline std::vector<QModelIndex> ShownRows(const QAbstractItemModel& model) {
+    std::vector<QModelIndex> rows;
+    AppendRows(model, QModelIndex(), rows);
+    return rows;
+}
+inline std::string TextOf(const QModelIndex& index, int column = 0) {
+    return index.siblingAtColumn(column).data().toString().toStdString();
+}
+// How deep a row stands: 1 at the top.
+inline int DepthOf(QModelIndex index) {
+    int depth = 0;
+    for (; index.isValid(); index = index.parent())
+        ++depth;
+    return depth;
+}
+
+// Hides a tooltip at once (QToolTip::hideText lets it fade out a while later).
+inline void HideToolTipNow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel"))
+            widget->hide();
+}
+
+// Whether a row's caption can be read where the view shows it: whole in its cell (the text, with the
+// margins the view draws beside it, within the cell and the view), or else whole in the row's tooltip.
+// `why` tells what was found when it is not whole in its cell.
+inline bool Readable(QTreeView& view, const QModelIndex& index, std::string& why) {
+    view.scrollTo(index);
+    const QRect cell = view.visualRect(index);
+    const QString caption = index.data().toString();
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const int textWidth = view.fontMetrics().horizontalAdvance(caption);
+    why.clear();
+    if (cell.left() >= 0 && textWidth + 2 * margin <= cell.width() && cell.right() < view.viewport()->width())
+        return true;
+    HideToolTipNow();
+    const QPoint at = cell.center();
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    const QString tip =
+        QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    HideToolTipNow();
+    why = "cut at " + std::to_string(cell.width()) + " px for " + std::to_string(textWidth) +
+          " px, tooltip \"" + tip.toStdString() + "\"";
+    return tip == caption;
+}
 
 class CTestDlg : public CMavo2QXDlg {
 public:
