@@ -4,6 +4,8 @@
 #include "foundation/language.h"
 #include "foundation/strconv.h"
 
+#include <algorithm>
+
 ReportColour ReportItemColour(int errorType) {
     switch (errorType) {
     case 1:
@@ -115,6 +117,12 @@ void CResultTree::MarkParents(int row, ReportColour treeColour) {
         }
         x = p;
     }
+}
+
+std::size_t CResultTree::RowsBefore(int item) const {
+    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), item,
+                                        [](const Row& row, int value) { return row.Item < value; });
+    return static_cast<std::size_t>(first - m_rows.begin());
 }
 
 void CResultTree::DeleteLastRow() {

@@ -90,6 +90,9 @@ public:
         ReportColour Colour0 = kReportBlack; // colour of the caption column, which parents take from children
         std::vector<int> Children;
     };
+    // In blocks that never move: a tree of hundreds of thousands of rows grows without being copied, while
+    // a view waits for it.
+    using RowList = std::deque<Row>;
 
     // A tree of its own records.
     CResultTree();
@@ -112,7 +115,9 @@ public:
     // Removes the rows, and the records when they are the tree's own.
     void Clear();
 
-    const std::vector<Row>& Rows() const { return m_rows; }
+    const RowList& Rows() const { return m_rows; }
+    // How many rows show records before `item` (the rows name their records in order).
+    std::size_t RowsBefore(int item) const;
     // The top-level rows in order.
     const std::vector<int>& TopRows() const { return m_topRows; }
     bool Empty() const { return m_rows.empty(); }
@@ -122,7 +127,7 @@ public:
 private:
     std::unique_ptr<CReportRecords> m_ownRecords;
     CReportRecords* m_records;
-    std::vector<Row> m_rows;
+    RowList m_rows;
     std::vector<int> m_topRows;
 };
 

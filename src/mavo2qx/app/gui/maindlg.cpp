@@ -69,6 +69,9 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
     m_drainTimer = new QTimer(this);
     m_drainTimer->setSingleShot(true);
     connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::DrainWorkerEvents);
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setSingleShot(true);
+    connect(m_syncTimer, &QTimer::timeout, this, &CMavo2QXDlg::SyncNextPage);
     connect(
         m_bridge.get(), &CWorkerBridge::EventsPending, this,
         [this] {
@@ -89,6 +92,11 @@ CMavo2QXDlg::~CMavo2QXDlg() {
         m_job->RequestStop();
     m_stopReading = true;
     JoinWorker();
+    // The result pages go before the models and the trees they show, which go with the dialog's members.
+    for (CTreeListDisplay*& tree : m_trees) {
+        delete tree;
+        tree = nullptr;
+    }
 }
 
 void CMavo2QXDlg::Register(int id, QWidget* widget) {
@@ -303,8 +311,7 @@ void CMavo2QXDlg::BuildResultArea() {
         auto* tree = new CTreeListDisplay(m_tab);
         // The item trees draw their connecting lines and jump to the part; the others are plain lists.
         const bool itemTree = page == kPageAll || page == kPageWarnings || page == kPageErrors;
-        tree->InitTree(itemTree);
-        tree->setRootIsDecorated(itemTree || page == kPageSummary);
+        tree->InitTree(itemTree, itemTree || page == kPageSummary);
         tree->setObjectName(QStringLiteral("ResultPage%1").arg(page));
         if (page == kPageAll)
             tree->SetRows(m_itemModel.get());
@@ -574,7 +581,8 @@ void CMavo2QXDlg::done(int result) {
     // The worker reaches the dialog's converter and report until it ends: the window waits for it, while
     // the event loop turns.
     if (IsWorkerRunning() && !m_closeWhenIdle) {
-        if (m_workerKind == WorkerKind::Conversion) {
+        // A conversion that has ended and is being shown has nothing left to stop.
+        if (m_workerKind == WorkerKind::Conversion && !m_workerEnd) {
             if (!AskYesNo(LangText("STR_9880"), LangText("STR_1043")))
                 return;
             // The conversion may have ended while the user was asked.

@@ -242,12 +242,15 @@ private:
     void LaunchEditor(const _InstalledApp& editor, const std::filesystem::path& project);
 
     // The worker's side: events from the bridge, in order. A turn of the event loop takes what fits in its
-    // time budget and leaves the rest for the next; closing takes everything.
+    // time budget and leaves the rest for the next.
     void DrainWorkerEvents();
-    void TakeWorkerEvents(bool withinBudget);
-    // Shows the items the result views took since the last call in the item trees: the rows no later item
+    void TakeWorkerEvents();
+    // Brings the item pages in step with the result views, in turns of their own: the rows no later item
     // changes, or all of them once no more come.
-    void SyncItemTrees(bool all);
+    void StartSync(bool all);
+    void SyncNextPage();
+    // How many rows of its tree an item page is to show.
+    std::size_t PageTarget(int page, bool all) const;
     // Takes back the rows of the filtered trees the next items may remove, where they were shown.
     void RetractUndecidedRows();
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
@@ -325,8 +328,23 @@ private:
     // The worker and what it shares with the dialog while it runs.
     std::unique_ptr<CWorkerBridge> m_bridge;
     QTimer* m_drainTimer = nullptr;
-    // Since the last turn that left items to show (invalid when none are left).
+    // Since the last turn that left items to take (invalid when none are left), and since the pages were
+    // last brought in step with the items; whether items were taken since.
     QElapsedTimer m_betweenTurns;
+    QElapsedTimer m_sinceSync;
+    bool m_itemsToShow = false;
+    // The item page brought in step next (of All, Warnings, Errors; -1 none), in turns of its own, whether
+    // it shows all rows, and up to which row.
+    QTimer* m_syncTimer = nullptr;
+    int m_nextSyncPage = -1;
+    bool m_syncAll = false;
+    std::optional<std::size_t> m_syncTarget;
+    // How the worker ended, until the pages show all it reported.
+    struct WorkerEnd {
+        bool succeeded = false;
+        std::string text;
+    };
+    std::optional<WorkerEnd> m_workerEnd;
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;

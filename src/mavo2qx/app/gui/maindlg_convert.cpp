@@ -26,10 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The least time one turn of the event loop gives to showing a worker's items (milliseconds), and how
-// many items the result views take before the trees are brought in step.
+// The least and the most time one turn of the event loop gives to taking a worker's items, how many items
+// it takes from the worker at a time, and how often the pages are brought in step while more items come
+// (milliseconds).
 constexpr qint64 kShowBudgetMs = 20;
-constexpr std::size_t kItemsPerSync = 256;
+constexpr qint64 kLongestTurnMs = 40;
+constexpr std::size_t kItemsPerTake = 256;
+constexpr qint64 kSyncIntervalMs = 200;
+// The time between two changes of the page in view, at least, in its layouts; and how many rows a page takes
+// in a turn of the event loop.
+constexpr qint64 kLayoutShare = 5;
+constexpr std::size_t kRowsPerTurn = 20000;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -120,54 +127,50 @@ void CMavo2QXDlg::JoinWorker() {
 }
 
 void CMavo2QXDlg::DrainWorkerEvents() {
-    TakeWorkerEvents(true);
+    TakeWorkerEvents();
 }
 
-// A worker reports far faster than a tree view takes rows: the items are shown in batches, each reaching the
-// trees in one sync, and a turn of the event loop ends when its time is up, so that the dialog repaints and
-// answers the user between turns. The view in sight lays all its rows out again once a turn, which takes
-// longer as the report grows: a turn gives the items at least as long as the dialog took since the last
-// one, so that the time to show a report stays in proportion to its size. The progress is shown as the
-// worker reports it, however far the trees are behind.
-void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
-    const qint64 budget = std::max(kShowBudgetMs, m_betweenTurns.isValid() ? m_betweenTurns.elapsed() : 0);
+// A worker reports far faster than a tree view takes rows: the items are taken in turns of the event loop,
+// each ending when its time is up, so that the dialog repaints and answers the user between turns. A turn
+// gives the items as long as the dialog took since the last one (within bounds), so that the time to show
+// a report stays in proportion to its size. The pages are brought in step with the items in turns of their
+// own (SyncNextPage), now and then while more come and once more when the worker has ended. The progress is
+// shown as the worker reports it, however far the pages are behind.
+void CMavo2QXDlg::TakeWorkerEvents() {
+    const qint64 budget =
+        std::clamp(m_betweenTurns.isValid() ? m_betweenTurns.elapsed() : 0, kShowBudgetMs, kLongestTurnMs);
     QElapsedTimer turn;
     turn.start();
-    bool shown = false;
-    bool more = true;
-    while (more && !(withinBudget && turn.hasExpired(budget))) {
+    bool more = !m_workerEnd;
+    while (more && !turn.hasExpired(budget)) {
         for (const int percent : m_bridge->TakeProgress())
             OnProgress(percent);
-        const std::vector<CWorkerBridge::Event> events = m_bridge->TakeEvents(kItemsPerSync);
-        more = events.size() == kItemsPerSync;
-        bool items = false;
+        const std::vector<CWorkerBridge::Event> events = m_bridge->TakeEvents(kItemsPerTake);
+        more = events.size() == kItemsPerTake;
         for (const CWorkerBridge::Event& event : events) {
             if (event.kind == CWorkerBridge::Event::Kind::Item) {
-                if (!items)
+                if (!std::exchange(m_itemsToShow, true))
                     RetractUndecidedRows();
                 m_views.AddReportNode(event.item, event.option);
-                items = true;
                 continue;
             }
-            // The worker's last act was to report its end: it is about to return. Everything it reported
-            // before is shown first.
-            SyncItemTrees(true);
-            items = false;
-            JoinWorker();
-            OnWorkerFinished(event.succeeded, event.text);
-        }
-        if (items) {
-            SyncItemTrees(false);
-            shown = true;
+            // The worker's last act was to report its end. Everything it reported before is shown first:
+            // its end is taken once the pages show every row.
+            m_workerEnd = WorkerEnd{event.succeeded, event.text};
+            StartSync(true);
+            return;
         }
     }
-    // The newest row of the page in view is shown, once per turn, while a conversion runs; a report read
-    // back is shown from its top.
-    if (shown && m_workerKind == WorkerKind::Conversion) {
-        if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
-            tree->ScrollToLast();
-    }
-    if (m_bridge->Pending()) {
+    const bool pending = m_bridge->Pending();
+    // The page in view lays out all its rows after each change: it is changed at most once in so long as
+    // its last layout took several times.
+    qint64 interval = kSyncIntervalMs;
+    if (const auto* tree = qobject_cast<const CTreeListDisplay*>(m_tab->currentWidget()))
+        interval = std::max(interval, kLayoutShare * tree->LayoutMs());
+    if (m_itemsToShow && m_nextSyncPage < 0 &&
+        (!pending || !m_sinceSync.isValid() || m_sinceSync.hasExpired(interval)))
+        StartSync(false);
+    if (pending) {
         m_drainTimer->start(0);
         m_betweenTurns.start();
     } else {
@@ -175,17 +178,66 @@ void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
     }
 }
 
+void CMavo2QXDlg::StartSync(bool all) {
+    m_itemsToShow = false;
+    m_sinceSync.start();
+    m_syncAll = all;
+    m_nextSyncPage = 0;
+    m_syncTarget.reset();
+    m_syncTimer->start(0);
+}
+
+namespace {
+constexpr int kItemPages[] = {kPageAll, kPageWarnings, kPageErrors};
+} // namespace
+
+// The pages are brought in step one after the other, by at most so many rows in a turn of the event loop:
+// a page opens every row that took children, which costs each a moment, and the page in view lays out
+// all its rows after each change. While items come, a page shows the rows no later item changes, up to
+// those there were when its turn came; at the end, all of them.
+void CMavo2QXDlg::SyncNextPage() {
+    if (m_nextSyncPage < 0)
+        return;
+    const int page = kItemPages[m_nextSyncPage];
+    if (!m_syncTarget)
+        m_syncTarget = PageTarget(page, m_syncAll);
+    const std::size_t shown = static_cast<std::size_t>(m_trees[page]->RowCount());
+    m_trees[page]->ShowRows(std::min(*m_syncTarget, shown + kRowsPerTurn));
+    if (static_cast<std::size_t>(m_trees[page]->RowCount()) < *m_syncTarget) {
+        m_syncTimer->start(0);
+        return;
+    }
+    m_syncTarget.reset();
+    if (++m_nextSyncPage < static_cast<int>(std::size(kItemPages))) {
+        m_syncTimer->start(0);
+        return;
+    }
+    m_nextSyncPage = -1;
+    // The newest row of the page in view is shown while a conversion runs (a report read back is shown from
+    // its top), once the page has laid out its rows, in a turn of its own.
+    if (m_workerKind == WorkerKind::Conversion)
+        QTimer::singleShot(0, this, [this] {
+            if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
+                tree->ScrollToLast();
+        });
+    if (m_workerEnd) {
+        const WorkerEnd end = *std::exchange(m_workerEnd, std::nullopt);
+        JoinWorker();
+        OnWorkerFinished(end.succeeded, end.text);
+    }
+}
+
 // The filtered pages show the rows their trees keep for good while items come, and the undecided last
 // ones only when no more come: a row taken back from a tree view costs it a walk over every row it keeps
-// open.
-void CMavo2QXDlg::SyncItemTrees(bool all) {
-    const auto show = [&](int page, const CResultTree& tree) {
-        m_trees[page]->ShowRows(all ? tree.Rows().size() : m_views.SettledRows(tree));
-    };
-    // The filters name the rows of the full tree: it is shown first.
-    show(kPageAll, m_views.fullTree);
-    show(kPageWarnings, m_views.warningsTree);
-    show(kPageErrors, m_views.errorsTree);
+// open. They show rows of the All page's model, only those it shows already.
+std::size_t CMavo2QXDlg::PageTarget(int page, bool all) const {
+    const CResultTree& tree = page == kPageAll        ? m_views.fullTree
+                              : page == kPageWarnings ? m_views.warningsTree
+                                                      : m_views.errorsTree;
+    const std::size_t rows = all ? tree.Rows().size() : m_views.SettledRows(tree);
+    if (page == kPageAll)
+        return rows;
+    return std::min(rows, tree.RowsBefore(m_trees[kPageAll]->RowCount()));
 }
 
 void CMavo2QXDlg::RetractUndecidedRows() {
@@ -291,7 +343,6 @@ void CMavo2QXDlg::ShowSummary() {
     m_trees[kPageSummary]->Clear();
     m_views.FillSummary(m_report);
     m_trees[kPageSummary]->ShowFromTop();
-    m_trees[kPageSummary]->expandAll();
 }
 
 int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
@@ -299,10 +350,9 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     if (IsWorkerRunning())
         return -1;
     const fs::path file = reportFile.empty() ? TempReportPath() : reportFile;
-    // Nothing of the report shown before stays in the views while this one is read.
-    for (int page : {kPageWarnings, kPageErrors, kPageAll})
-        m_trees[page]->Clear();
-    m_views.Reset();
+    // Nothing of the project shown before stays while this report is read: its rows would be taken for
+    // rows of that project.
+    ClearResults();
     m_stopReading = false;
     m_historyResult = -1;
     PauseControls();

@@ -89,7 +89,7 @@ template <class Base>
 Qt::ItemFlags CResultRowsModel<Base>::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    // A third-level row never takes children: the view need not look whether it is open.
+    // A third-level row never takes children.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable |
            (RowAt(index).Depth >= 3 ? Qt::ItemNeverHasChildren : Qt::NoItemFlags);
 }
@@ -104,7 +104,7 @@ QModelIndex CResultRowsModel<Base>::IndexOfRow(int row, int column) const {
 
 template <class Base>
 void CResultRowsModel<Base>::Insert(int parent, std::size_t from, std::size_t to) {
-    const std::vector<CResultTree::Row>& rows = m_tree.Rows();
+    const CResultTree::RowList& rows = m_tree.Rows();
     // The rows of [from, to) that stand directly under `parent`: the first one, and the last one that is
     // not below another of them.
     int last = rows[from].Position;
@@ -116,16 +116,14 @@ void CResultRowsModel<Base>::Insert(int parent, std::size_t from, std::size_t to
     this->endInsertRows();
 }
 
-// The new rows reach the view in one insertion per row shown before that takes children (at most the
-// last path of the tree), and the rows below new rows with them: a tree view lays its rows out again
-// after each insertion under an open row.
+// The new rows are told in one insertion per row shown before that takes children (at most the last path
+// of the tree), and the rows below new rows with them.
 template <class Base>
-QModelIndexList CResultRowsModel<Base>::Show(std::size_t rows) {
-    const std::vector<CResultTree::Row>& tree = m_tree.Rows();
+void CResultRowsModel<Base>::Show(std::size_t rows) {
+    const CResultTree::RowList& tree = m_tree.Rows();
     rows = std::min(rows, tree.size());
-    QModelIndexList opened;
     if (rows <= m_shown)
-        return opened;
+        return;
     const std::size_t before = m_shown;
     for (const int row : m_lastPath)
         if (static_cast<std::size_t>(row) < before) {
@@ -142,14 +140,10 @@ QModelIndexList CResultRowsModel<Base>::Show(std::size_t rows) {
         if (row > from && (end || (direct && parent != tree[from].Parent)))
             Insert(tree[from].Parent, from, row), from = row;
     }
-    for (std::size_t row = before; row < rows; ++row)
-        if (tree[row].Parent >= 0 && tree[row].Position == 0)
-            opened.append(IndexOfRow(tree[row].Parent));
     m_lastPath.clear();
     for (int row = static_cast<int>(tree.size()) - 1; row >= 0;
          row = tree[static_cast<std::size_t>(row)].Parent)
         m_lastPath.push_back(row);
-    return opened;
 }
 
 template <class Base>
@@ -221,7 +215,7 @@ QModelIndex CResultFilterModel::mapFromSource(const QModelIndex& sourceIndex) co
         return {};
     // The rows of a filtered tree name their records in the order of the full tree.
     const int item = RowOf(sourceIndex);
-    const std::vector<CResultTree::Row>& rows = Tree().Rows();
+    const CResultTree::RowList& rows = Tree().Rows();
     const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ShownRows());
     const auto found = std::lower_bound(
         rows.begin(), end, item, [](const CResultTree::Row& row, int value) { return row.Item < value; });

@@ -14,7 +14,6 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
-#include <QModelIndexList>
 #include <cstddef>
 #include <vector>
 
@@ -29,8 +28,8 @@ class IResultRows {
 public:
     virtual ~IResultRows() = default;
     // Shows the tree's rows up to `rows` (at most all of them); none of the rows shown before may have
-    // been removed from the tree since. The rows that have children now and had none before, to be opened.
-    virtual QModelIndexList Show(std::size_t rows) = 0;
+    // been removed from the tree since.
+    virtual void Show(std::size_t rows) = 0;
     // Takes back the rows shown from `rows` on, while the tree still has them.
     virtual void Retract(std::size_t rows) = 0;
     // Shows nothing; called before the tree is emptied.
@@ -55,7 +54,7 @@ public:
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    QModelIndexList Show(std::size_t rows) override;
+    void Show(std::size_t rows) override;
     void Retract(std::size_t rows) override;
     void Reset() override;
     std::size_t ShownRows() const override { return m_shown; }

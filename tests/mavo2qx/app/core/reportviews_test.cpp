@@ -171,7 +171,7 @@ TEST(ReportViews, SettledRowsStayAsTheyAre) {
                                               : std::nullopt);
         for (int t = 0; t < 3; ++t) {
             // A tree changes only at its end: the last rows settled before tell whether any was touched.
-            const std::vector<CResultTree::Row>& rows = trees[t]->Rows();
+            const CResultTree::RowList& rows = trees[t]->Rows();
             ASSERT_GE(rows.size(), settled[t].size()) << "tree " << t << ", item " << i;
             for (std::size_t r = settled[t].size() > 3 ? settled[t].size() - 3 : 0; r < settled[t].size();
                  ++r) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/gui/maindlg.h"
+#include "app/gui/treelistdisplay.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -77,26 +78,33 @@ inline void HideToolTipNow() {
             widget->hide();
 }
 
-// Whether a row's caption can be read where the view shows it: whole in its cell (the text, with the
-// margins the view draws beside it, within the cell and the view), or else whole in the row's tooltip.
-// `why` tells what was found when it is not whole in its cell.
-inline bool Readable(QTreeView& view, const QModelIndex& index, std::string& why) {
-    view.scrollTo(index);
-    const QRect cell = view.visualRect(index);
-    const QString caption = index.data().toString();
+// The part of a page's cell where the caption of a row of the tree model stands: after the indentation a
+// tree view gives a row of its depth, branch included.
+inline QRect CaptionArea(const CTreeListDisplay& view, const QModelIndex& treeIndex) {
+    const QRect cell = view.visualRect(view.ViewIndex(treeIndex));
+    return cell.adjusted(DepthOf(treeIndex) * view.indentation(), 0, 0, 0);
+}
+
+// Whether the caption of a row of the tree model can be read where the page shows it: whole in its cell
+// (the text, with the margins the view draws beside it, within the cell and the view), or else whole in
+// the row's tooltip. `why` tells what was found when it is not whole in its cell.
+inline bool Readable(CTreeListDisplay& view, const QModelIndex& treeIndex, std::string& why) {
+    view.scrollTo(view.ViewIndex(treeIndex));
+    const QRect area = CaptionArea(view, treeIndex);
+    const QString caption = treeIndex.data().toString();
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
     const int textWidth = view.fontMetrics().horizontalAdvance(caption);
     why.clear();
-    if (cell.left() >= 0 && textWidth + 2 * margin <= cell.width() && cell.right() < view.viewport()->width())
+    if (area.left() >= 0 && textWidth + 2 * margin <= area.width() && area.right() < view.viewport()->width())
         return true;
     HideToolTipNow();
-    const QPoint at = cell.center();
+    const QPoint at = area.center();
     QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
     QApplication::sendEvent(view.viewport(), &help);
     const QString tip =
         QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
     HideToolTipNow();
-    why = "cut at " + std::to_string(cell.width()) + " px for " + std::to_string(textWidth) +
+    why = "cut at " + std::to_string(area.width()) + " px for " + std::to_string(textWidth) +
           " px, tooltip \"" + tip.toStdString() + "\"";
     return tip == caption;
 }

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(dlg->IsWorkerRunning());
         dlg->questions.clear(); // the start's own question
     }
-    int AllRows() const { return dlg->ResultTree(kPageAll)->model()->rowCount(); }
+    int AllRows() const { return dlg->ResultTree(kPageAll)->TreeModel()->rowCount(); }
 };
 
 TEST_F(CloseTest, EscClosesNothingBeforeDuringOrAfterAConversion) {

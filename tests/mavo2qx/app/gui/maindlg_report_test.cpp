@@ -53,7 +53,7 @@ struct Shown {
 Shown Snapshot(const CMavo2QXDlg& dlg) {
     Shown shown;
     for (int i = 0; i < 3; ++i)
-        for (const QModelIndex& row : guitest::ShownRows(*dlg.ResultTree(kItemPages[i])->model()))
+        for (const QModelIndex& row : guitest::ShownRows(*dlg.ResultTree(kItemPages[i])->TreeModel()))
             shown.rows[i].push_back(std::to_string(guitest::DepthOf(row)) + " " +
                                     std::to_string(CTreeListDisplay::ItemColour(row, 0)) + " " +
                                     guitest::TextOf(row));
@@ -218,7 +218,7 @@ TEST_F(ReportViewTest, EveryRowOfALargeLiveReportCanBeRead) {
         EXPECT_EQ(view.columnWidth(0), view.viewport()->width()) << page;
         EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << page;
         int cut = 0;
-        const std::vector<QModelIndex> rows = guitest::ShownRows(*view.model());
+        const std::vector<QModelIndex> rows = guitest::ShownRows(*view.TreeModel());
         ASSERT_GT(rows.size(), page == kPageAll ? 4000U : 10U);
         for (const QModelIndex& row : rows) {
             std::string why;

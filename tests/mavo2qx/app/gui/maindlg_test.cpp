@@ -58,7 +58,7 @@ TEST_F(MainDlgTest, SetUpShowsTheLanguageTextsAndTheSixPages) {
         EXPECT_EQ(dlg->ResultTabs()->tabText(page).toStdString(), LangText(labels[page])) << page;
     EXPECT_EQ(dlg->ResultTabs()->widget(kPageRegisters), dlg->RegisterList());
     // The text page: its root and ten lines.
-    const QAbstractItemModel& text = *dlg->ResultTree(kPageText)->model();
+    const QAbstractItemModel& text = *dlg->ResultTree(kPageText)->TreeModel();
     const QModelIndex root = text.index(0, 0);
     ASSERT_TRUE(root.isValid());
     EXPECT_EQ(guitest::TextOf(root), LangText("STR_4000"));
@@ -220,7 +220,7 @@ void CollectItems(pugi::xml_node parent, std::vector<pugi::xml_node>& items) {
 }
 
 std::vector<QModelIndex> Rows(const CTreeListDisplay* tree) {
-    return guitest::ShownRows(*tree->model());
+    return guitest::ShownRows(*tree->TreeModel());
 }
 
 TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
@@ -266,7 +266,7 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
 
     // The closing item enters the filtered trees: it is the last top-level row of both.
     for (int page : {kPageWarnings, kPageErrors}) {
-        const QAbstractItemModel& tree = *dlg->ResultTree(page)->model();
+        const QAbstractItemModel& tree = *dlg->ResultTree(page)->TreeModel();
         ASSERT_GT(tree.rowCount(), 0) << page;
         EXPECT_EQ(guitest::TextOf(tree.index(tree.rowCount() - 1, 0)), LangText("STR_1028"));
     }
@@ -282,7 +282,7 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     EXPECT_EQ(redRows, redItems);
 
     // The summary: its root and one line per Info of the saved report.
-    const QAbstractItemModel& summaryPage = *dlg->ResultTree(kPageSummary)->model();
+    const QAbstractItemModel& summaryPage = *dlg->ResultTree(kPageSummary)->TreeModel();
     const QModelIndex summary = summaryPage.index(0, 0);
     ASSERT_TRUE(summary.isValid());
     EXPECT_EQ(guitest::TextOf(summary), LangText("STR_1068"));
@@ -370,7 +370,7 @@ TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
     for (int id : kProjectButtons)
         ASSERT_TRUE(Enabled(id)) << id;
     ASSERT_GT(dlg->RegisterList()->rowCount(), 0);
-    ASSERT_GT(dlg->ResultTree(kPageAll)->model()->rowCount(), 0);
+    ASSERT_GT(dlg->ResultTree(kPageAll)->TreeModel()->rowCount(), 0);
 
     dlg->chosenFile = (temp.Path() / "Other" / "Other.hmp").string();
     Click(IDC_BUTTON_BROWSE_SRC);
@@ -378,7 +378,7 @@ TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
     for (int id : kProjectButtons)
         EXPECT_FALSE(Enabled(id)) << id;
     for (int page : {kPageSummary, kPageAll, kPageWarnings, kPageErrors})
-        EXPECT_EQ(dlg->ResultTree(page)->model()->rowCount(), 0) << page;
+        EXPECT_EQ(dlg->ResultTree(page)->TreeModel()->rowCount(), 0) << page;
     EXPECT_EQ(dlg->RegisterList()->rowCount(), 0);
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
@@ -425,8 +425,8 @@ TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
     // The panes count as those of a conversion do; the preamble is in no tree.
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), FormatLangText("STR_1063", 3.0));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), FormatLangText("STR_1064", 1.0));
-    EXPECT_EQ(guitest::TextOf(dlg->ResultTree(kPageAll)->model()->index(0, 0)), "screen 1");
-    const QAbstractItemModel& summary = *dlg->ResultTree(kPageSummary)->model();
+    EXPECT_EQ(guitest::TextOf(dlg->ResultTree(kPageAll)->TreeModel()->index(0, 0)), "screen 1");
+    const QAbstractItemModel& summary = *dlg->ResultTree(kPageSummary)->TreeModel();
     EXPECT_EQ(summary.rowCount(summary.index(0, 0)), 2);
     EXPECT_TRUE(Enabled(IDC_BUTTON_OPEN_REPORT));
     EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));

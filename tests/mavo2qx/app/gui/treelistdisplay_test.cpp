@@ -70,9 +70,10 @@ TEST_F(TreeDisplayTest, ItemsGoUnderTheRowsAlreadyShownByTheirLevel) {
     ASSERT_EQ(Children(Child(a, 0)), 1);
     EXPECT_EQ(TextOf(Child(Child(a, 0), 0)), "c");
     EXPECT_EQ(Children(Child(a, 1)), 0);
-    // A row opens once it has children.
-    EXPECT_TRUE(display.isExpanded(a));
-    EXPECT_TRUE(display.isExpanded(Child(a, 0)));
+    // Every row is open, those that took children later too.
+    EXPECT_TRUE(display.IsOpen(a));
+    EXPECT_TRUE(display.IsOpen(Child(a, 0)));
+    EXPECT_EQ(display.model()->rowCount(), 4);
 
     // A level-3 item after a top-level row becomes its child; a level-4 item is not inserted.
     Add(1, Record("e"), kReportRed);
@@ -83,6 +84,54 @@ TEST_F(TreeDisplayTest, ItemsGoUnderTheRowsAlreadyShownByTheirLevel) {
     EXPECT_EQ(TextOf(Child(Top(1), 0)), "f");
     EXPECT_EQ(Children(Child(Top(1), 0)), 0);
     EXPECT_EQ(display.RowCount(), 6);
+}
+
+// What the page lists: every row that stands under no closed row. A row closed by a click on its branch,
+// by a double-click or by a key hides the rows below it, those that come later too; opened again, it
+// shows them as they stand, a closed row among them keeping its own closed.
+TEST_F(TreeDisplayTest, AClosedRowHidesTheRowsBelowItAlsoThoseThatComeLater) {
+    const QAbstractItemModelTester tester(display.model(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto listed = [&] {
+        std::vector<std::string> captions;
+        for (int row = 0; row < display.model()->rowCount(); ++row)
+            captions.push_back(TextOf(display.model()->index(row, 0)));
+        return captions;
+    };
+    Add(1, Record("screen 1"), kReportRed);
+    Add(2, Record("lamp"), kReportRed);
+    Add(3, Record("lamp: warned", kReportBlue), kReportRed);
+    Add(2, Record("button"), kReportRed);
+    Add(1, Record("screen 2"), kReportRed);
+    Add(2, Record("knob"), kReportRed);
+    display.resize(400, 300);
+    display.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+
+    // A click on the branch of the first screen: its box is the indentation before its caption.
+    const QRect cell = display.visualRect(display.ViewIndex(Top(0)));
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + display.indentation() / 2, cell.center().y()));
+    EXPECT_FALSE(display.IsOpen(Top(0)));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"screen 1", "screen 2", "knob"}));
+
+    display.SetOpen(Top(1), false);
+    Add(2, Record("slider"), kReportRed);
+    Add(3, Record("slider: failed", kReportRed), kReportRed);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"screen 1", "screen 2"}));
+    const QModelIndex slider = Child(Top(1), 1);
+    display.SetOpen(slider, false);
+    display.setCurrentIndex(display.ViewIndex(Top(1)));
+    QTest::keyClick(&display, Qt::Key_Right);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"screen 1", "screen 2", "knob", "slider"}));
+    emit display.doubleClicked(display.ViewIndex(slider));
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"screen 1", "screen 2", "knob", "slider", "slider: failed"}));
+    display.setCurrentIndex(display.ViewIndex(Top(0)));
+    QTest::keyClick(&display, Qt::Key_Right);
+    EXPECT_EQ(listed().size(), 8U);
+    QTest::keyClick(&display, Qt::Key_Left);
+    EXPECT_EQ(listed().size(), 5U);
 }
 
 TEST_F(TreeDisplayTest, AnEmptyTreeTakesAnyItemAtTheTop) {
@@ -126,14 +175,14 @@ TEST_F(TreeDisplayTest, ColumnsHoldTheScreenAndPartForTheJump) {
     EXPECT_TRUE(display.isColumnHidden(kColPartName));
 
     QSignalSpy spy(&display, &CTreeListDisplay::JumpRequested);
-    const bool expanded = display.isExpanded(item);
-    emit display.doubleClicked(item);
+    const bool expanded = display.IsOpen(item);
+    emit display.doubleClicked(display.ViewIndex(item));
     ASSERT_EQ(spy.count(), 1);
     const auto target = spy.at(0).at(0).value<ReportJumpTarget>();
     EXPECT_EQ(target.ScreenID, 5);
     EXPECT_EQ(target.PartName, "Bit_1");
     EXPECT_EQ(target.Caption, "x");
-    EXPECT_NE(display.isExpanded(item), expanded);
+    EXPECT_NE(display.IsOpen(item), expanded);
 
     // A tree without the jump only shows.
     CTreeListDisplay plain;
@@ -142,7 +191,7 @@ TEST_F(TreeDisplayTest, ColumnsHoldTheScreenAndPartForTheJump) {
     plain.SetRows(&plainModel);
     plain.ShowFromTop();
     QSignalSpy plainSpy(&plain, &CTreeListDisplay::JumpRequested);
-    emit plain.doubleClicked(plainModel.index(0, 0));
+    emit plain.doubleClicked(plain.ViewIndex(plainModel.index(0, 0)));
     EXPECT_EQ(plainSpy.count(), 0);
 }
 
@@ -158,7 +207,7 @@ TEST_F(TreeDisplayTest, ALongFindingIsWholeInItsTooltip) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
 
     const auto tooltipAt = [&](const QModelIndex& index) {
-        const QPoint at = display.visualRect(index).center();
+        const QPoint at = display.visualRect(display.ViewIndex(index)).center();
         QHelpEvent help(QEvent::ToolTip, at, display.viewport()->mapToGlobal(at));
         QApplication::sendEvent(display.viewport(), &help);
         return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
@@ -185,10 +234,10 @@ TEST_F(TreeDisplayTest, ACaptionIsReadableAtEveryWidthOfItsCell) {
     const int margin = display.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &display) + 1;
     for (const int extra : {-1, 0, 1, 2 * margin - 1, 2 * margin, 2 * margin + 1, 40}) {
         SCOPED_TRACE(extra);
-        // The view as wide as makes the row's cell `extra` pixels wider than its text.
-        display.resize(display.width() + text + extra - display.visualRect(row).width(), 200);
+        // The view as wide as makes the row's caption area `extra` pixels wider than its text.
+        display.resize(display.width() + text + extra - guitest::CaptionArea(display, row).width(), 200);
         QApplication::processEvents();
-        ASSERT_EQ(display.visualRect(row).width(), text + extra);
+        ASSERT_EQ(guitest::CaptionArea(display, row).width(), text + extra);
         std::string why;
         EXPECT_TRUE(guitest::Readable(display, row, why)) << why;
     }
@@ -253,7 +302,7 @@ struct ViewPages {
 // the filtered pages' rows are rows of the full tree's model. What the view was told matches.
 void ExpectShows(ViewPages& pages, int page, std::size_t rows) {
     const CResultTree& tree = pages.Tree(page);
-    const QAbstractItemModel& model = *pages.displays[page].model();
+    const QAbstractItemModel& model = *pages.displays[page].TreeModel();
     const std::vector<QModelIndex> order = guitest::ShownRows(model);
     for (const auto& [index, caption] : pages.told[page]) {
         if (index.isValid()) {
@@ -298,7 +347,7 @@ TEST(ResultPages, TheFilteredPagesFilterTheOneModelOfTheItems) {
     pages.Show(true);
     const auto rows = [&](int page) {
         std::vector<std::string> out;
-        for (const QModelIndex& row : guitest::ShownRows(*pages.displays[page].model()))
+        for (const QModelIndex& row : guitest::ShownRows(*pages.displays[page].TreeModel()))
             out.push_back(std::string(static_cast<std::size_t>(guitest::DepthOf(row) - 1), '-') +
                           TextOf(row));
         return out;

@@ -112,6 +112,8 @@ struct ChildDialog {
     ChildDialog() {
         if (!dlg.OnInitDialog())
             Die("the dialog's set-up failed");
+        // The user follows the report on the page of all its items, which has the most rows to lay out.
+        dlg.SetActiveTab(kPageAll);
         dlg.show();
         if (!QTest::qWaitForWindowExposed(&dlg))
             Die("the dialog is not shown");
