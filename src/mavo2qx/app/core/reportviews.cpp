@@ -218,18 +218,23 @@ std::size_t CReportViews::SettledRows(const CResultTree& tree) const {
 }
 
 void CReportViews::AddReportNode(const _ReportItemInfo& item, std::optional<int> option) {
+    AddReportNode(item.id, item.ErrorType, item.ScreenID, item.PartName, item.caption, option);
+}
+
+void CReportViews::AddReportNode(int id, int errorType, int screenId, std::string_view partName,
+                                 std::string_view caption, std::optional<int> option) {
     ++m_counter;
     if (m_counter < kFirstShownItem) {
         return;
     }
     // An item of a level no tree takes is not kept.
-    const int level = ReportLevel(item.id);
+    const int level = ReportLevel(id);
     if (level > 3) {
         return;
     }
-    const int record = m_records.Add(item.ScreenID, ReportItemColour(item.ErrorType),
-                                     TruncateCodePoints(item.PartName, kReportPartNameMax),
-                                     TruncateCodePoints(item.caption, kReportCaptionMax));
+    const int record =
+        m_records.Add(screenId, ReportItemColour(errorType), TruncateCodePoints(partName, kReportPartNameMax),
+                      TruncateCodePoints(caption, kReportCaptionMax));
     fullTree.AddReportRow(level, record, kReportRed);
     if (m_counter == kFirstShownItem) {
         warningsTree.AddReportRow(level, record, kReportBlue);
@@ -237,7 +242,7 @@ void CReportViews::AddReportNode(const _ReportItemInfo& item, std::optional<int>
         return;
     }
     // Screen id -9 marks an item for the full tree only; no converter makes such items.
-    if (item.ScreenID == -9 || FullViewOnly(option)) {
+    if (screenId == -9 || FullViewOnly(option)) {
         return;
     }
     Filter(errorsTree, m_errorsState, level, record, kReportRed);

@@ -167,6 +167,9 @@ public:
     // it to the full tree. A stored report is shown again by setting the counter to kFirstShownItem and
     // adding its items without options.
     void AddReportNode(const _ReportItemInfo& item, std::optional<int> option);
+    // The same for an item given by what the views take of it.
+    void AddReportNode(int id, int errorType, int screenId, std::string_view partName,
+                       std::string_view caption, std::optional<int> option);
 
     // How many rows of one of the trees, from the first, stay as they are whatever items come next: the
     // filtered trees keep their last top-level row and its last child undecided until the next item of

@@ -26,12 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The least and the most time one turn of the event loop gives to taking a worker's items, how many items
-// it takes from the worker at a time, and how often the pages are brought in step while more items come
-// (milliseconds).
+// The least and the most time one turn of the event loop gives to taking a worker's items, and how often
+// the pages are brought in step while more items come (milliseconds).
 constexpr qint64 kShowBudgetMs = 20;
 constexpr qint64 kLongestTurnMs = 40;
-constexpr std::size_t kItemsPerTake = 256;
 constexpr qint64 kSyncIntervalMs = 200;
 // The time between two changes of the page in view, at least, in its layouts; and how many rows a page takes
 // in a turn of the event loop.
@@ -141,22 +139,24 @@ void CMavo2QXDlg::TakeWorkerEvents() {
         std::clamp(m_betweenTurns.isValid() ? m_betweenTurns.elapsed() : 0, kShowBudgetMs, kLongestTurnMs);
     QElapsedTimer turn;
     turn.start();
-    bool more = !m_workerEnd;
-    while (more && !turn.hasExpired(budget)) {
+    while (!m_workerEnd && !turn.hasExpired(budget)) {
         for (const int percent : m_bridge->TakeProgress())
             OnProgress(percent);
-        const std::vector<CWorkerBridge::Event> events = m_bridge->TakeEvents(kItemsPerTake);
-        more = events.size() == kItemsPerTake;
-        for (const CWorkerBridge::Event& event : events) {
+        const CWorkerBridge::Events events = m_bridge->TakeEvents();
+        if (events.empty())
+            break;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const CWorkerBridge::Event event = events[i];
             if (event.kind == CWorkerBridge::Event::Kind::Item) {
                 if (!std::exchange(m_itemsToShow, true))
                     RetractUndecidedRows();
-                m_views.AddReportNode(event.item, event.option);
+                m_views.AddReportNode(event.id, event.errorType, event.screenId, event.partName,
+                                      event.caption, event.option);
                 continue;
             }
             // The worker's last act was to report its end. Everything it reported before is shown first:
             // its end is taken once the pages show every row.
-            m_workerEnd = WorkerEnd{event.succeeded, event.text};
+            m_workerEnd = WorkerEnd{event.succeeded, std::string(event.failureText)};
             StartSync(true);
             return;
         }

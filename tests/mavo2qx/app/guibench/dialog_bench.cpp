@@ -331,12 +331,24 @@ int main(int argc, char** argv) {
         std::string error;
         if (!GenerateMavoProject(generate, generated, error))
             Die("the project was not generated: " + error);
+        // On a busy machine each figure is the best of the runs: the CLI's, the dialog's of its quickest run
+        // and the history's of its quickest.
         std::optional<Figures> best;
         for (int run = 0; run < options.runs; ++run) {
             const Figures f =
                 MeasureOnce(generated.projectFile, work->Path(), options, screens * kPartsPerScreen);
-            if (!best || f.dialogSeconds < best->dialogSeconds)
+            if (!best) {
                 best = f;
+                continue;
+            }
+            Figures merged = f.dialogSeconds < best->dialogSeconds ? f : *best;
+            merged.cliSeconds = std::min(f.cliSeconds, best->cliSeconds);
+            merged.cliMegabytes = std::min(f.cliMegabytes, best->cliMegabytes);
+            const Figures& history = f.historySeconds < best->historySeconds ? f : *best;
+            merged.historySeconds = history.historySeconds;
+            merged.historyStallMs = history.historyStallMs;
+            merged.historyMegabytes = history.historyMegabytes;
+            best = merged;
         }
         Print(screens * kPartsPerScreen, *best);
         fs::remove_all(generate.outDir);
