@@ -68,7 +68,7 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
     // turn of the event loop goes on (see TakeWorkerEvents).
     m_drainTimer = new QTimer(this);
     m_drainTimer->setSingleShot(true);
-    connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::DrainWorkerEvents);
+    connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::TakeWorkerEvents);
     m_syncTimer = new QTimer(this);
     m_syncTimer->setSingleShot(true);
     connect(m_syncTimer, &QTimer::timeout, this, &CMavo2QXDlg::SyncNextPage);

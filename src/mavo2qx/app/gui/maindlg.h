@@ -243,7 +243,6 @@ private:
 
     // The worker's side: events from the bridge, in order. A turn of the event loop takes what fits in its
     // time budget and leaves the rest for the next.
-    void DrainWorkerEvents();
     void TakeWorkerEvents();
     // Brings the item pages in step with the result views, in turns of their own: the rows no later item
     // changes, or all of them once no more come.

@@ -36,6 +36,10 @@ constexpr qint64 kSyncIntervalMs = 200;
 constexpr qint64 kLayoutShare = 5;
 constexpr std::size_t kRowsPerTurn = 20000;
 
+// The pages of the report's items, in the order they are brought in step: the filters show rows of the
+// All page's model.
+constexpr int kItemPages[] = {kPageAll, kPageWarnings, kPageErrors};
+
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -124,10 +128,6 @@ void CMavo2QXDlg::JoinWorker() {
         m_worker.join();
 }
 
-void CMavo2QXDlg::DrainWorkerEvents() {
-    TakeWorkerEvents();
-}
-
 // A worker reports far faster than a tree view takes rows: the items are taken in turns of the event loop,
 // each ending when its time is up, so that the dialog repaints and answers the user between turns. A turn
 // gives the items as long as the dialog took since the last one (within bounds), so that the time to show
@@ -187,14 +187,9 @@ void CMavo2QXDlg::StartSync(bool all) {
     m_syncTimer->start(0);
 }
 
-namespace {
-constexpr int kItemPages[] = {kPageAll, kPageWarnings, kPageErrors};
-} // namespace
-
-// The pages are brought in step one after the other, by at most so many rows in a turn of the event loop:
-// a page opens every row that took children, which costs each a moment, and the page in view lays out
-// all its rows after each change. While items come, a page shows the rows no later item changes, up to
-// those there were when its turn came; at the end, all of them.
+// The pages are brought in step one after the other, by at most so many rows in a turn of the event loop,
+// and the page in view lays out all its rows after each change. While items come, a page shows the rows no
+// later item changes, up to those there were when its turn came; at the end, all of them.
 void CMavo2QXDlg::SyncNextPage() {
     if (m_nextSyncPage < 0)
         return;
@@ -228,8 +223,8 @@ void CMavo2QXDlg::SyncNextPage() {
 }
 
 // The filtered pages show the rows their trees keep for good while items come, and the undecided last
-// ones only when no more come: a row taken back from a tree view costs it a walk over every row it keeps
-// open. They show rows of the All page's model, only those it shows already.
+// ones only when no more come, instead of rows that come and go as the next items decide them. They show
+// rows of the All page's model, only those it shows already.
 std::size_t CMavo2QXDlg::PageTarget(int page, bool all) const {
     const CResultTree& tree = page == kPageAll        ? m_views.fullTree
                               : page == kPageWarnings ? m_views.warningsTree

@@ -215,13 +215,10 @@ QModelIndex CResultFilterModel::mapFromSource(const QModelIndex& sourceIndex) co
         return {};
     // The rows of a filtered tree name their records in the order of the full tree.
     const int item = RowOf(sourceIndex);
-    const CResultTree::RowList& rows = Tree().Rows();
-    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ShownRows());
-    const auto found = std::lower_bound(
-        rows.begin(), end, item, [](const CResultTree::Row& row, int value) { return row.Item < value; });
-    if (found == end || found->Item != item)
+    const std::size_t row = Tree().RowsBefore(item);
+    if (row >= ShownRows() || Tree().Rows()[row].Item != item)
         return {};
-    return IndexOfRow(static_cast<int>(found - rows.begin()), sourceIndex.column());
+    return IndexOfRow(static_cast<int>(row), sourceIndex.column());
 }
 
 QVariant CResultFilterModel::data(const QModelIndex& index, int role) const {

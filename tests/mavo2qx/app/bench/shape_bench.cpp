@@ -13,6 +13,7 @@
 // processor time: a shape that blows up fails with its reason instead of taking the machine with it.
 #include "app/core/conversionjob.h"
 #include "app/core/reportpage.h"
+#include "benchchild.h"
 #include "benchclock.h"
 #include "benchconversion.h"
 #include "driver/converprj.h"
@@ -22,17 +23,14 @@
 #include "prjgen.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -193,40 +191,15 @@ struct Measurement {
 Measurement MeasureInChild(const fs::path& projectFile, const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
-    int fds[2];
-    if (pipe(fds) != 0)
-        Die("no pipe");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        Die("cannot fork");
-    if (pid == 0) {
-        close(fds[0]);
-        Measure(projectFile, work, fds[1]);
-    }
-    close(fds[1]);
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        Die("lost a child");
+    const bench::ChildRun run = bench::RunInChild([&](int out) { Measure(projectFile, work, out); });
     Measurement m;
-    m.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.peakMegabytes = run.peakMegabytes;
     fs::remove_all(work);
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        m.failure =
-            std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    if (!run.ok) {
+        m.failure = run.failure;
         return m;
     }
-    if (WEXITSTATUS(status) != 0) {
-        m.failure = "exit " + std::to_string(WEXITSTATUS(status));
-        return m;
-    }
+    const std::string& output = run.output;
     double reportBytes = 0.0;
     double dataBytes = 0.0;
     int exported = 0;

@@ -3,8 +3,8 @@
 // turning its event loop until the worker has ended.
 #include "app/core/history.h"
 #include "app/gui/treelistdisplay.h"
+#include "generatedproject.h"
 #include "guitest.h"
-#include "prjgen.h"
 #include "support/convtest.h"
 
 #include <QPushButton>
@@ -26,19 +26,9 @@ protected:
         ASSERT_TRUE(dlg->OnInitDialog());
         // Screens enough that the conversion still runs when the window is closed right after its start:
         // a stop is heeded before each screen.
-        PrjGenOptions options;
-        options.screens = 60;
-        options.partsPerScreen = 10;
-        options.outDir = temp.Path() / "Line";
-        options.projectName = "Line";
-        PrjGenResult generated;
-        std::string error;
-        ASSERT_TRUE(GenerateMavoProject(options, generated, error)) << error;
-        projectFile = generated.projectFile;
+        projectFile = guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Line", 60, 10);
+        ASSERT_FALSE(projectFile.empty());
         out = temp.Path() / "out";
-        fs::create_directory(out);
-        dlg->ApplySourceFile(projectFile.string());
-        dlg->ApplyTargetFolder(out.string());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     }

@@ -3,8 +3,8 @@
 // tree and the same status panes, and the trees of a report read back start at its top; a large report's
 // items reach the trees in turns of the event loop while the progress follows the conversion.
 #include "app/gui/treelistdisplay.h"
+#include "generatedproject.h"
 #include "guitest.h"
-#include "prjgen.h"
 #include "support/convtest.h"
 
 #include <QLabel>
@@ -137,18 +137,8 @@ TEST_F(ReportViewTest, AReportReadBackIsShownAsItsConversionShowedIt) {
 }
 
 TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
-    PrjGenOptions options;
-    options.screens = 25;
-    options.partsPerScreen = 120;
-    options.outDir = temp.Path() / "Large"; // the new project is named after the source project's folder
-    options.projectName = "Large";
-    PrjGenResult generated;
-    std::string error;
-    ASSERT_TRUE(GenerateMavoProject(options, generated, error)) << error;
+    ASSERT_FALSE(guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Large", 25, 120).empty());
     const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    dlg->ApplySourceFile(generated.projectFile.string());
-    dlg->ApplyTargetFolder(out.string());
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     auto* progress = qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS));
@@ -192,18 +182,7 @@ TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
 // Every row of a large report can be read where it is shown: the caption column is as wide as its page, and
 // a caption cut at its edge is whole in the row's tooltip. The dialog is narrow here, so that many are cut.
 TEST_F(ReportViewTest, EveryRowOfALargeLiveReportCanBeRead) {
-    PrjGenOptions options;
-    options.screens = 25;
-    options.partsPerScreen = 120;
-    options.outDir = temp.Path() / "Long";
-    options.projectName = "Long";
-    PrjGenResult generated;
-    std::string error;
-    ASSERT_TRUE(GenerateMavoProject(options, generated, error)) << error;
-    const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    dlg->ApplySourceFile(generated.projectFile.string());
-    dlg->ApplyTargetFolder(out.string());
+    ASSERT_FALSE(guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Long", 25, 120).empty());
     dlg->resize(480, 600);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTextDocumentFragment>
 #include <QToolTip>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -272,14 +273,20 @@ struct ViewPages {
     // view was not told of taking away or changing shows another caption under its index.
     std::vector<std::pair<QPersistentModelIndex, std::string>> told[3];
 
+    // The lists the pages lay out are watched too.
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> listTesters;
+
     ViewPages() {
         views.Reset();
         views.SetItemCounter(CReportViews::kFirstShownItem);
         displays[0].SetRows(&all);
         displays[1].SetRows(&warnings);
         displays[2].SetRows(&errors);
-        for (CTreeListDisplay& display : displays)
+        for (CTreeListDisplay& display : displays) {
             display.InitTree(true);
+            listTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                display.model(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
     }
     const CResultTree& Tree(int page) const {
         return page == 0 ? views.fullTree : page == 1 ? views.warningsTree : views.errorsTree;
@@ -312,6 +319,11 @@ void ExpectShows(ViewPages& pages, int page, std::size_t rows) {
     pages.told[page].clear();
     for (const QModelIndex& index : order)
         pages.told[page].emplace_back(index, TextOf(index));
+    // Every row is open: the page lists them all, in the tree's order.
+    const QAbstractItemModel& list = *pages.displays[page].model();
+    ASSERT_EQ(list.rowCount(), static_cast<int>(rows)) << "page " << page;
+    for (std::size_t shown = 0; shown < rows; ++shown)
+        EXPECT_EQ(TextOf(list.index(static_cast<int>(shown), 0)), TextOf(order[shown])) << "row " << shown;
     ASSERT_EQ(order.size(), rows) << "page " << page;
     for (std::size_t shown = 0; shown < rows; ++shown) {
         const CResultTree::Row& row = tree.Rows()[shown];
