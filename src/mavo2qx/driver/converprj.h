@@ -324,7 +324,8 @@ public:
     // 0; -1 the source project file does not load; -2 the target project file does not load; -4 a part
     // of a screen failed, or a screen file was not written; -5 a member of a part group failed, or the
     // target project file was not saved; -6 another file of the new project was not written (a section's
-    // file, a picture). FailureText tells the user why, where the reason is a file.
+    // file, a picture); -7 the conversion was asked to stop (ConversionStopRequested, looked at before each
+    // screen). FailureText tells the user why, where the reason is a file.
     int ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo, bool portrait);
 
     // Project sections, fonts, pictures, recipes, address mapping and record sets, in the driver's order.

@@ -251,6 +251,9 @@ int CConverPrj::ConverScreens(CMavo& mavo, CQxProject& qx) {
     // in the room of its texts.
     _qxPartInfo part;
     for (const _ScreenEntry& screen : qx.m_screens) {
+        // The screens are the bulk of a large project's conversion: a stop asked for meanwhile is heeded.
+        if (ConversionStopRequested())
+            return -7;
         CurScreenNo = screen.ScrnNo;
         AddReportInfo(kReportRootLevel, kReportLevel1, CurScreenNo, "",
                       LangText("STR_4661") + screen.ScrnName);

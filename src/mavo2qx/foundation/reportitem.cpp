@@ -129,3 +129,8 @@ void PostProgress(int percent) {
         sink->Progress(percent);
     }
 }
+
+bool ConversionStopRequested() {
+    const IReportSink* sink = CurrentReportSink();
+    return sink != nullptr && sink->StopRequested();
+}

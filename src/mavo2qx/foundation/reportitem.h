@@ -55,6 +55,9 @@ public:
     virtual void Progress(int percent) = 0;
     // The conversion ended; `failureText` is what the user is told when it failed (empty on success).
     virtual void Finished(bool succeeded, std::string_view failureText) = 0;
+    // Whether whoever runs the conversion asked it to stop; asked from the conversion's thread between its
+    // steps.
+    virtual bool StopRequested() const { return false; }
 };
 
 // Counters of one conversion: converted items, and among them those with warnings, errors or any finding.
@@ -115,3 +118,6 @@ void FormatRateText(std::string& warning, std::string& error, std::string& flagg
 
 // Sends the progress percentage to the bound sink, if any.
 void PostProgress(int percent);
+
+// Whether the bound sink asks the running conversion to stop (never without a sink).
+bool ConversionStopRequested();

@@ -137,6 +137,8 @@ const ConversionResult& CConversionJob::Run() {
     const CDeferredSync deferredSync(m_workDir);
     std::string failureText;
     if (!RunSteps(failureText)) {
+        if (StopRequested())
+            return Stopped();
         // A step's own text says what went wrong; the general one is followed by the write that failed.
         if (!failureText.empty())
             return Fail(failureText, std::move(m_result.FailureReason));
@@ -147,6 +149,9 @@ const ConversionResult& CConversionJob::Run() {
     if (const std::optional<WriteFailure>& failed = writeNote.Last();
         failed && IsBelow(failed->File, m_workDir))
         return Fail(LangText("STR_1050"), WriteFailureReason());
+    // The last moment a stop is heeded: once the folder takes its name the project is complete.
+    if (StopRequested())
+        return Stopped();
     fs::path finalDir;
     if (const std::error_code ec = m_folder->Finish(
             [this, &deferredSync](const fs::path& dir) {
@@ -178,6 +183,8 @@ const ConversionResult& CConversionJob::Run() {
 }
 
 bool CConversionJob::RunSteps(std::string& failureText) {
+    if (StopRequested())
+        return false;
     // The report names the folder the project will most likely have; the name is settled when the project
     // is complete.
     m_report.InitReport(m_request.SourcePrjFile, m_folder->FirstFreeName());
@@ -357,6 +364,11 @@ const ConversionResult& CConversionJob::Fail(std::string text, std::string reaso
     RecordFailure();
     Finished(false, m_result.FailureText);
     return m_result;
+}
+
+const ConversionResult& CConversionJob::Stopped() {
+    MAVO_LOG_INFO("The conversion of " << m_request.SourcePrjFile.string() << " was stopped");
+    return Fail(LangText("STR_9881"));
 }
 
 void CConversionJob::RecordFailure() {

@@ -11,6 +11,7 @@
 #include "foundation/fileio.h"
 #include "foundation/reportitem.h"
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,14 +78,22 @@ public:
     // Prepare and Run.
     const ConversionResult& Execute();
 
+    // Asks the running conversion to stop, from any thread: it ends at its next step (the next screen
+    // while the screens are converted) as failed, its folder removed, and the attempt is recorded as
+    // stopped. A conversion that is already complete is not undone.
+    void RequestStop() { m_stop.store(true); }
+
     const ConversionResult& Result() const { return m_result; }
     const CReportDocument& Report() const { return m_report; }
+    // The report of a finished conversion, taken over by whoever shows it; the job keeps none.
+    CReportDocument TakeReport() { return std::move(m_report); }
     const ConvertStatistics& Statistics() const { return m_statistics; }
 
     // IReportSink: the adders of the conversion's thread arrive here.
     void Item(const _ReportItemInfo& item, std::optional<int> option) override;
     void Progress(int percent) override;
     void Finished(bool succeeded, std::string_view failureText) override;
+    bool StopRequested() const override { return m_stop.load(); }
 
 private:
     // The worker's steps; false with the user's text (empty for the general failure text) on a failure.
@@ -104,6 +113,8 @@ private:
     std::string WriteFailureReason() const;
     // Ends the conversion as failed with `text` and its `reason`, and removes the folder being built.
     const ConversionResult& Fail(std::string text, std::string reason = {});
+    // Ends the conversion as failed because it was asked to stop.
+    const ConversionResult& Stopped();
     // Records the failed attempt in the history, once.
     void RecordFailure();
     // Adds the conversion's record to the history; a record that cannot be written is told in the result.
@@ -126,4 +137,5 @@ private:
     std::error_code m_templateError;                // why the template could not be copied
     std::filesystem::path m_templateFailedEntry;    // and which file, of the source or the target, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes
+    std::atomic<bool> m_stop = false;               // RequestStop was called
 };

@@ -76,15 +76,15 @@ std::string AbsoluteForCaption(const fs::path& path) {
 } // namespace
 
 void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& newProjectDir) {
-    m_doc.reset();
+    m_doc->reset();
     m_building = true;
     m_items.Clear();
     m_counts = {};
     m_reportPath = newProjectDir / "ReportFile" / "Report.xml";
-    pugi::xml_node decl = m_doc.append_child(pugi::node_declaration);
+    pugi::xml_node decl = m_doc->append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "utf-8";
-    m_report = m_doc.append_child("Report");
+    m_report = m_doc->append_child("Report");
     m_report.append_attribute("filever") = "1.0";
     m_report.append_attribute("caption") = LangText("STR_1023").c_str();
     // The language the report is written in, which the report page speaks too.
@@ -198,12 +198,12 @@ std::string CReportDocument::Text() {
 void CReportDocument::Write(CXmlTextWriter& out) {
     MoveSummaryToEnd();
     if (!m_building) {
-        out.Document(m_doc);
+        out.Document(*m_doc);
         return;
     }
     // The items of a large project take most of the file: they are written from the store between the
     // start tag of `Report` and its `Summary`, the rest as the document has it.
-    for (const pugi::xml_node node : m_doc.children()) {
+    for (const pugi::xml_node node : m_doc->children()) {
         if (node != m_report) {
             out.Node(node);
             continue;
@@ -240,16 +240,16 @@ std::error_code CReportDocument::SaveText(const fs::path& file, std::string_view
 }
 
 bool CReportDocument::Load(const fs::path& file) {
-    m_doc.reset();
+    m_doc->reset();
     m_building = false;
     m_items.Clear();
     m_counts = {};
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
-    if (!LoadXmlOrReason(m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration).empty()) {
+    if (!LoadXmlOrReason(*m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration).empty()) {
         return false;
     }
     m_reportPath = file;
-    m_report = m_doc.child("Report");
+    m_report = m_doc->child("Report");
     m_summary = m_report.child("Summary");
     m_register = m_report.child("Register");
     for (pugi::xml_node level : m_report.children("pLevel")) {

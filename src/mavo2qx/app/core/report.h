@@ -23,6 +23,7 @@
 #include "foundation/reportitem.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
@@ -52,6 +53,10 @@ public:
     CReportDocument() = default;
     CReportDocument(const CReportDocument&) = delete;
     CReportDocument& operator=(const CReportDocument&) = delete;
+    // A move leaves every node of the document where it is (the handles stay valid); a document moved from
+    // is only destroyed or assigned to.
+    CReportDocument(CReportDocument&&) = default;
+    CReportDocument& operator=(CReportDocument&&) = default;
 
     // A new document for a conversion of `sourcePrjFile` into `newProjectDir`: declaration, `Report`, its
     // `Summary` and `Register`, and the two header elements that name both projects.
@@ -96,7 +101,7 @@ public:
     const ReportItemCounts& ItemCounts() const { return m_counts; }
     // The pugixml document: the whole report after Load; while a conversion builds it, `Report` with
     // `Summary` and `Register` (the items are in the store).
-    const pugi::xml_document& Document() const { return m_doc; }
+    const pugi::xml_document& Document() const { return *m_doc; }
     // The items of a report a conversion is building; null for a loaded report, whose items are in the
     // document.
     const CReportItemStore* BuildingItems() const { return m_building ? &m_items : nullptr; }
@@ -109,7 +114,7 @@ private:
 
     void AddToDocument(const _ReportItemInfo& item, std::optional<int> option);
 
-    pugi::xml_document m_doc;
+    std::unique_ptr<pugi::xml_document> m_doc = std::make_unique<pugi::xml_document>();
     // True from InitReport on: the items go to the store.
     bool m_building = false;
     CReportItemStore m_items;

@@ -10,6 +10,7 @@
 #include "foundation/strconv.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,15 +46,17 @@ bool FolderOf(std::string_view path, std::string& out) {
 
 } // namespace
 
-int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportViews& views,
-                      HistoryReportPaths& paths, StatusPaneTexts& panes) {
-    views.Reset();
+int OpenHistoryReport(const fs::path& reportFile, CReportDocument& doc, HistoryReportPaths& paths,
+                      StatusPaneTexts& panes) {
     if (!doc.Load(reportFile)) {
         return -1;
     }
     std::vector<pugi::xml_node> levels;
     for (pugi::xml_node level : doc.ReportNode().children("pLevel")) {
         levels.push_back(level);
+        if (levels.size() == 2) {
+            break;
+        }
     }
     const auto headerCaption = [&](std::size_t i) {
         return i < levels.size() ? std::string_view(levels[i].attribute("caption").value())
@@ -94,28 +97,59 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
     if (!FolderOf(std::string_view(paths.newProjectDir).substr(0, tagAt), paths.targetParentDir)) {
         return -9;
     }
-
-    views.FillSummary(doc);
-    views.FillRegisters(doc);
     const pugi::xml_node summary = doc.SummaryNode();
     panes = CountPaneTexts(summary.attribute("Alarm").as_int(0), summary.attribute("Error").as_int(0));
+    return 0;
+}
 
-    // The items after the two headers, from the report's preamble on, reach the views as they did during
-    // the conversion, each with the report option it was stored with.
-    const auto replay = [&views](pugi::xml_node element) {
+std::size_t HistoryItemGroups(const CReportDocument& doc) {
+    const auto levels = doc.ReportNode().children("pLevel");
+    const auto count = static_cast<std::size_t>(std::distance(levels.begin(), levels.end()));
+    return count > 2 ? count - 2 : 0;
+}
+
+bool ReplayHistoryItems(const CReportDocument& doc, const HistoryItemFn& add) {
+    const auto replay = [&add](pugi::xml_node element) {
         const pugi::xml_attribute option = element.attribute(kReportOptionAttr);
-        views.AddReportNode(ReadReportAttr(element),
-                            option ? std::optional<int>(option.as_int()) : std::nullopt);
+        return add(ReadReportAttr(element), option ? std::optional<int>(option.as_int()) : std::nullopt);
     };
-    for (std::size_t i = 2; i < levels.size(); ++i) {
-        replay(levels[i]);
-        for (pugi::xml_node level2 : levels[i].children("nLevel1")) {
-            replay(level2);
+    std::size_t index = 0;
+    for (pugi::xml_node level1 : doc.ReportNode().children("pLevel")) {
+        // The two headers name the projects; the items follow them.
+        if (index++ < 2) {
+            continue;
+        }
+        if (!replay(level1)) {
+            return false;
+        }
+        for (pugi::xml_node level2 : level1.children("nLevel1")) {
+            if (!replay(level2)) {
+                return false;
+            }
             for (pugi::xml_node level3 : level2.children("nLevel2")) {
-                replay(level3);
+                if (!replay(level3)) {
+                    return false;
+                }
             }
         }
     }
+    return true;
+}
+
+int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportViews& views,
+                      HistoryReportPaths& paths, StatusPaneTexts& panes) {
+    views.Reset();
+    if (const int result = OpenHistoryReport(reportFile, doc, paths, panes); result != 0) {
+        return result;
+    }
+    views.FillSummary(doc);
+    views.FillRegisters(doc);
+    // The items after the two headers, from the report's preamble on, reach the views as they did during
+    // the conversion, each with the report option it was stored with.
+    ReplayHistoryItems(doc, [&views](const _ReportItemInfo& item, std::optional<int> option) {
+        views.AddReportNode(item, option);
+        return true;
+    });
     return 0;
 }
 

@@ -2,7 +2,12 @@
 // from its two header captions, and its items are replayed into the result views.
 #pragma once
 
+#include "foundation/reportitem.h"
+
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +31,23 @@ struct HistoryReportPaths {
 // when the caption has no colon.
 bool HeaderCaptionPath(std::string_view caption, std::string& path);
 
-// Loads `reportFile` into `doc` and rebuilds `views` from it. Returns 0, or the first failing step:
-// -1 the file does not load; -2 / -3 a header caption without ":"; -4 the source or the target project
-// file does not exist; -5 the source is no ".hmp" or ".ump" project; -6 / -7 / -8 / -9 a folder cannot be
-// taken from a path. `panes` gets the status texts (warning and error counts of the report). The views show
-// the report as its conversion showed it: the preamble in none of them, and the items its report option
-// kept to the full view only there.
+// Loads `reportFile` into `doc` and checks what it names. Returns 0, or the first failing step: -1 the file
+// does not load; -2 / -3 a header caption without ":"; -4 the source or the target project file does not
+// exist; -5 the source is no ".hmp" or ".ump" project; -6 / -7 / -8 / -9 a folder cannot be taken from a
+// path. `panes` gets the status texts (warning and error counts of the report).
+int OpenHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc,
+                      HistoryReportPaths& paths, StatusPaneTexts& panes);
+
+// Takes an item of a stored report with the report option it was stored with; false stops the replay.
+using HistoryItemFn = std::function<bool(const _ReportItemInfo& item, std::optional<int> option)>;
+// Hands the items of a loaded report after its two headers to `add`, from the report's preamble on, in the
+// order the conversion made them; false when `add` stopped it.
+bool ReplayHistoryItems(const CReportDocument& doc, const HistoryItemFn& add);
+// How many top-level elements the replay goes through (a measure of how far it is).
+std::size_t HistoryItemGroups(const CReportDocument& doc);
+
+// OpenHistoryReport, and then `views` rebuilt from the report: the views show it as its conversion showed
+// it, the preamble in none of them, and the items its report option kept to the full view only there.
 int LoadHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc, CReportViews& views,
                       HistoryReportPaths& paths, StatusPaneTexts& panes);
 

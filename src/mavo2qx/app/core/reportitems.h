@@ -29,6 +29,9 @@ public:
     CReportItemStore() = default;
     CReportItemStore(const CReportItemStore&) = delete;
     CReportItemStore& operator=(const CReportItemStore&) = delete;
+    // The texts stay in their arena, where the records point.
+    CReportItemStore(CReportItemStore&&) = default;
+    CReportItemStore& operator=(CReportItemStore&&) = default;
 
     // A header element at the first level (parentTypeID "-1", id "true" and the caption): the report's
     // first two elements, which name the projects.

@@ -4,6 +4,8 @@
 #include "foundation/language.h"
 #include "foundation/strconv.h"
 
+#include <algorithm>
+
 ReportColour ReportItemColour(int errorType) {
     switch (errorType) {
     case 1:
@@ -18,7 +20,49 @@ ReportColour ReportItemColour(int errorType) {
     }
 }
 
+int CReportRecords::Add(int screenId, ReportColour colour, std::string_view partName,
+                        std::string_view caption) {
+    Entry entry;
+    entry.screenId = screenId;
+    entry.colour = colour;
+    entry.caption = caption.empty() ? AttrText() : m_texts->Add(caption);
+    // A part's findings follow its own item and name it too.
+    if (!m_entries.empty() && m_entries.back().partName == partName)
+        entry.partName = m_entries.back().partName;
+    else
+        entry.partName = partName.empty() ? AttrText() : m_texts->Add(partName);
+    m_entries.push_back(entry);
+    return static_cast<int>(m_entries.size()) - 1;
+}
+
+void CReportRecords::Clear() {
+    m_entries.clear();
+    m_texts = std::make_unique<CTextArena>();
+}
+
+ReportViewRecord CReportRecords::Record(int item) const {
+    ReportViewRecord record;
+    record.ScreenID = ScreenID(item);
+    record.Colour = Colour(item);
+    record.PartName = PartName(item);
+    record.Caption = Caption(item);
+    return record;
+}
+
+CResultTree::CResultTree()
+    : m_ownRecords(std::make_unique<CReportRecords>()), m_records(m_ownRecords.get()) {}
+
+CResultTree::CResultTree(CReportRecords& records) : m_records(&records) {}
+
 int CResultTree::AddReportItem(int level, const ReportViewRecord& record, ReportColour treeColour) {
+    // A row of a level that is never inserted takes no record either.
+    if (level > 3) {
+        return -1;
+    }
+    return AddReportRow(level, m_records->Add(record), treeColour);
+}
+
+int CResultTree::AddReportRow(int level, int item, ReportColour treeColour) {
     int parent = -1;
     if (!m_rows.empty() && level >= 2) {
         const int last = static_cast<int>(m_rows.size()) - 1;
@@ -35,16 +79,16 @@ int CResultTree::AddReportItem(int level, const ReportViewRecord& record, Report
     } else if (level > 3) {
         return -1;
     }
+    const int index = static_cast<int>(m_rows.size());
+    std::vector<int>& siblings = parent < 0 ? m_topRows : m_rows[parent].Children;
     Row row;
     row.Depth = parent < 0 ? 1 : m_rows[parent].Depth + 1;
     row.Parent = parent;
-    row.Record = record;
-    row.Colour0 = record.Colour;
+    row.Item = item;
+    row.Position = static_cast<int>(siblings.size());
+    row.Colour0 = m_records->Colour(item);
+    siblings.push_back(index);
     m_rows.push_back(std::move(row));
-    const int index = static_cast<int>(m_rows.size()) - 1;
-    if (parent >= 0) {
-        m_rows[parent].Children.push_back(index);
-    }
     MarkParents(index, treeColour);
     return index;
 }
@@ -75,29 +119,43 @@ void CResultTree::MarkParents(int row, ReportColour treeColour) {
     }
 }
 
+std::size_t CResultTree::RowsBefore(int item) const {
+    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), item,
+                                        [](const Row& row, int value) { return row.Item < value; });
+    return static_cast<std::size_t>(first - m_rows.begin());
+}
+
 void CResultTree::DeleteLastRow() {
     if (m_rows.empty()) {
         return;
     }
     // The last row is a leaf and the last child of its parent.
-    if (const int parent = m_rows.back().Parent; parent >= 0) {
-        m_rows[parent].Children.pop_back();
-    }
+    const int parent = m_rows.back().Parent;
+    (parent < 0 ? m_topRows : m_rows[parent].Children).pop_back();
     m_rows.pop_back();
+}
+
+void CResultTree::Clear() {
+    m_rows.clear();
+    m_topRows.clear();
+    if (m_ownRecords) {
+        m_ownRecords->Clear();
+    }
 }
 
 void CReportViews::Reset() {
     fullTree.Clear();
     warningsTree.Clear();
     errorsTree.Clear();
+    m_records.Clear();
     m_counter = -1;
     m_warningsState = FilterState{};
     m_errorsState = FilterState{};
 }
 
-void CReportViews::Filter(CResultTree& tree, FilterState& state, int level, const ReportViewRecord& record,
+void CReportViews::Filter(CResultTree& tree, FilterState& state, int level, int item,
                           ReportColour treeColour) {
-    const bool ours = record.Colour == treeColour;
+    const bool ours = m_records.Colour(item) == treeColour;
     switch (level) {
     case 1:
         // The previous top-level row (and its last second-level row) stay only when they lead to our colour.
@@ -109,14 +167,14 @@ void CReportViews::Filter(CResultTree& tree, FilterState& state, int level, cons
         } else if (state.lastLevel == 1 && !state.parentKept) {
             tree.DeleteLastRow();
         }
-        tree.AddReportItem(1, record, treeColour);
+        tree.AddReportRow(1, item, treeColour);
         state = FilterState{1, ours, false};
         break;
     case 2:
         if (!state.childKept && (state.lastLevel == 2 || state.lastLevel == 3)) {
             tree.DeleteLastRow();
         }
-        tree.AddReportItem(2, record, treeColour);
+        tree.AddReportRow(2, item, treeColour);
         state.childKept = false;
         state.lastLevel = 2;
         if (ours) {
@@ -125,7 +183,7 @@ void CReportViews::Filter(CResultTree& tree, FilterState& state, int level, cons
         break;
     case 3:
         if (ours) {
-            tree.AddReportItem(3, record, treeColour);
+            tree.AddReportRow(3, item, treeColour);
             state.parentKept = state.childKept = true;
             state.lastLevel = 3;
         }
@@ -135,26 +193,56 @@ void CReportViews::Filter(CResultTree& tree, FilterState& state, int level, cons
     }
 }
 
-void CReportViews::AddReportNode(const _ReportItemInfo& item, std::optional<int> option) {
-    ReportViewRecord record;
-    record.ScreenID = item.ScreenID;
-    record.Colour = ReportItemColour(item.ErrorType);
-    record.PartName = TruncateCodePoints(item.PartName, kReportPartNameMax);
-    record.Caption = TruncateCodePoints(item.caption, kReportCaptionMax);
+std::size_t CReportViews::UndecidedRows(const FilterState& state) {
+    // A second-level row leads to our colour once it or a child of it has it, and takes its top-level row
+    // along; a third-level row is ours when it is there at all. What an undecided row is removed for is
+    // the next item of its level or above, which Filter adds right after.
+    if (state.lastLevel == 1) {
+        return state.parentKept ? 0 : 1;
+    }
+    if (state.lastLevel == 2 && !state.childKept) {
+        return state.parentKept ? 1 : 2;
+    }
+    return 0;
+}
 
+std::size_t CReportViews::SettledRows(const CResultTree& tree) const {
+    const std::size_t rows = tree.Rows().size();
+    std::size_t undecided = 0;
+    if (&tree == &warningsTree) {
+        undecided = UndecidedRows(m_warningsState);
+    } else if (&tree == &errorsTree) {
+        undecided = UndecidedRows(m_errorsState);
+    }
+    return rows > undecided ? rows - undecided : 0;
+}
+
+void CReportViews::AddReportNode(const _ReportItemInfo& item, std::optional<int> option) {
+    AddReportNode(item.id, item.ErrorType, item.ScreenID, item.PartName, item.caption, option);
+}
+
+void CReportViews::AddReportNode(int id, int errorType, int screenId, std::string_view partName,
+                                 std::string_view caption, std::optional<int> option) {
     ++m_counter;
     if (m_counter < kFirstShownItem) {
         return;
     }
-    const int level = ReportLevel(item.id);
-    fullTree.AddReportItem(level, record, kReportRed);
+    // An item of a level no tree takes is not kept.
+    const int level = ReportLevel(id);
+    if (level > 3) {
+        return;
+    }
+    const int record =
+        m_records.Add(screenId, ReportItemColour(errorType), TruncateCodePoints(partName, kReportPartNameMax),
+                      TruncateCodePoints(caption, kReportCaptionMax));
+    fullTree.AddReportRow(level, record, kReportRed);
     if (m_counter == kFirstShownItem) {
-        warningsTree.AddReportItem(level, record, kReportBlue);
-        errorsTree.AddReportItem(level, record, kReportRed);
+        warningsTree.AddReportRow(level, record, kReportBlue);
+        errorsTree.AddReportRow(level, record, kReportRed);
         return;
     }
     // Screen id -9 marks an item for the full tree only; no converter makes such items.
-    if (item.ScreenID == -9 || FullViewOnly(option)) {
+    if (screenId == -9 || FullViewOnly(option)) {
         return;
     }
     Filter(errorsTree, m_errorsState, level, record, kReportRed);

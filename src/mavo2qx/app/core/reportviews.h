@@ -4,11 +4,16 @@
 // parents take the colour of their children) is decided here.
 #pragma once
 
+#include "foundation/attrtext.h"
 #include "foundation/reportitem.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CReportDocument;
@@ -36,37 +41,94 @@ struct ReportViewRecord {
     std::string Caption;  // at most 1023 characters
 };
 
+// The records of the items result trees show, each kept once however many trees show it: a large report
+// has hundreds of thousands of items, which the full, warnings and errors trees share. The texts are kept
+// back to back in an arena; a part name the record before had too is shared.
+class CReportRecords {
+public:
+    CReportRecords() = default;
+    CReportRecords(const CReportRecords&) = delete;
+    CReportRecords& operator=(const CReportRecords&) = delete;
+
+    // Adds a copy of the record; returns its index.
+    int Add(int screenId, ReportColour colour, std::string_view partName, std::string_view caption);
+    int Add(const ReportViewRecord& record) {
+        return Add(record.ScreenID, record.Colour, record.PartName, record.Caption);
+    }
+    void Clear();
+
+    std::size_t Size() const { return m_entries.size(); }
+    int ScreenID(int item) const { return m_entries[static_cast<std::size_t>(item)].screenId; }
+    ReportColour Colour(int item) const { return m_entries[static_cast<std::size_t>(item)].colour; }
+    std::string_view PartName(int item) const { return m_entries[static_cast<std::size_t>(item)].partName; }
+    std::string_view Caption(int item) const { return m_entries[static_cast<std::size_t>(item)].caption; }
+    ReportViewRecord Record(int item) const;
+
+private:
+    struct Entry {
+        AttrText caption;
+        AttrText partName;
+        std::int32_t screenId = 0;
+        ReportColour colour = kReportBlack;
+    };
+    // In blocks that never move: a growing report is not copied.
+    std::deque<Entry> m_entries;
+    std::unique_ptr<CTextArena> m_texts = std::make_unique<CTextArena>();
+};
+
 // A tree of report rows with up to three levels. Rows are kept in display order (every row follows its
 // parent and the rows above it); because a new row always becomes the last child of a row on the last
-// path of the tree, display order is insertion order and the last row is always a leaf.
+// path of the tree, display order is insertion order and the last row is always a leaf. A row shows a
+// record, of the tree's own or of records it shares with other trees.
 class CResultTree {
 public:
     struct Row {
-        int Depth = 1;   // 1 top level, 2, 3
-        int Parent = -1; // index of the parent row, -1 for a top-level row
-        ReportViewRecord Record;
+        int Depth = 1;                       // 1 top level, 2, 3
+        int Parent = -1;                     // index of the parent row, -1 for a top-level row
+        int Item = -1;                       // the record the row shows (Records())
+        int Position = 0;                    // among the children of its parent, or among the top-level rows
         ReportColour Colour0 = kReportBlack; // colour of the caption column, which parents take from children
         std::vector<int> Children;
     };
+    // In blocks that never move: a tree of hundreds of thousands of rows grows without being copied, while
+    // a view waits for it.
+    using RowList = std::deque<Row>;
+
+    // A tree of its own records.
+    CResultTree();
+    // A tree over `records`, which outlive it and which others may add to.
+    explicit CResultTree(CReportRecords& records);
 
     // Inserts a row at level `level` (below 1 counts as 1): a top-level row; at level 2 under the top-level
     // row of the last row; at level 3 under the last row, or beside it when it is on level 3 already. An
     // empty tree takes any row as a top-level row. Other levels insert nothing (-1). Then the parents take
-    // `treeColour` (see MarkParents). Returns the new row's index.
+    // `treeColour` (see MarkParents). Returns the new row's index. The record is added to the tree's records.
     int AddReportItem(int level, const ReportViewRecord& record, ReportColour treeColour);
+    // The same for a row that shows the record `item` of the tree's records.
+    int AddReportRow(int level, int item, ReportColour treeColour);
 
     // Colours the parents of a row: a parent with a child of `treeColour` takes that colour and passes it
     // upward; a black parent with a blue child turns blue and passes that upward.
     void MarkParents(int row, ReportColour treeColour);
 
     void DeleteLastRow();
-    void Clear() { m_rows.clear(); }
+    // Removes the rows, and the records when they are the tree's own.
+    void Clear();
 
-    const std::vector<Row>& Rows() const { return m_rows; }
+    const RowList& Rows() const { return m_rows; }
+    // How many rows show records before `item` (the rows name their records in order).
+    std::size_t RowsBefore(int item) const;
+    // The top-level rows in order.
+    const std::vector<int>& TopRows() const { return m_topRows; }
     bool Empty() const { return m_rows.empty(); }
+    const CReportRecords& Records() const { return *m_records; }
+    std::string_view Caption(const Row& row) const { return m_records->Caption(row.Item); }
 
 private:
-    std::vector<Row> m_rows;
+    std::unique_ptr<CReportRecords> m_ownRecords;
+    CReportRecords* m_records;
+    RowList m_rows;
+    std::vector<int> m_topRows;
 };
 
 // One row of the register list: an address without an automatic mapping, the address the user gave it and
@@ -77,16 +139,25 @@ struct RegisterRow {
     std::string State;
 };
 
-// The result views of the dialog, fed with the same items as the report document.
+// The result views of the dialog, fed with the same items as the report document. The full, warnings and
+// errors trees share the records of the items: the full tree shows each of them in turn (its row n shows
+// record n), the filtered trees those that lead to a finding of their colour.
 class CReportViews {
+    // Declared first: the trees below are built over them.
+    CReportRecords m_records;
+
 public:
     // Items before the twelfth of a conversion (the report preamble) reach no view.
     static constexpr int kFirstShownItem = 11;
 
-    CResultTree fullTree;     // every item (from the twelfth on)
-    CResultTree warningsTree; // items leading to a warning, with their parents
-    CResultTree errorsTree;   // items leading to an error, with their parents
-    CResultTree summaryTree;  // the summary: a root and one child per summary line
+    CReportViews() = default;
+    CReportViews(const CReportViews&) = delete;
+    CReportViews& operator=(const CReportViews&) = delete;
+
+    CResultTree fullTree{m_records};     // every item (from the twelfth on)
+    CResultTree warningsTree{m_records}; // items leading to a warning, with their parents
+    CResultTree errorsTree{m_records};   // items leading to an error, with their parents
+    CResultTree summaryTree;             // the summary: a root and one child per summary line
     std::vector<RegisterRow> registerRows;
 
     // Before a conversion: empties the item trees and sets the counter and the filters to their start.
@@ -96,6 +167,14 @@ public:
     // it to the full tree. A stored report is shown again by setting the counter to kFirstShownItem and
     // adding its items without options.
     void AddReportNode(const _ReportItemInfo& item, std::optional<int> option);
+    // The same for an item given by what the views take of it.
+    void AddReportNode(int id, int errorType, int screenId, std::string_view partName,
+                       std::string_view caption, std::optional<int> option);
+
+    // How many rows of one of the trees, from the first, stay as they are whatever items come next: the
+    // filtered trees keep their last top-level row and its last child undecided until the next item of
+    // their level, which may remove them; every other row only takes new children and colours.
+    std::size_t SettledRows(const CResultTree& tree) const;
 
     // Fills the summary tree and the register list from the document's `Summary` and `Register`.
     void FillSummary(const CReportDocument& doc);
@@ -110,8 +189,9 @@ private:
         bool parentKept = false;
         bool childKept = false;
     };
-    static void Filter(CResultTree& tree, FilterState& state, int level, const ReportViewRecord& record,
-                       ReportColour treeColour);
+    void Filter(CResultTree& tree, FilterState& state, int level, int item, ReportColour treeColour);
+    // How many rows at the end of a filtered tree the next items may still remove.
+    static std::size_t UndecidedRows(const FilterState& state);
 
     int m_counter = -1;
     FilterState m_warningsState;

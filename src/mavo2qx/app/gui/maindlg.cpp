@@ -1,6 +1,7 @@
 #include "app/gui/maindlg.h"
 
 #include "app/gui/pathtext.h"
+#include "app/gui/resultmodels.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
 #include "buildversion.h"
@@ -67,7 +68,10 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
     // turn of the event loop goes on (see TakeWorkerEvents).
     m_drainTimer = new QTimer(this);
     m_drainTimer->setSingleShot(true);
-    connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::DrainWorkerEvents);
+    connect(m_drainTimer, &QTimer::timeout, this, &CMavo2QXDlg::TakeWorkerEvents);
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setSingleShot(true);
+    connect(m_syncTimer, &QTimer::timeout, this, &CMavo2QXDlg::SyncNextPage);
     connect(
         m_bridge.get(), &CWorkerBridge::EventsPending, this,
         [this] {
@@ -82,7 +86,17 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
 
 CMavo2QXDlg::~CMavo2QXDlg() {
     qApp->removeEventFilter(this);
+    // A worker the window did not wait for (the window goes without being closed) reaches the converter
+    // and the report until it ends: it is stopped where it can be, and waited for.
+    if (m_job && m_workerKind == WorkerKind::Conversion)
+        m_job->RequestStop();
+    m_stopReading = true;
     JoinWorker();
+    // The result pages go before the models and the trees they show, which go with the dialog's members.
+    for (CTreeListDisplay*& tree : m_trees) {
+        delete tree;
+        tree = nullptr;
+    }
 }
 
 void CMavo2QXDlg::Register(int id, QWidget* widget) {
@@ -281,8 +295,14 @@ bool CMavo2QXDlg::OnInitDialog() {
 }
 
 // The result pages exist from the start, so that a conversion has its views whatever the set-up did;
-// the set-up gives them their labels and fills the text page.
+// the set-up gives them their labels and fills the text page. The All page shows the report's items through
+// one model; the warnings and errors pages filter it.
 void CMavo2QXDlg::BuildResultArea() {
+    m_itemModel = std::make_unique<CResultTreeModel>(m_views.fullTree);
+    m_warningsModel = std::make_unique<CResultFilterModel>(*m_itemModel, m_views.warningsTree);
+    m_errorsModel = std::make_unique<CResultFilterModel>(*m_itemModel, m_views.errorsTree);
+    m_summaryModel = std::make_unique<CResultTreeModel>(m_views.summaryTree);
+    m_textModel = std::make_unique<CResultTreeModel>(m_textTree);
     for (int page = 0; page < 6; ++page) {
         if (page == kPageRegisters) {
             m_tab->addTab(m_addrList, QString());
@@ -291,9 +311,18 @@ void CMavo2QXDlg::BuildResultArea() {
         auto* tree = new CTreeListDisplay(m_tab);
         // The item trees draw their connecting lines and jump to the part; the others are plain lists.
         const bool itemTree = page == kPageAll || page == kPageWarnings || page == kPageErrors;
-        tree->InitTree(itemTree);
-        tree->setRootIsDecorated(itemTree || page == kPageSummary);
+        tree->InitTree(itemTree, itemTree || page == kPageSummary);
         tree->setObjectName(QStringLiteral("ResultPage%1").arg(page));
+        if (page == kPageAll)
+            tree->SetRows(m_itemModel.get());
+        else if (page == kPageWarnings)
+            tree->SetRows(m_warningsModel.get());
+        else if (page == kPageErrors)
+            tree->SetRows(m_errorsModel.get());
+        else if (page == kPageSummary)
+            tree->SetRows(m_summaryModel.get());
+        else
+            tree->SetRows(m_textModel.get());
         connect(tree, &CTreeListDisplay::JumpRequested, this, &CMavo2QXDlg::JumpToPart);
         m_trees[page] = tree;
         m_tab->addTab(tree, QString());
@@ -308,7 +337,9 @@ void CMavo2QXDlg::ShowResultPages() {
 }
 
 void CMavo2QXDlg::FillTextPage() {
-    CResultTree text;
+    m_trees[kPageText]->Clear();
+    CResultTree& text = m_textTree;
+    text.Clear();
     ReportViewRecord root;
     root.Caption = LangText("STR_4000");
     text.AddReportItem(1, root, kReportBlack);
@@ -318,7 +349,7 @@ void CMavo2QXDlg::FillTextPage() {
         line.Caption = LangText(id);
         text.AddReportItem(2, line, kReportBlack);
     }
-    m_trees[kPageText]->Rebuild(text);
+    m_trees[kPageText]->ShowFromTop();
 }
 
 void CMavo2QXDlg::FillStatusPanes(const StatusPaneTexts& panes) {
@@ -537,10 +568,35 @@ bool CMavo2QXDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void CMavo2QXDlg::keyPressEvent(QKeyEvent* event) {
+    // Esc would end the dialog, and with it a running conversion or a result not yet looked at.
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void CMavo2QXDlg::done(int result) {
-    // The worker reaches the dialog's converter and report until it ends: wait for it, and take what it
-    // reported, before the dialog closes.
-    JoinWorker();
-    TakeWorkerEvents(false);
-    QDialog::done(result);
+    // The worker reaches the dialog's converter and report until it ends: the window waits for it, while
+    // the event loop turns.
+    if (IsWorkerRunning() && !m_closeWhenIdle) {
+        // A conversion that has ended and is being shown has nothing left to stop.
+        if (m_workerKind == WorkerKind::Conversion && !m_workerEnd) {
+            if (!AskYesNo(LangText("STR_9880"), LangText("STR_1043")))
+                return;
+            // The conversion may have ended while the user was asked.
+            if (!IsWorkerRunning()) {
+                QDialog::done(result);
+                return;
+            }
+            m_job->RequestStop();
+        } else if (m_workerKind == WorkerKind::HistoryRead) {
+            m_stopReading = true;
+        }
+        m_closeWhenIdle = result;
+        return;
+    }
+    if (!IsWorkerRunning())
+        QDialog::done(result);
 }

@@ -1,7 +1,8 @@
 // The main dialog of mavo2qx: the source and target paths, the editor lists, the command buttons, the
 // progress, the tabbed result views and the status panes. A conversion or an address update runs on a
-// worker thread the dialog owns; what the worker finds reaches the widgets through queued signals, and the
-// dialog joins the worker before it closes. No widget is touched off the user-interface thread.
+// worker thread the dialog owns, and so does the reading of a stored report; what the worker finds reaches
+// the widgets through queued signals, and the window closes only once its worker has ended (a conversion is
+// asked to stop first, when the user says so). No widget is touched off the user-interface thread.
 //
 // The handlers of the editor, report, history and source-information buttons, the editor lists and the
 // jump from a report row to a running editor are defined in maindlg_editors.cpp.
@@ -13,23 +14,29 @@
 #include "app/core/conversionstart.h"
 #include "app/core/editorlaunch.h"
 #include "app/core/report.h"
+#include "app/core/reporthistory.h"
 #include "app/core/reportviews.h"
 #include "driver/converprj.h"
 #include "foundation/language.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTabWidget>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -37,6 +44,8 @@ class QPushButton;
 class QStatusBar;
 class QTableWidget;
 class QTimer;
+class CResultFilterModel;
+class CResultTreeModel;
 class CTreeListDisplay;
 class CWorkerBridge;
 struct ReportJumpTarget;
@@ -143,7 +152,9 @@ public:
 
     // ---- The report and the result views -----------------------------------------------------------------
     // Shows a stored report (the history view has copied it to `reportFile`; by default Temp/Report.xml
-    // of the state folder). 0, or the negative code of the first failing step.
+    // of the state folder). 0, or the negative code of the first failing step. The report is read on a
+    // worker while the window goes on painting and shows its rows as they come, and returns when it is
+    // shown; the controls wait meanwhile.
     int LoadHistoryReport(const std::filesystem::path& reportFile = {});
     // Reads SoftWareName.xml of the data folder: the brand edition and the editors' display names.
     // 0, or -2 when the file does not load.
@@ -195,6 +206,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc closes nothing: the window keeps what it shows until the user closes it.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Closing while a worker runs: a conversion is stopped when the user confirms it (else it goes on), the
+    // reading of a report is stopped, an address update is finished; the window closes when its worker has
+    // ended, and goes on painting and answering meanwhile.
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -226,11 +242,16 @@ private:
     void LaunchEditor(const _InstalledApp& editor, const std::filesystem::path& project);
 
     // The worker's side: events from the bridge, in order. A turn of the event loop takes what fits in its
-    // time budget and leaves the rest for the next; closing takes everything.
-    void DrainWorkerEvents();
-    void TakeWorkerEvents(bool withinBudget);
-    // Shows the items the result views took since the last call in the item trees.
-    void SyncItemTrees();
+    // time budget and leaves the rest for the next.
+    void TakeWorkerEvents();
+    // Brings the item pages in step with the result views, in turns of their own: the rows no later item
+    // changes, or all of them once no more come.
+    void StartSync(bool all);
+    void SyncNextPage();
+    // How many rows of its tree an item page is to show.
+    std::size_t PageTarget(int page, bool all) const;
+    // Takes back the rows of the filtered trees the next items may remove, where they were shown.
+    void RetractUndecidedRows();
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();
@@ -238,6 +259,15 @@ private:
     bool IsAddrRowApplied(int row) const;
     void ThreadStartConvert();
     void ThreadStartReplaceAddr();
+    // The reading of a stored report: the worker loads and checks it and hands its items on; at its end the
+    // dialog takes over the paths, the summary, the registers and the panes.
+    void ThreadReadHistoryReport(const std::filesystem::path& reportFile);
+    void OnHistoryReadEnded(bool complete);
+    // The summary page from the report document.
+    void ShowSummary();
+    // The controls of the window are disabled while a worker reads a report, and come back as they were.
+    void PauseControls();
+    void ResumeControls();
 
     // The register list's in-place edit.
     void OnNMDblclkAddrList(int row);
@@ -245,7 +275,7 @@ private:
     bool FilterAddrEditEvent(QEvent* event);
     void PasteAddrText();
 
-    enum class WorkerKind { None, Conversion, AddrUpdate };
+    enum class WorkerKind { None, Conversion, AddrUpdate, HistoryRead };
 
     // Controls (their ids in the comments).
     QLabel* m_lblSrc = nullptr;             // 1008
@@ -276,6 +306,7 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
     CTreeListDisplay* m_trees[6] = {}; // by page; page 4 (the register list) has none
+    CResultTree m_textTree;            // the text page
     std::map<int, QWidget*> m_controls;
 
     CBaseApp m_finder; // the editors found at start; the editor lists narrow it
@@ -283,14 +314,36 @@ private:
     bool m_partsMappingLoaded = false;
     CReportDocument m_report;
     CReportViews m_views;
+    // The models of the result pages over m_views and m_textTree (going before them): the report's items
+    // through one model, which the warnings and errors pages filter.
+    std::unique_ptr<CResultTreeModel> m_itemModel;
+    std::unique_ptr<CResultFilterModel> m_warningsModel;
+    std::unique_ptr<CResultFilterModel> m_errorsModel;
+    std::unique_ptr<CResultTreeModel> m_summaryModel;
+    std::unique_ptr<CResultTreeModel> m_textModel;
     int m_nEditRow = -1;
     AddrEditMap m_mapEditAddr;
 
     // The worker and what it shares with the dialog while it runs.
     std::unique_ptr<CWorkerBridge> m_bridge;
     QTimer* m_drainTimer = nullptr;
-    // Since the last turn that left items to show (invalid when none are left).
+    // Since the last turn that left items to take (invalid when none are left), and since the pages were
+    // last brought in step with the items; whether items were taken since.
     QElapsedTimer m_betweenTurns;
+    QElapsedTimer m_sinceSync;
+    bool m_itemsToShow = false;
+    // The item page brought in step next (of All, Warnings, Errors; -1 none), in turns of its own, whether
+    // it shows all rows, and up to which row.
+    QTimer* m_syncTimer = nullptr;
+    int m_nextSyncPage = -1;
+    bool m_syncAll = false;
+    std::optional<std::size_t> m_syncTarget;
+    // How the worker ended, until the pages show all it reported.
+    struct WorkerEnd {
+        bool succeeded = false;
+        std::string text;
+    };
+    std::optional<WorkerEnd> m_workerEnd;
     std::unique_ptr<CConversionJob> m_job;
     std::thread m_worker;
     WorkerKind m_workerKind = WorkerKind::None;
@@ -298,4 +351,14 @@ private:
     // its worker).
     std::vector<std::pair<int, AddrEditOutcome>> m_markedRows;
     std::vector<AddrFileFailure> m_addrFailures;
+    // The reading of a stored report: what it found (written by its worker before its end), whether it is
+    // to stop, the loop LoadHistoryReport waits in, and the controls it disabled with their states.
+    int m_historyResult = 0;
+    HistoryReportPaths m_historyPaths;
+    StatusPaneTexts m_historyPanes;
+    std::atomic<bool> m_stopReading = false;
+    QEventLoop* m_historyLoop = nullptr;
+    std::vector<std::pair<QPointer<QWidget>, bool>> m_pausedControls;
+    // The window closes with this result once its worker has ended.
+    std::optional<int> m_closeWhenIdle;
 };

@@ -4,6 +4,7 @@
 #include "app/gui/crashhandler.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/pathtext.h"
+#include "app/gui/resultmodels.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
 #include "foundation/datadirs.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,10 +26,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The least time one turn of the event loop gives to showing a worker's items (milliseconds), and how
-// many items the result views take before the trees are brought in step.
+// The least and the most time one turn of the event loop gives to taking a worker's items, and how often
+// the pages are brought in step while more items come (milliseconds).
 constexpr qint64 kShowBudgetMs = 20;
-constexpr std::size_t kItemsPerSync = 256;
+constexpr qint64 kLongestTurnMs = 40;
+constexpr qint64 kSyncIntervalMs = 200;
+// The time between two changes of the page in view, at least, in its layouts; and how many rows a page takes
+// in a turn of the event loop.
+constexpr qint64 kLayoutShare = 5;
+constexpr std::size_t kRowsPerTurn = 20000;
+
+// The pages of the report's items, in the order they are brought in step: the filters show rows of the
+// All page's model.
+constexpr int kItemPages[] = {kPageAll, kPageWarnings, kPageErrors};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -127,53 +138,49 @@ void CMavo2QXDlg::JoinWorker() {
         m_worker.join();
 }
 
-void CMavo2QXDlg::DrainWorkerEvents() {
-    TakeWorkerEvents(true);
-}
-
-// A worker reports far faster than a tree view takes rows: the items are shown in batches, each reaching the
-// trees in one sync, and a turn of the event loop ends when its time is up, so that the dialog repaints and
-// answers the user between turns. The view in sight lays all its rows out again once a turn, which takes
-// longer as the report grows: a turn gives the items at least as long as the dialog took since the last
-// one, so that the time to show a report stays in proportion to its size. The progress is shown as the
-// worker reports it, however far the trees are behind.
-void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
-    const qint64 budget = std::max(kShowBudgetMs, m_betweenTurns.isValid() ? m_betweenTurns.elapsed() : 0);
+// A worker reports far faster than a tree view takes rows: the items are taken in turns of the event loop,
+// each ending when its time is up, so that the dialog repaints and answers the user between turns. A turn
+// gives the items as long as the dialog took since the last one (within bounds), so that the time to show
+// a report stays in proportion to its size. The pages are brought in step with the items in turns of their
+// own (SyncNextPage), now and then while more come and once more when the worker has ended. The progress is
+// shown as the worker reports it, however far the pages are behind.
+void CMavo2QXDlg::TakeWorkerEvents() {
+    const qint64 budget =
+        std::clamp(m_betweenTurns.isValid() ? m_betweenTurns.elapsed() : 0, kShowBudgetMs, kLongestTurnMs);
     QElapsedTimer turn;
     turn.start();
-    bool shown = false;
-    bool more = true;
-    while (more && !(withinBudget && turn.hasExpired(budget))) {
+    while (!m_workerEnd && !turn.hasExpired(budget)) {
         for (const int percent : m_bridge->TakeProgress())
             OnProgress(percent);
-        const std::vector<CWorkerBridge::Event> events = m_bridge->TakeEvents(kItemsPerSync);
-        more = events.size() == kItemsPerSync;
-        bool items = false;
-        for (const CWorkerBridge::Event& event : events) {
+        const CWorkerBridge::Events events = m_bridge->TakeEvents();
+        if (events.empty())
+            break;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const CWorkerBridge::Event event = events[i];
             if (event.kind == CWorkerBridge::Event::Kind::Item) {
-                m_views.AddReportNode(event.item, event.option);
-                items = true;
+                if (!std::exchange(m_itemsToShow, true))
+                    RetractUndecidedRows();
+                m_views.AddReportNode(event.id, event.errorType, event.screenId, event.partName,
+                                      event.caption, event.option);
                 continue;
             }
-            // The worker's last act was to report its end: it is about to return. What it reported before
-            // is shown first.
-            if (items)
-                SyncItemTrees();
-            items = false;
-            JoinWorker();
-            OnWorkerFinished(event.succeeded, event.text);
-        }
-        if (items) {
-            SyncItemTrees();
-            shown = true;
+            // The worker's last act was to report its end. Everything it reported before is shown first:
+            // its end is taken once the pages show every row.
+            m_workerEnd = WorkerEnd{event.succeeded, std::string(event.failureText)};
+            StartSync(true);
+            return;
         }
     }
-    // The newest row of the page in view is shown, once per turn.
-    if (shown) {
-        if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
-            tree->ScrollToLast();
-    }
-    if (m_bridge->Pending()) {
+    const bool pending = m_bridge->Pending();
+    // The page in view lays out all its rows after each change: it is changed at most once in so long as
+    // its last layout took several times.
+    qint64 interval = kSyncIntervalMs;
+    if (const auto* tree = qobject_cast<const CTreeListDisplay*>(m_tab->currentWidget()))
+        interval = std::max(interval, kLayoutShare * tree->LayoutMs());
+    if (m_itemsToShow && m_nextSyncPage < 0 &&
+        (!pending || !m_sinceSync.isValid() || m_sinceSync.hasExpired(interval)))
+        StartSync(false);
+    if (pending) {
         m_drainTimer->start(0);
         m_betweenTurns.start();
     } else {
@@ -181,19 +188,84 @@ void CMavo2QXDlg::TakeWorkerEvents(bool withinBudget) {
     }
 }
 
-void CMavo2QXDlg::SyncItemTrees() {
-    m_trees[kPageAll]->Sync(m_views.fullTree);
-    m_trees[kPageWarnings]->Sync(m_views.warningsTree);
-    m_trees[kPageErrors]->Sync(m_views.errorsTree);
+void CMavo2QXDlg::StartSync(bool all) {
+    m_itemsToShow = false;
+    m_sinceSync.start();
+    m_syncAll = all;
+    m_nextSyncPage = 0;
+    m_syncTarget.reset();
+    m_syncTimer->start(0);
+}
+
+// The pages are brought in step one after the other, by at most so many rows in a turn of the event loop,
+// and the page in view lays out all its rows after each change. While items come, a page shows the rows no
+// later item changes, up to those there were when its turn came; at the end, all of them.
+void CMavo2QXDlg::SyncNextPage() {
+    if (m_nextSyncPage < 0)
+        return;
+    const int page = kItemPages[m_nextSyncPage];
+    if (!m_syncTarget)
+        m_syncTarget = PageTarget(page, m_syncAll);
+    const std::size_t shown = static_cast<std::size_t>(m_trees[page]->RowCount());
+    m_trees[page]->ShowRows(std::min(*m_syncTarget, shown + kRowsPerTurn));
+    if (static_cast<std::size_t>(m_trees[page]->RowCount()) < *m_syncTarget) {
+        m_syncTimer->start(0);
+        return;
+    }
+    m_syncTarget.reset();
+    if (++m_nextSyncPage < static_cast<int>(std::size(kItemPages))) {
+        m_syncTimer->start(0);
+        return;
+    }
+    m_nextSyncPage = -1;
+    // The newest row of the page in view is shown while a conversion runs (a report read back is shown from
+    // its top), once the page has laid out its rows, in a turn of its own.
+    if (m_workerKind == WorkerKind::Conversion)
+        QTimer::singleShot(0, this, [this] {
+            if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
+                tree->ScrollToLast();
+        });
+    if (m_workerEnd) {
+        const WorkerEnd end = *std::exchange(m_workerEnd, std::nullopt);
+        JoinWorker();
+        OnWorkerFinished(end.succeeded, end.text);
+    }
+}
+
+// The filtered pages show the rows their trees keep for good while items come, and the undecided last
+// ones only when no more come, instead of rows that come and go as the next items decide them. They show
+// rows of the All page's model, only those it shows already.
+std::size_t CMavo2QXDlg::PageTarget(int page, bool all) const {
+    const CResultTree& tree = page == kPageAll        ? m_views.fullTree
+                              : page == kPageWarnings ? m_views.warningsTree
+                                                      : m_views.errorsTree;
+    const std::size_t rows = all ? tree.Rows().size() : m_views.SettledRows(tree);
+    if (page == kPageAll)
+        return rows;
+    return std::min(rows, tree.RowsBefore(m_trees[kPageAll]->RowCount()));
+}
+
+void CMavo2QXDlg::RetractUndecidedRows() {
+    m_trees[kPageWarnings]->RetractRows(m_views.SettledRows(m_views.warningsTree));
+    m_trees[kPageErrors]->RetractRows(m_views.SettledRows(m_views.errorsTree));
 }
 
 void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureText) {
-    const WorkerKind kind = m_workerKind;
-    m_workerKind = WorkerKind::None;
-    if (kind == WorkerKind::Conversion)
-        OnConversionEnded(succeeded, failureText);
-    else if (kind == WorkerKind::AddrUpdate)
+    const WorkerKind kind = std::exchange(m_workerKind, WorkerKind::None);
+    const std::optional<int> close = std::exchange(m_closeWhenIdle, std::nullopt);
+    if (kind == WorkerKind::Conversion) {
+        // A conversion stopped because the window closes ends without a word.
+        if (close && !succeeded)
+            m_job.reset();
+        else
+            OnConversionEnded(succeeded, failureText);
+    } else if (kind == WorkerKind::AddrUpdate) {
         OnAddrUpdateEnded();
+    } else if (kind == WorkerKind::HistoryRead) {
+        OnHistoryReadEnded(succeeded);
+    }
+    if (close)
+        done(*close);
 }
 
 void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureText) {
@@ -208,12 +280,9 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
     m_strReportPath = job->Result().ReportFile.string();
     ShowNewProject(m_strNewPrjDir);
     // The dialog keeps the report as saved: the address update marks its registers and saves it again.
-    if (!m_report.Load(job->Result().ReportFile))
-        MAVO_LOG_ERROR(FormatWString("加载%s失败", job->Result().ReportFile.string()));
-    m_views.FillSummary(m_report);
+    m_report = job->TakeReport();
+    ShowSummary();
     m_views.FillRegisters(m_report);
-    m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
-    m_trees[kPageSummary]->expandAll();
     ShowRegisterRows();
     FillStatusPanes(ConversionPaneTexts(job->Statistics()));
     EnableControls(true);
@@ -228,9 +297,10 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
 void CMavo2QXDlg::ClearResults() {
     ShowNewProject({});
     m_strReportPath.clear();
-    m_views.Reset();
-    for (int page : {kPageAll, kPageWarnings, kPageErrors, kPageSummary})
+    // The pages let go of their rows before the trees do.
+    for (int page : {kPageWarnings, kPageErrors, kPageAll, kPageSummary})
         m_trees[page]->Clear();
+    m_views.Reset();
     m_views.summaryTree.Clear();
     m_views.registerRows.clear();
     ResetRegisterList();
@@ -278,27 +348,79 @@ void CMavo2QXDlg::ShowRegisterRows() {
     }
 }
 
+void CMavo2QXDlg::ShowSummary() {
+    m_trees[kPageSummary]->Clear();
+    m_views.FillSummary(m_report);
+    m_trees[kPageSummary]->ShowFromTop();
+}
+
 int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     // A worker reads the report and the project folder until it ends.
     if (IsWorkerRunning())
         return -1;
     const fs::path file = reportFile.empty() ? TempReportPath() : reportFile;
-    const std::string caption = LangText("STR_1043");
+    // Nothing of the project shown before stays while this report is read: its rows would be taken for
+    // rows of that project.
+    ClearResults();
+    m_stopReading = false;
+    m_historyResult = -1;
+    PauseControls();
+    OnProgress(0);
+    m_workerKind = WorkerKind::HistoryRead;
+    m_worker = std::thread([this, file] { ThreadReadHistoryReport(file); });
+    // The rows reach the pages in the turns of this loop, as a conversion's do; it ends with the worker.
+    QEventLoop loop;
+    m_historyLoop = &loop;
+    loop.exec();
+    m_historyLoop = nullptr;
+    return m_historyResult;
+}
+
+// The report document is the worker's until it ends: the window touches it only afterwards.
+void CMavo2QXDlg::ThreadReadHistoryReport(const fs::path& reportFile) {
+    const CCrashThreadScope crashScope;
     HistoryReportPaths paths;
     StatusPaneTexts panes;
-    const int result = ::LoadHistoryReport(file, m_report, m_views, paths, panes);
-    for (int page : {kPageAll, kPageWarnings, kPageErrors})
-        m_trees[page]->Clear();
+    const int result = OpenHistoryReport(reportFile, m_report, paths, panes);
+    bool complete = result == 0;
+    if (complete) {
+        const std::size_t groups = std::max<std::size_t>(HistoryItemGroups(m_report), 1);
+        std::size_t group = 0;
+        complete = ReplayHistoryItems(m_report, [&](const _ReportItemInfo& item, std::optional<int> option) {
+            if (m_stopReading)
+                return false;
+            if (ReportLevel(item.id) == 1)
+                m_bridge->Progress(static_cast<int>(100 * group++ / groups));
+            m_bridge->Item(item, option);
+            return true;
+        });
+    }
+    m_historyResult = result;
+    m_historyPaths = std::move(paths);
+    m_historyPanes = std::move(panes);
+    m_bridge->Finished(complete, {});
+}
+
+void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
+    ResumeControls();
+    m_progress->hide();
+    m_lblPercent->hide();
+    if (m_historyLoop != nullptr)
+        m_historyLoop->quit();
+    const int result = m_historyResult;
+    const HistoryReportPaths& paths = m_historyPaths;
+    const std::string caption = LangText("STR_1043");
     if (result == -4)
         ShowMessage(MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile), caption,
                     MessageKind::Warning);
     else if (result == -5)
         ShowMessage(LangText("STR_1016"), caption, MessageKind::Warning);
     // The report and the views now hold what was read of this report: nothing of the project shown before
-    // may be worked on with them.
-    if (result != 0) {
+    // may be worked on with them. A reading stopped because the window closes shows nothing either.
+    if (result != 0 || !complete) {
         ClearResults();
-        return result;
+        m_historyResult = result != 0 ? result : -1;
+        return;
     }
 
     m_strSrcPrjPath = paths.sourcePrjFile;
@@ -312,25 +434,46 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     m_editDstDir->setText(PathText(m_strTargetDir));
     ShowNewProject(m_strNewPrjDir);
 
-    m_trees[kPageSummary]->Rebuild(m_views.summaryTree);
-    m_trees[kPageSummary]->expandAll();
+    ShowSummary();
+    m_views.FillRegisters(m_report);
     ShowRegisterRows();
-    FillStatusPanes(panes);
-    m_trees[kPageAll]->Rebuild(m_views.fullTree);
-    m_trees[kPageWarnings]->Rebuild(m_views.warningsTree);
-    m_trees[kPageErrors]->Rebuild(m_views.errorsTree);
+    FillStatusPanes(m_historyPanes);
+    for (int page : {kPageAll, kPageWarnings, kPageErrors})
+        m_trees[page]->ShowFromTop();
     // The shown report's registers can be given new addresses, and the report opened, whatever the last
     // conversion did and whether editors are installed or not.
     m_btnUpdateAddr->setEnabled(true);
     m_btnOpenReport->setEnabled(true);
 
-    if (m_comboMavoEditor->currentIndex() < 0)
-        return -10;
-    if (!m_comboMavoEditor->currentText().isEmpty())
-        m_btnOpenPrj->setEnabled(true);
-    if (m_comboQxEditor->currentIndex() < 0)
-        return -11;
-    if (!m_comboQxEditor->currentText().isEmpty())
-        m_btnOpenNewPrj->setEnabled(true);
-    return 0;
+    m_historyResult = [this] {
+        if (m_comboMavoEditor->currentIndex() < 0)
+            return -10;
+        if (!m_comboMavoEditor->currentText().isEmpty())
+            m_btnOpenPrj->setEnabled(true);
+        if (m_comboQxEditor->currentIndex() < 0)
+            return -11;
+        if (!m_comboQxEditor->currentText().isEmpty())
+            m_btnOpenNewPrj->setEnabled(true);
+        return 0;
+    }();
+}
+
+// The buttons and the editor lists, as while a conversion runs; the result pages fill meanwhile, and the
+// progress shows how far the reading is.
+void CMavo2QXDlg::PauseControls() {
+    m_pausedControls.clear();
+    for (const auto& [id, widget] : m_controls) {
+        if (qobject_cast<QPushButton*>(widget) == nullptr && qobject_cast<QComboBox*>(widget) == nullptr)
+            continue;
+        m_pausedControls.emplace_back(widget, widget->isEnabled());
+        widget->setEnabled(false);
+    }
+    m_progress->show();
+    m_lblPercent->show();
+}
+
+void CMavo2QXDlg::ResumeControls() {
+    for (const auto& [widget, enabled] : std::exchange(m_pausedControls, {}))
+        if (widget)
+            widget->setEnabled(enabled);
 }

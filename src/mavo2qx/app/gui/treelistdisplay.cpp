@@ -1,240 +1,234 @@
 #include "app/gui/treelistdisplay.h"
 
+#include "app/gui/resultmodels.h"
+#include "app/gui/resultpagemodel.h"
+
 #include <QBrush>
-#include <QColor>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QScrollBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolTip>
-#include <algorithm>
-#include <functional>
 
 namespace {
 
-// A row's caption, screen id and part name columns.
-constexpr int kColCaption = 0;
-constexpr int kColScreen = 1;
-constexpr int kColPartName = 2;
+// Draws a row's caption after the indentation of its depth, with the branch of a row that has rows below
+// it, as a tree view draws them.
+class CResultRowDelegate final : public QStyledItemDelegate {
+public:
+    explicit CResultRowDelegate(CTreeListDisplay& view) : QStyledItemDelegate(&view), m_view(view) {}
 
-// The filtered trees drop only their undecided rows at the end (a top-level row and its last child) before
-// they add more, and what they add after that is new, so the rows that can differ from what is shown are
-// among the last three of those both have, however many items came since the last sync.
-constexpr std::size_t kChangedTail = 3;
-
-QColor ToQColor(ReportColour colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
-
-// The brush of a colour; the report's three colours share theirs, as every row takes three brushes.
-QBrush BrushOf(ReportColour colour) {
-    static const QBrush black(ToQColor(kReportBlack));
-    static const QBrush blue(ToQColor(kReportBlue));
-    static const QBrush red(ToQColor(kReportRed));
-    switch (colour) {
-    case kReportBlack:
-        return black;
-    case kReportBlue:
-        return blue;
-    case kReportRed:
-        return red;
-    default:
-        return QBrush(ToQColor(colour));
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int indent = Indent(index);
+        if (index.data(CResultPageModel::kHasChildrenRole).toBool()) {
+            QStyleOption branch;
+            branch.initFrom(&m_view);
+            branch.rect = QRect(option.rect.left() + indent - m_view.indentation(), option.rect.top(),
+                                m_view.indentation(), option.rect.height());
+            branch.state =
+                QStyle::State_Item | QStyle::State_Children |
+                (index.data(CResultPageModel::kOpenRole).toBool() ? QStyle::State_Open : QStyle::State_None);
+            m_view.style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, &m_view);
+        }
+        QStyleOptionViewItem caption(option);
+        caption.rect.setLeft(option.rect.left() + indent);
+        QStyledItemDelegate::paint(painter, caption, index);
     }
-}
 
-// The columns of a row: its caption in the colour it took from its children, its screen id and part name
-// in its own.
-void ShowRowTexts(QTreeWidgetItem* item, const CResultTree::Row& row) {
-    item->setText(kColCaption, QString::fromStdString(row.Record.Caption));
-    item->setText(kColScreen, QString::number(row.Record.ScreenID));
-    item->setText(kColPartName, QString::fromStdString(row.Record.PartName));
-    item->setForeground(kColCaption, BrushOf(row.Colour0));
-    item->setForeground(kColScreen, BrushOf(row.Record.Colour));
-    item->setForeground(kColPartName, BrushOf(row.Record.Colour));
-}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(Indent(index), 0);
+    }
+
+private:
+    int Indent(const QModelIndex& index) const {
+        return index.column() == kColCaption
+                   ? m_view.CaptionIndent(index.data(CResultPageModel::kDepthRole).toInt())
+                   : 0;
+    }
+
+    CTreeListDisplay& m_view;
+};
 
 } // namespace
 
-CTreeListDisplay::CTreeListDisplay(QWidget* parent) : QTreeWidget(parent) {
-    connect(this, &QTreeWidget::itemDoubleClicked, this, &CTreeListDisplay::OnItemDoubleClicked);
+CTreeListDisplay::CTreeListDisplay(QWidget* parent) : QTreeView(parent) {
+    setItemDelegate(new CResultRowDelegate(*this));
+    connect(this, &QTreeView::doubleClicked, this, &CTreeListDisplay::OnDoubleClicked);
 }
 
-void CTreeListDisplay::InitTree(bool jump) {
+void CTreeListDisplay::InitTree(bool jump, bool decorated) {
     m_jump = jump;
-    setColumnCount(3);
+    m_decorated = decorated;
     setHeaderHidden(true);
-    setHeaderLabels({QString(), QString(), QString()});
-    // Only the caption is shown; the screen id and the part name are what a jump needs.
-    setColumnHidden(kColScreen, true);
-    setColumnHidden(kColPartName, true);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(kColCaption, QHeaderView::ResizeToContents);
-    // The caption column fits the rows in view: measuring the captions of the rows around them as well
-    // (a thousand by default) would cost each turn of a growing report more than its new rows do.
-    header()->setResizeContentsPrecision(0);
+    // The rows are a list to the tree view: the page draws the tree itself.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    // The caption takes the view's width, whatever the rows in view: measuring the captions of a report of
+    // hundreds of thousands of rows would cost more than showing them. A caption cut at the view's edge
+    // is read in its tooltip.
+    header()->setStretchLastSection(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
 }
 
-CTreeListDisplay::ShownRow CTreeListDisplay::Summary(const CResultTree::Row& row) {
-    const std::hash<std::string> hash;
-    return {row.Depth,         row.Parent,  row.Record.ScreenID,
-            row.Record.Colour, row.Colour0, hash(row.Record.Caption) ^ (hash(row.Record.PartName) << 1)};
+void CTreeListDisplay::SetRows(QAbstractItemModel& tree, IResultRows& rows) {
+    delete m_page;
+    m_tree = &tree;
+    m_rows = &rows;
+    m_page = new CResultPageModel(tree, rows, this);
+    setModel(m_page);
+    // Only the caption is shown; the screen id and the part name are what a jump needs.
+    setColumnHidden(kColScreen, true);
+    setColumnHidden(kColPartName, true);
 }
 
-bool CTreeListDisplay::Same(const ShownRow& shown, const ShownRow& row) {
-    return shown.depth == row.depth && shown.parent == row.parent && shown.screenId == row.screenId &&
-           shown.colour == row.colour && shown.textHash == row.textHash;
+void CTreeListDisplay::doItemsLayout() {
+    QElapsedTimer clock;
+    clock.start();
+    QTreeView::doItemsLayout();
+    m_layoutMs = clock.elapsed();
+}
+
+void CTreeListDisplay::ShowRows(std::size_t rows) {
+    if (m_rows != nullptr)
+        m_rows->Show(rows);
+}
+
+void CTreeListDisplay::RetractRows(std::size_t rows) {
+    if (m_rows != nullptr)
+        m_rows->Retract(rows);
 }
 
 void CTreeListDisplay::Clear() {
-    clear();
-    m_shown.clear();
-    m_items.clear();
+    if (m_rows != nullptr)
+        m_rows->Reset();
 }
 
-void CTreeListDisplay::Rebuild(const CResultTree& tree) {
-    Clear();
-    Sync(tree);
+void CTreeListDisplay::ShowFromTop() {
+    ShowRows();
     // Another tree is read from its beginning, wherever the one before was scrolled to.
     scrollToTop();
-    horizontalScrollBar()->setValue(0);
-}
-
-void CTreeListDisplay::Sync(const CResultTree& tree) {
-    const std::vector<CResultTree::Row>& rows = tree.Rows();
-    const std::size_t common = std::min(m_shown.size(), rows.size());
-    const std::size_t tail = common > kChangedTail ? common - kChangedTail : 0;
-    std::size_t keep = tail;
-    while (keep < common && Same(m_shown[keep], Summary(rows[keep])))
-        ++keep;
-    // A row that differs but stands in the same place under the same parent takes the new row's texts and
-    // colours: removing a row costs the view a walk over the persistent indexes of all its opened rows.
-    std::size_t reuse = keep;
-    while (reuse < common && m_shown[reuse].parent == rows[reuse].Parent)
-        ++reuse;
-    while (m_items.size() > reuse)
-        RemoveLastRow();
-    AddRows(tree, reuse);
-    for (std::size_t row = keep; row < reuse; ++row) {
-        ShowRowTexts(m_items[row], rows[row]);
-        const bool opened = m_shown[row].opened;
-        m_shown[row] = Summary(rows[row]);
-        m_shown[row].opened = opened;
-    }
-    // A row that stays can have taken another colour: a row of the tail whose children went, and the
-    // parents of the new rows (each new row is added under the last path of the tree).
-    const auto showColour = [&](std::size_t row) {
-        if (m_shown[row].colour0 != rows[row].Colour0)
-            ShowColour0(static_cast<int>(row), rows[row].Colour0);
-    };
-    for (std::size_t row = tail; row < keep; ++row)
-        showColour(row);
-    for (std::size_t row = keep; row < rows.size(); ++row) {
-        for (int parent = rows[row].Parent; parent >= 0 && static_cast<std::size_t>(parent) < keep;
-             parent = rows[parent].Parent)
-            showColour(static_cast<std::size_t>(parent));
-    }
 }
 
 void CTreeListDisplay::ScrollToLast() {
-    if (!m_items.empty())
-        scrollToItem(m_items.back());
+    if (m_page != nullptr && m_page->rowCount() > 0)
+        scrollTo(m_page->index(m_page->rowCount() - 1, kColCaption));
 }
 
-// The new rows are made complete before the widget sees them, and reach it in one insertion per parent
-// that was shown already: a tree view lays its rows out again after each change it is told of.
-void CTreeListDisplay::AddRows(const CResultTree& tree, std::size_t from) {
-    const std::vector<CResultTree::Row>& rows = tree.Rows();
-    QList<QTreeWidgetItem*> topLevel;
-    // Rows shown before with their new children, in the order the children come.
-    std::vector<std::pair<int, QList<QTreeWidgetItem*>>> underShown;
-    for (std::size_t row = from; row < rows.size(); ++row) {
-        const CResultTree::Row& source = rows[row];
-        auto* item = new QTreeWidgetItem;
-        ShowRowTexts(item, source);
-        if (source.Parent < 0) {
-            topLevel.append(item);
-        } else if (static_cast<std::size_t>(source.Parent) >= from) {
-            m_items[source.Parent]->addChild(item);
-        } else {
-            if (underShown.empty() || underShown.back().first != source.Parent)
-                underShown.emplace_back(source.Parent, QList<QTreeWidgetItem*>());
-            underShown.back().second.append(item);
-        }
-        m_items.push_back(item);
-        m_shown.push_back(Summary(source));
-    }
-    for (auto& [parent, children] : underShown)
-        m_items[parent]->addChildren(children);
-    addTopLevelItems(topLevel);
-    // A row opens once, when it has children, so that what is added under it is seen.
-    const auto open = [this](std::size_t row) {
-        if (!m_shown[row].opened && m_items[row]->childCount() > 0) {
-            m_items[row]->setExpanded(true);
-            m_shown[row].opened = true;
-        }
-    };
-    for (const auto& [parent, children] : underShown)
-        open(static_cast<std::size_t>(parent));
-    for (std::size_t row = from; row < rows.size(); ++row)
-        open(row);
+int CTreeListDisplay::RowCount() const {
+    return m_rows != nullptr ? static_cast<int>(m_rows->ShownRows()) : 0;
 }
 
-void CTreeListDisplay::RemoveLastRow() {
-    // The last row is a leaf: deleting its item takes nothing else with it.
-    delete m_items.back();
-    m_items.pop_back();
-    m_shown.pop_back();
+QModelIndex CTreeListDisplay::IndexOfRow(int row) const {
+    return m_page != nullptr ? m_page->IndexOfTreeRow(row) : QModelIndex();
 }
 
-void CTreeListDisplay::ShowColour0(int row, ReportColour colour) {
-    m_items[row]->setForeground(kColCaption, BrushOf(colour));
-    m_shown[row].colour0 = colour;
+QModelIndex CTreeListDisplay::ViewIndex(const QModelIndex& treeIndex) const {
+    return m_page != nullptr ? m_page->MapFromTree(treeIndex) : QModelIndex();
 }
 
-QTreeWidgetItem* CTreeListDisplay::ItemOfRow(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < m_items.size() ? m_items[row] : nullptr;
+bool CTreeListDisplay::IsOpen(const QModelIndex& treeIndex) const {
+    return m_page != nullptr && treeIndex.isValid() && m_page->IsOpen(IResultRows::RowOf(treeIndex));
 }
 
-ReportColour CTreeListDisplay::ItemColour(const QTreeWidgetItem* item, int column) {
-    const QColor colour = item->foreground(column).color();
+void CTreeListDisplay::SetOpen(const QModelIndex& treeIndex, bool open) {
+    if (m_page != nullptr && treeIndex.isValid())
+        m_page->SetOpen(IResultRows::RowOf(treeIndex), open);
+}
+
+int CTreeListDisplay::CaptionIndent(int depth) const {
+    return (depth - 1 + (m_decorated ? 1 : 0)) * indentation();
+}
+
+void CTreeListDisplay::Toggle(const QModelIndex& index) {
+    if (m_page == nullptr || !index.isValid() || !index.data(CResultPageModel::kHasChildrenRole).toBool())
+        return;
+    const int row = m_page->TreeRowOf(index);
+    m_page->SetOpen(row, !m_page->IsOpen(row));
+}
+
+ReportColour CTreeListDisplay::ItemColour(const QModelIndex& index, int column) {
+    const QColor colour = index.siblingAtColumn(column).data(Qt::ForegroundRole).value<QBrush>().color();
     return static_cast<ReportColour>(colour.red()) | (static_cast<ReportColour>(colour.green()) << 8) |
            (static_cast<ReportColour>(colour.blue()) << 16);
 }
 
+QString CTreeListDisplay::CutCaptionAt(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos).siblingAtColumn(kColCaption);
+    if (!index.isValid())
+        return {};
+    const QString caption = index.data().toString();
+    const QRect cell = visualRect(index);
+    // What the row's delegate needs to draw the caption uncut, its indentation and margins included.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const bool whole =
+        cell.left() >= 0 && needed <= cell.width() && cell.left() + needed <= viewport()->width();
+    return whole ? QString() : caption;
+}
+
 bool CTreeListDisplay::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
-        return QTreeWidget::viewportEvent(event);
+        return QTreeView::viewportEvent(event);
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QModelIndex index = indexAt(help->pos());
-    const QRect cell = visualRect(index.siblingAtColumn(kColCaption));
-    const QString caption = index.siblingAtColumn(kColCaption).data().toString();
-    // The caption's own extent: a cut one, or one that runs out of the view, is worth a tooltip.
-    const int textWidth = fontMetrics().horizontalAdvance(caption);
-    const bool whole = index.isValid() && cell.left() >= 0 &&
-                       cell.left() + textWidth <= viewport()->width() && textWidth <= cell.width();
-    if (!index.isValid() || caption.isEmpty() || whole) {
+    const QString caption = CutCaptionAt(help->pos());
+    if (caption.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
         return true;
     }
     // Rich text, so that the tip wraps instead of running off the screen.
+    const QRect cell = visualRect(indexAt(help->pos()).siblingAtColumn(kColCaption));
     QToolTip::showText(help->globalPos(), QStringLiteral("<p>%1</p>").arg(caption.toHtmlEscaped()),
                        viewport(), cell);
     return true;
 }
 
-void CTreeListDisplay::OnItemDoubleClicked(QTreeWidgetItem* item, int /*column*/) {
-    if (item == nullptr || !m_jump)
+// A click on the branch of a row opens or closes it.
+void CTreeListDisplay::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint()).siblingAtColumn(kColCaption);
+    if (index.isValid() && event->button() == Qt::LeftButton) {
+        const int indent = CaptionIndent(index.data(CResultPageModel::kDepthRole).toInt());
+        const int x = event->position().toPoint().x() - visualRect(index).left();
+        if (x >= indent - indentation() && x < indent &&
+            index.data(CResultPageModel::kHasChildrenRole).toBool()) {
+            Toggle(index);
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+// Left closes the current row, Right opens it, as in a tree view.
+void CTreeListDisplay::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex().siblingAtColumn(kColCaption);
+    const bool open = current.data(CResultPageModel::kOpenRole).toBool();
+    if (current.isValid() && current.data(CResultPageModel::kHasChildrenRole).toBool() &&
+        ((event->key() == Qt::Key_Left && open) || (event->key() == Qt::Key_Right && !open))) {
+        Toggle(current);
+        event->accept();
         return;
-    item->setExpanded(!item->isExpanded());
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CTreeListDisplay::OnDoubleClicked(const QModelIndex& index) {
+    if (!index.isValid() || !m_jump)
+        return;
+    Toggle(index.siblingAtColumn(kColCaption));
     ReportJumpTarget target;
-    target.ScreenID = item->text(kColScreen).toInt();
-    target.PartName = item->text(kColPartName).toStdString();
-    target.Caption = item->text(kColCaption).toStdString();
+    target.ScreenID = index.siblingAtColumn(kColScreen).data().toInt();
+    target.PartName = index.siblingAtColumn(kColPartName).data().toString().toStdString();
+    target.Caption = index.siblingAtColumn(kColCaption).data().toString().toStdString();
     emit JumpRequested(target);
 }

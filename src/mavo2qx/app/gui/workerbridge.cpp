@@ -1,22 +1,52 @@
 #include "app/gui/workerbridge.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
-void CWorkerBridge::Item(const _ReportItemInfo& item, std::optional<int> option) {
+namespace {
+
+// Events in a block, and the room for their texts that most blocks need.
+constexpr std::size_t kEventsPerBlock = 256;
+constexpr std::size_t kTextPerEvent = 64;
+
+} // namespace
+
+CWorkerBridge::Event CWorkerBridge::Events::operator[](std::size_t index) const {
+    const Record& record = m_records[index];
+    const std::string_view texts(m_texts);
     Event event;
-    event.kind = Event::Kind::Item;
-    event.item = item;
-    event.option = option;
-    Push(std::move(event));
+    event.kind = record.kind;
+    event.id = record.id;
+    event.errorType = record.errorType;
+    event.screenId = record.screenId;
+    if (record.hasOption)
+        event.option = record.option;
+    event.succeeded = record.succeeded;
+    const std::string_view part = texts.substr(record.textAt, record.partSize);
+    const std::string_view text = texts.substr(record.textAt + record.partSize, record.textSize);
+    if (record.kind == Event::Kind::Item) {
+        event.partName = part;
+        event.caption = text;
+    } else {
+        event.failureText = text;
+    }
+    return event;
+}
+
+void CWorkerBridge::Item(const _ReportItemInfo& item, std::optional<int> option) {
+    Events::Record record;
+    record.id = item.id;
+    record.errorType = item.ErrorType;
+    record.screenId = item.ScreenID;
+    record.hasOption = option.has_value();
+    record.option = option.value_or(0);
+    Push(record, item.PartName, item.caption);
 }
 
 void CWorkerBridge::Progress(int percent) {
     bool wasIdle = false;
     {
         const std::lock_guard lock(m_mutex);
-        wasIdle = m_events.empty() && m_progress.empty();
+        wasIdle = m_blocks.empty() && m_progress.empty();
         m_progress.push_back(percent);
     }
     if (wasIdle)
@@ -24,25 +54,24 @@ void CWorkerBridge::Progress(int percent) {
 }
 
 void CWorkerBridge::Finished(bool succeeded, std::string_view failureText) {
-    Event event;
-    event.kind = Event::Kind::Finished;
-    event.succeeded = succeeded;
-    event.text = failureText;
-    Push(std::move(event));
+    Events::Record record;
+    record.kind = Event::Kind::Finished;
+    record.succeeded = succeeded;
+    Push(record, {}, failureText);
 }
 
-std::vector<CWorkerBridge::Event> CWorkerBridge::TakeEvents(std::size_t max) {
-    std::vector<Event> events;
+CWorkerBridge::Events CWorkerBridge::TakeEvents() {
     const std::lock_guard lock(m_mutex);
-    const auto end = m_events.begin() + static_cast<std::ptrdiff_t>(std::min(max, m_events.size()));
-    events.assign(std::make_move_iterator(m_events.begin()), std::make_move_iterator(end));
-    m_events.erase(m_events.begin(), end);
+    if (m_blocks.empty())
+        return {};
+    Events events = std::move(m_blocks.front());
+    m_blocks.pop_front();
     return events;
 }
 
 bool CWorkerBridge::Pending() {
     const std::lock_guard lock(m_mutex);
-    return !m_events.empty() || !m_progress.empty();
+    return !m_blocks.empty() || !m_progress.empty();
 }
 
 std::vector<int> CWorkerBridge::TakeProgress() {
@@ -50,12 +79,22 @@ std::vector<int> CWorkerBridge::TakeProgress() {
     return std::exchange(m_progress, {});
 }
 
-void CWorkerBridge::Push(Event event) {
+void CWorkerBridge::Push(Events::Record record, std::string_view partName, std::string_view text) {
     bool wasIdle = false;
     {
         const std::lock_guard lock(m_mutex);
-        wasIdle = m_events.empty() && m_progress.empty();
-        m_events.push_back(std::move(event));
+        wasIdle = m_blocks.empty() && m_progress.empty();
+        if (m_blocks.empty() || m_blocks.back().m_records.size() >= kEventsPerBlock) {
+            Events& block = m_blocks.emplace_back();
+            block.m_records.reserve(kEventsPerBlock);
+            block.m_texts.reserve(kEventsPerBlock * kTextPerEvent);
+        }
+        Events& block = m_blocks.back();
+        record.textAt = static_cast<std::uint32_t>(block.m_texts.size());
+        record.partSize = static_cast<std::uint32_t>(partName.size());
+        record.textSize = static_cast<std::uint32_t>(text.size());
+        block.m_texts.append(partName).append(text);
+        block.m_records.push_back(record);
     }
     if (wasIdle)
         emit EventsPending();

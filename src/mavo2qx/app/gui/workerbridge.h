@@ -1,29 +1,67 @@
 // The way from a worker thread to the dialog: the worker reports items, progress and its end as a report
 // sink; the bridge queues the items and the end in order, and the progress beside them, and asks the
 // user-interface thread, through a queued signal, to take them. Nothing here touches a widget.
+//
+// A conversion reports hundreds of thousands of items: they are queued in blocks, each with its records
+// and their texts back to back, so that the worker makes no allocation per item, and the dialog takes a
+// block at a time.
 #pragma once
 
 #include "foundation/reportitem.h"
 
 #include <QObject>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CWorkerBridge final : public QObject, public IReportSink {
     Q_OBJECT
 
 public:
+    // One event as the dialog reads it; its texts live as long as the Events it came in.
     struct Event {
         enum class Kind { Item, Finished };
         Kind kind = Kind::Item;
-        _ReportItemInfo item;
+        // An item: what the result views take of it.
+        int id = 0;
+        int errorType = 0;
+        int screenId = 0;
         std::optional<int> option;
+        std::string_view partName;
+        std::string_view caption;
+        // The end.
         bool succeeded = false;
-        std::string text;
+        std::string_view failureText;
+    };
+
+    // A block of events, oldest first.
+    class Events {
+    public:
+        std::size_t size() const { return m_records.size(); }
+        bool empty() const { return m_records.empty(); }
+        Event operator[](std::size_t index) const;
+
+    private:
+        friend class CWorkerBridge;
+        struct Record {
+            Event::Kind kind = Event::Kind::Item;
+            bool succeeded = false;
+            bool hasOption = false;
+            int option = 0;
+            int id = 0;
+            int errorType = 0;
+            int screenId = 0;
+            std::uint32_t textAt = 0; // the part name, then the caption (or the failure text)
+            std::uint32_t partSize = 0;
+            std::uint32_t textSize = 0;
+        };
+        std::vector<Record> m_records;
+        std::string m_texts;
     };
 
     // IReportSink, called on the worker thread.
@@ -31,8 +69,8 @@ public:
     void Progress(int percent) override;
     void Finished(bool succeeded, std::string_view failureText) override;
 
-    // Up to `max` of the events queued so far, oldest first; they leave the queue.
-    std::vector<Event> TakeEvents(std::size_t max);
+    // The oldest block of events queued so far (empty when none); it leaves the queue.
+    Events TakeEvents();
     // Whether events or a progress wait to be taken.
     bool Pending();
     // The progress reported since the last call, oldest first. The progress of the work does not wait for
@@ -45,9 +83,9 @@ signals:
     void EventsPending();
 
 private:
-    void Push(Event event);
+    void Push(Events::Record record, std::string_view partName, std::string_view text);
 
     std::mutex m_mutex;
-    std::deque<Event> m_events;
+    std::deque<Events> m_blocks;
     std::vector<int> m_progress;
 };

@@ -20,6 +20,7 @@
 #include "app/core/conversionjob.h"
 #include "app/core/history.h"
 #include "app/core/reportpage.h"
+#include "benchchild.h"
 #include "benchclock.h"
 #include "benchconversion.h"
 #include "driver/converprj.h"
@@ -30,17 +31,14 @@
 #include "siblingdrawing.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -339,45 +337,21 @@ Measurement MeasureInChild(const Run& run) {
     const fs::path& work = run.work;
     fs::remove_all(work);
     fs::create_directories(work);
-    int fds[2];
-    if (pipe(fds) != 0)
-        Die("no pipe");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        Die("cannot fork");
-    if (pid == 0) {
-        close(fds[0]);
-        Measure(*run.shape, run.size, run.projectFile, work, fds[1]);
-    }
-    close(fds[1]);
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        Die("lost a child");
+    const bench::ChildRun child =
+        bench::RunInChild([&](int out) { Measure(*run.shape, run.size, run.projectFile, work, out); });
     Measurement m;
-    m.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    m.peakMegabytes = child.peakMegabytes;
     if (!run.keep.empty()) {
         fs::remove_all(run.keep);
         fs::create_directories(run.keep.parent_path());
         fs::copy(work, run.keep, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
     fs::remove_all(work);
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        m.failure =
-            std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    if (!child.ok) {
+        m.failure = child.failure;
         return m;
     }
-    if (WEXITSTATUS(status) != 0) {
-        m.failure = "exit " + std::to_string(WEXITSTATUS(status));
-        return m;
-    }
+    const std::string& output = child.output;
     double reportBytes = 0.0;
     double dataBytes = 0.0;
     int exported = 0;

@@ -250,7 +250,7 @@ TEST_F(HistoryReport, StoredReportIsShownAgain) {
     const auto caption = [](const CResultTree& tree) {
         std::vector<std::string> captions;
         for (const auto& row : tree.Rows())
-            captions.push_back(row.Record.Caption);
+            captions.emplace_back(tree.Caption(row));
         return captions;
     };
     EXPECT_EQ(caption(views.fullTree),
@@ -267,7 +267,7 @@ TEST_F(HistoryReport, StoredReportIsShownAgain) {
     EXPECT_EQ(views.registerRows[1].State, LangText("STR_1071"));
     const auto& summary = views.summaryTree.Rows();
     ASSERT_EQ(summary.size(), 4u);
-    EXPECT_EQ(summary[0].Record.Caption, LangText("STR_1068"));
+    EXPECT_EQ(views.summaryTree.Caption(summary[0]), LangText("STR_1068"));
     EXPECT_EQ(summary[1].Depth, 2);
     // The stored document is not changed by the replay.
     EXPECT_EQ(doc.Document().select_nodes("/Report/pLevel").size(), 2u + 11u + 2u);

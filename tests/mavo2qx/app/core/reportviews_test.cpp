@@ -3,6 +3,8 @@
 #include "app/core/reportviews.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -18,7 +20,7 @@ _ReportItemInfo Item(int level, int errorType, const std::string& caption, int s
 std::vector<std::string> Captions(const CResultTree& tree) {
     std::vector<std::string> out;
     for (const CResultTree::Row& row : tree.Rows()) {
-        out.push_back(std::string(row.Depth - 1, '-') + row.Record.Caption);
+        out.push_back(std::string(row.Depth - 1, '-') + std::string(tree.Caption(row)));
     }
     return out;
 }
@@ -128,7 +130,8 @@ TEST(ResultTree, ParentsTakeTheColourOfTheirChildren) {
     errors.AddReportItem(3, Record("error", kReportRed), kReportRed);
     EXPECT_EQ(errors.Rows()[0].Colour0, kReportRed);
     EXPECT_EQ(errors.Rows()[1].Colour0, kReportRed);
-    EXPECT_EQ(errors.Rows()[1].Record.Colour, kReportBlack); // only the caption column changes
+    EXPECT_EQ(errors.Records().Colour(errors.Rows()[1].Item),
+              kReportBlack); // only the caption column changes
 
     CResultTree tree;
     tree.AddReportItem(1, Record("screen"), kReportRed);
@@ -144,4 +147,45 @@ TEST(ResultTree, ParentsTakeTheColourOfTheirChildren) {
     black.AddReportItem(1, Record("screen"), kReportBlack);
     black.AddReportItem(2, Record("error", kReportRed), kReportBlack); // tree colour 0: no colouring
     EXPECT_EQ(black.Rows()[0].Colour0, kReportBlack);
+}
+
+// The rows a tree calls settled are never removed or moved by the items that come after them, whatever
+// they are; the filtered trees leave at most their last top-level row and its last child undecided.
+TEST(ReportViews, SettledRowsStayAsTheyAre) {
+    CReportViews views;
+    views.Reset();
+    std::mt19937 random(20240612);
+    int level = 1;
+    struct Kept {
+        int item;
+        int parent;
+    };
+    std::vector<Kept> settled[3];
+    const CResultTree* trees[3] = {&views.fullTree, &views.warningsTree, &views.errorsTree};
+    for (int i = 0; i < 20000; ++i) {
+        level = std::uniform_int_distribution<int>(1, std::min(level + 1, 3))(random);
+        _ReportItemInfo item = Item(level, std::uniform_int_distribution<int>(0, 5)(random), "i");
+        const int kind = std::uniform_int_distribution<int>(0, 19)(random);
+        views.AddReportNode(item, kind == 0   ? std::optional<int>(0)
+                                  : kind == 1 ? std::optional<int>(100)
+                                              : std::nullopt);
+        for (int t = 0; t < 3; ++t) {
+            // A tree changes only at its end: the last rows settled before tell whether any was touched.
+            const CResultTree::RowList& rows = trees[t]->Rows();
+            ASSERT_GE(rows.size(), settled[t].size()) << "tree " << t << ", item " << i;
+            for (std::size_t r = settled[t].size() > 3 ? settled[t].size() - 3 : 0; r < settled[t].size();
+                 ++r) {
+                ASSERT_EQ(rows[r].Item, settled[t][r].item)
+                    << "tree " << t << ", item " << i << ", row " << r;
+                ASSERT_EQ(rows[r].Parent, settled[t][r].parent)
+                    << "tree " << t << ", item " << i << ", row " << r;
+            }
+            const std::size_t now = views.SettledRows(*trees[t]);
+            ASSERT_GE(now, settled[t].size());
+            EXPECT_LE(rows.size() - now, t == 0 ? 0U : 2U);
+            for (std::size_t r = settled[t].size(); r < now; ++r)
+                settled[t].push_back({rows[r].Item, rows[r].Parent});
+        }
+    }
+    EXPECT_GT(views.errorsTree.Rows().size(), 100U);
 }

@@ -4,9 +4,16 @@
 #pragma once
 
 #include "app/gui/maindlg.h"
+#include "app/gui/treelistdisplay.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QTreeView>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -38,6 +45,69 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// The rows a model shows below `parent`, each before its children (column 0).
+inline void AppendRows(const QAbstractItemModel& model, const QModelIndex& parent,
+                       std::vector<QModelIndex>& out) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        out.push_back(index);
+        AppendRows(model, index, out);
+    }
+}
+inline std::vector<QModelIndex> ShownRows(const QAbstractItemModel& model) {
+    std::vector<QModelIndex> rows;
+    AppendRows(model, QModelIndex(), rows);
+    return rows;
+}
+inline std::string TextOf(const QModelIndex& index, int column = 0) {
+    return index.siblingAtColumn(column).data().toString().toStdString();
+}
+// How deep a row stands: 1 at the top.
+inline int DepthOf(QModelIndex index) {
+    int depth = 0;
+    for (; index.isValid(); index = index.parent())
+        ++depth;
+    return depth;
+}
+
+// Hides a tooltip at once (QToolTip::hideText lets it fade out a while later).
+inline void HideToolTipNow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel"))
+            widget->hide();
+}
+
+// The part of a page's cell where the caption of a row of the tree model stands: after the indentation a
+// tree view gives a row of its depth, branch included.
+inline QRect CaptionArea(const CTreeListDisplay& view, const QModelIndex& treeIndex) {
+    const QRect cell = view.visualRect(view.ViewIndex(treeIndex));
+    return cell.adjusted(DepthOf(treeIndex) * view.indentation(), 0, 0, 0);
+}
+
+// Whether the caption of a row of the tree model can be read where the page shows it: whole in its cell
+// (the text, with the margins the view draws beside it, within the cell and the view), or else whole in
+// the row's tooltip. `why` tells what was found when it is not whole in its cell.
+inline bool Readable(CTreeListDisplay& view, const QModelIndex& treeIndex, std::string& why) {
+    view.scrollTo(view.ViewIndex(treeIndex));
+    const QRect area = CaptionArea(view, treeIndex);
+    const QString caption = treeIndex.data().toString();
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const int textWidth = view.fontMetrics().horizontalAdvance(caption);
+    why.clear();
+    if (area.left() >= 0 && textWidth + 2 * margin <= area.width() && area.right() < view.viewport()->width())
+        return true;
+    HideToolTipNow();
+    const QPoint at = area.center();
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    const QString tip =
+        QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    HideToolTipNow();
+    why = "cut at " + std::to_string(area.width()) + " px for " + std::to_string(textWidth) +
+          " px, tooltip \"" + tip.toStdString() + "\"";
+    return tip == caption;
+}
 
 class CTestDlg : public CMavo2QXDlg {
 public:

@@ -3,8 +3,8 @@
 // tree and the same status panes, and the trees of a report read back start at its top; a large report's
 // items reach the trees in turns of the event loop while the progress follows the conversion.
 #include "app/gui/treelistdisplay.h"
+#include "generatedproject.h"
 #include "guitest.h"
-#include "prjgen.h"
 #include "support/convtest.h"
 
 #include <QLabel>
@@ -50,20 +50,13 @@ struct Shown {
     std::string panes[2];
 };
 
-void Preorder(const QTreeWidgetItem* item, int depth, std::vector<std::string>& out) {
-    out.push_back(std::to_string(depth) + " " + std::to_string(CTreeListDisplay::ItemColour(item, 0)) + " " +
-                  item->text(0).toStdString());
-    for (int i = 0; i < item->childCount(); ++i)
-        Preorder(item->child(i), depth + 1, out);
-}
-
 Shown Snapshot(const CMavo2QXDlg& dlg) {
     Shown shown;
-    for (int i = 0; i < 3; ++i) {
-        const QTreeWidget* tree = dlg.ResultTree(kItemPages[i]);
-        for (int top = 0; top < tree->topLevelItemCount(); ++top)
-            Preorder(tree->topLevelItem(top), 1, shown.rows[i]);
-    }
+    for (int i = 0; i < 3; ++i)
+        for (const QModelIndex& row : guitest::ShownRows(*dlg.ResultTree(kItemPages[i])->TreeModel()))
+            shown.rows[i].push_back(std::to_string(guitest::DepthOf(row)) + " " +
+                                    std::to_string(CTreeListDisplay::ItemColour(row, 0)) + " " +
+                                    guitest::TextOf(row));
     for (int pane = 0; pane < 2; ++pane)
         shown.panes[pane] = dlg.StatusPane(pane)->text().toStdString();
     return shown;
@@ -144,18 +137,8 @@ TEST_F(ReportViewTest, AReportReadBackIsShownAsItsConversionShowedIt) {
 }
 
 TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
-    PrjGenOptions options;
-    options.screens = 25;
-    options.partsPerScreen = 120;
-    options.outDir = temp.Path() / "Large"; // the new project is named after the source project's folder
-    options.projectName = "Large";
-    PrjGenResult generated;
-    std::string error;
-    ASSERT_TRUE(GenerateMavoProject(options, generated, error)) << error;
+    ASSERT_FALSE(guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Large", 25, 120).empty());
     const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    dlg->ApplySourceFile(generated.projectFile.string());
-    dlg->ApplyTargetFolder(out.string());
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     auto* progress = qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS));
@@ -194,6 +177,38 @@ TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
     EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(),
                             [&](const Tick& t) { return t.percent == 100 && t.rows < total; }));
     EXPECT_EQ(progress->value(), 100);
+}
+
+// Every row of a large report can be read where it is shown: the caption column is as wide as its page, and
+// a caption cut at its edge is whole in the row's tooltip. The dialog is narrow here, so that many are cut.
+TEST_F(ReportViewTest, EveryRowOfALargeLiveReportCanBeRead) {
+    ASSERT_FALSE(guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Long", 25, 120).empty());
+    dlg->resize(480, 600);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    Click(IDC_BUTTON_START);
+    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+
+    for (int page : kItemPages) {
+        dlg->SetActiveTab(page);
+        CTreeListDisplay& view = *dlg->ResultTree(page);
+        QApplication::processEvents();
+        EXPECT_EQ(view.columnWidth(0), view.viewport()->width()) << page;
+        EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << page;
+        int cut = 0;
+        const std::vector<QModelIndex> rows = guitest::ShownRows(*view.TreeModel());
+        ASSERT_GT(rows.size(), page == kPageAll ? 4000U : 10U);
+        for (const QModelIndex& row : rows) {
+            std::string why;
+            ASSERT_TRUE(guitest::Readable(view, row, why))
+                << "page " << page << ": " << guitest::TextOf(row) << ": " << why;
+            cut += !why.empty();
+        }
+        if (page == kPageAll) {
+            EXPECT_GT(cut, 0);
+        }
+    }
 }
 
 } // namespace

@@ -59,10 +59,11 @@ TEST_F(MainDlgTest, SetUpShowsTheLanguageTextsAndTheSixPages) {
         EXPECT_EQ(dlg->ResultTabs()->tabText(page).toStdString(), LangText(labels[page])) << page;
     EXPECT_EQ(dlg->ResultTabs()->widget(kPageRegisters), dlg->RegisterList());
     // The text page: its root and ten lines.
-    const QTreeWidgetItem* root = dlg->ResultTree(kPageText)->topLevelItem(0);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->text(0).toStdString(), LangText("STR_4000"));
-    EXPECT_EQ(root->childCount(), 10);
+    const QAbstractItemModel& text = *dlg->ResultTree(kPageText)->TreeModel();
+    const QModelIndex root = text.index(0, 0);
+    ASSERT_TRUE(root.isValid());
+    EXPECT_EQ(guitest::TextOf(root), LangText("STR_4000"));
+    EXPECT_EQ(text.rowCount(root), 10);
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
     // Nothing converted yet.
@@ -219,17 +220,8 @@ void CollectItems(pugi::xml_node parent, std::vector<pugi::xml_node>& items) {
     }
 }
 
-void Preorder(const QTreeWidgetItem* item, std::vector<const QTreeWidgetItem*>& out) {
-    out.push_back(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        Preorder(item->child(i), out);
-}
-
-std::vector<const QTreeWidgetItem*> Rows(const QTreeWidget* tree) {
-    std::vector<const QTreeWidgetItem*> rows;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        Preorder(tree->topLevelItem(i), rows);
-    return rows;
+std::vector<QModelIndex> Rows(const CTreeListDisplay* tree) {
+    return guitest::ShownRows(*tree->TreeModel());
 }
 
 TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
@@ -272,17 +264,16 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
     CollectItems(root, items);
     // The two headers and the first eleven items of the conversion are shown in no view.
     ASSERT_GT(items.size(), 13U);
-    const std::vector<const QTreeWidgetItem*> full = Rows(dlg->ResultTree(kPageAll));
+    const std::vector<QModelIndex> full = Rows(dlg->ResultTree(kPageAll));
     ASSERT_EQ(full.size(), items.size() - 13);
     for (std::size_t i = 0; i < full.size(); ++i)
-        ASSERT_EQ(full[i]->text(0).toStdString(), items[i + 13].attribute("caption").value()) << i;
+        ASSERT_EQ(guitest::TextOf(full[i]), items[i + 13].attribute("caption").value()) << i;
 
     // The closing item enters the filtered trees: it is the last top-level row of both.
     for (int page : {kPageWarnings, kPageErrors}) {
-        const QTreeWidget* tree = dlg->ResultTree(page);
-        ASSERT_GT(tree->topLevelItemCount(), 0) << page;
-        EXPECT_EQ(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(0).toStdString(),
-                  LangText("STR_1028"));
+        const QAbstractItemModel& tree = *dlg->ResultTree(page)->TreeModel();
+        ASSERT_GT(tree.rowCount(), 0) << page;
+        EXPECT_EQ(guitest::TextOf(tree.index(tree.rowCount() - 1, 0)), LangText("STR_1028"));
     }
     // Every error of the report from the twelfth item on is in the errors tree, and nothing red besides.
     std::size_t redItems = 0;
@@ -291,20 +282,21 @@ TEST_F(MainDlgTest, ConvertsTheSampleOnTheWorkerAndFillsTheViews) {
         redItems += type == 2 || type == 4 || type == 5;
     }
     std::size_t redRows = 0;
-    for (const QTreeWidgetItem* row : Rows(dlg->ResultTree(kPageErrors)))
+    for (const QModelIndex& row : Rows(dlg->ResultTree(kPageErrors)))
         redRows += CTreeListDisplay::ItemColour(row, 1) == kReportRed;
     EXPECT_EQ(redRows, redItems);
 
     // The summary: its root and one line per Info of the saved report.
-    const QTreeWidgetItem* summary = dlg->ResultTree(kPageSummary)->topLevelItem(0);
-    ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->text(0).toStdString(), LangText("STR_1068"));
+    const QAbstractItemModel& summaryPage = *dlg->ResultTree(kPageSummary)->TreeModel();
+    const QModelIndex summary = summaryPage.index(0, 0);
+    ASSERT_TRUE(summary.isValid());
+    EXPECT_EQ(guitest::TextOf(summary), LangText("STR_1068"));
     std::vector<std::string> lines;
     for (pugi::xml_node info : root.child("Summary").children("Info"))
         lines.emplace_back(info.text().get());
-    ASSERT_EQ(summary->childCount(), static_cast<int>(lines.size()));
-    for (int i = 0; i < summary->childCount(); ++i)
-        EXPECT_EQ(summary->child(i)->text(0).toStdString(), lines[i]);
+    ASSERT_EQ(summaryPage.rowCount(summary), static_cast<int>(lines.size()));
+    for (int i = 0; i < summaryPage.rowCount(summary); ++i)
+        EXPECT_EQ(guitest::TextOf(summaryPage.index(i, 0, summary)), lines[i]);
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(),
               FormatLangText("STR_1063", root.child("Summary").attribute("Alarm").as_double()));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(),
@@ -369,25 +361,6 @@ TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
     EXPECT_FALSE(record.next_sibling("Prj"));
 }
 
-TEST_F(MainDlgTest, ClosingWaitsForTheWorker) {
-    const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
-    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
-    dlg->ApplyTargetFolder(out.string());
-    dlg->show();
-    Click(IDC_BUTTON_START);
-    ASSERT_TRUE(dlg->IsWorkerRunning());
-    dlg->reject();
-    EXPECT_FALSE(dlg->IsWorkerRunning());
-    EXPECT_FALSE(dlg->isVisible());
-    // The conversion ran to its end, and what it reported reached the views before the dialog closed.
-    EXPECT_TRUE(fs::exists(out / "FillingLine_QX_1" / "ReportFile" / "Report.xml"));
-    EXPECT_GT(dlg->ResultTree(kPageAll)->topLevelItemCount(), 0);
-    EXPECT_TRUE(dlg->messages.empty());
-    dlg.reset();
-}
-
 // What the dialog shows of a converted project (here a stored report shown again) belongs to that project:
 // choosing another source project clears it.
 TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
@@ -402,7 +375,7 @@ TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
     for (int id : kProjectButtons)
         ASSERT_TRUE(Enabled(id)) << id;
     ASSERT_GT(dlg->RegisterList()->rowCount(), 0);
-    ASSERT_GT(dlg->ResultTree(kPageAll)->topLevelItemCount(), 0);
+    ASSERT_GT(dlg->ResultTree(kPageAll)->TreeModel()->rowCount(), 0);
 
     dlg->chosenFile = (temp.Path() / "Other" / "Other.hmp").string();
     Click(IDC_BUTTON_BROWSE_SRC);
@@ -410,7 +383,7 @@ TEST_F(MainDlgTest, ANewSourceClearsTheConvertedProject) {
     for (int id : kProjectButtons)
         EXPECT_FALSE(Enabled(id)) << id;
     for (int page : {kPageSummary, kPageAll, kPageWarnings, kPageErrors})
-        EXPECT_EQ(dlg->ResultTree(page)->topLevelItemCount(), 0) << page;
+        EXPECT_EQ(dlg->ResultTree(page)->TreeModel()->rowCount(), 0) << page;
     EXPECT_EQ(dlg->RegisterList()->rowCount(), 0);
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), LangText("STR_1003"));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), LangText("STR_1004"));
@@ -457,8 +430,9 @@ TEST_F(MainDlgTest, AStoredReportIsShownAndItsAddressesUpdated) {
     // The panes count as those of a conversion do; the preamble is in no tree.
     EXPECT_EQ(dlg->StatusPane(0)->text().toStdString(), FormatLangText("STR_1063", 3.0));
     EXPECT_EQ(dlg->StatusPane(1)->text().toStdString(), FormatLangText("STR_1064", 1.0));
-    EXPECT_EQ(dlg->ResultTree(kPageAll)->topLevelItem(0)->text(0), "screen 1");
-    EXPECT_EQ(dlg->ResultTree(kPageSummary)->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(guitest::TextOf(dlg->ResultTree(kPageAll)->TreeModel()->index(0, 0)), "screen 1");
+    const QAbstractItemModel& summary = *dlg->ResultTree(kPageSummary)->TreeModel();
+    EXPECT_EQ(summary.rowCount(summary.index(0, 0)), 2);
     EXPECT_TRUE(Enabled(IDC_BUTTON_OPEN_REPORT));
     EXPECT_TRUE(Enabled(IDC_BUTTON_UPDATE_ADDR));
 

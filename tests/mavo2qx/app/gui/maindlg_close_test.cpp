@@ -1,0 +1,113 @@
+// Closing the main window: Esc closes nothing, before, during or after a conversion; closing it while a
+// conversion runs asks first, and a confirmed close stops the conversion cleanly while the window goes on
+// turning its event loop until the worker has ended.
+#include "app/core/history.h"
+#include "app/gui/treelistdisplay.h"
+#include "generatedproject.h"
+#include "guitest.h"
+#include "support/convtest.h"
+
+#include <QPushButton>
+#include <algorithm>
+
+namespace fs = std::filesystem;
+using guitest::CTestDlg;
+
+namespace {
+
+class CloseTest : public ::testing::Test {
+protected:
+    convtest::TempFolder temp;
+    std::unique_ptr<CTestDlg> dlg = std::make_unique<CTestDlg>();
+    fs::path out;
+    fs::path projectFile;
+
+    void SetUp() override {
+        ASSERT_TRUE(dlg->OnInitDialog());
+        // Screens enough that the conversion still runs when the window is closed right after its start:
+        // a stop is heeded before each screen.
+        projectFile = guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Line", 60, 10);
+        ASSERT_FALSE(projectFile.empty());
+        out = temp.Path() / "out";
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+    void Start() {
+        qobject_cast<QPushButton*>(dlg->Control(IDC_BUTTON_START))->click();
+        ASSERT_TRUE(dlg->IsWorkerRunning());
+        dlg->questions.clear(); // the start's own question
+    }
+    int AllRows() const { return dlg->ResultTree(kPageAll)->TreeModel()->rowCount(); }
+};
+
+TEST_F(CloseTest, EscClosesNothingBeforeDuringOrAfterAConversion) {
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+
+    Start();
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    QTest::keyClick(dlg->ResultTree(kPageAll), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(dlg->WaitForWorker());
+    EXPECT_TRUE(fs::exists(out / "Line_QX_1" / "HMIProject.qx"));
+
+    // The result stays for the user to read.
+    const int rows = AllRows();
+    ASSERT_GT(rows, 0);
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(AllRows(), rows);
+    EXPECT_TRUE(dlg->questions.empty());
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+}
+
+TEST_F(CloseTest, ClosingDuringAConversionThatTheUserLetsRunKeepsTheWindow) {
+    Start();
+    dlg->answer = false;
+    dlg->close();
+    ASSERT_EQ(dlg->questions.size(), 1U);
+    EXPECT_EQ(dlg->questions[0], LangText("STR_9880"));
+    EXPECT_TRUE(dlg->isVisible());
+
+    // The conversion goes on to its end, and its result is shown.
+    ASSERT_TRUE(dlg->WaitForWorker());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(fs::exists(out / "Line_QX_1" / "ReportFile" / "Report.xml"));
+    EXPECT_GT(AllRows(), 0);
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+}
+
+TEST_F(CloseTest, AConfirmedCloseStopsTheConversionCleanly) {
+    Start();
+    dlg->answer = true;
+    dlg->close();
+    ASSERT_EQ(dlg->questions.size(), 1U);
+    // The window does not wait for the worker in the close: it closes once the worker's end is taken.
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(dlg->WaitForWorker());
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+
+    // Nothing of the conversion is left: neither the project nor the hidden folder it was built in.
+    EXPECT_TRUE(fs::is_empty(out));
+    // The history keeps the attempt as stopped.
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records));
+    const auto record = std::find_if(records.begin(), records.end(), [&](const _tagHistoryRecord& r) {
+        return r.SrcPrjPath == projectFile.string();
+    });
+    ASSERT_NE(record, records.end());
+    EXPECT_TRUE(record->Failed);
+    EXPECT_EQ(record->Reason, LangText("STR_9881"));
+    EXPECT_EQ(record->DstPrjPath, "");
+}
+
+TEST_F(CloseTest, AWindowWithoutAWorkerClosesWithoutAsking) {
+    Start();
+    ASSERT_TRUE(dlg->WaitForWorker());
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->questions.empty());
+}
+
+} // namespace
