@@ -10,6 +10,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/textutil.h"
 #include "foundation/xmlload.h"
 
@@ -131,7 +132,7 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrRepla
         return 0;
     std::string text;
     if (const std::error_code read = ReadFileBytes(file, text))
-        return fail(read.message(), nullptr);
+        return fail(SystemReason(read), nullptr);
     std::string out;
     std::set<std::string> inFile;
     try {
@@ -143,7 +144,7 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrRepla
     if (out == text)
         return 0;
     if (const std::error_code written = WriteFileAtomic(file, out))
-        return fail(written.message(), &inFile);
+        return fail(SystemReason(written), &inFile);
     outcome.replaced.merge(inFile);
     return 0;
 }

@@ -84,11 +84,6 @@ std::string ResultText(const ConversionResult& result, bool json) {
     return Json::writeString(writer, root) + '\n';
 }
 
-// A message and what it is about.
-std::string Named(const std::string& text, const std::filesystem::path& what) {
-    return text + ": " + what.string();
-}
-
 int Convert(const CliOptions& options) {
     CResultOutput output;
     // Log lines go to the log file (and to stderr with --verbose); what the user is told is one line of
@@ -124,11 +119,8 @@ int Convert(const CliOptions& options) {
     CConversionJob job(converter, request, &progress);
     // A refusal to start names what it is about; a failure of the conversion itself names both ends, since
     // nothing of the new project is left.
-    if (!job.Prepare()) {
-        const ConversionResult& refused = job.Result();
-        return Fail(refused.FailureSubject.empty() ? refused.FailureText
-                                                   : Named(refused.FailureText, refused.FailureSubject));
-    }
+    if (!job.Prepare())
+        return Fail(FailureMessage(job.Result()));
     const ConversionResult& result = job.Run();
     if (!result.Succeeded)
         return Fail(result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");

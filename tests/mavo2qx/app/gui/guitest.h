@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/gui/maindlg.h"
+#include "foundation/language.h"
 
 #include <QApplication>
 #include <QTest>
@@ -38,6 +39,16 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// With MAVO_GUI_SHOTS naming a folder, a window is saved there as a picture, NAME-zh.png or NAME-en.png by
+// the interface language, to be looked at; without it, or without a name, nothing is saved.
+inline void SaveShot(QWidget& widget, const std::string& name) {
+    const char* folder = std::getenv("MAVO_GUI_SHOTS");
+    if (folder == nullptr || name.empty())
+        return;
+    const std::string language = GetLanguageTable().GetLanguageId() == 1 ? "en" : "zh";
+    widget.grab().save(QString::fromStdString(folder + ("/" + name + "-" + language + ".png")));
+}
 
 class CTestDlg : public CMavo2QXDlg {
 public:

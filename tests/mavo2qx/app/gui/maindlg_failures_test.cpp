@@ -7,6 +7,7 @@
 // (NAME-zh.png, NAME-en.png) to be looked at.
 #include "foundation/fileio.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "guitest.h"
 #include "storedproject.h"
 #include "support/convtest.h"
@@ -22,19 +23,11 @@
 
 namespace fs = std::filesystem;
 using guitest::Cell;
+using guitest::SaveShot;
 using guitest::ScopedEnv;
 using guitest::StoredProject;
 
 namespace {
-
-void SaveShot(QWidget& widget, const std::string& name) {
-    const char* folder = std::getenv("MAVO_GUI_SHOTS");
-    if (folder == nullptr || name.empty())
-        return;
-    const std::string language = GetLanguageTable().GetLanguageId() == 1 ? "en" : "zh";
-    widget.grab().save(
-        QString::fromStdString((fs::path(folder) / (name + "-" + language + ".png")).string()));
-}
 
 // Shows a recorded message the way the dialog shows it and gives the icon of the box (saved as `shot`).
 QMessageBox::Icon ShowForReal(CMavo2QXDlg& dlg, const guitest::CTestDlg::Message& message,
@@ -139,7 +132,7 @@ TEST_F(FailurePathsTest, AnAddressUpdateOfAProjectThatCannotBeWrittenSaysSo) {
     {
         const convtest::ReadOnlyFolder readOnly(stored.projectDir);
         ASSERT_EQ(readOnly.Failure(), "");
-        reason = readOnly.Reason();
+        reason = SystemReason(readOnly.Error());
         Button(IDC_BUTTON_UPDATE_ADDR)->click();
         ASSERT_TRUE(dlg->WaitForWorker());
     }
@@ -341,9 +334,11 @@ TEST_F(FailurePathsTest, EditorsThatFailAreTold) {
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->messages.empty(); }, 10000));
         ASSERT_EQ(dlg->messages.size(), 1U);
-        const std::string reason = c.exitCode
-                                       ? FormatLangText("STR_9858", "wine", *c.exitCode)
-                                       : FormatLangText("STR_9859", "wine", "No such file or directory");
+        const std::string reason =
+            c.exitCode
+                ? FormatLangText("STR_9858", "wine", *c.exitCode)
+                : FormatLangText("STR_9859", "wine",
+                                 SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)));
         const guitest::CTestDlg::Message& message = dlg->messages[0];
         EXPECT_EQ(message.text,
                   FormatLangText(c.exitCode ? "STR_9857" : "STR_9856", reason, Editor(), source.string()));
