@@ -40,6 +40,25 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The machine registry of a Wine prefix whose uninstall keys list three editors: Mavo (C:\Mavo), MavoU
+// (C:\MavoU) and QX (C:\QX, in the 32-bit view). Which of them are found is decided by the files a test
+// puts into the prefix's drive_c: the marker of each kind, and its editor program.
+inline constexpr char kEditorsSystemReg[] = R"(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
+"DisplayName"="Mavo Designer 3"
+"InstallLocation"="C:\\Mavo\\"
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MavoU] 1700000000
+"DisplayName"="Mavo Designer U"
+"InstallLocation"="C:\\MavoU"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX] 1700000000
+"DisplayName"="QX Designer"
+"InstallLocation"="C:\\QX\\"
+)";
+
 // With MAVO_GUI_SHOTS naming a folder, a window is saved there as a picture, NAME-zh.png or NAME-en.png by
 // the interface language, to be looked at; without it, or without a name, nothing is saved.
 inline void SaveShot(QWidget& widget, const std::string& name) {

@@ -18,22 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
-;; All keys relative to \\Machine
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
-"DisplayName"="Mavo Designer 3"
-"InstallLocation"="C:\\Mavo\\"
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MavoU] 1700000000
-"DisplayName"="Mavo Designer U"
-"InstallLocation"="C:\\MavoU"
-
-[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX] 1700000000
-"DisplayName"="QX Designer"
-"InstallLocation"="C:\\QX\\"
-)";
-
 // Once the history dialog is shown: `before` (a deletion, say), then a double-click on the first entry.
 void OpenFirstHistoryEntryWhenShown(void (*before)(CHisMsgDisplayDlg& history) = nullptr) {
     QTimer::singleShot(0, [before] {
@@ -51,7 +35,7 @@ class EditorButtonsTest : public TestFolder {
 protected:
     void SetUp() override {
         TestFolder::SetUp();
-        Put("pfx/system.reg", kSystemReg);
+        Put("pfx/system.reg", guitest::kEditorsSystemReg);
         for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe", "MavoU/Mimic/Mimic.exe", "MavoU/Desk.exe",
                                  "QX/PanelRt.exe", "QX/PanelDesk.exe"})
             Put(fs::path("pfx/drive_c") / file, "");

@@ -62,14 +62,6 @@ fs::path PutProgram(const fs::path& folder, const char* name, int code) {
     return folder;
 }
 
-constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
-;; All keys relative to \\Machine
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
-"DisplayName"="Mavo Designer 3"
-"InstallLocation"="C:\\Mavo\\"
-)";
-
 class FailurePathsTest : public ::testing::Test {
 protected:
     convtest::TempFolder temp;
@@ -80,7 +72,7 @@ protected:
     void SetUp() override {
         // One old-family editor, in a Wine prefix of the test's own.
         const fs::path prefix = temp.Path() / "pfx";
-        guitest::WriteFile(prefix / "system.reg", kSystemReg);
+        guitest::WriteFile(prefix / "system.reg", guitest::kEditorsSystemReg);
         for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe"})
             guitest::WriteFile(prefix / "drive_c" / file, "");
         home.emplace("HOME", temp.Path().string());

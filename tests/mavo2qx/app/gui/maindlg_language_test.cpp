@@ -174,23 +174,11 @@ QStringList TextsOfWindowOpenedBy(QWidget* owner, const std::function<void()>& o
     return texts;
 }
 
-constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
-;; All keys relative to \\Machine
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
-"DisplayName"="Mavo Designer 3"
-"InstallLocation"="C:\\Mavo\\"
-
-[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX] 1700000000
-"DisplayName"="QX Designer"
-"InstallLocation"="C:\\QX\\"
-)";
-
 TEST(OneLanguageTest, EveryTextOfTheDialogSpeaksTheInterfaceLanguage) {
     convtest::TempFolder temp;
     // A Mavo editor that can be started, and a QX editor whose program is gone: named, not offered.
     const fs::path prefix = temp.Path() / "pfx";
-    guitest::WriteFile(prefix / "system.reg", kSystemReg);
+    guitest::WriteFile(prefix / "system.reg", guitest::kEditorsSystemReg);
     for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe", "QX/PanelRt.exe"})
         guitest::WriteFile(prefix / "drive_c" / file, "");
     const guitest::ScopedEnv home("HOME", temp.Path().string());
