@@ -437,8 +437,12 @@ void CMavo2QXDlg::EnableControls(bool enable) {
 // The editor lists hold only editors that can open their project (the Mavo list is filled for the kind of
 // the source chosen): an open button is pressed for a listed editor and a project to open.
 void CMavo2QXDlg::EnableEditorButtons(bool enable) {
-    m_btnOpenPrj->setEnabled(enable && m_comboMavoEditor->count() > 0 && !m_strSrcPrjPath.empty());
+    m_btnOpenPrj->setEnabled(enable && CanOpenSource());
     m_btnOpenNewPrj->setEnabled(enable && m_comboQxEditor->count() > 0 && HasConvertedProject());
+}
+
+bool CMavo2QXDlg::CanOpenSource() const {
+    return m_comboMavoEditor->count() > 0 && !m_strSrcPrjPath.empty();
 }
 
 void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
@@ -493,8 +497,6 @@ void CMavo2QXDlg::ApplySourceFile(const std::string& file) {
     }
     if (!m_strSrcPrjPath.empty())
         m_btnPrjInfo->setEnabled(true);
-    // The Mavo editor list now holds the editors of this kind of project.
-    EnableEditorButtons(true);
     m_editSrcPath->setText(PathText(m_strSrcPrjPath));
     m_editDstDir->setText(PathText(m_strTargetDir));
 }

@@ -218,6 +218,8 @@ private:
     void SetTabOrder();
     // The buttons that open a project in an editor: enabled with `enable` when there is an editor for it.
     void EnableEditorButtons(bool enable);
+    // A source project is chosen and the Mavo editor list, filled for its kind, offers an editor for it.
+    bool CanOpenSource() const;
     // Opens a file or folder with the desktop's opener; when the opener cannot be started, or ends with a
     // failure while it is watched, the text `textId` tells the user, with the reason and the target.
     void OpenWithDesktop(const std::filesystem::path& target, const std::filesystem::path& workDir,

@@ -99,7 +99,7 @@ void CMavo2QXDlg::ShowRefusal(const ConversionResult& refused) {
     const std::string text = FailureMessage(refused);
     switch (refused.Refusal) {
     case ConversionRefusal::TargetMissing:
-        // Told without a caption, as it always was.
+        // The one refusal that is told without a caption.
         ShowMessage(text, {}, MessageKind::Warning);
         return;
     case ConversionRefusal::NoSource:

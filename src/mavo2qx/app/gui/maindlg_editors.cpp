@@ -143,6 +143,8 @@ void CMavo2QXDlg::RefreshOldFamilyEditors() {
     if (kind != 0)
         FillEditorCombo(m_comboMavoEditor, m_finder, kind, m_nBrandEdition,
                         kind == kEditorMavoUmp ? m_setMavoUAppNames : m_setMavoAppNames);
+    // The list now holds the editors of this kind of project.
+    m_btnOpenPrj->setEnabled(m_comboMavoEditor->isEnabled() && CanOpenSource());
 }
 
 void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {
