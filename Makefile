@@ -1,5 +1,6 @@
 # The commands of the README, and the builds behind them.
-#   make demo   installs what is missing, builds the optimised tree, converts the sample project
+#   make demo   installs what is missing, builds mavo2qx-cli and its data in the optimised tree, converts
+#               the sample project
 #   make test   installs what is missing, builds with AddressSanitizer and UBSan, runs every test
 #   make bench  optimised build, runs the benchmarks
 #   make install  optimised build, installed under PREFIX (/usr/local unless given)
@@ -22,7 +23,8 @@ DEMO_FILE    ?= FillingLine.hmp
 DEMO_OUT     ?= build/demo
 PREFIX       ?= /usr/local
 
-.PHONY: all deps demo test build-asan build-mingw bench build-release install uninstall memcheck fuzz clean
+.PHONY: all deps demo test build-asan build-mingw bench build-release build-demo install uninstall memcheck fuzz \
+        clean
 
 all: build-release
 
@@ -50,9 +52,15 @@ build-release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
 
+# What the demo runs: the command line program (which brings its libraries) and the data folder with the
+# generated project templates; the tests, benchmarks and the dialog of the same tree are left for later.
+build-demo: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target mavo2qx-cli mavo2qx_data
+
 # Converts the sample Mavo project into a new QX project folder under $(DEMO_OUT) (one more on every run)
 # and says where the new project and its report are.
-demo: build-release
+demo: build-demo
 	@rm -rf $(DEMO_OUT)/source && mkdir -p $(DEMO_OUT)/source && cp -R $(DEMO_PROJECT) $(DEMO_OUT)/source/
 	@src=$(DEMO_OUT)/source/$(notdir $(DEMO_PROJECT))/$(DEMO_FILE); \
 	 out=$$($(RELEASE)/bin/mavo2qx-cli convert "$$src" --out-dir $(abspath $(DEMO_OUT))) || exit 1; \

@@ -29,7 +29,12 @@ endif()
 install(FILES "${PROJECT_SOURCE_DIR}/src/zekengine/views/include/zekengine.h"
               "${PROJECT_SOURCE_DIR}/src/platform/gdi/include/mavogdi.h" DESTINATION include)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/mavo2qx)
-configure_file("${PROJECT_SOURCE_DIR}/cmake/zekengine.pc.in" "${PROJECT_BINARY_DIR}/zekengine.pc" @ONLY)
+# The pkg-config file names the prefix it is installed under, known only when the install runs (make install
+# PREFIX=...): a program linked through it records PREFIX/lib itself as its run path.
+install(CODE "
+    get_filename_component(MAVO_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/zekengine.pc.in\" \"${PROJECT_BINARY_DIR}/zekengine.pc\" @ONLY)")
 install(FILES "${PROJECT_BINARY_DIR}/zekengine.pc" DESTINATION lib/pkgconfig)
 
 if(TARGET mavo2qx_data)

@@ -6,6 +6,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     if(MAVO_WERROR)
         target_compile_options(mavo_warnings INTERFACE -Werror)
     endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        # g++ 12, optimising, reports -Wrestrict inside libstdc++'s own std::string when a short literal is
+        # assigned to a string or put in front of one (s = "1", "_" + s): the copy it names never overlaps,
+        # and g++ 13 no longer reports it. Every other warning stays on.
+        target_compile_options(mavo_warnings INTERFACE -Wno-restrict)
+    endif()
     if(MAVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # g++ 12 with the sanitizers reports uninitialised members inside libstdc++ itself
         # (std::regex, std::function) that are not; the warning stays on in the other builds.

@@ -155,6 +155,9 @@ grep -h '^#include' "$prefix/include/zekengine.h" "$prefix/include/mavogdi.h" |
 # shellcheck disable=SC2046
 if $cc -std=c99 -Wall -Wextra -Werror -pedantic $cflags -o "$work/zekengine_user" \
     "$source/tests/install/zekengine_user.c" $($pc --cflags --libs zekengine) 2>"$work/cc.err"; then
+    # The run path the link records is the prefix's library folder, as the README says.
+    runpath=$(readelf -d "$work/zekengine_user" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')
+    [ "$runpath" = "$prefix/lib" ] || fail "the program records the run path '$runpath', not $prefix/lib"
     (cd "$work/elsewhere" && env -u LD_LIBRARY_PATH "$work/zekengine_user" "$source/tests/install/fixtures/panel.zek" \
         "$work/copy.zek" "$work/panel.png" >"$work/user.out" 2>"$work/user.err") || fail "zekengine_user failed: $(cat "$work/user.err")"
     # What the fixture holds: the root "panel" of kind 1, 80 x 40, a rect (2) and two status elements (16);

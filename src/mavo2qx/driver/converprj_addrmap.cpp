@@ -10,6 +10,7 @@
 #include "foundation/numtext.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <filesystem>
@@ -137,7 +138,8 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
     const std::filesystem::path target = std::filesystem::path(TargetDir2) / kAddrMapFile;
     if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
         MAVO_LOG_ERROR("保存SourAddrToDestAddrInfo_UnBuild.xml失败: " << saved.message());
-        AddSectionError(2, kAddrMapPart, FormatLangText("STR_9407", TargetFileName(target), saved.message()));
+        AddSectionError(2, kAddrMapPart,
+                        FormatLangText("STR_9407", TargetFileName(target), SystemReason(saved)));
         return -2;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <cstdint>
@@ -162,7 +163,7 @@ int CConverPrj::ConverDataRecord(std::string srcProjectFile) {
     const std::filesystem::path file = RecordSetPath(TargetDir);
     if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
-        ReportRecordSetNotWritten(texts, TargetFileName(file), saved.message());
+        ReportRecordSetNotWritten(texts, TargetFileName(file), SystemReason(saved));
         return -2;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <algorithm>
@@ -133,7 +134,7 @@ int CConverPrj::ConverDiscSet(std::string srcProjectFile) {
         AppendTrendElement(set, "LiveTrend", "WordAddr", trend, label);
     if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
-        ReportRecordSetNotWritten(texts, TargetFileName(file), saved.message());
+        ReportRecordSetNotWritten(texts, TargetFileName(file), SystemReason(saved));
         return -4;
     }
     return 0;

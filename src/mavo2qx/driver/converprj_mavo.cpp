@@ -10,6 +10,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 #include "parts/partvalue.h"
 
@@ -206,7 +207,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
 
     if (const std::error_code ec = SaveQxProjectFile(DstPrjDoc, TargetPrjFile, true)) {
         MAVO_LOG_ERROR(FormatWString("保存文件%s失败", TargetPrjFile) << ": " << ec.message());
-        FailureText = FormatLangText("STR_9414", TargetFileName(TargetPrjFile), ec.message());
+        FailureText = FormatLangText("STR_9414", TargetFileName(TargetPrjFile), SystemReason(ec));
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "HMIProject.qx", FailureText);
         return -5;
     }

@@ -10,6 +10,7 @@
 #include "foundation/numtext.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <filesystem>
@@ -52,8 +53,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     const std::filesystem::path folder = std::filesystem::path(TargetDir2) / "Recipe";
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-        const std::string reason =
-            ec ? ec.message() : std::make_error_code(std::errc::not_a_directory).message();
+        const std::string reason = SystemReason(ec ? ec : std::make_error_code(std::errc::not_a_directory));
         return notConverted(-1, FormatLangText("STR_9400", TargetFileName(folder), reason));
     }
     pugi::xml_document doc;
@@ -120,7 +120,7 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     const std::filesystem::path target = folder / "Rep0000.rcp";
     if (const std::error_code saved = SaveQxProjectFile(doc, target, true)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", target.string()) << ": " << saved.message());
-        return notConverted(-6, FormatLangText("STR_9405", TargetFileName(target), saved.message()));
+        return notConverted(-6, FormatLangText("STR_9405", TargetFileName(target), SystemReason(saved)));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ int AppendRecordSet(std::string_view sourceFailure, const std::string& srcProjec
     write(project);
     if (const std::error_code saved = SaveRecordSetFile(doc, file)) {
         MAVO_LOG_ERROR(texts.saveFailed << ": " << saved.message());
-        ReportRecordSetNotWritten(texts, NameBelow(file, targetDir), saved.message());
+        ReportRecordSetNotWritten(texts, NameBelow(file, targetDir), SystemReason(saved));
         return -3;
     }
     return 0;

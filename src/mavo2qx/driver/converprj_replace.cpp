@@ -11,6 +11,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/textutil.h"
 #include "foundation/userfilewrite.h"
 #include "foundation/xmlload.h"
@@ -47,14 +48,14 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrRepla
         return 0;
     std::string text;
     if (const std::error_code read = ReadFileBytes(file, text))
-        return fail(read.message(), nullptr);
+        return fail(SystemReason(read), nullptr);
     std::set<std::string> inFile;
     const std::optional<std::string> out = replacer.Apply(text, inFile);
     if (!out)
         return 0;
     // Written as the user may: a link stays a link, a file the user may not write stays as it is.
     if (const std::error_code written = WriteUserFile(file, *out))
-        return fail(written.message(), &inFile);
+        return fail(SystemReason(written), &inFile);
     outcome.replaced.merge(inFile);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/qxproject.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <filesystem>
@@ -74,7 +75,7 @@ int CConverPrj::ConvertUserDefindedProtocol() {
     const std::filesystem::path targetFile = std::filesystem::path(TargetDir2) / kUserProtoFile;
     if (const std::error_code saved = SaveQxProjectFile(doc, targetFile, true)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", targetFile.string()) << ": " << saved.message());
-        return notConverted(-4, FormatLangText("STR_9410", TargetFileName(targetFile), saved.message()));
+        return notConverted(-4, FormatLangText("STR_9410", TargetFileName(targetFile), SystemReason(saved)));
     }
     return 0;
 }

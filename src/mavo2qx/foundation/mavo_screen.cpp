@@ -7,6 +7,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/readlimits.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& sc
     // Parsed in place: the names and values the part records copy are read straight from the file's bytes.
     pugi::xml_document doc;
     if (const std::error_code ec = ReadFileBytes(file, buffer, kMaxScreenFileBytes)) {
-        NoteLoadFailure(file, ec.message());
+        NoteLoadFailure(file, SystemReason(ec));
         MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;
     }

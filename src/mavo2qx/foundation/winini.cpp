@@ -15,7 +15,9 @@ namespace {
 // The text of an INI file as UTF-8. Windows editors save "Unicode" as UTF-16LE with a byte-order mark
 // (big-endian with its mark on request), and some programs write UTF-16LE without a mark; either is
 // recognised by its first bytes. Other text is UTF-8 when it is valid UTF-8, else the ANSI code page.
-std::string IniText(std::string bytes) {
+// `bytes` is the caller's to give up: it may be reordered or taken over (taken by reference, not by value:
+// g++ 12 takes the moved-in string's bytes for uninitialised there).
+std::string IniText(std::string& bytes) {
     using namespace std::string_view_literals;
     const std::string_view b = bytes;
     if (b.starts_with("\xFE\xFF"sv)) {
@@ -90,7 +92,7 @@ std::string CWinIni::GetString(std::string_view section, std::string_view key,
     if (m_path.empty() || ReadFileBytes(m_path, bytes, kMaxIniBytes)) {
         return std::string(defaultValue);
     }
-    return FindValue(IniText(std::move(bytes)), section, key).value_or(std::string(defaultValue));
+    return FindValue(IniText(bytes), section, key).value_or(std::string(defaultValue));
 }
 
 int CWinIni::GetInt(std::string_view section, std::string_view key, int defaultValue) const {

@@ -4,6 +4,7 @@
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 
 #include <new>
 #include <string>
@@ -119,7 +120,7 @@ constexpr std::string_view kStatusTexts[] = {
 std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError,
                            bool translated) {
     if (readError) {
-        return readError.message();
+        return translated ? SystemReason(readError) : readError.message();
     }
     std::string text;
     const auto status = static_cast<std::size_t>(result.status);

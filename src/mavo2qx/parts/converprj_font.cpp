@@ -15,6 +15,7 @@
 #include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,7 @@ std::string AnsiField(std::string_view field) {
 // An error of the font library, below its section's item: which file, and what went wrong with it.
 void AddFontLibError(std::string_view strId, const std::string& file, const std::error_code& error) {
     AddReportError(kReportLevel2, kReportLevel3, -1, std::nullopt, "FontLib",
-                   FormatLangText(strId, file, error.message()));
+                   FormatLangText(strId, file, SystemReason(error)));
 }
 
 } // namespace

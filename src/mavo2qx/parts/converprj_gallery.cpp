@@ -9,6 +9,7 @@
 #include "foundation/projectfolder.h"
 #include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 #include "parts/gallerypictures.h"
@@ -217,7 +218,7 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     if (const std::error_code error = SaveXmlFile(target, targetIndex, "\t", pugi::format_default)) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml保存失败: " << targetIndex.string() << ": "
                                                            << error.message());
-        AddGalleryError(FormatLangText("STR_2510", TargetFileName(targetIndex), error.message()));
+        AddGalleryError(FormatLangText("STR_2510", TargetFileName(targetIndex), SystemReason(error)));
         return -3;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlwriter.h"
 
 #include <string_view>
@@ -93,7 +94,7 @@ int CConverPrj::WriteScrernFile(CXmlTextWriter& out, const CQxProject& qx, const
     }
     if (const std::error_code ec = WriteFileAtomic(*path, text)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", path->string()) << ": " << ec.message());
-        FailureText = FormatLangText("STR_9414", TargetFileName(*path), ec.message());
+        FailureText = FormatLangText("STR_9414", TargetFileName(*path), SystemReason(ec));
         return -4;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
 #include "foundation/reportitem.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 #include "parts/imaging/picture.h"
@@ -236,9 +237,9 @@ std::string CConverPrj::DrawingProblem(const std::string& drawing) {
     std::error_code ec;
     const fs::file_status status = fs::status(drawing, ec);
     if (!fs::exists(status)) {
-        problem = std::make_error_code(std::errc::no_such_file_or_directory).message();
+        problem = SystemReason(std::make_error_code(std::errc::no_such_file_or_directory));
     } else if (!fs::is_regular_file(status)) {
-        problem = NotRegularFileError().message();
+        problem = SystemReason(NotRegularFileError());
     } else if (CZekEngineApi::Handle engine = ZekEngine->CreateZEKEngine(); engine == nullptr) {
         problem = LangText("STR_2533");
     } else {
@@ -353,7 +354,7 @@ int CConverPrj::RenderStatusPicture(void* engine, int width, int height, const s
     ScramblePicture(std::span(reinterpret_cast<std::uint8_t*>(png.data()), png.size()));
     if (const std::error_code written = WriteFileAtomic(pictureFile, png)) {
         MAVO_LOG_ERROR("保存文件失败: " << pictureFile << ": " << written.message());
-        return failed(-3, FormatLangText("STR_2507", written.message()));
+        return failed(-3, FormatLangText("STR_2507", SystemReason(written)));
     }
     return 0;
 }
@@ -401,7 +402,7 @@ int CConverPrj::ApendZekInfo() {
     }
     if (const std::error_code error = SaveXmlFile(GalleryDoc, index, "\t", pugi::format_default)) {
         MAVO_LOG_ERROR("QX图库文件G_Picture.xml保存失败: " << index.string() << ": " << error.message());
-        return notListed(-2, "STR_9420", error.message());
+        return notListed(-2, "STR_9420", SystemReason(error));
     }
     return 0;
 }

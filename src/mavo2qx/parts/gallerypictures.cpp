@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
 #include "foundation/readlimits.h"
+#include "foundation/systemreason.h"
 #include "parts/imaging/decoders.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/imaging/png_writer.h"
@@ -115,7 +116,7 @@ std::string CGalleryPictures::Write(const std::string& srcFile, const std::strin
     const fs::path targetPath = m_targetLibrary / dstFile;
     if (const std::error_code written = WriteFileAtomic(targetPath, png)) {
         MAVO_LOG_ERROR("保存文件失败: " << targetPath.string() << ": " << written.message());
-        return FormatLangText("STR_2507", written.message());
+        return FormatLangText("STR_2507", SystemReason(written));
     }
     return {};
 }
@@ -135,7 +136,7 @@ std::string CGalleryPictures::Convert(const fs::path& file, const std::string& l
         std::string bytes;
         if (const std::error_code error = ReadFileBytes(file, bytes, kMaxPictureFileBytes)) {
             MAVO_LOG_ERROR("图库文件无法读取: " << file.string() << ": " << error.message());
-            return m_refused[file.native()] = FormatLangText("STR_2505", error.message());
+            return m_refused[file.native()] = FormatLangText("STR_2505", SystemReason(error));
         }
         DecodeResult decoded =
             DecodePicture(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

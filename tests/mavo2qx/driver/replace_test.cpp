@@ -1,5 +1,6 @@
 // Replacement of edited addresses in a built project: which files are rewritten, where an old address is
 // taken for one, and that an address is always taken as plain text.
+#include "foundation/systemreason.h"
 #include "sections_fixture.h"
 #include "support/asuser.h"
 #include "support/filesizelimit.h"
@@ -175,7 +176,8 @@ TEST_F(ReplaceTest, FilesThatCannotBeRewrittenAreNamedWithTheirReason) {
     EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="N9"/></ScrInfo>)");
     ASSERT_EQ(outcome.failures.size(), 2U);
     EXPECT_EQ(outcome.failures[0].File, project / "screens" / "5004.hsc");
-    EXPECT_EQ(outcome.failures[0].Reason, std::make_error_code(std::errc::file_too_large).message());
+    // The reason as the user reads it, in the interface language.
+    EXPECT_EQ(outcome.failures[0].Reason, SystemReason(std::make_error_code(std::errc::file_too_large)));
     // A file that cannot even be read may hold any of the addresses.
     EXPECT_EQ(outcome.failures[1].File, project / "SourAddrToDestAddrInfo_UnBuild.xml");
     EXPECT_EQ(outcome.failures[1].Reason, std::make_error_code(std::errc::is_a_directory).message());
@@ -225,7 +227,8 @@ TEST_F(ReplaceTest, FilesAreWrittenAsTheUserMayWriteThem) {
         return lines;
     });
     ASSERT_TRUE(said.has_value());
-    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    // The reason as the user reads it, in the interface language.
+    const std::string denied = SystemReason(std::make_error_code(std::errc::permission_denied));
     EXPECT_EQ(*said, "-2\n" + (screens / "1002.hsc").string() + ": " + denied + "\n" +
                          (project / "HMIProject.qx").string() + ": " + denied);
 

@@ -3,6 +3,7 @@
 // scrambler is undone.
 #include "driver/converprj.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "magick.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "support/convtest.h"
@@ -270,7 +271,8 @@ TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
         {"..\\..\\outside.png", LangText("STR_2503")},
         {"linked.png", LangText("STR_2503")},
         {"fifo.bmp", FormatLangText("STR_2505", "not a regular file")},
-        {"sparse.bmp", FormatLangText("STR_2505", "File too large")},
+        {"sparse.bmp",
+         FormatLangText("STR_2505", SystemReason(std::make_error_code(std::errc::file_too_large)))},
         {"/etc/passwd", LangText("STR_2503")},
     };
     ASSERT_EQ(warned.size(), std::size(expected));

@@ -21,7 +21,7 @@ public:
     explicit ReadOnlyFolder(std::filesystem::path folder) : m_folder(std::move(folder)) {
         if (::geteuid() != 0) {
             SetWritable(false);
-            m_reason = std::make_error_code(std::errc::permission_denied).message();
+            m_error = std::make_error_code(std::errc::permission_denied);
             return;
         }
         // One namespace for the thread, made once: mounts made in it stay out of the rest of the system.
@@ -43,12 +43,12 @@ public:
             m_failure = std::string("read-only remount: ") + std::strerror(errno);
             return;
         }
-        m_reason = std::make_error_code(std::errc::read_only_file_system).message();
+        m_error = std::make_error_code(std::errc::read_only_file_system);
     }
     ~ReadOnlyFolder() {
         if (m_mounted)
             ::umount2(m_folder.c_str(), MNT_DETACH);
-        else if (!m_reason.empty())
+        else if (m_error)
             SetWritable(true);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
@@ -56,8 +56,8 @@ public:
 
     // Empty when the folder is read-only now; else why it could not be made so.
     const std::string& Failure() const { return m_failure; }
-    // The system's words for a write into the folder.
-    const std::string& Reason() const { return m_reason; }
+    // What the system says of a write into the folder.
+    const std::error_code& Error() const { return m_error; }
 
 private:
     void SetWritable(bool writable) {
@@ -79,7 +79,7 @@ private:
     std::filesystem::path m_folder;
     bool m_mounted = false;
     std::string m_failure;
-    std::string m_reason;
+    std::error_code m_error;
 };
 
 } // namespace convtest

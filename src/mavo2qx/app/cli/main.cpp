@@ -95,11 +95,6 @@ std::string ResultText(const ConversionResult& result, bool json) {
     return Json::writeString(writer, root) + '\n';
 }
 
-// A message and what it is about.
-std::string Named(const std::string& text, const std::filesystem::path& what) {
-    return text + ": " + what.string();
-}
-
 int Convert(const CliOptions& options) {
     CResultOutput output;
     // Log lines go to the log file (and to stderr with --verbose); what the user is told is one line of
@@ -136,10 +131,8 @@ int Convert(const CliOptions& options) {
     // A refusal to start names what it is about; a failure of the conversion itself names both ends, since
     // nothing of the new project is left.
     if (!job.Prepare()) {
-        const ConversionResult& refused = job.Result();
-        Say(refused.FailureSubject.empty() ? refused.FailureText
-                                           : Named(refused.FailureText, refused.FailureSubject));
-        SayWhetherRecorded(refused);
+        Say(FailureMessage(job.Result()));
+        SayWhetherRecorded(job.Result());
         return kExitFailed;
     }
     const ConversionResult& result = job.Run();

@@ -12,6 +12,8 @@
 #include "foundation/mavo.h"
 #include "foundation/pathjoin.h"
 #include "foundation/qxproject.h"
+#include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/tempdir.h"
 #include "foundation/xmlload.h"
 
@@ -20,6 +22,15 @@
 #include <utility>
 
 namespace fs = std::filesystem;
+
+std::string TextNaming(const std::string& text, const fs::path& subject) {
+    return text + ": " + MixedToUtf8(subject.string());
+}
+
+std::string FailureMessage(const ConversionResult& result) {
+    return result.FailureSubject.empty() ? result.FailureText
+                                         : TextNaming(result.FailureText, result.FailureSubject);
+}
 
 CConversionJob::CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer)
     : m_converter(converter), m_request(std::move(request)), m_observer(observer) {}
@@ -38,15 +49,26 @@ bool CConversionJob::Prepare() {
     std::error_code ec;
     if (std::string refusal = DataFolderRefusal(m_converter); !refusal.empty()) {
         m_result.FailureText = std::move(refusal);
+        m_result.Refusal = ConversionRefusal::DataFolder;
         return false;
     }
     if (source.empty()) {
         m_result.FailureText = LangText("STR_1053");
+        m_result.Refusal = ConversionRefusal::NoSource;
         return false;
     }
     if (std::string refusal = SourceFileRefusal(source); !refusal.empty()) {
         m_result.FailureText = std::move(refusal);
         m_result.FailureSubject = source;
+        m_result.Refusal = ConversionRefusal::Source;
+        return false;
+    }
+    // The source project is only read: the new project may not be made in its folder, which the next
+    // conversion of it would read as part of the project.
+    if (LiesWithinFolder(m_request.TargetParent, source.parent_path())) {
+        m_result.FailureText = LangText("STR_9902");
+        m_result.FailureSubject = m_request.TargetParent;
+        m_result.Refusal = ConversionRefusal::TargetInSource;
         return false;
     }
     // The project file is parsed once for the whole conversion, here unless the caller gave it parsed: the
@@ -61,9 +83,11 @@ bool CConversionJob::Prepare() {
     case PrepareResult::SourceUnreadable:
         m_result.FailureText = LangText("STR_1016");
         m_result.FailureSubject = source;
+        m_result.Refusal = ConversionRefusal::Source;
         return false;
     case PrepareResult::TablesMissing:
         m_result.FailureText = LangText("STR_1047");
+        m_result.Refusal = ConversionRefusal::DataFolder;
         return false;
     }
     // A data folder without the generated templates (the source tree's data/) cannot fill a new project:
@@ -73,14 +97,16 @@ bool CConversionJob::Prepare() {
     if (!fs::is_directory(templateDir, ec)) {
         m_result.FailureText =
             FormatLangText("STR_9600", m_hmi.DstWidth, m_hmi.DstHeight, templateDir.parent_path().string());
+        m_result.Refusal = ConversionRefusal::DataFolder;
         return false;
     }
     // Its project file is what the conversion writes into: one that is missing or no regular file (a FIFO
     // would make the copy fail without a word on which file) is named now.
     if (const fs::path templateProject = templateDir / "HMIProject.qx";
         const std::error_code why = RegularFileProblem(templateProject)) {
-        m_result.FailureReason = why.message();
+        m_result.FailureReason = SystemReason(why);
         m_result.FailureText = FormatLangText("STR_9413", templateProject.string(), m_result.FailureReason);
+        m_result.Refusal = ConversionRefusal::DataFolder;
         return false;
     }
     // From here on the conversion is an attempt the history keeps, whether it finishes or fails. What runs
@@ -98,13 +124,16 @@ bool CConversionJob::Prepare() {
         if (parentType == fs::file_type::not_found) {
             m_result.FailureText = LangText("STR_1057");
             m_result.FailureSubject = m_request.TargetParent;
+            m_result.Refusal = ConversionRefusal::TargetMissing;
         } else if (parentType != fs::file_type::directory && parentType != fs::file_type::none) {
             m_result.FailureText = LangText("STR_9900");
             m_result.FailureSubject = m_request.TargetParent;
+            m_result.Refusal = ConversionRefusal::TargetNotFolder;
         } else {
-            m_result.FailureReason = ec.message();
+            m_result.FailureReason = SystemReason(ec);
             m_result.FailureText =
                 FormatLangText("STR_9004", m_request.TargetParent.string()) + ": " + m_result.FailureReason;
+            m_result.Refusal = ConversionRefusal::TargetNotWritable;
         }
         RecordFailure();
         return false;
@@ -164,7 +193,8 @@ const ConversionResult& CConversionJob::Run() {
         MAVO_LOG_ERROR("完成" << m_workDir.string() << "失败: " << ec.message());
         // The report file names itself through the note; a rename or a sync that failed only by its reason.
         const std::optional<WriteFailure>& write = m_writeNote->Last();
-        return Fail(LangText("STR_1050"), write && write->Reason == ec ? WriteFailureReason() : ec.message());
+        return Fail(LangText("STR_1050"),
+                    write && write->Reason == ec ? WriteFailureReason() : SystemReason(ec));
     }
     m_writeNote = nullptr;
     m_folder.reset();
@@ -247,9 +277,9 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
         failureText = LangText("STR_1056");
         // A file of the new project by its place in it, as every failed write is named; a file of the data
         // folder that was refused by its path.
-        m_result.FailureReason = m_templateFailedEntry.empty() ? m_templateError.message()
+        m_result.FailureReason = m_templateFailedEntry.empty() ? SystemReason(m_templateError)
                                                                : NameBelow(m_templateFailedEntry, m_workDir) +
-                                                                     ": " + m_templateError.message();
+                                                                     ": " + SystemReason(m_templateError);
         return false;
     }
     CQxProject qx(projectDir);
@@ -349,7 +379,7 @@ std::string CConversionJob::WriteFailureReason() const {
         return {};
     // Named by its place in the project: the folder it was built in is gone with the failure.
     const WriteFailure& write = *m_writeNote->Last();
-    return NameBelow(write.File, m_workDir) + ": " + write.Reason.message();
+    return NameBelow(write.File, m_workDir) + ": " + SystemReason(write.Reason);
 }
 
 const ConversionResult& CConversionJob::Fail(std::string text, std::string reason) {
@@ -375,10 +405,7 @@ void CConversionJob::RecordFailure() {
     if (!std::exchange(m_recordFailure, false))
         return;
     m_history.Failed = true;
-    // A text that does not name what it is about is followed by it, as the messages name it.
-    m_history.Reason = m_result.FailureSubject.empty()
-                           ? m_result.FailureText
-                           : m_result.FailureText + ": " + m_result.FailureSubject.string();
+    m_history.Reason = FailureMessage(m_result);
     Record();
 }
 

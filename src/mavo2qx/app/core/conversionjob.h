@@ -31,9 +31,24 @@ struct ConversionRequest {
     int BrandEdition = 0;                // names the new project folder
 };
 
+// What a refusal to start is about: the user's choices that cannot be done as they stand, or the program's
+// own data. Whoever tells the user decides by it how (a warning or an error).
+enum class ConversionRefusal {
+    None,              // no refusal: the conversion ran (or failed while it ran)
+    DataFolder,        // the data folder lacks a table, the report page or the panel's project template
+    NoSource,          // no source project file was given
+    Source,            // the source project file is missing, no regular file, or cannot be read
+    TargetMissing,     // the folder for the new project does not exist
+    TargetNotFolder,   // it is no folder
+    TargetInSource,    // it is the source project's folder or lies inside it
+    TargetNotWritable, // the new project folder cannot be created in it
+};
+
 // How a conversion ended.
 struct ConversionResult {
     bool Succeeded = false;
+    // Why Prepare refused to start; None when it did not refuse.
+    ConversionRefusal Refusal = ConversionRefusal::None;
     // What the user is told when it failed: the text of the failed step, followed by its reason when there
     // is one ("...: screens/3.hsc: No space left on device").
     std::string FailureText;
@@ -52,6 +67,14 @@ struct ConversionResult {
     // when it is recorded. A conversion stands whether it is recorded or not.
     std::string HistoryFailureText;
 };
+
+// A message followed by what it is about: "<text>: <path>", the path as its name reads (a name in CP936
+// bytes decoded).
+std::string TextNaming(const std::string& text, const std::filesystem::path& subject);
+
+// The failure as the user is told it: its text, followed by what it is about when the text does not name
+// it (TextNaming).
+std::string FailureMessage(const ConversionResult& result);
 
 class CConversionJob final : public IReportSink {
 public:

@@ -9,6 +9,7 @@
 #include "foundation/xmlload.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -126,6 +127,25 @@ std::string SourceFileRefusal(const fs::path& srcPrjFile) {
     return LangText(status.type() == fs::file_type::not_found || status.type() == fs::file_type::none
                         ? "STR_1048"
                         : "STR_1096");
+}
+
+bool LiesWithinFolder(const fs::path& path, const fs::path& folder) {
+    struct stat target {};
+    if (::stat(folder.c_str(), &target) != 0)
+        return false;
+    std::error_code ec;
+    // The walk goes up the real folders: every link on the way is resolved first.
+    fs::path walk = fs::canonical(path, ec);
+    if (ec)
+        return false;
+    for (;;) {
+        struct stat info {};
+        if (::stat(walk.c_str(), &info) == 0 && info.st_dev == target.st_dev && info.st_ino == target.st_ino)
+            return true;
+        if (!walk.has_relative_path())
+            return false;
+        walk = walk.parent_path();
+    }
 }
 
 int LoadBrandEdition(const fs::path& dataDir) {

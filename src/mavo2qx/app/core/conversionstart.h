@@ -47,6 +47,11 @@ std::string DataFolderRefusal(CConverPrj& converter);
 // device), which is never opened.
 std::string SourceFileRefusal(const std::filesystem::path& srcPrjFile);
 
+// Whether `path` is the folder `folder` or lies inside it, as the file system has them: links and ".." are
+// followed, and a folder is recognised by its device and inode, so that no other name of it (a link to it
+// or into it, a bind mount) escapes. False when either does not exist.
+bool LiesWithinFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // Reads the source panel of a project file and chooses the target model and size: from the converter's
 // panel model map, else by the family rules (800 x 480). `info` keeps its target model when the rules
 // leave it unchanged (a source model of the QX family that the map does not know).

@@ -5,6 +5,7 @@
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 
 #include <cerrno>
 #include <cstring>
@@ -91,12 +92,17 @@ fs::path NewProjectFile(const fs::path& newProjectDir) {
 
 std::string ProgramFailure(const std::string& program, std::error_code startError, int exitCode) {
     if (startError)
-        return FormatLangText("STR_9859", program, startError.message());
+        return FormatLangText("STR_9859", program, SystemReason(startError));
     return FormatLangText("STR_9858", program, exitCode);
 }
 
 std::string DesktopOpenFailure(std::error_code startError, int exitCode) {
-    return ProgramFailure("xdg-open", startError, exitCode);
+    const std::string failure = ProgramFailure("xdg-open", startError, exitCode);
+    // xdg-open's documented exit codes: a bare number tells the user nothing.
+    static constexpr const char* kMeanings[] = {nullptr, "STR_9871", "STR_9872", "STR_9873", "STR_9874"};
+    if (startError || exitCode < 1 || exitCode >= static_cast<int>(std::size(kMeanings)))
+        return failure;
+    return FormatLangText("STR_9870", failure, LangText(kMeanings[exitCode]));
 }
 
 SpawnRequest DesktopOpenRequest(const fs::path& target, const fs::path& workDir) {
@@ -109,9 +115,10 @@ std::string OpenReportPage(const fs::path& newProjectDir, const Spawner& spawn) 
     const fs::path page = folder / "index.html";
     // Also the working folder of the opener: without it the opener could not even be started.
     if (const std::error_code problem = RegularFileProblem(page))
-        return FormatLangText("STR_9853", MixedToUtf8(page.string()), problem.message());
+        return FormatLangText("STR_9853", MixedToUtf8(page.string()), SystemReason(problem));
     std::string failure;
-    if (const ReportPageExport exported = ExportReportPage(folder.parent_path()); !exported.FailedFile.empty())
+    if (const ReportPageExport exported = ExportReportPage(folder.parent_path());
+        !exported.FailedFile.empty())
         failure = FormatLangText(exported.ReportRead ? "STR_9855" : "STR_9854",
                                  MixedToUtf8(exported.FailedFile.string()), exported.FailureReason);
     if (const std::error_code started = spawn(DesktopOpenRequest(page, folder))) {

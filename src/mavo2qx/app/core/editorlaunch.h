@@ -51,8 +51,9 @@ std::filesystem::path NewProjectFile(const std::filesystem::path& newProjectDir)
 // started (`startError`), or it ended with `exitCode`.
 std::string ProgramFailure(const std::string& program, std::error_code startError, int exitCode);
 
-// The same for the desktop's opener (xdg-open: 3 when no program for the file is found, 4 when that
-// program failed).
+// The same for the desktop's opener, followed by what its exit code means (xdg-open: 1 a command line it
+// did not understand, 2 a file that does not exist, 3 no program found for that kind of file, 4 that program
+// failed).
 std::string DesktopOpenFailure(std::error_code startError, int exitCode);
 
 // The open-report button: opens ReportFile/index.html of the converted project with the desktop's opener

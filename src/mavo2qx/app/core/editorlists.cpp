@@ -1,5 +1,8 @@
 #include "app/core/editorlists.h"
 
+#include <algorithm>
+#include <system_error>
+
 int MavoEditorKindOf(std::string_view srcPrjFile) {
     if (srcPrjFile.ends_with(".hmp"))
         return kEditorMavoHmp;
@@ -22,4 +25,15 @@ std::optional<std::vector<_InstalledApp>> FillEditorList(CBaseApp& finder, int k
             });
     }
     return found;
+}
+
+std::vector<_InstalledApp> TakeMissingPrograms(std::vector<_InstalledApp>& editors) {
+    const auto missing = std::stable_partition(editors.begin(), editors.end(), [](const _InstalledApp& app) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(app.ProgramPath, ec);
+    });
+    std::vector<_InstalledApp> taken(std::make_move_iterator(missing),
+                                     std::make_move_iterator(editors.end()));
+    editors.erase(missing, editors.end());
+    return taken;
 }

@@ -22,3 +22,8 @@ int MavoEditorKindOf(std::string_view srcPrjFile);
 // 3 (a source project of no Mavo type) gives an empty list.
 std::optional<std::vector<_InstalledApp>> FillEditorList(CBaseApp& finder, int kind, int brandEdition,
                                                          const std::set<std::string>& displayNames);
+
+// Takes out of `editors` those whose program is not there to be started (an installation whose folder
+// still holds its marker but lost its editor program) and returns them, in their order: such an editor is
+// not offered, only named. A program is there when it is a regular file, or a link to one.
+std::vector<_InstalledApp> TakeMissingPrograms(std::vector<_InstalledApp>& editors);

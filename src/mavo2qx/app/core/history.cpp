@@ -11,6 +11,7 @@
 #include "foundation/owntemp.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
 
@@ -42,7 +43,7 @@ std::string SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
     // A history that is a link (into a synced folder, say) stays a link: the file it leads to is written.
     if (const std::error_code ec = SaveXmlFile(doc, LinkedFile(file), "\t", pugi::format_indent)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": " << ec.message());
-        return file.string() + ": " + ec.message();
+        return file.string() + ": " + SystemReason(ec);
     }
     return {};
 }
@@ -104,7 +105,7 @@ std::string SetAside(const fs::path& historyFile) {
             break;
     }
     MAVO_LOG_ERROR("ConverHistory.xml: " << ec.message());
-    return historyFile.string() + ": " + ec.message();
+    return historyFile.string() + ": " + SystemReason(ec);
 }
 
 // What tells whether a file was replaced since it was looked at: every save replaces the file.

@@ -3,6 +3,7 @@
 #include "app/core/xml2json.h"
 #include "foundation/fileio.h"
 #include "foundation/log.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <fstream>
@@ -89,7 +90,7 @@ ReportPageExport ExportReportPage(const fs::path& newProjectDir) {
         result.Messages.emplace_back("Failed to write to data.js");
         if (result.FailedFile.empty()) {
             result.FailedFile = folder / "data.js";
-            result.FailureReason = ec.message();
+            result.FailureReason = SystemReason(ec);
         }
         return result;
     }

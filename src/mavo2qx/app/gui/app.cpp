@@ -3,6 +3,7 @@
 #include "app/gui/crashhandler.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/qttranslations.h"
+#include "buildversion.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
@@ -13,12 +14,48 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <algorithm>
+#include <initializer_list>
+#include <iostream>
 #include <string>
 #include <string_view>
 
+const char* const kDialogUsage =
+    "Usage: mavo2qx [--verbose] [Qt's options, such as -platform NAME]\n"
+    "       mavo2qx --help | --version\n"
+    "\n"
+    "Opens the conversion dialog: choose a Mavo panel project (*.hmp, *.ump) and the folder in which the new "
+    "QX\n"
+    "project folder is created, and press Start. The dialog shows the conversion report as it grows, and "
+    "opens\n"
+    "the report page, the conversion history and the projects in their editors.\n"
+    "\n"
+    "  --verbose      print the log lines on stderr too (they always go to the log file,\n"
+    "                 ~/.local/state/mavo2qx/mavo2qx.log unless XDG_STATE_HOME says otherwise)\n"
+    "  --help, -h     print this text\n"
+    "  --version      print the program's version\n"
+    "\n"
+    "The dialog and the report speak the language SoftLang.INI chooses (LANGUAGEID=0 Chinese, 1 English):\n"
+    "the one in ~/.local/state/mavo2qx when there is one, else the one in the data folder "
+    "($MAVO2QX_DATA_DIR,\n"
+    "else <program>/../share/mavo2qx). mavo2qx-cli converts without a window.\n";
+
 int CMavo2QXApp::Run(int argc, char** argv) {
-    const bool verbose = std::any_of(argv + 1, argv + argc,
-                                     [](const char* arg) { return std::string_view(arg) == "--verbose"; });
+    const auto given = [argc, argv](std::initializer_list<std::string_view> names) {
+        return std::any_of(argv + 1, argv + argc, [names](const char* arg) {
+            return std::find(names.begin(), names.end(), std::string_view(arg)) != names.end();
+        });
+    };
+    // Asked for the usage or the version, the program answers on stdout and ends: Qt, which without a
+    // display would end the program, is not started.
+    if (given({"--help", "-h"})) {
+        std::cout << kDialogUsage;
+        return 0;
+    }
+    if (given({"--version"})) {
+        std::cout << "mavo2qx " << MAVO2QX_VERSION << '\n';
+        return 0;
+    }
+    const bool verbose = given({"--verbose"});
     // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
     IgnoreFileSizeLimitSignal();
     ConfigureStartupLogging(verbose);

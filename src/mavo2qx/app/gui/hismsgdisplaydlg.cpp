@@ -45,6 +45,24 @@ std::string RecordKey(std::string_view time, std::string_view src, std::string_v
 // The new project column of a failed conversion, which made no project, shows why there is none; the cell's
 // own text stays empty, so that nothing takes it for a folder to open.
 constexpr int kFailureRole = Qt::UserRole;
+// Whether the row's record is of a failed conversion (column 0).
+constexpr int kFailedRole = Qt::UserRole + 1;
+
+bool IsFailedRow(const QTreeWidgetItem* item) {
+    return item->data(0, kFailedRole).toBool();
+}
+
+// A failed conversion made no project, and a record may name none: there is no report to open.
+bool HasNoProject(const QTreeWidgetItem* item) {
+    return IsFailedRow(item) || item->text(3).isEmpty();
+}
+
+// A detail field shows its text from the start; the whole text is in its tooltip too.
+void ShowDetail(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    edit->setToolTip(text);
+}
 class CFailedConversionDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -76,6 +94,8 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     m_list->setAllColumnsShowFocus(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    // Every row one line high, whatever a failure's reason holds.
+    m_list->setUniformRowHeights(true);
     m_list->setItemDelegateForColumn(3, new CFailedConversionDelegate(m_list));
 
     auto label = [this](int id, const char* text) {
@@ -83,10 +103,11 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
         m_controls[id] = widget;
         return widget;
     };
+    // Read-only, but not disabled: a path or a failure's reason longer than the field is scrolled through
+    // and can be copied.
     auto edit = [this](int id) {
         auto* widget = new QLineEdit(this);
         widget->setReadOnly(true);
-        widget->setEnabled(false);
         m_controls[id] = widget;
         return widget;
     };
@@ -221,7 +242,10 @@ void CHisMsgDisplayDlg::FillHistoryList() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         item->setToolTip(2, Q(record.SrcPrjPath));
-        const QString failure = record.Failed ? Q(FormatLangText("STR_9700", record.Reason)) : QString();
+        item->setData(0, kFailedRole, record.Failed);
+        // One line, as every row is: a reason of several lines (a message that lists files) is joined.
+        const QString failure =
+            record.Failed ? Q(FormatLangText("STR_9700", record.Reason)).simplified() : QString();
         item->setData(3, kFailureRole, failure);
         item->setToolTip(3, record.Failed ? failure : Q(record.DstPrjPath));
     }
@@ -294,27 +318,26 @@ void CHisMsgDisplayDlg::UpdateCheckState() {
 
 void CHisMsgDisplayDlg::UpdateButtons() {
     Button(IDC_BUTTON_DELETE)->setEnabled(m_checkedCount >= 1);
-    // A failed conversion made no project: there is no report to open.
     const std::vector<int> rows = m_checkedCount == 1 ? CheckedRows() : std::vector<int>();
     Button(IDC_BUTTON_OPENHISREP)
-        ->setEnabled(rows.size() == 1 && !m_list->topLevelItem(rows[0])->text(3).isEmpty());
+        ->setEnabled(rows.size() == 1 && !HasNoProject(m_list->topLevelItem(rows[0])));
 }
 
 void CHisMsgDisplayDlg::ShowRecordDetails(int row) {
     if (row < 0 || row >= m_list->topLevelItemCount())
         return;
     const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    DetailEdit(IDC_EDIT_TIME)->setText(item->text(1));
-    DetailEdit(IDC_EDIT_SRC)->setText(item->text(2));
-    const QString failure = item->data(3, kFailureRole).toString();
-    DetailEdit(IDC_EDIT_DST)->setText(failure.isEmpty() ? item->text(3) : failure);
+    ShowDetail(DetailEdit(IDC_EDIT_TIME), item->text(1));
+    ShowDetail(DetailEdit(IDC_EDIT_SRC), item->text(2));
+    ShowDetail(DetailEdit(IDC_EDIT_DST),
+               IsFailedRow(item) ? item->data(3, kFailureRole).toString() : item->text(3));
     m_srcPrjPath = S(item->text(2));
     m_dstPrjPath = S(item->text(3));
 }
 
 void CHisMsgDisplayDlg::ClearDetails() {
     for (const int id : {IDC_EDIT_TIME, IDC_EDIT_SRC, IDC_EDIT_DST})
-        DetailEdit(id)->clear();
+        ShowDetail(DetailEdit(id), QString());
 }
 
 void CHisMsgDisplayDlg::OnHdnItemclickListHistory(int column) {
@@ -395,7 +418,7 @@ void CHisMsgDisplayDlg::OnBnClickedButtonOpenhisrep() {
     const std::vector<int> rows = CheckedRows();
     if (rows.size() >= 2)
         return;
-    if (rows.empty() || m_list->topLevelItem(rows[0])->text(3).isEmpty()) {
+    if (rows.empty() || HasNoProject(m_list->topLevelItem(rows[0]))) {
         Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
         return;
     }
@@ -405,7 +428,7 @@ void CHisMsgDisplayDlg::OnBnClickedButtonOpenhisrep() {
 void CHisMsgDisplayDlg::OnNMDblclkListHistory(QTreeWidgetItem* item) {
     if (!item || m_list->topLevelItemCount() == 0 || m_headerClicked)
         return;
-    if (item->text(3).isEmpty()) {
+    if (HasNoProject(item)) {
         Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
         return;
     }

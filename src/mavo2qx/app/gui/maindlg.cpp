@@ -45,6 +45,12 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A text of the language table; the dialog's own default where no language file is loaded.
+QString TextOr(const char* id, const char* fallback) {
+    const std::string text = LangText(id);
+    return text.empty() ? QString::fromUtf8(fallback) : Q(text);
+}
+
 QPushButton* MakeButton(const char* text, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     // Enter never presses a button of this dialog (see eventFilter); no button is a default either.
@@ -434,7 +440,7 @@ bool CMavo2QXDlg::AskYesNo(const std::string& text, const std::string& caption) 
 
 std::string CMavo2QXDlg::ChooseSourceFile(const std::string& startDir) {
     return QFileDialog::getOpenFileName(this, QString(), Q(startDir),
-                                        QStringLiteral("All Support Format (*.hmp *.ump)"))
+                                        TextOr("STR_9889", "All Support Format (*.hmp *.ump)"))
         .toStdString();
 }
 
@@ -454,10 +460,20 @@ void CMavo2QXDlg::EnableControls(bool enable) {
     // The report, the address update and the new project's editor need a converted project.
     m_btnOpenReport->setEnabled(enable && HasConvertedProject());
     m_btnUpdateAddr->setEnabled(enable && HasConvertedProject());
-    m_btnOpenPrj->setEnabled(enable && m_bOldEditors);
-    m_btnOpenNewPrj->setEnabled(enable && m_bNewEditors && HasConvertedProject());
+    EnableEditorButtons(enable);
     m_progress->setVisible(!enable);
     m_lblPercent->setVisible(!enable);
+}
+
+// The editor lists hold only editors that can open their project (the Mavo list is filled for the kind of
+// the source chosen): an open button is pressed for a listed editor and a project to open.
+void CMavo2QXDlg::EnableEditorButtons(bool enable) {
+    m_btnOpenPrj->setEnabled(enable && CanOpenSource());
+    m_btnOpenNewPrj->setEnabled(enable && m_comboQxEditor->count() > 0 && HasConvertedProject());
+}
+
+bool CMavo2QXDlg::CanOpenSource() const {
+    return m_comboMavoEditor->count() > 0 && !m_strSrcPrjPath.empty();
 }
 
 void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
@@ -466,11 +482,10 @@ void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
                             static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_comboMavoEditor),
                             static_cast<QWidget*>(m_comboQxEditor)})
         widget->setEnabled(true);
-    m_btnOpenPrj->setEnabled(m_comboMavoEditor->count() > 0);
     // A failed conversion has no project: no report to open, no addresses to update, nothing for the
     // new project's editor.
     m_btnOpenReport->setEnabled(HasConvertedProject());
-    m_btnOpenNewPrj->setEnabled(m_comboQxEditor->count() > 0 && HasConvertedProject());
+    EnableEditorButtons(true);
     m_btnUpdateAddr->setEnabled(false);
     m_progress->hide();
     m_lblPercent->hide();
@@ -537,18 +552,20 @@ void CMavo2QXDlg::ApplyTargetFolder(const std::string& folder) {
 void CMavo2QXDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The window's own menu: the About box.
     QMenu menu(this);
-    QAction* about = menu.addAction(QString::fromUtf8("关于 Mavo2QX(&A)..."));
+    QAction* about = menu.addAction(TextOr("STR_9885", "关于 Mavo2QX(&A)..."));
     if (menu.exec(event->globalPos()) == about)
         ShowAboutBox();
 }
 
 void CMavo2QXDlg::ShowAboutBox() {
     QDialog box(this);
-    box.setWindowTitle(QString::fromUtf8("关于 Mavo2QX"));
+    box.setWindowTitle(TextOr("STR_9886", "关于 Mavo2QX"));
     auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel(QString::fromUtf8("Mavo2QX，" MAVO2QX_VERSION " 版"), &box));
+    const std::string version = LangText("STR_9887").empty() ? std::string("Mavo2QX，" MAVO2QX_VERSION " 版")
+                                                             : FormatLangText("STR_9887", MAVO2QX_VERSION);
+    layout->addWidget(new QLabel(Q(version), &box));
     auto* buttons = new QDialogButtonBox(&box);
-    buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(TextOr("STR_9888", "确定"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(buttons);
     box.exec();

@@ -149,6 +149,9 @@ public:
     void FillEditorLists();
     void RefreshOldFamilyEditors();
     void JumpToPart(const ReportJumpTarget& target);
+    // Why the chosen source project cannot be worked on, naming it: none chosen, or its file is missing
+    // or no regular file. Empty when it can.
+    std::string SourceRefusal() const;
 
     // ---- The report and the result views -----------------------------------------------------------------
     // Shows a stored report (the history view has copied it to `reportFile`; by default Temp/Report.xml
@@ -193,12 +196,10 @@ public:
     std::set<std::string> m_setQxAppNames;
     std::set<std::string> m_setMavoAppNames;
     std::set<std::string> m_setMavoUAppNames;
-    int m_nBrandEdition = 0;    // 0, 1 or 2
-    _HmiPrepInfo m_hmiInfo;     // the panels of the last start
-    int m_nPrepStatus = -1;     // 0 after the last start read the source panel
-    int m_nLoadResult = 0;      // the source load of the last conversion
-    bool m_bOldEditors = false; // the editor lists had entries at the last start
-    bool m_bNewEditors = false;
+    int m_nBrandEdition = 0; // 0, 1 or 2
+    _HmiPrepInfo m_hmiInfo;  // the panels of the last start
+    int m_nPrepStatus = -1;  // 0 after the last start read the source panel
+    int m_nLoadResult = 0;   // the source load of the last conversion
     // The converted project the new project's row shows, as it is on the disk (the row shows a name in
     // CP936 decoded); empty until there is one. The buttons that work on a converted project (open report,
     // update addresses, open the new project, open its folder) act on it and are disabled without it.
@@ -231,6 +232,10 @@ private:
     // emptied, and the buttons that need a converted project are disabled.
     void ClearResults();
     void SetTabOrder();
+    // The buttons that open a project in an editor: enabled with `enable` when there is an editor for it.
+    void EnableEditorButtons(bool enable);
+    // A source project is chosen and the Mavo editor list, filled for its kind, offers an editor for it.
+    bool CanOpenSource() const;
     // Opens a file or folder with the desktop's opener; when the opener cannot be started, or ends with a
     // failure while it is watched, the text `textId` tells the user, with the reason and the target.
     void OpenWithDesktop(const std::filesystem::path& target, const std::filesystem::path& workDir,
@@ -252,6 +257,8 @@ private:
     std::size_t PageTarget(int page, bool all) const;
     // Takes back the rows of the filtered trees the next items may remove, where they were shown.
     void RetractUndecidedRows();
+    // Tells why a conversion did not start, as a warning or an error by what it is about.
+    void ShowRefusal(const ConversionResult& refused);
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();

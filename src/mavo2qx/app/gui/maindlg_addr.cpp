@@ -5,6 +5,7 @@
 #include "app/gui/workerbridge.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/textutil.h"
 
 #include <QClipboard>
@@ -122,9 +123,20 @@ void CMavo2QXDlg::PasteAddrText() {
 // ---- The update button and its worker -------------------------------------------------------------------
 
 void CMavo2QXDlg::OnBnClickedButtonUpdateAddr() {
-    const int rows = m_addrList->rowCount();
-    if (rows == 0 || m_tab->currentIndex() != kPageRegisters || IsWorkerRunning())
+    if (IsWorkerRunning())
         return;
+    const std::string caption = LangText("STR_1043");
+    const int rows = m_addrList->rowCount();
+    if (rows == 0) {
+        ShowMessage(LangText("STR_9876"), caption, MessageKind::Information);
+        return;
+    }
+    // The new addresses are typed on the register page: it is shown, and how to type them told.
+    if (m_tab->currentIndex() != kPageRegisters) {
+        SetActiveTab(kPageRegisters);
+        ShowMessage(LangText("STR_9877"), caption, MessageKind::Information);
+        return;
+    }
     m_mapEditAddr.clear();
     const float share = 10.0F / static_cast<float>(rows);
     float progress = 0.0F;
@@ -138,9 +150,11 @@ void CMavo2QXDlg::OnBnClickedButtonUpdateAddr() {
         // A later row with the same register replaces an earlier one.
         m_mapEditAddr[address] = {row, newAddress};
     }
-    if (m_mapEditAddr.empty())
+    if (m_mapEditAddr.empty()) {
+        ShowMessage(LangText("STR_9878"), caption, MessageKind::Information);
         return;
-    if (!AskYesNo(LangText("STR_1072"), LangText("STR_1043")))
+    }
+    if (!AskYesNo(LangText("STR_1072"), caption))
         return;
     EnableControls(false);
     OnProgress(0);
@@ -166,7 +180,7 @@ void CMavo2QXDlg::ThreadStartReplaceAddr() {
     if (const std::error_code ec = m_report.SaveAs(m_strReportPath)) {
         MAVO_LOG_ERROR("报告文件更新失败"
                        << ": " << ec.message());
-        m_addrFailures.push_back({m_strReportPath, ec.message()});
+        m_addrFailures.push_back({m_strReportPath, SystemReason(ec)});
     }
     PostProgress(100);
     m_bridge->Finished(true, {});
@@ -186,6 +200,10 @@ void CMavo2QXDlg::OnAddrUpdateEnded() {
                             : outcome == AddrEditOutcome::Unwritten ? "STR_9850"
                                                                     : "STR_9417";
         cell->setText(QString::fromStdString(LangText(state)));
+        // An applied address is final: its cell takes no new one.
+        if (outcome == AddrEditOutcome::Applied)
+            if (QTableWidgetItem* address = m_addrList->item(row, 2))
+                address->setToolTip(QString());
     }
     EnableControls(true);
     if (!m_addrFailures.empty())

@@ -59,11 +59,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     if (IsWorkerRunning())
         return;
     const std::string caption = LangText("STR_1043");
-    if (m_strSrcPrjPath.empty()) {
-        ShowMessage(LangText("STR_1053"), caption, MessageKind::Warning);
-        return;
-    }
-    if (const std::string refusal = SourceFileRefusal(m_strSrcPrjPath); !refusal.empty()) {
+    if (const std::string refusal = SourceRefusal(); !refusal.empty()) {
         ShowMessage(refusal, caption, MessageKind::Warning);
         return;
     }
@@ -75,7 +71,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     // What cannot be converted is refused before the question, which would otherwise name the panels of
     // the project read before.
     if (prepared == PrepareResult::SourceUnreadable) {
-        ShowMessage(LangText("STR_1016"), caption, MessageKind::Warning);
+        ShowMessage(TextNaming(LangText("STR_1016"), m_strSrcPrjPath), caption, MessageKind::Warning);
         return;
     }
     if (prepared == PrepareResult::TablesMissing) {
@@ -87,8 +83,6 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     if (!AskYesNo(question, caption))
         return;
 
-    m_bOldEditors = m_comboMavoEditor->count() > 0;
-    m_bNewEditors = m_comboQxEditor->count() > 0;
     ConversionRequest request;
     request.SourcePrjFile = m_strSrcPrjPath;
     request.TargetParent = m_strTargetDir;
@@ -101,11 +95,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
     job->UseSourceDocument(std::move(sourceDoc));
     if (!job->Prepare()) {
-        const std::string& text = job->Result().FailureText;
-        if (text == LangText("STR_1057"))
-            ShowMessage(WithHistoryLine(text, job->Result()), {}, MessageKind::Warning);
-        else
-            ShowMessage(WithHistoryLine(text, job->Result()), caption, MessageKind::Critical);
+        ShowRefusal(job->Result());
         return;
     }
     m_hmiInfo = job->HmiInfo();
@@ -122,6 +112,29 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     m_workerKind = WorkerKind::Conversion;
     // The job records the conversion in the history when it finishes.
     m_worker = std::thread([this] { ThreadStartConvert(); });
+}
+
+// What the user chose and cannot be done as it stands is a warning; a data folder that lacks what every
+// conversion needs, or a folder that refuses the new project, is an error.
+void CMavo2QXDlg::ShowRefusal(const ConversionResult& refused) {
+    const std::string text = WithHistoryLine(FailureMessage(refused), refused);
+    switch (refused.Refusal) {
+    case ConversionRefusal::TargetMissing:
+        // The one refusal that is told without a caption.
+        ShowMessage(text, {}, MessageKind::Warning);
+        return;
+    case ConversionRefusal::NoSource:
+    case ConversionRefusal::Source:
+    case ConversionRefusal::TargetNotFolder:
+    case ConversionRefusal::TargetInSource:
+        ShowMessage(text, LangText("STR_1043"), MessageKind::Warning);
+        return;
+    case ConversionRefusal::None:
+    case ConversionRefusal::DataFolder:
+    case ConversionRefusal::TargetNotWritable:
+        ShowMessage(text, LangText("STR_1043"), MessageKind::Critical);
+        return;
+    }
 }
 
 void CMavo2QXDlg::ThreadStartConvert() {
@@ -325,6 +338,8 @@ void CMavo2QXDlg::ResetRegisterList() {
     m_addrList->setColumnCount(4);
     m_addrList->setHorizontalHeaderLabels(
         {QString(), Q(LangText("STR_1073")), Q(LangText("STR_1074")), Q(LangText("STR_1075"))});
+    // Nothing on the page says how a new address is typed but this.
+    m_addrList->horizontalHeaderItem(2)->setToolTip(Q(LangText("STR_9879")));
     m_addrList->setColumnHidden(0, true);
     m_addrList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_addrList->verticalHeader()->hide();
@@ -337,6 +352,7 @@ void CMavo2QXDlg::ShowRegisterRows() {
     ResetRegisterList();
     m_addrList->setRowCount(static_cast<int>(m_views.registerRows.size()));
     int row = 0;
+    const QString hint = Q(LangText("STR_9879"));
     for (const RegisterRow& reg : m_views.registerRows) {
         const std::string* texts[4] = {nullptr, &reg.Address, &reg.NewAddress, &reg.State};
         for (int column = 0; column < 4; ++column) {
@@ -344,6 +360,9 @@ void CMavo2QXDlg::ShowRegisterRows() {
             item->setTextAlignment(Qt::AlignCenter);
             m_addrList->setItem(row, column, item);
         }
+        // A register that took its new address is final (see OnNMDblclkAddrList).
+        if (!IsAddrRowApplied(row))
+            m_addrList->item(row, 2)->setToolTip(hint);
         ++row;
     }
 }
@@ -414,7 +433,7 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
         ShowMessage(MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile), caption,
                     MessageKind::Warning);
     else if (result == -5)
-        ShowMessage(LangText("STR_1016"), caption, MessageKind::Warning);
+        ShowMessage(TextNaming(LangText("STR_1016"), paths.sourcePrjFile), caption, MessageKind::Warning);
     // The report and the views now hold what was read of this report: nothing of the project shown before
     // may be worked on with them. A reading stopped because the window closes shows nothing either.
     if (result != 0 || !complete) {

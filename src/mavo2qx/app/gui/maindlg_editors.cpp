@@ -34,16 +34,28 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// An editor whose program is gone is named, in the list's tooltip and, when the list has no editor to
+// offer, in its place: offered, it would only start Wine, which sets up its prefix and then fails.
+void NameMissingEditors(QComboBox* combo, const std::vector<_InstalledApp>& missing) {
+    QStringList lines;
+    for (const _InstalledApp& editor : missing)
+        lines << Q(FormatLangText("STR_9875", MixedToUtf8(editor.ProgramPath.string())));
+    combo->setToolTip(lines.join(QLatin1Char('\n')));
+    combo->setPlaceholderText(combo->count() == 0 && !lines.isEmpty() ? lines.front() : QString());
+}
+
 // Each entry of an editor list shows the editor's program; its Wine prefix rides along as the item's data.
 void FillEditorCombo(QComboBox* combo, CBaseApp& finder, int kind, int edition,
                      const std::set<std::string>& names) {
-    const std::optional<std::vector<_InstalledApp>> editors = FillEditorList(finder, kind, edition, names);
+    std::optional<std::vector<_InstalledApp>> editors = FillEditorList(finder, kind, edition, names);
     if (!editors)
         return;
+    const std::vector<_InstalledApp> missing = TakeMissingPrograms(*editors);
     for (const _InstalledApp& editor : *editors)
         combo->addItem(Q(editor.ProgramPath.string()), Q(editor.WinePrefix.string()));
     if (combo->count() > 0)
         combo->setCurrentIndex(0);
+    NameMissingEditors(combo, missing);
 }
 
 // The editor chosen in a list; nullopt when none is.
@@ -126,18 +138,20 @@ void CMavo2QXDlg::FillEditorLists() {
 
 void CMavo2QXDlg::RefreshOldFamilyEditors() {
     m_comboMavoEditor->clear();
+    NameMissingEditors(m_comboMavoEditor, {});
     const int kind = MavoEditorKindOf(m_strSrcPrjPath);
     if (kind != 0)
         FillEditorCombo(m_comboMavoEditor, m_finder, kind, m_nBrandEdition,
                         kind == kEditorMavoUmp ? m_setMavoUAppNames : m_setMavoAppNames);
+    // The list now holds the editors of this kind of project.
+    m_btnOpenPrj->setEnabled(m_comboMavoEditor->isEnabled() && CanOpenSource());
 }
 
 void CMavo2QXDlg::OnBnClickedButtonOpenPrj() {
     const std::optional<_InstalledApp> editor = ChosenEditor(m_comboMavoEditor);
     if (!editor)
         return;
-    // No source chosen yet is a file that does not exist.
-    if (const std::string refusal = SourceFileRefusal(m_strSrcPrjPath); !refusal.empty()) {
+    if (const std::string refusal = SourceRefusal(); !refusal.empty()) {
         ShowMessage(refusal, LangText("STR_1043"), MessageKind::Warning);
         return;
     }
@@ -226,12 +240,29 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
 }
 
 void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {
+    // Without a project there is nothing to tell: a box of empty fields would read as a project without
+    // a panel and without PLCs.
+    if (const std::string refusal = SourceRefusal(); !refusal.empty()) {
+        ShowMessage(refusal, LangText("STR_1043"), MessageKind::Warning);
+        return;
+    }
     _SrcPrjInfo info;
     info.PrjPath = m_strSrcPrjPath;
-    ReadSrcPrjInfo(info);
+    if (!ReadSrcPrjInfo(info)) {
+        ShowMessage(TextNaming(LangText("STR_1016"), m_strSrcPrjPath), LangText("STR_1043"),
+                    MessageKind::Warning);
+        return;
+    }
     ShowMessage(FormatSrcPrjInfoText(info, FormatCreationTime(info.PrjPath)), LangText("STR_1055"),
                 MessageKind::Information);
     m_btnStart->setEnabled(true);
+}
+
+std::string CMavo2QXDlg::SourceRefusal() const {
+    if (m_strSrcPrjPath.empty())
+        return LangText("STR_1053");
+    const std::string refusal = SourceFileRefusal(m_strSrcPrjPath);
+    return refusal.empty() ? refusal : TextNaming(refusal, m_strSrcPrjPath);
 }
 
 // The editors run under Wine: the jump is sent from inside their Wine session by the helper program.

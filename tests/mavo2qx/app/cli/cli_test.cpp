@@ -350,6 +350,60 @@ TEST_F(CliTest, FailureExitsWithOneAndTheReason) {
     EXPECT_TRUE(fs::is_empty(parent));
 }
 
+// The source project is only read: a folder for the new project that is the source project's folder or lies
+// inside it, by whatever name (a link to it or into it, ".."), is refused with one line naming it, and
+// nothing is made there; a folder beside it whose name begins alike is no part of it.
+TEST_F(CliTest, AFolderForTheNewProjectInsideTheSourceIsRefused) {
+    const fs::path folder = source.parent_path();
+    fs::create_directories(folder / "out" / "deeper");
+    fs::create_directory_symlink(folder / "screens", temp.Path() / "into-source");
+    fs::create_directory_symlink(folder, temp.Path() / "source-link");
+    fs::create_directory(temp.Path() / (folder.filename().string() + "x"));
+    const auto contents = [&folder] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = contents();
+    struct Case {
+        const char* what;
+        fs::path source;
+        fs::path outDir;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the source project's folder", source, folder, true},
+        {"a folder in it", source, folder / "screens", true},
+        {"a folder deeper in it", source, folder / "out" / "deeper", true},
+        {"a folder in it named with '..'", source, folder / "screens" / ".." / "out", true},
+        {"a link into it", source, temp.Path() / "into-source", true},
+        {"the source named through a link to its folder", temp.Path() / "source-link" / source.filename(),
+         folder / "screens", true},
+        {"a folder beside it whose name begins alike", source,
+         temp.Path() / (folder.filename().string() + "x"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run =
+            Cli("convert " + Quote(c.source.string()) + " --out-dir " + Quote(c.outDir.string()) +
+                " --data-dir " + Quote(data.string()) + " --lang en");
+        if (!c.refused) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(fs::is_directory(c.outDir / (folder.filename().string() + "_QX_1")));
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_EQ(run.err,
+                  "mavo2qx-cli: The folder for the new project is the source project's folder or lies "
+                  "inside it, and the source project is only read: choose a folder outside it: " +
+                      c.outDir.lexically_normal().string() + "\n");
+    }
+    EXPECT_EQ(contents(), before);
+}
+
 // A disk that fills up, as the limit on the size of a file a process may write makes it: at each limit the
 // conversion either finishes or fails with status 1 and its reason; it never crashes, never leaves a file
 // in the new folder that is cut short (every XML file there parses) or a temporary file, and never touches

@@ -5,6 +5,7 @@
 #include "app/core/srcprjinfo.h"
 #include "foundation/convhelpers.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "test_folder.h"
 
 #include <chrono>
@@ -22,6 +23,11 @@ namespace {
 
 _InstalledApp App(std::string name, std::string program) {
     return {true, std::move(name), std::move(program), {}};
+}
+
+// A missing file's reason, as the messages give it in the interface language.
+std::string NoSuchFile() {
+    return SystemReason(std::make_error_code(std::errc::no_such_file_or_directory));
 }
 
 std::vector<std::string> ProgramsOf(const std::vector<_InstalledApp>& apps) {
@@ -75,6 +81,26 @@ TEST(EditorListTest, EditionZeroOffersEveryEditorAndNoNamesLeavesTheList) {
     list = FillEditorList(finder, MavoEditorKindOf("/p/LINE.HMP"), 0, names);
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->empty());
+}
+
+// An editor whose program is gone (its folder keeps the marker the finder knows it by) is taken out of the
+// list, in its order among the others; a link to a program is a program.
+class MissingEditorTest : public TestFolder {};
+
+TEST_F(MissingEditorTest, EditorsWithoutTheirProgramAreTakenOut) {
+    const fs::path there = Put("A/Desk.exe", "");
+    fs::create_directories(Root() / "B");
+    fs::create_symlink(there, Root() / "linked.exe");
+    std::vector<_InstalledApp> editors{App("A", there.string()), App("B", (Root() / "B/Desk.exe").string()),
+                                       App("C", (Root() / "linked.exe").string()),
+                                       App("D", (Root() / "B").string()),
+                                       App("E", (Root() / "E/Desk.exe").string())};
+    const std::vector<_InstalledApp> missing = TakeMissingPrograms(editors);
+    EXPECT_EQ(ProgramsOf(editors),
+              (std::vector<std::string>{there.string(), (Root() / "linked.exe").string()}));
+    EXPECT_EQ(ProgramsOf(missing),
+              (std::vector<std::string>{(Root() / "B/Desk.exe").string(), (Root() / "B").string(),
+                                        (Root() / "E/Desk.exe").string()}));
 }
 
 TEST(SoftWareNameTest, ShippedFileNamesTheEditorsOfEveryKind) {
@@ -200,7 +226,7 @@ TEST_F(ReportPageOpenTest, MissingReportStillWritesDataAndOpensThePage) {
         return std::error_code();
     });
     const fs::path report = fs::absolute(project) / "ReportFile" / "Report.xml";
-    EXPECT_EQ(message, FormatLangText("STR_9854", report.string(), "No such file or directory"));
+    EXPECT_EQ(message, FormatLangText("STR_9854", report.string(), NoSuchFile()));
     EXPECT_TRUE(fs::is_regular_file(Root() / "Line_QX_1/ReportFile/data.js"));
     ASSERT_EQ(started.size(), 1U);
     EXPECT_EQ(started[0].Program, "xdg-open");
@@ -219,7 +245,7 @@ TEST_F(ReportPageOpenTest, EachFailureIsOneMessageNamingTheFile) {
     };
     const fs::path gonePage = Root() / "gone/ReportFile/index.html";
     EXPECT_EQ(OpenReportPage(Root() / "gone", noOpener),
-              FormatLangText("STR_9853", gonePage.string(), "No such file or directory"));
+              FormatLangText("STR_9853", gonePage.string(), NoSuchFile()));
     EXPECT_FALSE(spawned);
 
     // The page is there and its data up to date, but the opener cannot be started: why, and the page to
@@ -228,10 +254,26 @@ TEST_F(ReportPageOpenTest, EachFailureIsOneMessageNamingTheFile) {
     Put("A_QX_1/ReportFile/Report.xml", "<Report/>");
     Put("A_QX_1/ReportFile/data.js", "var data = {\"children\": null};\n");
     const std::string message = OpenReportPage(Root() / "A_QX_1", noOpener);
-    EXPECT_EQ(message,
-              FormatLangText("STR_9601", FormatLangText("STR_9859", "xdg-open", "No such file or directory"),
-                             page.string()));
+    EXPECT_EQ(message, FormatLangText("STR_9601", FormatLangText("STR_9859", "xdg-open", NoSuchFile()),
+                                      page.string()));
     EXPECT_TRUE(spawned);
+}
+
+// xdg-open says why it opened nothing only by its exit code: the message says what the code means.
+TEST(DesktopOpenFailureTest, ExitCodesAreExplained) {
+    const struct {
+        int exitCode;
+        const char* meaning; // none: the bare failure
+    } cases[] = {{1, "STR_9871"}, {2, "STR_9872"}, {3, "STR_9873"},
+                 {4, "STR_9874"}, {5, nullptr},    {137, nullptr}};
+    for (const auto& c : cases) {
+        const std::string failure = FormatLangText("STR_9858", "xdg-open", c.exitCode);
+        EXPECT_EQ(DesktopOpenFailure({}, c.exitCode),
+                  c.meaning ? FormatLangText("STR_9870", failure, LangText(c.meaning)) : failure)
+            << c.exitCode;
+    }
+    const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+    EXPECT_EQ(DesktopOpenFailure(missing, 0), FormatLangText("STR_9859", "xdg-open", NoSuchFile()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/gui/maindlg.h"
 #include "app/gui/treelistdisplay.h"
+#include "foundation/language.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -107,6 +108,35 @@ inline bool Readable(CTreeListDisplay& view, const QModelIndex& treeIndex, std::
     why = "cut at " + std::to_string(area.width()) + " px for " + std::to_string(textWidth) +
           " px, tooltip \"" + tip.toStdString() + "\"";
     return tip == caption;
+}
+
+// The machine registry of a Wine prefix whose uninstall keys list three editors: Mavo (C:\Mavo), MavoU
+// (C:\MavoU) and QX (C:\QX, in the 32-bit view). Which of them are found is decided by the files a test
+// puts into the prefix's drive_c: the marker of each kind, and its editor program.
+inline constexpr char kEditorsSystemReg[] = R"(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
+"DisplayName"="Mavo Designer 3"
+"InstallLocation"="C:\\Mavo\\"
+
+[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MavoU] 1700000000
+"DisplayName"="Mavo Designer U"
+"InstallLocation"="C:\\MavoU"
+
+[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX] 1700000000
+"DisplayName"="QX Designer"
+"InstallLocation"="C:\\QX\\"
+)";
+
+// With MAVO_GUI_SHOTS naming a folder, a window is saved there as a picture, NAME-zh.png or NAME-en.png by
+// the interface language, to be looked at; without it, or without a name, nothing is saved.
+inline void SaveShot(QWidget& widget, const std::string& name) {
+    const char* folder = std::getenv("MAVO_GUI_SHOTS");
+    if (folder == nullptr || name.empty())
+        return;
+    const std::string language = GetLanguageTable().GetLanguageId() == 1 ? "en" : "zh";
+    widget.grab().save(QString::fromStdString(folder + ("/" + name + "-" + language + ".png")));
 }
 
 class CTestDlg : public CMavo2QXDlg {

@@ -197,6 +197,37 @@ TEST_F(HistoryDialogTest, AFailedConversionShowsWhyAndOpensNothing) {
     EXPECT_FALSE(Enabled(CHisMsgDisplayDlg::IDC_BUTTON_OPENHISREP));
 }
 
+// The reason of a failed conversion is read whole: its row is as high as every other, and its details show
+// the reason from its start in a field that scrolls, with the whole text in its tooltip.
+TEST_F(HistoryDialogTest, AFailedConversionsReasonIsReadable) {
+    const std::string reason =
+        "The new project could not be written completely; these files were left as they "
+        "were:\n/out/A_QX_1/screens/1.hsc: Permission denied\n/out/A_QX_1/screens/2.hsc: "
+        "Permission denied";
+    Init({{"t1", "/p/A/A.hmp", "/out/A_QX_1"},
+          {"t2", "/p/A/A.hmp", "", true, reason},
+          {"t3", "/p/A/A.hmp", "/out/A_QX_2"}});
+    m_dlg->resize(600, 300);
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    QTreeWidget* list = m_dlg->List();
+    const int height = list->visualItemRect(list->topLevelItem(0)).height();
+    for (int row = 1; row < 3; ++row)
+        EXPECT_EQ(list->visualItemRect(list->topLevelItem(row)).height(), height) << row;
+
+    Check(1, true);
+    QLineEdit* details = m_dlg->DetailEdit(CHisMsgDisplayDlg::IDC_EDIT_DST);
+    const QString shown = QString::fromStdString(FormatLangText("STR_9700", reason)).simplified();
+    EXPECT_EQ(details->text(), shown);
+    EXPECT_EQ(details->toolTip(), shown);
+    EXPECT_EQ(details->cursorPosition(), 0);
+    EXPECT_TRUE(details->isEnabled());
+    EXPECT_TRUE(details->isReadOnly());
+    // Longer than the field: the start is what is in view.
+    EXPECT_GT(details->fontMetrics().horizontalAdvance(shown), details->width());
+    m_dlg->hide();
+}
+
 TEST_F(HistoryDialogTest, AReportWithoutItsHeadingsStaysClosed) {
     Put("A_QX_1/ReportFile/Report.xml", "<Report><pLevel caption=\"no heading\"/></Report>");
     Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()}});

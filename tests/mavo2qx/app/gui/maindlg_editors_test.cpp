@@ -4,6 +4,7 @@
 #include "app/core/winereg.h"
 #include "app/gui/guitest.h"
 #include "app/gui/hismsgdisplaydlg.h"
+#include "foundation/systemreason.h"
 #include "foundation/test_folder.h"
 
 #include <QComboBox>
@@ -11,26 +12,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
-;; All keys relative to \\Machine
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
-"DisplayName"="Mavo Designer 3"
-"InstallLocation"="C:\\Mavo\\"
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\MavoU] 1700000000
-"DisplayName"="Mavo Designer U"
-"InstallLocation"="C:\\MavoU"
-
-[Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX] 1700000000
-"DisplayName"="QX Designer"
-"InstallLocation"="C:\\QX\\"
-)";
 
 // Once the history dialog is shown: `before` (a deletion, say), then a double-click on the first entry.
 void OpenFirstHistoryEntryWhenShown(void (*before)(CHisMsgDisplayDlg& history) = nullptr) {
@@ -49,7 +35,7 @@ class EditorButtonsTest : public TestFolder {
 protected:
     void SetUp() override {
         TestFolder::SetUp();
-        Put("pfx/system.reg", kSystemReg);
+        Put("pfx/system.reg", guitest::kEditorsSystemReg);
         for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe", "MavoU/Mimic/Mimic.exe", "MavoU/Desk.exe",
                                  "QX/PanelRt.exe", "QX/PanelDesk.exe"})
             Put(fs::path("pfx/drive_c") / file, "");
@@ -126,14 +112,99 @@ TEST_F(EditorButtonsTest, OpenTheProjectsInTheirEditorsUnderWine) {
     fs::remove(source);
     dlg->OnBnClickedButtonOpenPrj();
     const std::vector<std::string> expected{
-        FormatLangText("STR_9856", FormatLangText("STR_9859", "wine", dlg->startError.message()),
+        FormatLangText("STR_9856", FormatLangText("STR_9859", "wine", SystemReason(dlg->startError)),
                        Program("QX/PanelDesk.exe"), (Root() / "My Projects/A_QX_1/HMIProject.qx").string()),
-        LangText("STR_1049"), LangText("STR_1048")};
+        LangText("STR_1049"), LangText("STR_1048") + ": " + source.string()};
     ASSERT_EQ(dlg->messages.size(), 3U);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(dlg->messages[i].text, expected[i]);
         EXPECT_EQ(dlg->messages[i].caption, LangText("STR_1043"));
     }
+}
+
+// The buttons of the editors and of the source project, as a new user meets them: each is enabled when it
+// can do its work, and a press that cannot says why. An editor whose program is gone from its prefix is
+// named in its list, never offered.
+TEST_F(EditorButtonsTest, EachButtonSaysWhatItDoes) {
+    const fs::path hmp = Put("P/A/A.hmp", R"(<project><HmiSet Type="MAVO 7"/></project>)");
+    const fs::path ump = Put("P/B/B.ump", R"(<project><HmiSet Type="MAVO 7"/></project>)");
+    const fs::path broken = Put("P/C/C.hmp", "<project><HmiSet");
+    const fs::path gone = Root() / "P/D/D.hmp";
+    const std::string none = LangText("STR_1053");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange; // before the dialog is made
+        fs::path source;               // chosen with the browse button; empty: none
+        int press;                     // the button pressed, 0 for none
+        bool openPrj;                  // 1018 enabled once the source is chosen
+        std::string said;              // what the press says (empty: nothing)
+        std::string mavoPlaceholder;   // what the Mavo list shows without an entry
+    };
+    const std::string missingHmp = FormatLangText("STR_9875", Program("Mavo/Desk.exe"));
+    const std::string missingUmp = FormatLangText("STR_9875", Program("MavoU/Desk.exe"));
+    const Case cases[] = {
+        {"nothing chosen: the information", [] {}, {}, IDC_BUTTON_PRJ_INFO, false, none, ""},
+        {"nothing chosen: the start", [] {}, {}, IDC_BUTTON_START, false, none, ""},
+        {"a *.hmp project and its editor", [] {}, hmp, IDC_BUTTON_OPEN_PRJ, true, "", ""},
+        {"a *.ump project and its editor", [] {}, ump, IDC_BUTTON_OPEN_PRJ, true, "", ""},
+        {"the editor's program is gone", [&] { fs::remove(Program("Mavo/Desk.exe")); }, hmp, 0, false, "",
+         missingHmp},
+        {"the *.ump editor's program is gone", [&] { fs::remove(Program("MavoU/Desk.exe")); }, ump, 0, false,
+         "", missingUmp},
+        {"a project file that is gone: the editor", [] {}, gone, IDC_BUTTON_OPEN_PRJ, true,
+         LangText("STR_1048") + ": " + gone.string(), ""},
+        {"a project file that is gone: the information", [] {}, gone, IDC_BUTTON_PRJ_INFO, true,
+         LangText("STR_1048") + ": " + gone.string(), ""},
+        {"a project file that cannot be read", [] {}, broken, IDC_BUTTON_PRJ_INFO, true,
+         LangText("STR_1016") + ": " + broken.string(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {"Mavo/Desk.exe", "MavoU/Desk.exe"})
+            Put(fs::path("pfx/drive_c") / file, "");
+        c.arrange();
+        dlg = std::make_unique<guitest::CSpawnTestDlg>();
+        ASSERT_TRUE(dlg->OnInitDialog());
+        // Nothing to open before a project is chosen.
+        EXPECT_FALSE(dlg->Control(IDC_BUTTON_OPEN_PRJ)->isEnabled());
+        if (!c.source.empty())
+            dlg->ApplySourceFile(c.source.string());
+        EXPECT_EQ(dlg->Control(IDC_BUTTON_OPEN_PRJ)->isEnabled(), c.openPrj);
+        // Once a project is chosen, the list offers the editors that can open it.
+        if (!c.source.empty()) {
+            EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->count() > 0, c.openPrj);
+        }
+        EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->placeholderText().toStdString(), c.mavoPlaceholder);
+        EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->toolTip().toStdString(), c.mavoPlaceholder);
+        EXPECT_TRUE(dlg->Control(IDC_BUTTON_PRJ_INFO)->isEnabled());
+        if (c.press != 0)
+            qobject_cast<QPushButton*>(dlg->Control(c.press))->click();
+        if (c.said.empty()) {
+            EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+        } else {
+            ASSERT_EQ(dlg->messages.size(), 1U);
+            EXPECT_EQ(dlg->messages[0].text, c.said);
+            EXPECT_EQ(dlg->messages[0].kind, MessageKind::Warning);
+        }
+        // Only an editor that is there is started.
+        EXPECT_EQ(dlg->started.size(), c.press == IDC_BUTTON_OPEN_PRJ && c.said.empty() ? 1U : 0U);
+    }
+}
+
+// The QX editor whose program is gone is named in its list and not offered: a converted project has no
+// editor to open it in.
+TEST_F(EditorButtonsTest, AQxEditorWithoutItsProgramIsNotOffered) {
+    fs::remove(Program("QX/PanelDesk.exe"));
+    dlg = std::make_unique<guitest::CSpawnTestDlg>();
+    ASSERT_TRUE(dlg->OnInitDialog());
+    EXPECT_TRUE(Entries(IDC_COMBO_QX_EDITOR).empty());
+    // Without PanelDesk.exe the installation's editor is its Desk.exe, which is not there either.
+    EXPECT_EQ(Combo(IDC_COMBO_QX_EDITOR)->placeholderText().toStdString(),
+              FormatLangText("STR_9875", Program("QX/Desk.exe")));
+    fs::create_directories(Root() / "P/A_QX_1");
+    dlg->m_shownNewPrjDir = (Root() / "P/A_QX_1").string();
+    dlg->EnableControls(true);
+    EXPECT_FALSE(dlg->Control(IDC_BUTTON_OPEN_NEW_PRJ)->isEnabled());
 }
 
 TEST_F(EditorButtonsTest, SourceProjectInformation) {

@@ -7,6 +7,7 @@
 // (NAME-zh.png, NAME-en.png) to be looked at.
 #include "foundation/fileio.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "guitest.h"
 #include "storedproject.h"
 #include "support/convtest.h"
@@ -22,19 +23,11 @@
 
 namespace fs = std::filesystem;
 using guitest::Cell;
+using guitest::SaveShot;
 using guitest::ScopedEnv;
 using guitest::StoredProject;
 
 namespace {
-
-void SaveShot(QWidget& widget, const std::string& name) {
-    const char* folder = std::getenv("MAVO_GUI_SHOTS");
-    if (folder == nullptr || name.empty())
-        return;
-    const std::string language = GetLanguageTable().GetLanguageId() == 1 ? "en" : "zh";
-    widget.grab().save(
-        QString::fromStdString((fs::path(folder) / (name + "-" + language + ".png")).string()));
-}
 
 // Shows a recorded message the way the dialog shows it and gives the icon of the box (saved as `shot`).
 QMessageBox::Icon ShowForReal(CMavo2QXDlg& dlg, const guitest::CTestDlg::Message& message,
@@ -69,14 +62,6 @@ fs::path PutProgram(const fs::path& folder, const char* name, int code) {
     return folder;
 }
 
-constexpr char kSystemReg[] = R"(WINE REGISTRY Version 2
-;; All keys relative to \\Machine
-
-[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Mavo] 1700000000
-"DisplayName"="Mavo Designer 3"
-"InstallLocation"="C:\\Mavo\\"
-)";
-
 class FailurePathsTest : public ::testing::Test {
 protected:
     convtest::TempFolder temp;
@@ -87,7 +72,7 @@ protected:
     void SetUp() override {
         // One old-family editor, in a Wine prefix of the test's own.
         const fs::path prefix = temp.Path() / "pfx";
-        guitest::WriteFile(prefix / "system.reg", kSystemReg);
+        guitest::WriteFile(prefix / "system.reg", guitest::kEditorsSystemReg);
         for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe"})
             guitest::WriteFile(prefix / "drive_c" / file, "");
         home.emplace("HOME", temp.Path().string());
@@ -139,7 +124,7 @@ TEST_F(FailurePathsTest, AnAddressUpdateOfAProjectThatCannotBeWrittenSaysSo) {
     {
         const convtest::ReadOnlyFolder readOnly(stored.projectDir);
         ASSERT_EQ(readOnly.Failure(), "");
-        reason = readOnly.Reason();
+        reason = SystemReason(readOnly.Error());
         Button(IDC_BUTTON_UPDATE_ADDR)->click();
         ASSERT_TRUE(dlg->WaitForWorker());
     }
@@ -368,9 +353,11 @@ TEST_F(FailurePathsTest, EditorsThatFailAreTold) {
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->messages.empty(); }, 10000));
         ASSERT_EQ(dlg->messages.size(), 1U);
-        const std::string reason = c.exitCode
-                                       ? FormatLangText("STR_9858", "wine", *c.exitCode)
-                                       : FormatLangText("STR_9859", "wine", "No such file or directory");
+        const std::string reason =
+            c.exitCode
+                ? FormatLangText("STR_9858", "wine", *c.exitCode)
+                : FormatLangText("STR_9859", "wine",
+                                 SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)));
         const guitest::CTestDlg::Message& message = dlg->messages[0];
         EXPECT_EQ(message.text,
                   FormatLangText(c.exitCode ? "STR_9857" : "STR_9856", reason, Editor(), source.string()));

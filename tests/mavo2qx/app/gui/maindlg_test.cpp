@@ -2,6 +2,7 @@
 // worker thread, and the address update with its in-place edit.
 #include "app/gui/treelistdisplay.h"
 #include "foundation/datadirs.h"
+#include "foundation/systemreason.h"
 #include "foundation/tempdir.h"
 #include "guitest.h"
 #include "storedproject.h"
@@ -171,15 +172,16 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
     EXPECT_EQ(dlg->messages[0].kind, MessageKind::Warning);
 
+    // Each refusal names the file it is about.
     dlg->ApplySourceFile((source / "missing.hmp").string());
     dlg->ApplyTargetFolder(out.string());
     Click(IDC_BUTTON_START);
-    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048"));
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048") + ": " + (source / "missing.hmp").string());
     // A FIFO is named for what it is, and never opened.
     ASSERT_EQ(::mkfifo((source / "fifo.hmp").c_str(), 0600), 0);
     dlg->ApplySourceFile((source / "fifo.hmp").string());
     Click(IDC_BUTTON_START);
-    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1096"));
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1096") + ": " + (source / "fifo.hmp").string());
     EXPECT_NE(LangText("STR_1096"), LangText("STR_1048"));
 
     // The user says no.
@@ -194,15 +196,24 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     dlg->answer = true;
     dlg->onQuestion = [&] { fs::remove(file); };
     Click(IDC_BUTTON_START);
-    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048"));
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1048") + ": " + file);
+    EXPECT_EQ(dlg->messages.back().kind, MessageKind::Warning);
     dlg->onQuestion = nullptr;
     fs::copy_file(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine" / "FillingLine.hmp", file);
 
     // The chosen folder does not exist.
     dlg->ApplyTargetFolder((temp.Path() / "nowhere").string());
     Click(IDC_BUTTON_START);
-    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1057"));
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1057") + ": " + (temp.Path() / "nowhere").string());
     EXPECT_EQ(dlg->messages.back().caption, "");
+    EXPECT_EQ(dlg->messages.back().kind, MessageKind::Warning);
+
+    // The new project inside the source project's folder: the source project is only read.
+    dlg->ApplyTargetFolder((source / "screens").string());
+    Click(IDC_BUTTON_START);
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_9902") + ": " + (source / "screens").string());
+    EXPECT_EQ(dlg->messages.back().caption, LangText("STR_1043"));
+    EXPECT_EQ(dlg->messages.back().kind, MessageKind::Warning);
 
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_FALSE(dlg->IsWorkerRunning());
@@ -343,8 +354,9 @@ TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
     ASSERT_TRUE(dlg->WaitForWorker());
     ASSERT_EQ(dlg->messages.size(), 1U);
     // The message names the file that did not load and why.
-    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1070") + " (" + (source / "screens" / "3.hsc").string() +
-                                         ": No such file or directory)");
+    const std::string missing = SystemReason(std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(dlg->messages[0].text,
+              LangText("STR_1070") + " (" + (source / "screens" / "3.hsc").string() + ": " + missing + ")");
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_TRUE(dlg->m_strNewPrjDir.empty());
     // The attempt is in the history as failed, with its reason, and names no project.
@@ -354,8 +366,7 @@ TEST_F(MainDlgTest, AFailedConversionLeavesNothing) {
     EXPECT_STREQ(record.attribute("Result").value(), "failed");
     const std::string reason = record.attribute("Reason").value();
     EXPECT_EQ(reason.rfind(LangText("STR_1070"), 0), 0U) << reason;
-    EXPECT_NE(reason.find((source / "screens" / "3.hsc").string() + ": No such file or directory"),
-              std::string::npos)
+    EXPECT_NE(reason.find((source / "screens" / "3.hsc").string() + ": " + missing), std::string::npos)
         << reason;
     EXPECT_STREQ(record.attribute("DstPrjPath").value(), "");
     EXPECT_FALSE(record.next_sibling("Prj"));
@@ -539,16 +550,29 @@ TEST_F(MainDlgTest, TheUpdateButtonWorksOnTheRegisterPageOnly) {
     const StoredProject stored = WriteStoredProject(temp.Path());
     dlg->LoadHistoryReport(stored.reportCopy);
     dlg->RegisterList()->item(0, 2)->setText("LW1");
+    // Elsewhere the button shows the register page and says how a new address is typed.
     dlg->SetActiveTab(kPageAll);
     Click(IDC_BUTTON_UPDATE_ADDR);
     EXPECT_TRUE(dlg->questions.empty());
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_9877"));
+    EXPECT_EQ(dlg->ResultTabs()->currentIndex(), kPageRegisters);
+    // The cells of a new address say it too.
+    EXPECT_EQ(dlg->RegisterList()->item(1, 2)->toolTip().toStdString(), LangText("STR_9879"));
+    EXPECT_EQ(dlg->RegisterList()->horizontalHeaderItem(2)->toolTip().toStdString(), LangText("STR_9879"));
+    // An applied register takes no new address: its cell does not invite one.
+    EXPECT_TRUE(dlg->RegisterList()->item(2, 2)->toolTip().isEmpty());
     // On its page, the user still says no: nothing is changed.
-    dlg->SetActiveTab(kPageRegisters);
     dlg->answer = false;
     Click(IDC_BUTTON_UPDATE_ADDR);
     EXPECT_EQ(dlg->questions.size(), 1U);
     EXPECT_FALSE(dlg->IsWorkerRunning());
     EXPECT_EQ(Cell(dlg->RegisterList(), 0, 3), "");
+    // Without a new address there is nothing to update: how to type one is said.
+    dlg->RegisterList()->item(0, 2)->setText("");
+    Click(IDC_BUTTON_UPDATE_ADDR);
+    EXPECT_EQ(dlg->questions.size(), 1U);
+    EXPECT_EQ(dlg->messages.back().text, LangText("STR_9878"));
 }
 
 } // namespace

@@ -306,7 +306,7 @@ TEST_F(DialogUsageTest, AnUnreadableSourceIsRefusedBeforeTheQuestion) {
         Button(IDC_BUTTON_START)->click();
         EXPECT_EQ(dlg->questions.size(), 1U);
         ASSERT_EQ(dlg->messages.size(), 1U);
-        EXPECT_EQ(dlg->messages[0].text, LangText("STR_1016"));
+        EXPECT_EQ(dlg->messages[0].text, LangText("STR_1016") + ": " + bad.string());
         EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_FALSE(dlg->IsWorkerRunning());

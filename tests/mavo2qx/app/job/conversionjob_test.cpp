@@ -2,6 +2,7 @@
 #include "app/core/reportpage.h"
 #include "driver/converprj.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "support/convtest.h"
 #include "support/opencount.h"
 
@@ -135,35 +136,47 @@ TEST_F(JobTest, ConvertsAProjectIntoANewFolder) {
 // A refusal names what it is about, as data beside its text (FailureSubject) where the text does not.
 TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
     enum class Subject { None, Source, Parent };
+    using Refusal = ConversionRefusal;
     struct Case {
         const char* text;
         void (*change)(JobTest&, ConversionRequest&);
         Subject subject;
+        Refusal refusal;
     };
     const Case cases[] = {
-        {"STR_1053", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile.clear(); }, Subject::None},
+        {"STR_1053", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile.clear(); }, Subject::None,
+         Refusal::NoSource},
         {"STR_1048",
          [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path() / "x.hmp"; },
-         Subject::Source},
+         Subject::Source, Refusal::Source},
         {"STR_1096",
          [](JobTest&, ConversionRequest& r) {
              r.SourcePrjFile = r.SourcePrjFile.parent_path() / "fifo.hmp";
              ASSERT_EQ(::mkfifo(r.SourcePrjFile.c_str(), 0600), 0);
          },
-         Subject::Source},
+         Subject::Source, Refusal::Source},
         {"STR_1096", [](JobTest&, ConversionRequest& r) { r.SourcePrjFile = r.SourcePrjFile.parent_path(); },
-         Subject::Source},
+         Subject::Source, Refusal::Source},
         {"STR_1057", [](JobTest& t, ConversionRequest& r) { r.TargetParent = t.temp.Path() / "missing"; },
-         Subject::Parent},
+         Subject::Parent, Refusal::TargetMissing},
         {"STR_9900",
          [](JobTest& t, ConversionRequest& r) {
              r.TargetParent = t.temp.Path() / "a-file";
              std::ofstream(r.TargetParent) << "not a folder";
          },
-         Subject::Parent},
+         Subject::Parent, Refusal::TargetNotFolder},
+        // The source project is only read: not its folder, nor one in it, however it is named.
+        {"STR_9902", [](JobTest& t, ConversionRequest& r) { r.TargetParent = t.source; }, Subject::Parent,
+         Refusal::TargetInSource},
+        {"STR_9902",
+         [](JobTest& t, ConversionRequest& r) {
+             r.TargetParent = t.temp.Path() / "link";
+             fs::create_directory_symlink(t.source / "screens", r.TargetParent);
+         },
+         Subject::Parent, Refusal::TargetInSource},
         {"STR_1016",
          [](JobTest& t, ConversionRequest&) { std::ofstream(t.source / "Line1.hmp") << "<project/>"; },
-         Subject::Source},
+         Subject::Source, Refusal::Source},
     };
     for (const Case& c : cases) {
         ConversionRequest request = Request();
@@ -172,6 +185,7 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
         const ConversionResult& result = job.Execute();
         EXPECT_FALSE(result.Succeeded) << c.text;
         EXPECT_EQ(result.FailureText, LangText(c.text)) << c.text;
+        EXPECT_EQ(result.Refusal, c.refusal) << c.text;
         EXPECT_EQ(result.FailureSubject, c.subject == Subject::Source   ? request.SourcePrjFile
                                          : c.subject == Subject::Parent ? request.TargetParent
                                                                         : fs::path())
@@ -181,6 +195,7 @@ TEST_F(JobTest, RefusesToStartWithoutCreatingAnything) {
     CConverPrj withoutTables(convtest::FixtureData());
     CConversionJob job(withoutTables, Request(), &observer);
     EXPECT_EQ(job.Execute().FailureText, LangText("STR_1047"));
+    EXPECT_EQ(job.Result().Refusal, ConversionRefusal::DataFolder);
     EXPECT_TRUE(job.Result().FailureSubject.empty());
     EXPECT_TRUE(fs::is_empty(parent));
 }
@@ -212,13 +227,14 @@ TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
         const char* what;
         void (*breakSource)(const fs::path& source);
         const char* text;   // string id of the failure
-        const char* reason; // what the text names after it: the file and what is wrong, or nothing
+        std::string reason; // what the text names after it: the file and what is wrong, or nothing
     };
+    const std::string noSuchFile = SystemReason(std::make_error_code(std::errc::no_such_file_or_directory));
     const Case cases[] = {
         {"a screen file missing", [](const fs::path& dir) { fs::remove(dir / "screens" / "3.hsc"); },
-         "STR_1070", "screens/3.hsc: No such file or directory)"},
+         "STR_1070", "screens/3.hsc: " + noSuchFile + ")"},
         {"the screens folder missing", [](const fs::path& dir) { fs::remove_all(dir / "screens"); },
-         "STR_1070", "screens/1.hsc: No such file or directory)"},
+         "STR_1070", "screens/1.hsc: " + noSuchFile + ")"},
         {"a screen file that is not XML",
          [](const fs::path& dir) { std::ofstream(dir / "screens" / "3.hsc") << "<ScrInfo><PartInfo"; },
          "STR_1070", "screens/3.hsc: "},
@@ -233,7 +249,7 @@ TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
         CConversionJob job(converter, Request(), &observer);
         const ConversionResult& result = job.Execute();
         EXPECT_FALSE(result.Succeeded) << c.what;
-        if (*c.reason == '\0') {
+        if (c.reason.empty()) {
             EXPECT_EQ(result.FailureText, LangText(c.text)) << c.what;
         } else {
             EXPECT_TRUE(result.FailureText.starts_with(LangText(c.text) + " (" + source.string() + "/"))
@@ -258,6 +274,7 @@ TEST_F(JobTest, MissingTemplateIsNamedAndNothingIsMade) {
     EXPECT_NE(result.FailureText.find("800x480"), std::string::npos) << result.FailureText;
     EXPECT_NE(result.FailureText.find((data / "Template" / "CH" / "Nomal").string()), std::string::npos)
         << result.FailureText;
+    EXPECT_EQ(result.Refusal, ConversionRefusal::DataFolder);
     EXPECT_TRUE(result.ProjectDir.empty());
     EXPECT_TRUE(fs::is_empty(parent));
 }
