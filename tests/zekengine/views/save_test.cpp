@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/resource.h>
@@ -114,9 +113,9 @@ protected:
     // An entry made by the tests as root belongs to the unprivileged user.
     void GiveToUser(const fs::path& p) { ASSERT_EQ(lchown(p.c_str(), user.uid, user.gid), 0) << p; }
 
-    // ZEKSaveFile's result in a child, as `as` when given, after `prepare` ran in it; -1 when the child did
+    // ZEKSaveFile's result in a child, as `as` when not null, after `prepare` ran in it; -1 when the child did
     // not finish in time or was killed.
-    int SaveAs(const fs::path& path, std::optional<User> as, const std::function<void()>& prepare = {}) {
+    int SaveAs(const fs::path& path, const User* as, const std::function<void()>& prepare = {}) {
         const pid_t pid = fork();
         if (pid == 0) {
             alarm(20);
@@ -288,7 +287,7 @@ TEST_F(Saving, WritesOnlyRegularFilesTheCallerMayWriteAndKeepsWhatTheyAre) {
         const fs::path path = c.prepare();
         const auto before = Snapshot(At(""));
         const int result =
-            SaveAs(path, c.who == SaveCase::AsUser && root ? std::optional<User>(user) : std::nullopt);
+            SaveAs(path, c.who == SaveCase::AsUser && root ? &user : nullptr);
         EXPECT_EQ(result, c.saves ? 1 : 0);
         if (!c.saves) {
             EXPECT_EQ(Snapshot(At("")), before);
@@ -326,7 +325,7 @@ TEST_F(Saving, AFileSizeLimitFailsTheSaveBeforeTheFileIsTouched) {
         {"a second name, both texts at the limit", size, false, size, false, true, true},
         {"a file replaced beside, the new text at the limit", size, false, size + 1, false, false, true},
     };
-    const std::optional<User> as = IsRoot() ? std::optional<User>(user) : std::nullopt;
+    const User* as = IsRoot() ? &user : nullptr;
     int n = 0;
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,7 +439,7 @@ TEST_F(Saving, AForeignLinkInAStickyFolderIsNotFollowedWhereTheSystemForbidsIt) 
     Write(At("victim.zek"), "mine", 0644);
     fs::create_symlink(At("victim.zek"), At("shared/trap.zek"));
     GiveToUser(At("shared/trap.zek"));
-    EXPECT_EQ(SaveAs(At("shared/trap.zek"), std::nullopt), 0);
+    EXPECT_EQ(SaveAs(At("shared/trap.zek"), nullptr), 0);
     EXPECT_EQ(Read(At("victim.zek")), "mine");
 }
 
