@@ -59,9 +59,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+// Moves `size` bytes from the start of the file with `io` (pread or pwrite), however many calls it takes.
+template <class Io, class Byte>
+bool AllFromStart(Io io, int fd, Byte* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = io(fd, data + done, size - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -73,19 +75,13 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+bool WriteAll(int fd, std::string_view text) {
+    return AllFromStart(::pwrite, fd, text.data(), text.size());
+}
+
 // Fills `bytes` from the start of the file.
 bool ReadAll(int fd, std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return AllFromStart(::pread, fd, bytes.data(), bytes.size());
 }
 
 // The open folder of the opened file and the file's name in it.

@@ -132,6 +132,18 @@ public:
 
     fs::path History() const { return state / "mavo2qx" / "ConverHistory.xml"; }
 
+    // A copy of the sample, converted with the installed data, with a temporary folder of the test's own
+    // where no other process leaves anything for a run to remove (and log); its project file.
+    fs::path SampleWithOwnTmp() {
+        const fs::path sample =
+            temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
+        unsetenv("MAVO2QX_DATA_DIR");
+        const fs::path tmp = temp.Path() / "tmp";
+        fs::create_directory(tmp);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        return sample;
+    }
+
     // The folders made again for the next case.
     void Fresh() {
         fs::remove_all(temp.Path() / "data");
@@ -401,12 +413,8 @@ TEST_F(FaultsTest, FileSizeLimitFailsTheWriteNotTheRun) {
 // temporary files of killed writes in the state folder are removed by the next conversion into the folder;
 // the user's own files there stay, however much their names look like temporary ones.
 TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
-    const fs::path sample =
-        temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
-    unsetenv("MAVO2QX_DATA_DIR");
+    const fs::path sample = SampleWithOwnTmp();
     const fs::path tmp = temp.Path() / "tmp";
-    fs::create_directory(tmp);
-    setenv("TMPDIR", tmp.c_str(), 1);
     const std::string program = MAVO2QX_CLI;
     const std::string src = sample.string();
     const std::string out = parent.string();
@@ -865,14 +873,9 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
 // and why, and leaves no folder and a record of a failed conversion. Which call of its kind that is, is
 // counted in a traced run of the same conversion beforehand.
 TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
-    const fs::path sample =
-        temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
-    unsetenv("MAVO2QX_DATA_DIR");
-    // Runs that are counted alike see the same: a temporary folder of their own, where no other process
-    // leaves anything for them to remove (and log).
+    // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
+    const fs::path sample = SampleWithOwnTmp();
     const fs::path tmp = temp.Path() / "tmp";
-    fs::create_directory(tmp);
-    setenv("TMPDIR", tmp.c_str(), 1);
     source = sample;
     const std::string args =
         "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) + " --lang en";
