@@ -28,10 +28,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The files an update has taken, by the path their links lead to: a file reached under two names (a link in
+// `screens` to another screen or to the project file) is rewritten once, or an address edited into another
+// edit's old one would be replaced again. Not by inode: a rewritten file is a new file in the old one's place.
+class CFilesTaken {
+public:
+    // Whether `file` is taken for the first time; a file whose links cannot be followed is, and its read
+    // says why it cannot be rewritten.
+    bool First(const fs::path& file) {
+        std::error_code ec;
+        const fs::path target = fs::canonical(file, ec);
+        return ec || m_taken.insert(target).second;
+    }
+
+private:
+    std::set<fs::path> m_taken;
+};
+
 // 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was,
 // and `outcome` says why and which addresses it still holds). The old addresses replaced in a file that was
 // written are added to the outcome's replaced ones.
-int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrReplaceOutcome& outcome) {
+int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTaken& taken,
+                  AddrReplaceOutcome& outcome) {
     const auto fail = [&](const std::string& reason, const std::set<std::string>* held) {
         MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << reason);
         outcome.failures.push_back({file, reason});
@@ -44,7 +62,7 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrRepla
     };
     std::error_code ec;
     // A file the project does not have gets none: there is nothing in it to replace.
-    if (!fs::exists(file, ec))
+    if (!fs::exists(file, ec) || !taken.First(file))
         return 0;
     std::string text;
     if (const std::error_code read = ReadFileBytes(file, text))
@@ -60,7 +78,7 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, AddrRepla
     return 0;
 }
 
-int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer,
+int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer, CFilesTaken& taken,
                      AddrReplaceOutcome& outcome) {
     if (files.empty())
         return -1;
@@ -68,7 +86,7 @@ int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& re
     float share = 0.0F;
     int result = 0;
     for (const fs::path& file : files) {
-        if (ReplaceInFile(file, replacer, outcome) != 0) {
+        if (ReplaceInFile(file, replacer, taken, outcome) != 0) {
             result = -2;
             continue;
         }
@@ -143,9 +161,10 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
         files.push_back(std::move(file));
 
     const CAddrReplacer replacer(edits);
-    int result = ReplaceInScreens(files, replacer, out);
+    CFilesTaken taken;
+    int result = ReplaceInScreens(files, replacer, taken, out);
     for (const char* name : {"HMIProject.qx", "SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
-        if (ReplaceInFile(targetDir / name, replacer, out) != 0)
+        if (ReplaceInFile(targetDir / name, replacer, taken, out) != 0)
             result = -2;
     return result;
 }
@@ -154,10 +173,12 @@ int CConverPrj::DealReplaceAddr(const std::vector<fs::path>& files, const AddrEd
     if (files.empty())
         return -1;
     AddrReplaceOutcome outcome;
-    return ReplaceInScreens(files, CAddrReplacer(edits), outcome);
+    CFilesTaken taken;
+    return ReplaceInScreens(files, CAddrReplacer(edits), taken, outcome);
 }
 
 int CConverPrj::ReplaceAddrInFile(const fs::path& file, const AddrEditMap& edits) {
     AddrReplaceOutcome outcome;
-    return ReplaceInFile(file, CAddrReplacer(edits), outcome);
+    CFilesTaken taken;
+    return ReplaceInFile(file, CAddrReplacer(edits), taken, outcome);
 }

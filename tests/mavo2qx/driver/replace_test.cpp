@@ -245,6 +245,17 @@ TEST_F(ReplaceTest, FilesAreWrittenAsTheUserMayWriteThem) {
     EXPECT_EQ(convtest::ReadText(project / "SourAddrToDestAddrInfo_UnBuild.xml"), R"(<a DstAddr="N"/>)");
 }
 
+// A file reached under two names is rewritten once: a second pass would replace an address that one edit
+// wrote and another edit takes as its old one.
+TEST_F(ReplaceTest, AFileUnderTwoNamesIsRewrittenOnce) {
+    sectiontest::WriteText(project / "screens" / "1.hsc", R"(<ScrInfo><P A="HSW2"/></ScrInfo>)");
+    fs::remove(project / "screens" / "5004.hsc");
+    fs::create_symlink("1.hsc", project / "screens" / "5004.hsc");
+    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW1", {0, "LW5"}}, {"HSW2", {0, "HSW1"}}}), 0);
+    EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="HSW1"/></ScrInfo>)");
+    EXPECT_TRUE(fs::is_symlink(project / "screens" / "5004.hsc"));
+}
+
 TEST_F(ReplaceTest, PairsApplyInTheOrderOfTheirOldAddresses) {
     const fs::path file = project / "screens" / "1.hsc";
     sectiontest::WriteText(file, R"(a="HSW1" b="HSW2")");
