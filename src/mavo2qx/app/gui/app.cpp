@@ -70,6 +70,15 @@ int CMavo2QXApp::Run(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("mavo2qx"));
     application.setWindowIcon(QIcon(QStringLiteral(":/mavo2qx.png")));
+    // Qt has taken its own options out of the arguments: whatever else is left is a mistake, not a window.
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] != QStringLiteral("--verbose")) {
+            std::cerr << "mavo2qx: unknown argument " << arguments[i].toStdString()
+                      << " (mavo2qx --help shows the usage)\n";
+            return 2;
+        }
+    }
     if (!dataDirSet) {
         QMessageBox::critical(nullptr, QStringLiteral("Mavo2QX"), QString::fromStdString(why));
         return 1;

@@ -41,4 +41,21 @@ TEST(DialogArgsTest, HelpAndVersionNeedNoDisplay) {
     EXPECT_NE(usage.find("SoftLang.INI"), std::string::npos);
 }
 
+// An argument that is neither the program's nor Qt's is refused with one line and status 2, as every program
+// of the tree refuses one, instead of opening the window; Qt's own options are still taken.
+TEST(DialogArgsTest, AnUnknownArgumentIsRefused) {
+    convtest::TempFolder temp;
+    const std::filesystem::path err = temp.Path() / "stderr.txt";
+    const clitest::CliRun run = clitest::Shell("env QT_QPA_PLATFORM=offscreen timeout 60 " +
+                                                   clitest::Quote(MAVO2QX_DIALOG) +
+                                                   " -platform offscreen --verbose --convert x.hmp 2>" +
+                                                   clitest::Quote(err.string()),
+                                               err);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("mavo2qx: unknown argument --convert (mavo2qx --help shows the usage)\n"),
+              std::string::npos)
+        << run.err;
+}
+
 } // namespace
