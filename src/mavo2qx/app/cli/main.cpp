@@ -109,11 +109,9 @@ int Convert(const CliOptions& options) {
     // Without its language file every message would be empty.
     if (const std::string refusal = LanguageLoadRefusal(); !refusal.empty())
         return Fail(refusal);
-    // A data folder that lacks a table is refused before anything else, whatever the source.
+    // A data folder that lacks a table is refused by the job before anything else, whatever the source.
     CConverPrj converter(GetDataDir());
     converter.LoadPartsMappingTable();
-    if (const std::string refusal = DataFolderRefusal(converter); !refusal.empty())
-        return Fail(refusal);
 
     // Absolute paths: they are printed, named in the report and kept in the history of conversions.
     const std::filesystem::path source = Absolute(options.source);
@@ -128,16 +126,13 @@ int Convert(const CliOptions& options) {
 
     CCliProgress progress(stderr, isatty(STDERR_FILENO) == 1);
     CConversionJob job(converter, request, &progress);
-    // A refusal to start names what it is about; a failure of the conversion itself names both ends, since
-    // nothing of the new project is left.
-    if (!job.Prepare()) {
-        Say(FailureMessage(job.Result()));
-        SayWhetherRecorded(job.Result());
-        return kExitFailed;
-    }
-    const ConversionResult& result = job.Run();
+    // A refusal to start (by Prepare, or by the folder that was to take the new project) names what it is
+    // about; a failure of the conversion itself names both ends, since nothing of the new project is left.
+    const ConversionResult& result = job.Prepare() ? job.Run() : job.Result();
     if (!result.Succeeded) {
-        Say(result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
+        Say(result.Refusal != ConversionRefusal::None
+                ? FailureMessage(result)
+                : result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
         SayWhetherRecorded(result);
         return kExitFailed;
     }

@@ -35,9 +35,12 @@ std::string FailureMessage(const ConversionResult& result) {
 CConversionJob::CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer)
     : m_converter(converter), m_request(std::move(request)), m_observer(observer) {}
 
-void CConversionJob::UseSourceDocument(pugi::xml_document&& doc) {
+void CConversionJob::UseSourceDocument(pugi::xml_document&& doc, std::optional<_HmiPrepInfo> hmi) {
     m_sourceDoc = std::move(doc);
     m_sourceGiven = true;
+    m_hmiGiven = hmi.has_value();
+    if (hmi)
+        m_hmi = std::move(*hmi);
 }
 
 bool CConversionJob::Prepare() {
@@ -45,6 +48,7 @@ bool CConversionJob::Prepare() {
     m_workDir.clear();
     m_result = ConversionResult{};
     m_recordFailure = false;
+    m_prepared = false;
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
     if (std::string refusal = DataFolderRefusal(m_converter); !refusal.empty()) {
@@ -73,11 +77,17 @@ bool CConversionJob::Prepare() {
     }
     // The project file is parsed once for the whole conversion, here unless the caller gave it parsed: the
     // panel, the address converter, the reader and the driver all read this document.
+    // The panels chosen from that document by the caller are not chosen again: preparing them goes
+    // through the whole address library.
     const bool given = std::exchange(m_sourceGiven, false);
+    const bool hmiGiven = std::exchange(m_hmiGiven, false);
     if (!given)
         m_sourceDoc.reset();
     const bool parsed = given || LoadXmlAnyEncoding(m_sourceDoc, source).status == pugi::status_ok;
-    switch (parsed ? PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi) : PrepareResult::SourceUnreadable) {
+    const PrepareResult prepared = !parsed             ? PrepareResult::SourceUnreadable
+                                   : given && hmiGiven ? PrepareResult::Ok
+                                                       : PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi);
+    switch (prepared) {
     case PrepareResult::Ok:
         break;
     case PrepareResult::SourceUnreadable:
@@ -109,33 +119,57 @@ bool CConversionJob::Prepare() {
         m_result.Refusal = ConversionRefusal::DataFolder;
         return false;
     }
-    // From here on the conversion is an attempt the history keeps, whether it finishes or fails. What runs
-    // that were killed left behind goes first.
-    m_history = MakeHistoryRecord(source, {});
+    // The folder for the new project: one that is missing or no folder is named now. One that cannot be
+    // looked at, or refuses the new folder, is told when the conversion creates it.
+    if (const ConversionRefusal refusal = TargetFolderRefusal(); refusal != ConversionRefusal::None) {
+        RefuseTarget(refusal, ec);
+        return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+ConversionRefusal CConversionJob::TargetFolderRefusal() const {
+    std::error_code ec;
+    const fs::file_type type = fs::status(m_request.TargetParent, ec).type();
+    if (type == fs::file_type::not_found)
+        return ConversionRefusal::TargetMissing;
+    // A folder that cannot be looked at (a parent without search permission) has no type.
+    if (type != fs::file_type::directory && type != fs::file_type::none)
+        return ConversionRefusal::TargetNotFolder;
+    return ConversionRefusal::None;
+}
+
+void CConversionJob::RefuseTarget(ConversionRefusal refusal, const std::error_code& creation) {
+    m_result.Refusal = refusal;
+    if (refusal == ConversionRefusal::TargetNotWritable) {
+        m_result.FailureReason = SystemReason(creation);
+        m_result.FailureText =
+            FormatLangText("STR_9004", m_request.TargetParent.string()) + ": " + m_result.FailureReason;
+        return;
+    }
+    m_result.FailureText = LangText(refusal == ConversionRefusal::TargetMissing ? "STR_1057" : "STR_9900");
+    m_result.FailureSubject = m_request.TargetParent;
+}
+
+// The slow part of the start, on the thread that runs the conversion: the sweep of what killed runs left
+// (all of the temporary folder is listed, and a killed run's project may be a hundred thousand files), the
+// new folder and the copy of the template into it.
+bool CConversionJob::BeginProject() {
+    // From here on the conversion is an attempt the history keeps, whether it finishes or fails.
+    m_history = MakeHistoryRecord(m_request.SourcePrjFile, {});
     m_recordFailure = true;
+    if (StopRequested())
+        return false;
     RemoveStaleStateFiles();
     RemoveStaleTempDirs();
-    m_folder = CreateNewProjectFolder(source, m_request.TargetParent, m_request.BrandEdition, ec);
+    std::error_code ec;
+    m_folder =
+        CreateNewProjectFolder(m_request.SourcePrjFile, m_request.TargetParent, m_request.BrandEdition, ec);
     if (!m_folder) {
-        std::error_code parentEc;
-        const fs::file_type parentType = fs::status(m_request.TargetParent, parentEc).type();
-        // A folder that cannot be looked at (a parent without search permission) is named with the
-        // reason the creation gave.
-        if (parentType == fs::file_type::not_found) {
-            m_result.FailureText = LangText("STR_1057");
-            m_result.FailureSubject = m_request.TargetParent;
-            m_result.Refusal = ConversionRefusal::TargetMissing;
-        } else if (parentType != fs::file_type::directory && parentType != fs::file_type::none) {
-            m_result.FailureText = LangText("STR_9900");
-            m_result.FailureSubject = m_request.TargetParent;
-            m_result.Refusal = ConversionRefusal::TargetNotFolder;
-        } else {
-            m_result.FailureReason = SystemReason(ec);
-            m_result.FailureText =
-                FormatLangText("STR_9004", m_request.TargetParent.string()) + ": " + m_result.FailureReason;
-            m_result.Refusal = ConversionRefusal::TargetNotWritable;
-        }
-        RecordFailure();
+        // The folder may have gone or been replaced since it was looked at.
+        const ConversionRefusal refusal = TargetFolderRefusal();
+        RefuseTarget(refusal != ConversionRefusal::None ? refusal : ConversionRefusal::TargetNotWritable, ec);
         return false;
     }
     m_workDir = m_folder->WorkDir();
@@ -155,8 +189,16 @@ const ConversionResult& CConversionJob::Execute() {
 }
 
 const ConversionResult& CConversionJob::Run() {
-    if (!m_folder)
+    if (!std::exchange(m_prepared, false))
         return Fail(LangText("STR_1050"));
+    if (!BeginProject()) {
+        if (StopRequested())
+            return Stopped();
+        // The folder refused the new project: a failed attempt, told as the refusal it is.
+        RecordFailure();
+        Finished(false, m_result.FailureText);
+        return m_result;
+    }
     const ReportScope scope(this, m_statistics);
     // Every write of the conversion that fails is noted, so that its failure can say why.
     const CWriteFailureNote writeNote;

@@ -47,7 +47,8 @@ enum class ConversionRefusal {
 // How a conversion ended.
 struct ConversionResult {
     bool Succeeded = false;
-    // Why Prepare refused to start; None when it did not refuse.
+    // Why the start was refused (by Prepare, or by the target folder when the new project folder was to be
+    // created in it); None when it was not.
     ConversionRefusal Refusal = ConversionRefusal::None;
     // What the user is told when it failed: the text of the failed step, followed by its reason when there
     // is one ("...: screens/3.hsc: No space left on device").
@@ -82,20 +83,22 @@ public:
     // null) receives every item, the progress and the end, on the thread that runs the job.
     CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer);
 
-    // The start: checks the source project, chooses the target panel, creates the hidden folder the new
-    // project is built in and fills it from the template and the report viewer. False (with the reason in
-    // Result()) when nothing can be converted; nothing is left then.
+    // The start, quick enough for the user-interface thread: checks the data folder, the source project
+    // and the folder for the new project, and chooses the target panel. False (with the reason in
+    // Result()) when nothing can be converted; nothing is made then.
     bool Prepare();
-    // The source project file as the caller has parsed it already (to ask about its panel): the next Prepare
-    // takes this document instead of reading the file again.
-    void UseSourceDocument(pugi::xml_document&& doc);
+    // The source project file as the caller has parsed it already (to ask about its panel), and the panels
+    // it chose from it when given: the next Prepare takes these instead of reading the file and choosing
+    // again.
+    void UseSourceDocument(pugi::xml_document&& doc, std::optional<_HmiPrepInfo> hmi = std::nullopt);
     // The panels chosen by Prepare (for a confirmation, and for the worker).
     const _HmiPrepInfo& HmiInfo() const { return m_hmi; }
 
-    // The conversion itself, after a successful Prepare. When it finishes, the project folder takes its
-    // final name (Result().ProjectDir) and the conversion is recorded in the history; when it fails,
-    // everything it made is removed and it is recorded as failed, with its text (so is a Prepare that
-    // fails once the new project folder is being made).
+    // The conversion itself, after a successful Prepare. It first removes what killed runs left, creates
+    // the hidden folder the new project is built in and fills it from the template and the report viewer
+    // (a folder that refuses it ends the conversion with its Refusal). When it finishes, the project folder
+    // takes its final name (Result().ProjectDir) and the conversion is recorded in the history; when it
+    // fails, everything it made is removed and it is recorded as failed, with its text.
     const ConversionResult& Run();
 
     // Prepare and Run.
@@ -119,6 +122,14 @@ public:
     bool StopRequested() const override { return m_stop.load(); }
 
 private:
+    // Why the folder for the new project cannot take it as it stands (missing, or no folder), or None.
+    ConversionRefusal TargetFolderRefusal() const;
+    // Ends the start with a refusal about the folder for the new project; `creation` is why the new
+    // folder could not be created in it.
+    void RefuseTarget(ConversionRefusal refusal, const std::error_code& creation);
+    // The sweep of what killed runs left, the hidden project folder and its template; false when the
+    // folder could not be made (with the refusal in the result) or a stop was asked for.
+    bool BeginProject();
     // The worker's steps; false with the user's text (empty for the general failure text) on a failure.
     bool RunSteps(std::string& failureText);
     bool ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens);
@@ -150,6 +161,8 @@ private:
     // The source project file, parsed once by Prepare; the reader takes it over when the conversion runs.
     pugi::xml_document m_sourceDoc;
     bool m_sourceGiven = false; // m_sourceDoc came from UseSourceDocument
+    bool m_hmiGiven = false;    // and so did m_hmi
+    bool m_prepared = false;    // Prepare succeeded and Run has not begun
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;

@@ -273,6 +273,7 @@ void CReportViews::FillRegisters(const CReportDocument& doc) {
         if (reg.attribute("modify").as_int(0) == 1) {
             row.NewAddress = reg.attribute("dstAddr").value();
             row.State = LangText("STR_1071");
+            row.Applied = true;
         }
         registerRows.push_back(std::move(row));
     }

@@ -137,6 +137,7 @@ struct RegisterRow {
     std::string Address;
     std::string NewAddress;
     std::string State;
+    bool Applied = false; // the register took its new address (State says so in words)
 };
 
 // The result views of the dialog, fed with the same items as the report document. The full, warnings and

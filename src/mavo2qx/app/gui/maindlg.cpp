@@ -477,6 +477,11 @@ bool CMavo2QXDlg::CanOpenSource() const {
 }
 
 void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
+    ResumeAfterFailure();
+    ShowMessage(text.empty() ? LangText("STR_1050") : text, {}, MessageKind::Critical);
+}
+
+void CMavo2QXDlg::ResumeAfterFailure() {
     for (QWidget* widget : {static_cast<QWidget*>(m_btnBrowseSrc), static_cast<QWidget*>(m_btnBrowseDst),
                             static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnPrjInfo),
                             static_cast<QWidget*>(m_btnHistory), static_cast<QWidget*>(m_comboMavoEditor),
@@ -489,7 +494,6 @@ void CMavo2QXDlg::OnConvertFailed(const std::string& text) {
     m_btnUpdateAddr->setEnabled(false);
     m_progress->hide();
     m_lblPercent->hide();
-    ShowMessage(text.empty() ? LangText("STR_1050") : text, {}, MessageKind::Critical);
 }
 
 void CMavo2QXDlg::OnProgress(int percent) {
@@ -612,6 +616,9 @@ void CMavo2QXDlg::done(int result) {
             m_stopReading = true;
         }
         m_closeWhenIdle = result;
+        // A worker that has ended while its rows were being shown is finished now: nobody will see them.
+        if (m_workerEnd)
+            FinishEndedWorker();
         return;
     }
     if (!IsWorkerRunning())

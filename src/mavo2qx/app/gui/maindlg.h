@@ -260,10 +260,17 @@ private:
     // Tells why a conversion did not start, as a warning or an error by what it is about.
     void ShowRefusal(const ConversionResult& refused);
     void OnWorkerFinished(bool succeeded, const std::string& failureText);
+    // While the window closes: a worker whose end is taken is finished at once, with the rows it left for
+    // the pages dropped.
+    void FinishEndedWorker();
+    // After a failed conversion: the controls come back as they were before it, with nothing of a project.
+    void ResumeAfterFailure();
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();
-    // Whether the register of a row took its new address (and is final).
+    // Whether the register of a row took its new address (and is final): kept on the row's state cell.
     bool IsAddrRowApplied(int row) const;
+    void MarkAddrRowApplied(int row, bool applied);
+    static constexpr int kAddrAppliedRole = Qt::UserRole;
     void ThreadStartConvert();
     void ThreadStartReplaceAddr();
     // The reading of a stored report: the worker loads and checks it and hands its items on; at its end the

@@ -200,6 +200,7 @@ void CMavo2QXDlg::OnAddrUpdateEnded() {
                             : outcome == AddrEditOutcome::Unwritten ? "STR_9850"
                                                                     : "STR_9417";
         cell->setText(QString::fromStdString(LangText(state)));
+        MarkAddrRowApplied(row, outcome == AddrEditOutcome::Applied);
         // An applied address is final: its cell takes no new one.
         if (outcome == AddrEditOutcome::Applied)
             if (QTableWidgetItem* address = m_addrList->item(row, 2))
@@ -211,5 +212,11 @@ void CMavo2QXDlg::OnAddrUpdateEnded() {
 }
 
 bool CMavo2QXDlg::IsAddrRowApplied(int row) const {
-    return CellText(m_addrList, row, 3) == LangText("STR_1071");
+    const QTableWidgetItem* state = m_addrList->item(row, 3);
+    return state != nullptr && state->data(kAddrAppliedRole).toBool();
+}
+
+void CMavo2QXDlg::MarkAddrRowApplied(int row, bool applied) {
+    if (QTableWidgetItem* state = m_addrList->item(row, 3))
+        state->setData(kAddrAppliedRole, applied);
 }

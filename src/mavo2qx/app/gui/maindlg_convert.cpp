@@ -89,11 +89,11 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     request.DataDir = GetDataDir();
     request.LanguageId = GetLanguageTable().GetLanguageId();
     request.BrandEdition = m_nBrandEdition;
-    // The job checks the source again (it may be gone since the question), reads its panel from the document
-    // read for the question, and creates and fills the new project folder; nothing is created when it
-    // refuses.
+    // The job checks the source again (it may be gone since the question) and the folder for the new
+    // project, and takes the document and the panels read for the question; nothing is created when it
+    // refuses. The new project folder is created and filled on the worker.
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
-    job->UseSourceDocument(std::move(sourceDoc));
+    job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
     if (!job->Prepare()) {
         ShowRefusal(job->Result());
         return;
@@ -163,14 +163,18 @@ void CMavo2QXDlg::TakeWorkerEvents() {
     QElapsedTimer turn;
     turn.start();
     while (!m_workerEnd && !turn.hasExpired(budget)) {
-        for (const int percent : m_bridge->TakeProgress())
+        const CWorkerBridge::Taken taken = m_bridge->Take();
+        for (const int percent : taken.progress)
             OnProgress(percent);
-        const CWorkerBridge::Events events = m_bridge->TakeEvents();
+        const CWorkerBridge::Events& events = taken.events;
         if (events.empty())
             break;
         for (std::size_t i = 0; i < events.size(); ++i) {
             const CWorkerBridge::Event event = events[i];
             if (event.kind == CWorkerBridge::Event::Kind::Item) {
+                // Rows nobody will see are not taken while the window closes.
+                if (m_closeWhenIdle)
+                    continue;
                 if (!std::exchange(m_itemsToShow, true))
                     RetractUndecidedRows();
                 m_views.AddReportNode(event.id, event.errorType, event.screenId, event.partName,
@@ -180,7 +184,10 @@ void CMavo2QXDlg::TakeWorkerEvents() {
             // The worker's last act was to report its end. Everything it reported before is shown first:
             // its end is taken once the pages show every row.
             m_workerEnd = WorkerEnd{event.succeeded, std::string(event.failureText)};
-            StartSync(true);
+            if (m_closeWhenIdle)
+                FinishEndedWorker();
+            else
+                StartSync(true);
             return;
         }
     }
@@ -231,6 +238,10 @@ void CMavo2QXDlg::SyncNextPage() {
         return;
     }
     m_nextSyncPage = -1;
+    // Items taken while the pages were brought in step wait for the next time: a drain turn decides when,
+    // at once if the worker reports nothing more for now.
+    if (m_itemsToShow && !m_workerEnd)
+        m_drainTimer->start(0);
     // The newest row of the page in view is shown while a conversion runs (a report read back is shown from
     // its top), once the page has laid out its rows, in a turn of its own.
     if (m_workerKind == WorkerKind::Conversion)
@@ -238,11 +249,17 @@ void CMavo2QXDlg::SyncNextPage() {
             if (auto* tree = qobject_cast<CTreeListDisplay*>(m_tab->currentWidget()))
                 tree->ScrollToLast();
         });
-    if (m_workerEnd) {
-        const WorkerEnd end = *std::exchange(m_workerEnd, std::nullopt);
-        JoinWorker();
-        OnWorkerFinished(end.succeeded, end.text);
-    }
+    if (m_workerEnd)
+        FinishEndedWorker();
+}
+
+void CMavo2QXDlg::FinishEndedWorker() {
+    m_syncTimer->stop();
+    m_nextSyncPage = -1;
+    m_syncTarget.reset();
+    const WorkerEnd end = *std::exchange(m_workerEnd, std::nullopt);
+    JoinWorker();
+    OnWorkerFinished(end.succeeded, end.text);
 }
 
 // The filtered pages show the rows their trees keep for good while items come, and the undecided last
@@ -267,8 +284,9 @@ void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureTex
     const WorkerKind kind = std::exchange(m_workerKind, WorkerKind::None);
     const std::optional<int> close = std::exchange(m_closeWhenIdle, std::nullopt);
     if (kind == WorkerKind::Conversion) {
-        // A conversion stopped because the window closes ends without a word.
-        if (close && !succeeded)
+        // A conversion ends without a word when the window closes: stopped, or complete before the stop
+        // was heeded (its project stands, and the history has it).
+        if (close)
             m_job.reset();
         else
             OnConversionEnded(succeeded, failureText);
@@ -283,6 +301,12 @@ void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureTex
 
 void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureText) {
     const std::unique_ptr<CConversionJob> job = std::move(m_job);
+    if (!succeeded && job->Result().Refusal != ConversionRefusal::None) {
+        // The folder refused the new project when the worker created it there: nothing was made.
+        ResumeAfterFailure();
+        ShowRefusal(job->Result());
+        return;
+    }
     if (!succeeded) {
         OnConvertFailed(
             WithHistoryLine(failureText.empty() ? LangText("STR_1050") : failureText, job->Result()));
@@ -361,7 +385,8 @@ void CMavo2QXDlg::ShowRegisterRows() {
             m_addrList->setItem(row, column, item);
         }
         // A register that took its new address is final (see OnNMDblclkAddrList).
-        if (!IsAddrRowApplied(row))
+        MarkAddrRowApplied(row, reg.Applied);
+        if (!reg.Applied)
             m_addrList->item(row, 2)->setToolTip(hint);
         ++row;
     }

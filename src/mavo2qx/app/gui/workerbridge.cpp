@@ -60,23 +60,20 @@ void CWorkerBridge::Finished(bool succeeded, std::string_view failureText) {
     Push(record, {}, failureText);
 }
 
-CWorkerBridge::Events CWorkerBridge::TakeEvents() {
+CWorkerBridge::Taken CWorkerBridge::Take() {
     const std::lock_guard lock(m_mutex);
-    if (m_blocks.empty())
-        return {};
-    Events events = std::move(m_blocks.front());
-    m_blocks.pop_front();
-    return events;
+    Taken taken;
+    taken.progress = std::exchange(m_progress, {});
+    if (!m_blocks.empty()) {
+        taken.events = std::move(m_blocks.front());
+        m_blocks.pop_front();
+    }
+    return taken;
 }
 
 bool CWorkerBridge::Pending() {
     const std::lock_guard lock(m_mutex);
     return !m_blocks.empty() || !m_progress.empty();
-}
-
-std::vector<int> CWorkerBridge::TakeProgress() {
-    const std::lock_guard lock(m_mutex);
-    return std::exchange(m_progress, {});
 }
 
 void CWorkerBridge::Push(Events::Record record, std::string_view partName, std::string_view text) {

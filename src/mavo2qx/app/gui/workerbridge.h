@@ -69,13 +69,17 @@ public:
     void Progress(int percent) override;
     void Finished(bool succeeded, std::string_view failureText) override;
 
-    // The oldest block of events queued so far (empty when none); it leaves the queue.
-    Events TakeEvents();
+    // What one take hands over: the progress reported so far, oldest first (the progress of the work does
+    // not wait for the items before it to be shown), and the oldest block of events (empty when none).
+    struct Taken {
+        std::vector<int> progress;
+        Events events;
+    };
+    // Both leave the queue together: once the block with the end is taken, everything the worker reported
+    // before it is taken too, and the bridge is idle for the next worker.
+    Taken Take();
     // Whether events or a progress wait to be taken.
     bool Pending();
-    // The progress reported since the last call, oldest first. The progress of the work does not wait for
-    // the items before it to be shown.
-    std::vector<int> TakeProgress();
 
 signals:
     // Emitted when an event or a progress arrives while everything before was taken; connect it queued to

@@ -309,6 +309,19 @@ TEST_F(FaultsTest, DataFolderWithoutAFileIsRefusedUpFront) {
     }
 }
 
+// A folder for the new project that cannot be written refuses the project when its folder is made there:
+// one line names the folder and why, status 1, nothing is left, and the attempt is recorded as failed.
+TEST_F(FaultsTest, AFolderThatRefusesTheNewProjectIsOneLine) {
+    const convtest::ReadOnlyFolder readOnly(parent);
+    ASSERT_EQ(readOnly.Failure(), "");
+    const CliRun run = Cli(Args(source, parent));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "mavo2qx-cli: The new project folder cannot be created in " + parent.string() + ": " +
+                           readOnly.Error().message() + "\n");
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    ExpectNothingLeft(Names(parent), true, run.err);
+}
+
 // A FIFO elsewhere in the template or the report viewer is refused by the copy, which names it; a FIFO in
 // place of the log configuration, which the program can do without, holds nothing up.
 TEST_F(FaultsTest, SpecialFilesCopiedOrSkippedEndAtOnce) {

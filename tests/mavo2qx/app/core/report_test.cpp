@@ -263,8 +263,10 @@ TEST_F(HistoryReport, StoredReportIsShownAgain) {
     ASSERT_EQ(views.registerRows.size(), 2u);
     EXPECT_EQ(views.registerRows[0].Address, "HSW12");
     EXPECT_EQ(views.registerRows[0].State, "");
+    EXPECT_FALSE(views.registerRows[0].Applied);
     EXPECT_EQ(views.registerRows[1].NewAddress, "LW7");
     EXPECT_EQ(views.registerRows[1].State, LangText("STR_1071"));
+    EXPECT_TRUE(views.registerRows[1].Applied);
     const auto& summary = views.summaryTree.Rows();
     ASSERT_EQ(summary.size(), 4u);
     EXPECT_EQ(views.summaryTree.Caption(summary[0]), LangText("STR_1068"));

@@ -82,10 +82,13 @@ TEST_F(CloseTest, AConfirmedCloseStopsTheConversionCleanly) {
     dlg->answer = true;
     dlg->close();
     ASSERT_EQ(dlg->questions.size(), 1U);
-    // The window does not wait for the worker in the close: it closes once the worker's end is taken.
+    // The window does not wait for the worker in the close: it closes once the worker's end is taken. The
+    // rows reported meanwhile are not taken into the views, which nobody will see.
     EXPECT_TRUE(dlg->isVisible());
+    const std::size_t rowsTaken = dlg->Views().fullTree.Rows().size();
     ASSERT_TRUE(dlg->WaitForWorker());
     EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->Views().fullTree.Rows().size(), rowsTaken);
     EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
 
     // Nothing of the conversion is left: neither the project nor the hidden folder it was built in.

@@ -5,6 +5,7 @@
 //
 // With MAVO_GUI_SHOTS naming a folder, the dialog and its message boxes are saved there as pictures
 // (NAME-zh.png, NAME-en.png) to be looked at.
+#include "app/core/history.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/systemreason.h"
@@ -182,6 +183,41 @@ TEST_F(FailurePathsTest, AFailedConversionLeavesNoProjectToWorkOn) {
     EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_NEW_PRJ))->text().isEmpty());
     ShotOfDialog("conversion-failed");
     EXPECT_EQ(ShowForReal(*dlg, dlg->messages[0], "conversion-failed-message"), QMessageBox::Critical);
+}
+
+// A folder for the new project that cannot be written is found out on the worker, when the project's folder
+// is made in it: the start is refused in an error box naming the folder and why, nothing is made, the
+// attempt is in the history, and the window is as before the start.
+TEST_F(FailurePathsTest, AFolderThatRefusesTheNewProjectIsAnErrorAndNothingIsMade) {
+    const fs::path state = temp.Path() / "state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.string());
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    std::string reason;
+    {
+        const convtest::ReadOnlyFolder readOnly(out);
+        ASSERT_EQ(readOnly.Failure(), "");
+        reason = SystemReason(readOnly.Error());
+        Button(IDC_BUTTON_START)->click();
+        ASSERT_TRUE(dlg->WaitForWorker());
+    }
+    ASSERT_EQ(dlg->messages.size(), 1U);
+    EXPECT_EQ(dlg->messages[0].text, FormatLangText("STR_9004", out.string()) + ": " + reason);
+    EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+    EXPECT_EQ(dlg->messages[0].kind, MessageKind::Critical);
+    EXPECT_TRUE(fs::is_empty(out));
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, state / "mavo2qx" / "ConverHistory.xml"));
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_TRUE(records[0].Failed);
+    EXPECT_EQ(records[0].Reason, dlg->messages[0].text);
+    for (int id : {IDC_BUTTON_OPEN_REPORT, IDC_BUTTON_UPDATE_ADDR, IDC_BUTTON_OPEN_FOLDER})
+        EXPECT_FALSE(dlg->Control(id)->isEnabled()) << id;
+    for (int id : {IDC_BUTTON_START, IDC_BUTTON_BROWSE_SRC, IDC_BUTTON_BROWSE_DST, IDC_BUTTON_HISTORY})
+        EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
 }
 
 // A conversion whose record cannot be written stands; a warning says in one line that it is not in the
