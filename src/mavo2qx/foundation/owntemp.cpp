@@ -98,23 +98,35 @@ std::optional<std::string> TakeAside(int folder, const std::string& name, dev_t 
     return std::nullopt;
 }
 
-// The names in the open folder `folder`.
-std::vector<std::string> NamesIn(int folder) {
-    std::vector<std::string> names;
+// The names in the open folder `folder`; nullopt (errno set) when they cannot all be read: a listing cut
+// short is never taken for the whole.
+std::optional<std::vector<std::string>> NamesIn(int folder) {
     const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
     if (dir == nullptr) {
+        const int error = errno;
         if (copy >= 0)
             ::close(copy);
-        return names;
+        errno = error;
+        return std::nullopt;
     }
     ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
             names.emplace_back(name);
     }
+    const int error = errno;
     ::closedir(dir);
+    if (error != 0) {
+        errno = error;
+        return std::nullopt;
+    }
     return names;
 }
 
@@ -122,8 +134,11 @@ std::vector<std::string> NamesIn(int folder) {
 // The run mark in it goes last, and only once all else is gone, so that a removal cut short or failed leaves
 // a folder still known as a leftover.
 bool EmptyFolder(int folder, bool markLast) {
+    const std::optional<std::vector<std::string>> names = NamesIn(folder);
+    if (!names)
+        return false;
     bool emptied = true;
-    for (const std::string& name : NamesIn(folder)) {
+    for (const std::string& name : *names) {
         if (markLast && name == kRunMarkName)
             continue;
         struct stat st {};
@@ -352,9 +367,10 @@ void COwnFolder::Remove() noexcept {
 
 void RemoveOwnLeftovers(const fs::path& folder) {
     const CFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.IsOpen())
+    const std::optional<std::vector<std::string>> names = dir.IsOpen() ? NamesIn(dir.Get()) : std::nullopt;
+    if (!names)
         return;
-    for (const std::string& name : NamesIn(dir.Get())) {
+    for (const std::string& name : *names) {
         struct stat st {};
         if (!IsOwnTempName(name) || ::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
