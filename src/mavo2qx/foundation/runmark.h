@@ -42,8 +42,7 @@ enum class RunState {
     Alive,   // a process of this machine and PID namespace that is still running
     Ended,   // a process of this machine and PID namespace that has ended
     Earlier, // a process of this machine before its last boot: ended, unless another machine has its identity
-    Unknown, // a process of another machine or PID namespace, or of a run that does not say where and when it
-             // ran
+    Unknown, // a process of another machine or PID namespace, or of a run that names no machine or boot
 };
 RunState StateOfRun(const RunOwner& owner);
 
