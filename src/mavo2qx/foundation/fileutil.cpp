@@ -222,7 +222,11 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, 
 }
 
 std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+std::error_code RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -231,13 +235,13 @@ std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {
     // A file system without the flag: the name is tested first. A folder renamed over a name taken
     // meanwhile could only replace an empty folder; a file, a link or a filled folder makes it fail.
     struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
+    if (::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         return std::make_error_code(std::errc::file_exists);
     }
     if (errno != ENOENT) {
         return {errno, std::generic_category()};
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (::renameat(fromFolder, from, toFolder, to) != 0) {
         return {errno, std::generic_category()};
     }
     return {};

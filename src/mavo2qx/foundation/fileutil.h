@@ -39,6 +39,9 @@ bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path
 // file_exists then, and nothing is renamed or written through.
 [[nodiscard]] std::error_code RenameNoReplace(const std::filesystem::path& from,
                                               const std::filesystem::path& to);
+// The same for names relative to the open folders `fromFolder` and `toFolder` (AT_FDCWD: the working folder).
+[[nodiscard]] std::error_code RenameNoReplaceAt(int fromFolder, const char* from, int toFolder,
+                                                const char* to);
 
 // Makes the entries of a folder (files created, renamed or removed in it) durable.
 [[nodiscard]] std::error_code SyncFolder(const std::filesystem::path& folder);

@@ -1,6 +1,7 @@
 #include "foundation/owntemp.h"
 
 #include "foundation/filedescriptor.h"
+#include "foundation/fileutil.h"
 #include "foundation/log.h"
 
 #include <cerrno>
@@ -24,15 +25,6 @@ constexpr std::string_view kAsideStem = ".removing";
 std::function<void(const fs::path&)>& RemovalHook() {
     static std::function<void(const fs::path&)> hook;
     return hook;
-}
-
-std::string OwnTempName(std::string_view stem) {
-    std::random_device random;
-    std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
-    std::string name = std::string(stem) + std::string(kOwnTempTag);
-    for (std::size_t i = 0; i < kOwnTempRandomLength; ++i, bits /= sizeof kDigits - 1)
-        name += kDigits[bits % (sizeof kDigits - 1)];
-    return name;
 }
 
 bool IsAsideName(std::string_view name) {
@@ -59,20 +51,6 @@ bool Is(const struct stat& st, dev_t device, ino_t inode) {
     return st.st_dev == device && st.st_ino == inode;
 }
 
-// renameat2 with RENAME_NOREPLACE; where the file system lacks the flag, the name is tested first.
-int RenameAtNoReplace(int folder, const char* from, const char* to) {
-    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    struct stat st {};
-    if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return errno == ENOENT ? ::renameat(folder, from, folder, to) : -1;
-}
-
 // Moves the entry `name` of the open `folder` to a private name beside it, when it is the entry `device`,
 // `inode`: what was moved is checked after the move, since a check before it could be overtaken by a rename
 // into the name. Another entry, moved by mistake, is put back. The private name; nullopt when nothing of
@@ -81,15 +59,15 @@ std::optional<std::string> TakeAside(int folder, const std::string& name, dev_t 
                                      const fs::path& where) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string aside = OwnTempName(kAsideStem);
-        if (RenameAtNoReplace(folder, name.c_str(), aside.c_str()) != 0) {
-            if (errno == EEXIST)
+        if (const std::error_code ec = RenameNoReplaceAt(folder, name.c_str(), folder, aside.c_str())) {
+            if (ec == std::errc::file_exists)
                 continue;
             return std::nullopt;
         }
         struct stat st {};
         if (::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Is(st, device, inode))
             return aside;
-        if (RenameAtNoReplace(folder, aside.c_str(), name.c_str()) != 0)
+        if (RenameNoReplaceAt(folder, aside.c_str(), folder, name.c_str()))
             MAVO_LOG_WARN((where / name).string()
                           << " was put in place of a leftover while it was removed; it "
                           << "could not be put back and is now " << (where / aside).string());
@@ -98,23 +76,35 @@ std::optional<std::string> TakeAside(int folder, const std::string& name, dev_t 
     return std::nullopt;
 }
 
-// The names in the open folder `folder`.
-std::vector<std::string> NamesIn(int folder) {
-    std::vector<std::string> names;
+// The names in the open folder `folder`; nullopt (errno set) when they cannot all be read: a listing cut
+// short is never taken for the whole.
+std::optional<std::vector<std::string>> NamesIn(int folder) {
     const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
     if (dir == nullptr) {
+        const int error = errno;
         if (copy >= 0)
             ::close(copy);
-        return names;
+        errno = error;
+        return std::nullopt;
     }
     ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
             names.emplace_back(name);
     }
+    const int error = errno;
     ::closedir(dir);
+    if (error != 0) {
+        errno = error;
+        return std::nullopt;
+    }
     return names;
 }
 
@@ -122,8 +112,11 @@ std::vector<std::string> NamesIn(int folder) {
 // The run mark in it goes last, and only once all else is gone, so that a removal cut short or failed leaves
 // a folder still known as a leftover.
 bool EmptyFolder(int folder, bool markLast) {
+    const std::optional<std::vector<std::string>> names = NamesIn(folder);
+    if (!names)
+        return false;
     bool emptied = true;
-    for (const std::string& name : NamesIn(folder)) {
+    for (const std::string& name : *names) {
         if (markLast && name == kRunMarkName)
             continue;
         struct stat st {};
@@ -235,6 +228,15 @@ bool RemoveLeftoverFolder(int parent, const std::string& name, const fs::path& w
 }
 
 } // namespace
+
+std::string OwnTempName(std::string_view stem) {
+    std::random_device random;
+    std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
+    std::string name = std::string(stem) + std::string(kOwnTempTag);
+    for (std::size_t i = 0; i < kOwnTempRandomLength; ++i, bits /= sizeof kDigits - 1)
+        name += kDigits[bits % (sizeof kDigits - 1)];
+    return name;
+}
 
 bool IsOwnTempName(std::string_view name) {
     if (name.size() <= kOwnTempOverhead)
@@ -352,9 +354,10 @@ void COwnFolder::Remove() noexcept {
 
 void RemoveOwnLeftovers(const fs::path& folder) {
     const CFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.IsOpen())
+    const std::optional<std::vector<std::string>> names = dir.IsOpen() ? NamesIn(dir.Get()) : std::nullopt;
+    if (!names)
         return;
-    for (const std::string& name : NamesIn(dir.Get())) {
+    for (const std::string& name : *names) {
         struct stat st {};
         if (!IsOwnTempName(name) || ::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;

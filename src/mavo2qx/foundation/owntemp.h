@@ -5,11 +5,12 @@
 //     <stem>.mavo2qx-<6 of a-z and 0-9>
 //
 // A folder of that form carries a run mark (runmark.h), placed right after it is made; a file is held locked
-// while it is written. RemoveOwnLeftovers removes what runs that have ended left behind, and nothing else:
-// only an entry of that form and of this user that provably is the program's (a folder whose mark names this
-// very folder, on its device; a file that no writer holds) and whose run has ended. Everything is looked at
-// and removed through descriptors held open, so that an entry renamed into the name meanwhile is never
-// taken for the one that was checked.
+// while it is written, unless it is written into a folder just made for the work (it goes with that folder)
+// or the file system refuses locks. RemoveOwnLeftovers removes what runs that have ended left behind, and
+// nothing else: only an entry of that form and of this user that provably is the program's (a folder whose
+// mark names this very folder, on its device; a file that no writer holds) and whose run has ended.
+// Everything is looked at and removed through descriptors held open, so that an entry renamed into the name
+// meanwhile is never taken for the one that was checked.
 #pragma once
 
 #include "foundation/runmark.h"
@@ -31,6 +32,8 @@ inline constexpr std::size_t kOwnTempOverhead = kOwnTempTag.size() + kOwnTempRan
 
 // Whether `name` is of the program's temporary form: a stem, the tag and the random ending.
 bool IsOwnTempName(std::string_view name);
+// A name of that form for `stem`, with an ending drawn at random.
+std::string OwnTempName(std::string_view stem);
 
 // Creates a new file in `folder` for the content of the file `name`: ".<name>.mavo2qx-xxxxxx", the name cut
 // at a whole UTF-8 character where the whole would be longer than the folder's file system allows. Opened
@@ -58,8 +61,8 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     // Whether `m_path` still names the folder that was made (not one made again after it was removed).
     bool IsStillThere() const;
-    // The folder has been renamed to `now` by the caller and belongs to the user from here on: its mark is
-    // removed from it, and the object lets it be.
+    // The folder, which the caller has given its lasting name, belongs to the user from here on: its mark is
+    // removed from it (through the folder itself, whatever its name), and the object lets it be.
     void Release();
 
 private:

@@ -144,8 +144,9 @@ std::optional<RunOwner> ParseRunOwner(std::string_view text) {
 RunState StateOfRun(const RunOwner& owner) {
     const RunOwner self = ThisRun();
     // A run that does not say which machine it ran on may have run on any (so did every run of the program
-    // before the machine was recorded).
-    if (self.Boot.empty() || self.Machine.empty() || owner.Machine != self.Machine)
+    // before the machine was recorded); one that does not say which boot it ran in may be running now.
+    if (self.Boot.empty() || self.Machine.empty() || owner.Machine.empty() || owner.Boot.empty() ||
+        owner.Machine != self.Machine)
         return RunState::Unknown;
     if (owner.Boot != self.Boot)
         return RunState::Earlier;
@@ -197,13 +198,7 @@ std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code&
         ::unlinkat(dir.Get(), name.c_str(), 0);
         return std::nullopt;
     }
-    return CRunMark(std::move(dir), std::move(lock), st.st_dev, st.st_ino);
-}
-
-bool CRunMark::Marks(const fs::path& folder) const {
-    struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == m_device &&
-           st.st_ino == m_inode;
+    return CRunMark(std::move(dir), std::move(lock));
 }
 
 void CRunMark::Remove() {

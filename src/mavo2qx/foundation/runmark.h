@@ -42,7 +42,7 @@ enum class RunState {
     Alive,   // a process of this machine and PID namespace that is still running
     Ended,   // a process of this machine and PID namespace that has ended
     Earlier, // a process of this machine before its last boot: ended, unless another machine has its identity
-    Unknown, // a process of another machine or PID namespace, or of a run that does not say where it ran
+    Unknown, // a process of another machine or PID namespace, or of a run that names no machine or boot
 };
 RunState StateOfRun(const RunOwner& owner);
 
@@ -74,23 +74,15 @@ public:
     CRunMark& operator=(const CRunMark&) = delete;
     ~CRunMark() = default;
 
-    // Whether `folder` is the folder this mark was placed in: one that was removed and made again is not.
-    bool Marks(const std::filesystem::path& folder) const;
-    // The marked folder, open (also after it was renamed), and what it is.
-    int Folder() const { return m_folder.Get(); }
-    dev_t Device() const { return m_device; }
-    ino_t Inode() const { return m_inode; }
     // Removes the mark file, from the marked folder whatever its name is now: the folder is no run's leftover
     // any more (it has become the user's).
     void Remove();
 
 private:
-    CRunMark(CFileDescriptor folder, std::optional<CFileLock> lock, dev_t device, ino_t inode)
-        : m_folder(std::move(folder)), m_lock(std::move(lock)), m_device(device), m_inode(inode) {}
+    CRunMark(CFileDescriptor folder, std::optional<CFileLock> lock)
+        : m_folder(std::move(folder)), m_lock(std::move(lock)) {}
 
-    CFileDescriptor m_folder;
+    CFileDescriptor m_folder; // the marked folder, open also after it was renamed
     std::optional<CFileLock> m_lock;
-    dev_t m_device;
-    ino_t m_inode;
     bool m_removed = false;
 };

@@ -8,11 +8,17 @@
 #include "foundation/tempdir.h"
 #include "test_folder.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -63,7 +69,7 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
     EXPECT_EQ(StateOfRun(beforeBoot), RunState::Earlier);
     // Nothing here tells about a run of another machine, nor about a process number of another PID namespace
     // (a container, a sandbox), not even this very process's number; nor about a run that does not say where
-    // it ran, as the program's runs did before they recorded it.
+    // it ran, as the program's runs did before they recorded it, or when.
     RunOwner elsewhere = ended;
     elsewhere.Machine = "id:0123456789abcdef0123456789abcdef";
     RunOwner sameHostName = ended;
@@ -74,7 +80,12 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
         ParseRunOwner("host=" + self.Host + "\nboot=" + self.Boot + "\npid=" + std::to_string(ended.Pid) +
                       "\nstart=" + std::to_string(ended.Start) + "\n");
     ASSERT_TRUE(unsaid);
-    for (const RunOwner& unknown : {elsewhere, sameHostName, otherNamespace, *unsaid})
+    // A run of this machine that does not say which boot it ran in may be this very one.
+    RunOwner noBoot = self;
+    noBoot.Boot.clear();
+    RunOwner noMachine = self;
+    noMachine.Machine.clear();
+    for (const RunOwner& unknown : {elsewhere, sameHostName, otherNamespace, *unsaid, noBoot, noMachine})
         EXPECT_EQ(StateOfRun(unknown), RunState::Unknown) << RunOwnerText(unknown);
 
     EXPECT_FALSE(ParseRunOwner("host=a\nboot=b\npid=x\nstart=1\n"));
@@ -179,6 +190,52 @@ TEST_F(LeftoverTest, OnlyMarkedFoldersOfEndedRunsAreRemoved) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;
     EXPECT_EQ(Read(unmarked / "keep"), "the user's");
     EXPECT_TRUE(fs::exists(Root() / "original" / kRunMarkName));
+}
+
+// Makes every later copy of a descriptor in this process fail as when none is left (EMFILE), and nothing
+// else: a listing of a folder begins with one. True when that could be set up.
+bool RefuseDescriptorCopies() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_DUPFD_CLOEXEC, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMFILE),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A folder whose entries cannot be listed is not emptied: it keeps its mark, so that a later run, once this
+// one has ended, finds it and removes it with everything in it.
+TEST_F(LeftoverTest, FolderThatCannotBeListedKeepsItsMark) {
+    const fs::path root = Root();
+    InVanishingRun([&root] {
+        std::error_code ec;
+        std::optional<COwnFolder> folder = COwnFolder::Create(root, ".Line1_QX_converting", 0700, true, ec);
+        if (!folder || WriteFileAtomic(folder->Path() / "HMIProject.qx", "the run's") ||
+            !RefuseDescriptorCopies())
+            ::_exit(1);
+        folder.reset();
+        ::_exit(0);
+    });
+    // Besides the test folder's own mark.
+    const auto left = [&root] {
+        std::vector<fs::path> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root))
+            if (entry.path().filename() != kRunMarkName)
+                entries.push_back(entry.path());
+        return entries;
+    };
+    const std::vector<fs::path> unremoved = left();
+    ASSERT_EQ(unremoved.size(), 1U);
+    EXPECT_TRUE(fs::exists(unremoved[0] / kRunMarkName)) << unremoved[0];
+    EXPECT_EQ(Read(unremoved[0] / "HMIProject.qx"), "the run's");
+
+    RemoveOwnLeftovers(root);
+    EXPECT_EQ(left(), std::vector<fs::path>{});
 }
 
 // A user's folder renamed into a leftover's name (RENAME_EXCHANGE, as a sync tool may) after the leftover

@@ -409,8 +409,10 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
 // and a conversion leaves it exactly as it was. The report stays with the new project and in the history.
 std::optional<CAtomicFileWriter> CConversionJob::OpenReportCopy() {
     const fs::path file = TempReportPath();
+    // Only Temp is made here: the state folder, made private by the caller (EnsureStateDir), is not made
+    // again with the umask's mode should it be gone meanwhile.
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    fs::create_directory(file.parent_path(), ec);
     if (ec)
         return std::nullopt;
     return std::optional<CAtomicFileWriter>(std::in_place, file, CAtomicFileWriter::Kind::Scratch);

@@ -80,10 +80,20 @@ _tagHistoryRecord MakeHistoryRecord(const fs::path& srcPrjFile, const fs::path& 
 
 namespace {
 
+// Makes `folder` with what is missing above it; where it lies in the state folder, that folder is made as
+// the state folder is (EnsureStateDir), private. False when it is no folder now.
+bool MakeFolder(const fs::path& folder) {
+    const fs::path state = GetStateDir();
+    if (!state.empty() &&
+        std::mismatch(state.begin(), state.end(), folder.begin(), folder.end()).first == state.end())
+        EnsureStateDir();
+    std::error_code ec;
+    return fs::create_directories(folder, ec) || fs::is_directory(folder, ec);
+}
+
 // The history's lock, ConverHistory.xml.lock beside it; nothing when none can be had.
 std::optional<CHistoryLock> LockHistory(const fs::path& historyFile) {
-    std::error_code ec;
-    fs::create_directories(historyFile.parent_path(), ec);
+    MakeFolder(historyFile.parent_path());
     fs::path lockFile = historyFile;
     lockFile += ".lock";
     return CHistoryLock::Take(lockFile);
@@ -184,9 +194,14 @@ std::string EditHistory(const fs::path& historyFile, const std::function<bool(pu
     std::optional<CHistoryLock> lock = LockHistory(historyFile);
     for (int round = 0;; ++round) {
         pugi::xml_document doc;
+        // Looked at before and after the load: without a lock, a save between the load and the second look
+        // would otherwise pass for what was loaded.
+        const FileStamp before = StampOf(historyFile);
         if (std::string failure = LoadOrCreateHistory(doc, historyFile); !failure.empty())
             return failure;
         const FileStamp loaded = StampOf(historyFile);
+        if (round < 10 && !lock && loaded != before)
+            continue;
         if (!edit(doc))
             return NoHistory(historyFile);
         if (round < 10 && lock && !lock->Held()) {
@@ -295,7 +310,7 @@ fs::path HistoryReportPath(const fs::path& newProjectDir) {
 HistoryReportCopy CopyHistoryReport(const fs::path& newProjectDir, const fs::path& tempReport) {
     std::error_code ec;
     const fs::path folder = tempReport.parent_path();
-    if (!fs::create_directories(folder, ec) && !fs::is_directory(folder, ec))
+    if (!MakeFolder(folder))
         MAVO_LOG_ERROR(FormatWString("创建%s失败", folder.string()));
     const fs::path source = HistoryReportPath(DiskPathOf(newProjectDir.string()));
     if (newProjectDir.empty() || !fs::is_regular_file(source, ec))

@@ -3,6 +3,7 @@
 #include "foundation/filedescriptor.h"
 #include "foundation/fileutil.h"
 #include "foundation/log.h"
+#include "foundation/owntemp.h"
 #include "foundation/runmark.h"
 
 #include <algorithm>
@@ -101,21 +102,31 @@ std::string OneLine(std::string text) {
 
 // Removes the lock file `judged` that a run left which holds it no more. Of the waiters that judged it at
 // the same time only one can rename it away; one that renames a lock made meanwhile by another puts it back.
+// The private name is a temporary one of the program's, held by no writer: what a run killed before it
+// removed the file leaves there, a later run removes (RemoveOwnLeftovers).
 void TakeOver(const fs::path& file, const LockFileState& judged, std::string_view why) {
-    fs::path aside = file;
-    aside += ".taken-" + Token();
-    if (::rename(file.c_str(), aside.c_str()) != 0)
-        return; // taken over by another waiter, or let go
+    fs::path aside;
+    for (int attempt = 0;; ++attempt) {
+        aside = file.parent_path() / OwnTempName("." + file.filename().string());
+        const std::error_code ec = RenameNoReplace(file, aside);
+        if (!ec)
+            break;
+        if (ec != std::errc::file_exists || attempt == 100)
+            return; // taken over by another waiter, or let go
+    }
     if (Look(aside) == judged) {
         ::unlink(aside.c_str());
         MAVO_LOG_WARN(file.string() << " was held by " << OneLine(judged.Text) << ", " << why
                                     << "; taken over");
         return;
     }
-    // A lock made after the one judged was removed: it goes back, unless yet another was made meanwhile,
-    // whose holder then finds that its own is gone (Held).
+    // A lock made after the one judged was removed: it goes back. Where yet another was made meanwhile, it
+    // stays where it is, never removed, for it is a live run's: before that run saves the history it finds
+    // that its lock is gone (Held), and takes the lock again.
     if (RenameNoReplace(aside, file))
-        ::unlink(aside.c_str());
+        MAVO_LOG_WARN(file.string() << " was made again while a lock left by a run that has ended was taken "
+                                    << "over; the new one could not be put back and is now "
+                                    << aside.string());
 }
 
 } // namespace

@@ -6,10 +6,11 @@
 // mounted with nobrl). The file names the run that made it (RunOwnerText) and a token of this one taking;
 // the run removes it when it lets go. Nothing releases it when its run is killed, so a waiter judges the run
 // it names: one that has ended (or ran before the system's last boot) left it behind, and the waiter takes
-// it over. A takeover first renames the file to a name of its own and then checks that it moved the very
-// file it judged; a lock that another waiter made meanwhile is put back. A run this system cannot judge (on
-// another machine, in another PID namespace) holds a lock for the time of one history edit: a lock file
-// that stays the same for far longer than that is taken over too.
+// it over. A takeover first renames the file to a temporary name of its own and then checks that it moved the
+// very file it judged; a lock that another waiter made meanwhile is put back (or, when yet another lock has
+// been made in its place, left under that name, never removed by the takeover). A run this system cannot
+// judge (on another machine, in another PID namespace) holds a lock for the time of one history edit: a lock
+// file that stays the same for far longer than that is taken over too.
 #pragma once
 
 #include <chrono>

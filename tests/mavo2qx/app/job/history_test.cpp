@@ -4,7 +4,9 @@
 #include "foundation/strconv.h"
 #include "support/convtest.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <sstream>
@@ -329,7 +331,8 @@ TEST(HistoryTest, LockOfAnEndedRunIsTakenOver) {
     std::vector<_tagHistoryRecord> records;
     ASSERT_TRUE(LoadHistoryRecord(records, file));
     EXPECT_EQ(records.size(), 40U);
-    EXPECT_EQ(NamesStarting(folder.Path(), "ConverHistory.xml.lock"), std::vector<std::string>{});
+    for (const char* lockName : {"ConverHistory.xml.lock", ".ConverHistory.xml.lock"})
+        EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
 }
 
 // A lock file that names no run (its maker was killed before it wrote its name, or it is no lock of ours) is
@@ -350,7 +353,8 @@ TEST(HistoryTest, LockNamingNoRunIsTakenOverAfterItsWait) {
         EXPECT_EQ(*holder, ThisRun());
         taken.reset();
         EXPECT_FALSE(fs::exists(lock));
-        EXPECT_EQ(NamesStarting(folder.Path(), "ConverHistory.xml.lock"), std::vector<std::string>{});
+        for (const char* lockName : {"ConverHistory.xml.lock", ".ConverHistory.xml.lock"})
+            EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
     }
 }
 
@@ -366,6 +370,35 @@ TEST(HistoryTest, LockTakenOverIsNotRemovedByItsFormerHolder) {
     EXPECT_FALSE(first->Held());
     first.reset();
     EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
+}
+
+// Where the state folder is gone, the history and the working copy of a report make it again as the state
+// folder is made: private, whatever the umask.
+TEST(HistoryTest, StateFolderMadeAgainIsPrivate) {
+    convtest::TempFolder folder;
+    const char* const previous = std::getenv("XDG_STATE_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("XDG_STATE_HOME", folder.Path().c_str(), 1);
+    const mode_t mask = ::umask(022);
+    const fs::path project = folder.Path() / "Line1_QX_1";
+    fs::create_directories(project / "ReportFile");
+    std::ofstream(project / "ReportFile" / "Report.xml") << "<Report/>";
+    const std::function<bool()> writes[] = {
+        [] {
+            return static_cast<bool>(AddHistoryRecord({"1", "a", "A"}, HistoryFilePath()));
+        },
+        [&project] { return CopyHistoryReport(project, TempReportPath()) == HistoryReportCopy::Copied; },
+    };
+    for (const std::function<bool()>& write : writes) {
+        fs::remove_all(folder.Path() / "mavo2qx");
+        EXPECT_TRUE(write());
+        EXPECT_EQ(fs::status(folder.Path() / "mavo2qx").permissions(), fs::perms::owner_all);
+    }
+    ::umask(mask);
+    if (previous != nullptr)
+        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 // A history that cannot be read is kept aside without replacing one kept before.
