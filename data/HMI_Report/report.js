@@ -86,6 +86,9 @@
     for (var i = 0; i < list.length; i++) {
       var raw = list[i];
       var text = raw && typeof raw === 'object' && raw.text != null ? String(raw.text) : '';
+      // A caption's line breaks are spaces, to the search as to the eye: a match across one is found and
+      // highlighted where the row shows it.
+      text = text.replace(/[\r\n]/g, ' ');
       var index = texts.length;
       texts.push(text);
       lowers.push(text.toLowerCase());
@@ -178,8 +181,6 @@
   }
 
   function appendText(el, text) {
-    // A row is one line: line breaks of a caption show as spaces, keeping the places of the matches.
-    text = text.replace(/[\r\n]/g, ' ');
     var q = state.query;
     if (q === '') {
       el.textContent = text;
