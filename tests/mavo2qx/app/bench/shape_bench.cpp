@@ -137,8 +137,9 @@ const std::vector<Shape>& Shapes() {
              o.projectScriptLines = 20000 * k;
          },
          "lines", [](int k) { return 20000LL * k; }, Timed::Conversion, true},
-        // 25 screens of 25 edited registers, and 100 of 100: each screen holds every register, its size
-        // stays. At 4x the update of 100 addresses over the converted project has a goal of its own.
+        // 25 screens of some 25 edited registers, and 100 of some 100 (the bench prints how many the report
+        // lists): each screen holds every register, its size stays. At 4x the update of about 100 addresses
+        // over a converted project of about 40 MB has a goal of its own.
         {"addrupdate", "address update, screens and edited registers both 4x",
          [](PrjGenOptions& o, int k) {
              o.screens = 25 * k;
