@@ -49,6 +49,8 @@
   var ROW_PADDING = 12;       // px before the caret of a first-level row
   var EXTRA_ROWS = 8;         // drawn above and below the window, so a short scroll shows no gap
   var SEARCH_PAUSE_MS = 100;  // the search runs once typing pauses this long
+  var LINE_BREAK = /[\r\n]/;
+  var LINE_BREAKS = /[\r\n]/g;
   // Browsers cap the height of an element (Chromium at about 33 million px, Firefox at about 17.8 million).
   // A longer list is given this height, and the scroll position is stretched over the whole list.
   var MAX_LIST_HEIGHT = 15000000;
@@ -86,6 +88,11 @@
     for (var i = 0; i < list.length; i++) {
       var raw = list[i];
       var text = raw && typeof raw === 'object' && raw.text != null ? String(raw.text) : '';
+      // A caption's line breaks are spaces, to the search as to the eye: a match across one is found and
+      // highlighted where the row shows it. (Tested first: most captions have none, and keep their string.)
+      if (LINE_BREAK.test(text)) {
+        text = text.replace(LINE_BREAKS, ' ');
+      }
       var index = texts.length;
       texts.push(text);
       lowers.push(text.toLowerCase());
@@ -178,8 +185,6 @@
   }
 
   function appendText(el, text) {
-    // A row is one line: line breaks of a caption show as spaces, keeping the places of the matches.
-    text = text.replace(/[\r\n]/g, ' ');
     var q = state.query;
     if (q === '') {
       el.textContent = text;

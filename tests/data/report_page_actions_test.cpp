@@ -330,12 +330,66 @@ TEST_F(ReportPageActions, SmallReport) {
              "    .k Trend_1: converted with 2 pens",
          },
          ""},
+        {"a search across a line break of a caption, which the row shows as a space",
+         [](CReportPageDriver& p) { p.Search("converted with"); },
+         {
+             "-k Screen 10 Trend (1 item)",
+             "  -k Trend_1 (1 item)",
+             "    .k Trend_1: [converted with] 2 pens",
+         },
+         ""},
         {"a search that nothing matches",
          [](CReportPageDriver& p) { p.Search("zzz"); },
          {},
          "Nothing in the report matches."},
     };
     RunSteps(page, steps);
+}
+
+// A caption longer than the window ends in an ellipsis in an ordinary row, but shows whole, wrapped over
+// more lines, in the keyboard's row while the tree has the focus and in every row of a printed report.
+TEST_F(ReportPageActions, LongCaptionsShowWholeWhereTheyAreRead) {
+    std::string longText = "Part_7:";
+    for (int i = 0; i < 40; ++i)
+        longText += " the property " + std::to_string(i) + " is not converted;";
+    WriteData(DataFile({
+        Node("red", "Screen 1 Main", {Node("red", longText, {}), Node("black", "Lamp_1: converted", {})}),
+        Node("black", "Screen 2 Alarm", {Node("black", "Alarm_1", {})}),
+    }));
+    CReportPageDriver page(dir_, 768);
+    page.Browser().ClickOn("#expand-all");
+    // Per row, in order: its text, whether the caption is cut, and whether the row is taller than one line.
+    const auto shown = [&page]() {
+        std::vector<std::string> rows;
+        const Json::Value list =
+            page.Browser().Eval("[...document.querySelectorAll('#tree > li')].map((li) => {"
+                                "  const span = li.querySelector('.text');"
+                                "  return span.textContent.slice(0, 14) + (span.scrollWidth > "
+                                "span.clientWidth ? ' cut' : ' whole') +"
+                                "         (li.getBoundingClientRect().height > 40 ? ' tall' : ' one line');"
+                                "})");
+        for (const Json::Value& row : list)
+            rows.push_back(row.asString());
+        return rows;
+    };
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"Screen 1 Main whole one line", "Part_7: the pr cut one line",
+                                        "Lamp_1: conver whole one line", "Screen 2 Alarm whole one line",
+                                        "Alarm_1 whole one line"}));
+
+    page.ClickRow(longText);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Screen 1 Main whole one line", "Part_7: the pr whole tall",
+                                                 "Lamp_1: conver whole one line",
+                                                 "Screen 2 Alarm whole one line", "Alarm_1 whole one line"}));
+
+    // Printed with the focus elsewhere: the browser tells the page before it lays the report out for paper.
+    page.Browser().ClickOn("#search");
+    page.Browser().Eval("window.dispatchEvent(new Event('beforeprint')); true");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Screen 1 Main whole one line", "Part_7: the pr whole tall",
+                                                 "Lamp_1: conver whole one line",
+                                                 "Screen 2 Alarm whole one line", "Alarm_1 whole one line"}));
+    page.Browser().Eval("window.dispatchEvent(new Event('afterprint')); true");
+    EXPECT_EQ(shown()[1], "Part_7: the pr cut one line");
 }
 
 // A generated report: screens of parts with one to three findings each, coloured by a rule, every parent in

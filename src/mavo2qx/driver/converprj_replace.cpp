@@ -30,7 +30,8 @@ namespace {
 
 // The files an update has taken, by the path their links lead to: a file reached under two names (a link in
 // `screens` to another screen or to the project file) is rewritten once, or an address edited into another
-// edit's old one would be replaced again. Not by inode: a rewritten file is a new file in the old one's place.
+// edit's old one would be replaced again. Not by inode: a rewritten file is a new file in the old one's
+// place.
 class CFilesTaken {
 public:
     // Whether `file` is taken for the first time; a file whose links cannot be followed is, and its read
@@ -47,9 +48,10 @@ private:
 
 // 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was,
 // and `outcome` says why and which addresses it still holds). The old addresses replaced in a file that was
-// written are added to the outcome's replaced ones.
+// written are added to the outcome's replaced ones. `read`, when given, is the file's text as the update
+// already read it, replaced in place of a second read.
 int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTaken& taken,
-                  AddrReplaceOutcome& outcome) {
+                  AddrReplaceOutcome& outcome, const std::string* read = nullptr) {
     const auto fail = [&](const std::string& reason, const std::set<std::string>* held) {
         MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << reason);
         outcome.failures.push_back({file, reason});
@@ -65,10 +67,13 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTak
     if (!fs::exists(file, ec) || !taken.First(file))
         return 0;
     std::string text;
-    if (const std::error_code read = ReadFileBytes(file, text))
-        return fail(SystemReason(read), nullptr);
+    if (read == nullptr) {
+        if (const std::error_code readError = ReadFileBytes(file, text))
+            return fail(SystemReason(readError), nullptr);
+        read = &text;
+    }
     std::set<std::string> inFile;
-    const std::optional<std::string> out = replacer.Apply(text, inFile);
+    const std::optional<std::string> out = replacer.Apply(*read, inFile);
     if (!out)
         return 0;
     // Written as the user may: a link stays a link, a file the user may not write stays as it is.
@@ -130,8 +135,10 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     // What a killed update (or report page export) of the project was writing goes first.
     for (const fs::path& folder : {targetDir, screens, targetDir / "ReportFile"})
         RemoveOwnLeftovers(folder);
+    // The project file is read once: its screen list is parsed from the bytes whose addresses are replaced.
     pugi::xml_document project;
-    if (const std::string reason = LoadQxProjectFile(project, projectFile); !reason.empty()) {
+    std::string projectText;
+    if (const std::string reason = LoadQxProjectFile(project, projectFile, projectText); !reason.empty()) {
         MAVO_LOG_ERROR("加载QX工程文件失败: " << projectFile.string() << ": " << reason);
         out.failures.push_back({projectFile, reason});
         for (const auto& [oldAddr, edit] : edits)
@@ -163,7 +170,9 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
     const CAddrReplacer replacer(edits);
     CFilesTaken taken;
     int result = ReplaceInScreens(files, replacer, taken, out);
-    for (const char* name : {"HMIProject.qx", "SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
+    if (ReplaceInFile(projectFile, replacer, taken, out, &projectText) != 0)
+        result = -2;
+    for (const char* name : {"SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
         if (ReplaceInFile(targetDir / name, replacer, taken, out) != 0)
             result = -2;
     return result;

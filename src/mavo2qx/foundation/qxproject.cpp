@@ -22,6 +22,10 @@ std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file) {
     return LoadXmlOrReason(doc, file, XmlFile::Own);
 }
 
+std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file, std::string& bytes) {
+    return LoadOwnXmlOrReason(doc, file, bytes);
+}
+
 std::error_code SaveQxProjectFile(pugi::xml_document& doc, const fs::path& file, bool withDeclaration) {
     if (withDeclaration) {
         if (pugi::xml_node old = doc.first_child(); old.type() == pugi::node_declaration) {

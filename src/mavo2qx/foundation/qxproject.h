@@ -39,6 +39,9 @@ public:
 // writer of it does: pugixml defaults, encoding detected, read whole as the program's own file
 // (LoadXmlOrReason with XmlFile::Own). Empty when it loaded, else why not.
 std::string LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file);
+// The same, keeping the file's bytes as read in `bytes`, for a caller that rewrites its text after reading
+// what it lists.
+std::string LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes);
 
 // Saves a QX project file: indented with "\t", UTF-8, written atomically. With `withDeclaration` the
 // declaration version "1.0", encoding "utf-8" is put first (replacing one the document already has).

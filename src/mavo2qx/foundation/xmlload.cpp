@@ -90,10 +90,13 @@ pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::fi
     });
 }
 
-pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
-                                   unsigned options, std::size_t maxBytes, std::error_code* readError) {
+namespace {
+
+// LoadXmlFile, leaving the file's bytes as read in `bytes`.
+pugi::xml_parse_result LoadXmlFileKeeping(pugi::xml_document& doc, const std::filesystem::path& file,
+                                          unsigned options, std::size_t maxBytes, std::error_code* readError,
+                                          std::string& bytes) {
     return WithinMemory(doc, readError, [&] {
-        std::string bytes;
         pugi::xml_parse_result result;
         if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
             return result;
@@ -104,6 +107,14 @@ pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesyste
         const std::string utf8 = MixedToUtf8(bytes);
         return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
     });
+}
+
+} // namespace
+
+pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                   unsigned options, std::size_t maxBytes, std::error_code* readError) {
+    std::string bytes;
+    return LoadXmlFileKeeping(doc, file, options, maxBytes, readError, bytes);
 }
 
 namespace {
@@ -146,6 +157,15 @@ std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::erro
         }
     }
     return text + ", byte " + std::to_string(offset);
+}
+
+std::string LoadOwnXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes,
+                               unsigned options) {
+    bytes.clear();
+    std::error_code readError;
+    const pugi::xml_parse_result loaded =
+        LoadXmlFileKeeping(doc, file, options, kNoReadLimit, &readError, bytes);
+    return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
 }
 
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, XmlFile origin,

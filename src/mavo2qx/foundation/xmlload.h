@@ -57,6 +57,11 @@ enum class XmlFile {
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
                             XmlFile origin = XmlFile::Project, unsigned options = pugi::parse_default);
 
+// LoadXmlOrReason for a file the program wrote (XmlFile::Own), keeping the file's bytes as read in `bytes`
+// for a caller that goes on to work on its text without reading it again (empty when it was not read).
+std::string LoadOwnXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes,
+                               unsigned options = pugi::parse_default);
+
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);
 

@@ -1,12 +1,17 @@
 // The shapes of real projects whose cost may grow faster than the project (make bench): a picture library,
 // one picture listed many times, screen files named in another case than on the disk, one big screen, parts
 // of one screen sharing one name, a report over 64 MiB, a large project file and a long project script. Each
-// is generated with prjgen at 1x and 4x and converted the way mavo2qx-cli does it: the conversion job, and
-// the report page's data (data.js) made from Report.xml when the job did not make it. Two shapes time a step
-// after the conversion instead: the address update of a converted project whose screens and edited registers
-// both grow, and the deletion of records in the history. Per shape it prints the time at both sizes and
-// their ratio (linear growth gives about 4) beside its goal, the peak memory, and the sizes of Report.xml and
-// data.js. One shape is no conversion: a drawing of many sibling elements, opened by the drawing library.
+// is generated with prjgen at 1x and 4x and converted the way mavo2qx-cli does it, and the whole of that is
+// timed: the conversion job, and the report page's data (data.js) made from Report.xml when the job did not
+// make it. For the long script the conversion of the script's text alone is timed as well, after the
+// conversion: the fixed cost of a whole conversion would hide how that step grows. Three shapes time
+// something else than a conversion:
+//   addrupdate  the address update of a converted project whose screens and edited registers both grow,
+//               the step alone (the conversion before it is not timed);
+//   history     deleting every other record of the conversion history (nothing is converted);
+//   siblings    opening a drawing of many sibling elements with the drawing library (nothing is converted).
+// Per shape it prints the time at both sizes and their ratio (linear growth gives about 4) beside its goal,
+// the peak memory, and the sizes of Report.xml and data.js.
 //
 //   shape_bench [--shapes NAME,NAME,...] [--runs N] [--keep DIR]
 //
@@ -27,6 +32,7 @@
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
 #include "foundation/tempdir.h"
+#include "foundation/xmlload.h"
 #include "prjgen.h"
 #include "siblingdrawing.h"
 
@@ -50,7 +56,8 @@ const fs::path kDataDir = fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx";
 constexpr rlim_t kChildMemoryLimit = rlim_t{4} << 30;
 constexpr rlim_t kChildCpuSeconds = 900;
 constexpr int kScales[] = {1, 4};
-constexpr double kRatioGoal = 5.0; // of the time at 4x over the time at 1x, for every shape
+constexpr double kRatioGoal = 5.0;             // of the time at 4x over the time at 1x, for every shape
+constexpr double kAddrUpdateGoalSeconds = 2.0; // the address update at 4x
 
 // What the child of a shape times.
 enum class Timed {
@@ -67,6 +74,7 @@ struct Shape {
     const char* unit;                                    // what the size counts
     std::function<long long(int scale)> size;
     Timed timed = Timed::Conversion;
+    bool scriptStep = false; // the project script's conversion is timed alone too
 };
 
 const std::vector<Shape>& Shapes() {
@@ -128,9 +136,10 @@ const std::vector<Shape>& Shapes() {
              o.partsPerScreen = 10;
              o.projectScriptLines = 20000 * k;
          },
-         "lines", [](int k) { return 20000LL * k; }},
-        // 25 screens of 25 edited registers, and 100 of 100: each screen holds every register, its size
-        // stays.
+         "lines", [](int k) { return 20000LL * k; }, Timed::Conversion, true},
+        // 25 screens of some 25 edited registers, and 100 of some 100 (the bench prints how many the report
+        // lists): each screen holds every register, its size stays. At 4x the update of about 100 addresses
+        // over a converted project of about 40 MB has a goal of its own.
         {"addrupdate", "address update, screens and edited registers both 4x",
          [](PrjGenOptions& o, int k) {
              o.screens = 25 * k;
@@ -170,7 +179,8 @@ bool SameContent(const fs::path& file, const fs::path& model) {
 
 // ---- One measurement, in the child ---------------------------------------------------------------------
 
-// What the child measured: the timed step, the conversion job within it, the report's data.
+// What the child measured: the timed step, the conversion job within it, the report's data; for the
+// address update the converted project's size and the edits, for a script shape the script's step alone.
 struct Measured {
     Times start;
     Times jobEnd;
@@ -178,7 +188,22 @@ struct Measured {
     std::uintmax_t reportBytes = 0;
     std::uintmax_t dataBytes = 0;
     bool exported = false;
+    std::uintmax_t projectBytes = 0;
+    std::size_t edits = 0;
+    Times step; // wall and CPU seconds of the script's conversion alone
 };
+
+// The bytes of the files of a folder and its subfolders.
+std::uintmax_t FolderBytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            total += SizeOf(it->path());
+    }
+    return total;
+}
 
 [[noreturn]] void Fail(int status, const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
@@ -221,6 +246,7 @@ Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, c
     const fs::path project = Convert(converter, projectFile, work);
     const fs::path reportFile = project / "ReportFile" / "Report.xml";
     Measured m;
+    m.projectBytes = FolderBytes(project);
     m.start = Now();
     CReportDocument report;
     if (!report.Load(reportFile))
@@ -233,6 +259,7 @@ Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, c
     }
     if (edits.empty())
         Fail(4, "the converted project has no register to edit");
+    m.edits = edits.size();
     const AddrUpdateResult result = ApplyAddrEdits(converter, project, edits, report);
     if (result.replaceResult != 0 || !result.failures.empty())
         Fail(4, "the address update failed");
@@ -244,6 +271,23 @@ Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, c
     m.end = m.jobEnd = Now();
     m.reportBytes = SizeOf(reportFile);
     return m;
+}
+
+// The conversion of the source project's initial script alone, by the converter that has just converted
+// the project (its tables and connections loaded), as the conversion converts the project's script.
+Times MeasureScriptStep(CConverPrj& converter, const fs::path& projectFile) {
+    pugi::xml_document source;
+    if (const std::string reason = LoadXmlOrReason(source, projectFile); !reason.empty())
+        Fail(4, "the source project does not load: " + reason);
+    const std::string script = source.child("project").child("Script").child("InitialAction").text().get();
+    if (script.empty())
+        Fail(4, "the source project has no initial script");
+    const Times start = Now();
+    const std::string converted = converter.ConverScriptText(script);
+    const Times end = Now();
+    if (converted.empty())
+        Fail(4, "the script converts to nothing");
+    return {end.wall - start.wall, end.cpu - start.cpu};
 }
 
 // Deleting every other record of a history of `records` records, as the history dialog saves it.
@@ -269,8 +313,8 @@ Measured MeasureHistoryDelete(long long records) {
     return m;
 }
 
-// Prints "wall cpu job-wall job-cpu report-bytes data-bytes exported" on `out`; the exit status says
-// whether the step succeeded.
+// Prints "wall cpu job-wall job-cpu report-bytes data-bytes exported project-bytes edits step-wall step-cpu"
+// on `out`; the exit status says whether the step succeeded.
 [[noreturn]] void Measure(const Shape& shape, long long size, const fs::path& projectFile,
                           const fs::path& work, int out) {
     const rlimit memory{kChildMemoryLimit, kChildMemoryLimit};
@@ -290,6 +334,8 @@ Measured MeasureHistoryDelete(long long records) {
     switch (shape.timed) {
     case Timed::Conversion:
         m = MeasureConversion(*converter, projectFile, work);
+        if (shape.scriptStep)
+            m.step = MeasureScriptStep(*converter, projectFile);
         break;
     case Timed::AddrUpdate:
         m = MeasureAddrUpdate(*converter, projectFile, work);
@@ -304,7 +350,8 @@ Measured MeasureHistoryDelete(long long records) {
         std::to_string(m.end.wall - m.start.wall) + " " + std::to_string(m.end.cpu - m.start.cpu) + " " +
         std::to_string(m.jobEnd.wall - m.start.wall) + " " + std::to_string(m.jobEnd.cpu - m.start.cpu) +
         " " + std::to_string(m.reportBytes) + " " + std::to_string(m.dataBytes) + " " +
-        (m.exported ? "1" : "0") + "\n";
+        (m.exported ? "1" : "0") + " " + std::to_string(m.projectBytes) + " " + std::to_string(m.edits) +
+        " " + std::to_string(m.step.wall) + " " + std::to_string(m.step.cpu) + "\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         std::_Exit(3);
     std::_Exit(0);
@@ -319,8 +366,11 @@ struct Measurement {
     Times job; // of the conversion job alone
     double peakMegabytes = 0.0;
     double reportMegabytes = 0.0;
-    double dataMegabytes = 0.0; // 0 when the page has no data
-    bool exported = false;      // data.js was made after the job
+    double dataMegabytes = 0.0;    // 0 when the page has no data
+    bool exported = false;         // data.js was made after the job
+    double projectMegabytes = 0.0; // the converted project, for the address update
+    long long edits = 0;           // the addresses the update edited
+    Times step;                    // the script's conversion alone, for a script shape
 };
 
 // One run of a shape at one scale: the project it works on, the folder it works in, and where what it wrote
@@ -355,9 +405,12 @@ Measurement MeasureInChild(const Run& run) {
     double reportBytes = 0.0;
     double dataBytes = 0.0;
     int exported = 0;
+    double projectBytes = 0.0;
     std::istringstream in(output);
-    if (!(in >> m.took.wall >> m.took.cpu >> m.job.wall >> m.job.cpu >> reportBytes >> dataBytes >> exported))
+    if (!(in >> m.took.wall >> m.took.cpu >> m.job.wall >> m.job.cpu >> reportBytes >> dataBytes >>
+          exported >> projectBytes >> m.edits >> m.step.wall >> m.step.cpu))
         Die("unreadable measurement: " + output);
+    m.projectMegabytes = projectBytes / (1024.0 * 1024.0);
     m.ok = true;
     m.reportMegabytes = reportBytes / (1024.0 * 1024.0);
     m.dataMegabytes = dataBytes / (1024.0 * 1024.0);
@@ -383,6 +436,13 @@ Measurement MeasureRuns(const Run& one, int runs) {
     return best;
 }
 
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
 std::string Cell(const Measurement& m, double value, const char* format) {
     if (!m.ok)
         return "-";
@@ -393,14 +453,14 @@ std::string Cell(const Measurement& m, double value, const char* format) {
 
 void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measurement>>>& rows) {
     std::printf(
-        "\nBest of the runs: seconds of wall clock of the whole conversion with the report page's data (of "
-        "the\n"
-        "step alone for addrupdate and history), their ratio 4x/1x beside its goal, the ratio of the\n"
+        "\nBest of the runs: seconds of wall clock of what the shape times (the whole conversion with the\n"
+        "report page's data; the address update alone for addrupdate, the deletion for history, the\n"
+        "opening of the drawing for siblings), their ratio 4x/1x beside its goal, the ratio of the\n"
         "processor times (which other work on the machine disturbs less) and that of the conversion job\n"
-        "alone. Goals: 4x/1x at most %.0f for every shape, 260,000 parts under 300 MB, data.js at most "
-        "twice\n"
-        "the size of Report.xml.\n\n",
-        kRatioGoal);
+        "alone; for script the notes give the script's conversion alone. Goals: 4x/1x at most %.0f for\n"
+        "every shape, 260,000 parts under 300 MB, data.js at most twice the size of Report.xml, the\n"
+        "address update at 4x (100 edits over the converted project) under %.0f s.\n\n",
+        kRatioGoal, kAddrUpdateGoalSeconds);
     std::printf("%-10s %-10s %7s %7s %6s %-7s %6s %6s %7s %7s %9s %10s %8s  %s\n", "shape", "unit", "1x s",
                 "4x s", "4x/1x", "goal", "CPU", "job", "1x MB", "4x MB", "Report MB", "data.js MB",
                 "data/rep", "notes");
@@ -421,6 +481,13 @@ void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measuremen
                 notes += scale + " data.js made after the job; ";
         }
         const bool both = one.ok && four.ok;
+        if (shape->timed == Timed::AddrUpdate && four.ok)
+            notes += Format("4x: %lld edits over %.1f MB in %.2f s, goal < %.0f s %s; ", four.edits,
+                            four.projectMegabytes, four.took.wall, kAddrUpdateGoalSeconds,
+                            four.took.wall < kAddrUpdateGoalSeconds ? "ok" : "NO");
+        if (shape->scriptStep && both)
+            notes += Format("script step alone %.3f s, %.3f s, 4x/1x %.2f; ", one.step.wall, four.step.wall,
+                            ratio(four.step.wall, one.step.wall));
         const double wallRatio = both ? ratio(four.took.wall, one.took.wall) : 0.0;
         char goal[16];
         std::snprintf(goal, sizeof goal, "<=%.0f %s", kRatioGoal,
@@ -481,13 +548,20 @@ int Drive(const std::vector<const Shape*>& shapes, int runs, const fs::path& kee
                 {shape, shape->size(scale), generated.projectFile, temp->Path() / "work", kept}, runs);
             std::printf("%s (%s) %dx, %lld %s: ", shape->name, shape->what, scale, shape->size(scale),
                         shape->unit);
-            if (m.ok)
+            if (m.ok) {
                 std::printf(
                     "%.2f s (CPU %.2f s; the job %.2f s, CPU %.2f s), peak %.0f MB, Report.xml %.1f MB, "
-                    "data.js %.1f MB%s\n",
+                    "data.js %.1f MB%s",
                     m.took.wall, m.took.cpu, m.job.wall, m.job.cpu, m.peakMegabytes, m.reportMegabytes,
                     m.dataMegabytes, m.exported ? " (made after the job)" : "");
-            else
+                if (shape->timed == Timed::AddrUpdate)
+                    std::printf(", %lld edits over a converted project of %.1f MB", m.edits,
+                                m.projectMegabytes);
+                if (shape->scriptStep)
+                    std::printf(", the script's conversion alone %.3f s (CPU %.3f s)", m.step.wall,
+                                m.step.cpu);
+                std::printf("\n");
+            } else
                 std::printf("failed: %s, peak %.0f MB\n", m.failure.c_str(), m.peakMegabytes);
             std::fflush(stdout);
             measured.push_back(m);

@@ -50,7 +50,7 @@ void MeasureSiblingDrawing(long long elements, const std::filesystem::path& work
     }
     const std::string wall = std::to_string(end.wall - start.wall);
     const std::string cpu = std::to_string(end.cpu - start.cpu);
-    const std::string line = wall + " " + cpu + " " + wall + " " + cpu + " 0 0 0\n";
+    const std::string line = wall + " " + cpu + " " + wall + " " + cpu + " 0 0 0 0 0 0 0\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         std::_Exit(3);
     std::_Exit(0);

@@ -11,7 +11,8 @@ namespace bench {
 long long SiblingDrawingElements(int scale);
 
 // In a measuring child: writes a drawing of `elements` siblings into `work` (not timed), opens and closes it
-// through the interface, and prints "wall cpu wall cpu 0 0 0" (the times of the opening; no report) on `out`.
+// through the interface, and prints "wall cpu wall cpu 0 0 0 0 0 0 0" (the times of the opening, as the
+// shape bench reads a measurement; no report, project or script) on `out`.
 // Ends the process: exit 0 when it opened, 2 when not.
 [[noreturn]] void MeasureSiblingDrawing(long long elements, const std::filesystem::path& work, int out);
 
