@@ -166,7 +166,7 @@ void CMavo2QXDlg::BuildControls() {
     // Until there is a converted project there are no addresses to update in it.
     m_btnUpdateAddr->setEnabled(false);
     m_btnPrjInfo = MakeButton("源工程信息", this);
-    m_btnHistory = MakeButton("转换历史纪录", this);
+    m_btnHistory = MakeButton("转换历史记录", this);
     m_btnStart = MakeButton("开始转换", this);
     m_btnOpenReport = MakeButton("打开报告", this);
     m_btnOpenReport->setEnabled(false);

@@ -154,11 +154,14 @@ public:
     std::string SourceRefusal() const;
 
     // ---- The report and the result views -----------------------------------------------------------------
-    // Shows a stored report (the history view has copied it to `reportFile`; by default Temp/Report.xml
-    // of the state folder). 0, or the negative code of the first failing step. The report is read on a
-    // worker while the window goes on painting and shows its rows as they come, and returns when it is
-    // shown; the controls wait meanwhile.
+    // Shows a stored report (by default Temp/Report.xml of the state folder). 0, or the negative code of
+    // the first failing step, which is told in one message naming its file. The report is read on a worker
+    // while the window goes on painting and shows its rows as they come, and returns when it is shown; the
+    // controls wait meanwhile. The projects it names become the dialog's once it is shown.
     int LoadHistoryReport(const std::filesystem::path& reportFile = {});
+    // Shows the report of a history entry, the report in its new project folder, as LoadHistoryReport
+    // does; the dialog's source and target stay as they were when it cannot be shown.
+    int ShowHistoryEntry(const std::string& newProjectDir);
     // Reads SoftWareName.xml of the data folder: the brand edition and the editors' display names.
     // 0, or -2 when the file does not load.
     int LoadSoftWareNameXml();
@@ -361,6 +364,7 @@ private:
     // The reading of a stored report: what it found (written by its worker before its end), whether it is
     // to stop, the loop LoadHistoryReport waits in, and the controls it disabled with their states.
     int m_historyResult = 0;
+    std::string m_historyFailure; // what the user is told when the report cannot be shown
     HistoryReportPaths m_historyPaths;
     StatusPaneTexts m_historyPanes;
     std::atomic<bool> m_stopReading = false;

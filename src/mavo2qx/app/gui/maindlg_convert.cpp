@@ -400,7 +400,9 @@ void CMavo2QXDlg::ThreadReadHistoryReport(const fs::path& reportFile) {
     const CCrashThreadScope crashScope;
     HistoryReportPaths paths;
     StatusPaneTexts panes;
-    const int result = OpenHistoryReport(reportFile, m_report, paths, panes);
+    std::string loadFailure;
+    const int result = OpenHistoryReport(reportFile, m_report, paths, panes, &loadFailure);
+    m_historyFailure = result != 0 ? HistoryReportFailureText(result, reportFile, paths, loadFailure) : "";
     bool complete = result == 0;
     if (complete) {
         const std::size_t groups = std::max<std::size_t>(HistoryItemGroups(m_report), 1);
@@ -428,12 +430,8 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
         m_historyLoop->quit();
     const int result = m_historyResult;
     const HistoryReportPaths& paths = m_historyPaths;
-    const std::string caption = LangText("STR_1043");
-    if (result == -4)
-        ShowMessage(MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile), caption,
-                    MessageKind::Warning);
-    else if (result == -5)
-        ShowMessage(TextNaming(LangText("STR_1016"), paths.sourcePrjFile), caption, MessageKind::Warning);
+    if (result != 0)
+        ShowMessage(m_historyFailure, LangText("STR_1043"), MessageKind::Warning);
     // The report and the views now hold what was read of this report: nothing of the project shown before
     // may be worked on with them. A reading stopped because the window closes shows nothing either.
     if (result != 0 || !complete) {
@@ -446,6 +444,8 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
     m_strSrcDir = paths.sourceDir;
     m_strNewPrjDir = paths.newProjectDir;
     m_strTargetDir = paths.targetParentDir;
+    // The Mavo editor list offers the editors of this source's kind.
+    RefreshOldFamilyEditors();
     // The address update saves the report it shows into the project it belongs to, not into the copy
     // that was loaded.
     m_strReportPath = (fs::path(paths.newProjectDir) / "ReportFile" / "Report.xml").string();

@@ -216,27 +216,24 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
         ShowMessage(text.toStdString(), caption.toStdString(), MessageKind::Warning);
         return QMessageBox::Ok;
     });
-    if (history.exec() == QDialog::Accepted && history.OpenReportRequested()) {
-        m_nPrepStatus = 0;
-        // The history names folders in UTF-8; one made on Chinese Windows is named in CP936 on the disk, and
-        // every file operation needs that name, also when the entry's report cannot be loaded below.
-        m_strSrcPrjPath = DiskPathOf(history.SrcPrjPath()).string();
-        m_strNewPrjDir = DiskPathOf(history.DstPrjPath()).string();
-        m_strSrcDir = fs::path(m_strSrcPrjPath).parent_path().string();
-        m_strParentDir = m_strTargetDir = fs::path(m_strNewPrjDir).parent_path().string();
-        m_strReportPath = history.ReportPath();
-        RefreshOldFamilyEditors();
-        // A report that cannot be shown keeps the list as it was on disk; an empty editor list (-10, -11)
-        // is no failure of the report.
-        const int result = LoadHistoryReport(TempReportPath());
-        if (result < 0 && result > -10)
-            return;
-    }
-    // Conversions that ended while the list was shown keep their records.
+    if (history.exec() == QDialog::Accepted && history.OpenReportRequested())
+        ShowHistoryEntry(history.DstPrjPath());
+    // Conversions that ended while the list was shown keep their records; what the user deleted stays
+    // deleted, whether the chosen report could be shown or not.
     if (loaded)
         SaveHistoryEdits(shown, records);
-    m_editSrcPath->setText(PathText(m_strSrcPrjPath));
-    m_editDstDir->setText(PathText(m_strTargetDir));
+}
+
+int CMavo2QXDlg::ShowHistoryEntry(const std::string& newProjectDir) {
+    // The history names folders in UTF-8; one made on Chinese Windows is named in CP936 on the disk.
+    const int result = LoadHistoryReport(HistoryReportPath(DiskPathOf(newProjectDir)));
+    // A report that cannot be shown leaves the source and the target as the fields show them, and Start
+    // converts that project; an empty editor list (-10, -11) is no failure of the report.
+    if (result < 0 && result > -10)
+        return result;
+    m_nPrepStatus = 0;
+    m_strParentDir = m_strTargetDir;
+    return result;
 }
 
 void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {
