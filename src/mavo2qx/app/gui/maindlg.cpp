@@ -597,7 +597,7 @@ void CMavo2QXDlg::keyPressEvent(QKeyEvent* event) {
 void CMavo2QXDlg::done(int result) {
     // The worker reaches the dialog's converter and report until it ends: the window waits for it, while
     // the event loop turns.
-    if (IsWorkerRunning() && !m_closeWhenIdle) {
+    if ((IsWorkerRunning() || m_waitingOffUiThread) && !m_closeWhenIdle) {
         // A conversion that has ended and is being shown has nothing left to stop.
         if (m_workerKind == WorkerKind::Conversion && !m_workerEnd) {
             if (!AskYesNo(LangText("STR_9880"), LangText("STR_1043")))
@@ -614,6 +614,6 @@ void CMavo2QXDlg::done(int result) {
         m_closeWhenIdle = result;
         return;
     }
-    if (!IsWorkerRunning())
+    if (!IsWorkerRunning() && !m_waitingOffUiThread)
         QDialog::done(result);
 }

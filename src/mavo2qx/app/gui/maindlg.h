@@ -275,6 +275,9 @@ private:
     void OnHistoryReadEnded(bool complete);
     // The summary page from the report document.
     void ShowSummary();
+    // Runs `work` on a thread of its own while the window goes on painting, its controls waiting; false when
+    // the window was closed meanwhile (it then closes now).
+    bool WaitOffUiThread(const std::function<void()>& work);
     // The controls of the window are disabled while a worker reads a report, and come back as they were.
     void PauseControls();
     void ResumeControls();
@@ -370,6 +373,7 @@ private:
     std::atomic<bool> m_stopReading = false;
     QEventLoop* m_historyLoop = nullptr;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_pausedControls;
-    // The window closes with this result once its worker has ended.
+    // The window closes with this result once its worker, or the work it waits for, has ended.
     std::optional<int> m_closeWhenIdle;
+    bool m_waitingOffUiThread = false; // while WaitOffUiThread waits
 };

@@ -384,6 +384,8 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     m_stopReading = false;
     m_historyResult = -1;
     PauseControls();
+    m_progress->show();
+    m_lblPercent->show();
     OnProgress(0);
     m_workerKind = WorkerKind::HistoryRead;
     m_worker = std::thread([this, file] { ThreadReadHistoryReport(file); });
@@ -477,8 +479,7 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
     }();
 }
 
-// The buttons and the editor lists, as while a conversion runs; the result pages fill meanwhile, and the
-// progress shows how far the reading is.
+// The buttons and the editor lists, as while a conversion runs; the result pages fill meanwhile.
 void CMavo2QXDlg::PauseControls() {
     m_pausedControls.clear();
     for (const auto& [id, widget] : m_controls) {
@@ -487,8 +488,6 @@ void CMavo2QXDlg::PauseControls() {
         m_pausedControls.emplace_back(widget, widget->isEnabled());
         widget->setEnabled(false);
     }
-    m_progress->show();
-    m_lblPercent->show();
 }
 
 void CMavo2QXDlg::ResumeControls() {

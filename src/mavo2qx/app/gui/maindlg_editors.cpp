@@ -15,9 +15,12 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -204,8 +207,12 @@ void CMavo2QXDlg::OnBnClickedButtonOpenFolder() {
 
 void CMavo2QXDlg::OnBnClickedButtonHistory() {
     std::vector<_tagHistoryRecord> records;
-    // A file that is no history is shown as an empty list and never written over.
-    const bool loaded = LoadHistoryRecord(records);
+    bool loaded = false;
+    // The history's lock may be held by a conversion of another process until it has saved, and a long
+    // history takes its moment to read and write: the window goes on meanwhile. A file that is no history
+    // is shown as an empty list and never written over.
+    if (!WaitOffUiThread([&records, &loaded] { loaded = LoadHistoryRecord(records); }))
+        return;
     const std::vector<_tagHistoryRecord> shown = records;
     CHisMsgDisplayDlg history(records, this);
     history.SetMessageBox([this](const QString& text, const QString& caption,
@@ -216,12 +223,33 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
         ShowMessage(text.toStdString(), caption.toStdString(), MessageKind::Warning);
         return QMessageBox::Ok;
     });
-    if (history.exec() == QDialog::Accepted && history.OpenReportRequested())
-        ShowHistoryEntry(history.DstPrjPath());
+    const bool open = history.exec() == QDialog::Accepted && history.OpenReportRequested();
     // Conversions that ended while the list was shown keep their records; what the user deleted stays
-    // deleted, whether the chosen report could be shown or not.
-    if (loaded)
-        SaveHistoryEdits(shown, records);
+    // deleted, whether the chosen report can be shown or not.
+    if (loaded && !WaitOffUiThread([&shown, &records] { SaveHistoryEdits(shown, records); }))
+        return;
+    if (open)
+        ShowHistoryEntry(history.DstPrjPath());
+}
+
+bool CMavo2QXDlg::WaitOffUiThread(const std::function<void()>& work) {
+    PauseControls();
+    QEventLoop loop;
+    m_waitingOffUiThread = true;
+    std::thread thread([&work, &loop] {
+        work();
+        // Queued: the loop may not run yet, and it is the window's thread that ends it.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    thread.join();
+    m_waitingOffUiThread = false;
+    ResumeControls();
+    if (const std::optional<int> close = std::exchange(m_closeWhenIdle, std::nullopt)) {
+        done(*close);
+        return false;
+    }
+    return true;
 }
 
 int CMavo2QXDlg::ShowHistoryEntry(const std::string& newProjectDir) {

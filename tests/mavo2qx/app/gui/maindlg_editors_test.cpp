@@ -1,6 +1,7 @@
 // The editor, report, history and source-information buttons of the main dialog, with the editors of a
 // hand-made Wine prefix and the programs they would start recorded instead of started.
 #include "app/core/history.h"
+#include "app/core/historylock.h"
 #include "app/core/winereg.h"
 #include "app/gui/guitest.h"
 #include "app/gui/hismsgdisplaydlg.h"
@@ -12,22 +13,37 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Runs `act` once the history window is shown: the history is read first, while the event loop turns.
+void WhenHistoryShown(std::function<void(CHisMsgDisplayDlg& history)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+        if (history == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*history);
+    });
+    poll->start(10);
+}
+
 // Once the history dialog is shown: `before` (a deletion, say), then a double-click on the first entry.
 void OpenFirstHistoryEntryWhenShown(void (*before)(CHisMsgDisplayDlg& history) = nullptr) {
-    QTimer::singleShot(0, [before] {
-        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(history, nullptr);
+    WhenHistoryShown([before](CHisMsgDisplayDlg& history) {
         if (before != nullptr)
-            before(*history);
-        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
-        if (history->isVisible())
-            history->reject();
+            before(history);
+        history.OnNMDblclkListHistory(history.List()->topLevelItem(0));
+        if (history.isVisible())
+            history.reject();
     });
 }
 
@@ -343,15 +359,51 @@ TEST_F(EditorButtonsTest, AHistoryReportThatCannotBeShownLeavesTheSourceAndTarge
     }
 }
 
+// The history is read and saved off the window's thread: while another run holds the history's lock, the
+// window goes on with its controls waiting, and the history shows once the lock is let go.
+TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
+    ASSERT_TRUE(SaveHistoryRecord({{"2024-01-02 10:00:00", "/p/A/A.hmp", "/p/A_QX_1"}}));
+    fs::path lockFile = HistoryFilePath();
+    lockFile += ".lock";
+    std::optional<CHistoryLock> held = CHistoryLock::Take(lockFile);
+    ASSERT_TRUE(held);
+    std::atomic<bool> released = false;
+    // Were the window's thread held, nothing would let the lock go: the test ends anyway, and fails.
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!released)
+            fs::remove(lockFile);
+    });
+
+    bool turnedWhileWaiting = false;
+    QTimer::singleShot(0, [&] {
+        turnedWhileWaiting =
+            QApplication::activeModalWidget() == nullptr && !dlg->Control(IDC_BUTTON_HISTORY)->isEnabled();
+        held.reset();
+        released = true;
+    });
+    int rows = -1;
+    WhenHistoryShown([&rows](CHisMsgDisplayDlg& history) {
+        rows = history.List()->topLevelItemCount();
+        history.OnBnClickedOk();
+    });
+    dlg->OnBnClickedButtonHistory();
+    released = true;
+    watchdog.join();
+
+    EXPECT_TRUE(turnedWhileWaiting);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(dlg->Control(IDC_BUTTON_HISTORY)->isEnabled());
+}
+
 TEST_F(EditorButtonsTest, AFileThatIsNoHistoryIsNotWrittenOver) {
     const fs::path file = HistoryFilePath();
     fs::create_directories(file.parent_path());
     Put(file, "<other><Prj DateTime=\"x\"/></other>");
-    QTimer::singleShot(0, [] {
-        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(history, nullptr);
-        EXPECT_EQ(history->List()->topLevelItemCount(), 0);
-        history->OnBnClickedOk();
+    WhenHistoryShown([](CHisMsgDisplayDlg& history) {
+        EXPECT_EQ(history.List()->topLevelItemCount(), 0);
+        history.OnBnClickedOk();
     });
     dlg->OnBnClickedButtonHistory();
     EXPECT_EQ(Read(file), "<other><Prj DateTime=\"x\"/></other>");
