@@ -5,6 +5,7 @@
 #include "app/core/history.h"
 #include "app/core/srcprjinfo.h"
 #include "app/core/winereg.h"
+#include "app/gui/crashhandler.h"
 #include "app/gui/hismsgdisplaydlg.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/pathtext.h"
@@ -237,6 +238,7 @@ bool CMavo2QXDlg::WaitOffUiThread(const std::function<void()>& work) {
     QEventLoop loop;
     m_waitingOffUiThread = true;
     std::thread thread([&work, &loop] {
+        const CCrashThreadScope crashScope;
         work();
         // Queued: the loop may not run yet, and it is the window's thread that ends it.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
