@@ -403,10 +403,11 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
     mavo.ModifyFontLib();
 }
 
-// The working copy that the history view starts from; it makes its own copy, so a failure here costs
-// nothing but the log line, and the copy is a scratch file that is not waited for to reach the disk (the
-// next conversion writes it again). No copy goes beside the source project: the source folder is the user's,
-// and a conversion leaves it exactly as it was. The report stays with the new project and in the history.
+// The working copy of the last conversion's report in the state folder; nothing depends on it, so a failure
+// here costs nothing but the log line, and the copy is a scratch file that is not waited for to reach the
+// disk (the next conversion writes it again). No copy goes beside the source project: the source folder is
+// the user's, and a conversion leaves it exactly as it was. The report stays with the new project and in the
+// history.
 std::optional<CAtomicFileWriter> CConversionJob::OpenReportCopy() {
     const fs::path file = TempReportPath();
     // Only Temp is made here: the state folder, made private by the caller (EnsureStateDir), is not made

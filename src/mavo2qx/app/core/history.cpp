@@ -1,7 +1,6 @@
 #include "app/core/history.h"
 
 #include "app/core/historylock.h"
-#include "app/core/reporthistory.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
 #include "foundation/fileutil.h"
@@ -307,32 +306,6 @@ fs::path HistoryReportPath(const fs::path& newProjectDir) {
     return newProjectDir / "ReportFile" / "Report.xml";
 }
 
-HistoryReportCopy CopyHistoryReport(const fs::path& newProjectDir, const fs::path& tempReport) {
-    std::error_code ec;
-    const fs::path folder = tempReport.parent_path();
-    if (!MakeFolder(folder))
-        MAVO_LOG_ERROR(FormatWString("创建%s失败", folder.string()));
-    const fs::path source = HistoryReportPath(DiskPathOf(newProjectDir.string()));
-    if (newProjectDir.empty() || !fs::is_regular_file(source, ec))
-        return HistoryReportCopy::Missing;
-    std::string bytes;
-    if (tempReport.empty() || ReadFileBytes(source, bytes) || WriteFileAtomic(tempReport, bytes)) {
-        MAVO_LOG_ERROR(FormatWString("拷贝%s失败", source.string()));
-        return HistoryReportCopy::CopyFailed;
-    }
-    return HistoryReportCopy::Copied;
-}
-
-int CheckTempReport(const fs::path& tempReport) {
-    pugi::xml_document doc;
-    if (!LoadXmlOrReason(doc, tempReport, XmlFile::Own).empty())
-        return -1;
-    std::string path;
-    const pugi::xml_node first = doc.document_element().child("pLevel");
-    if (!HeaderCaptionPath(first.attribute("caption").value(), path))
-        return -2;
-    const pugi::xml_node second = first.next_sibling("pLevel");
-    if (!HeaderCaptionPath(second.attribute("caption").value(), path))
-        return -3;
-    return 0;
+fs::path HistoryEntryReport(const std::string& newProjectDir) {
+    return newProjectDir.empty() ? fs::path() : HistoryReportPath(DiskPathOf(newProjectDir));
 }

@@ -83,24 +83,13 @@ bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::ve
 // copy of a report) left in the state folder and its Temp.
 void RemoveStaleStateFiles();
 
-// The working copy of a report that the history view shows: Temp/Report.xml in the state folder; empty
-// when there is no state folder.
+// The working copy of the last conversion's report: Temp/Report.xml in the state folder; empty when there
+// is no state folder.
 std::filesystem::path TempReportPath();
 
 // The report of a history entry: <new project folder>/ReportFile/Report.xml.
 std::filesystem::path HistoryReportPath(const std::filesystem::path& newProjectDir);
 
-enum class HistoryReportCopy {
-    Copied,
-    Missing,    // the entry's report does not exist (any more)
-    CopyFailed, // logged as "拷贝%s失败"
-};
-
-// Copies the report of a history entry over `tempReport`, creating its folder (a failure there is logged as
-// "创建%s失败").
-HistoryReportCopy CopyHistoryReport(const std::filesystem::path& newProjectDir,
-                                    const std::filesystem::path& tempReport = TempReportPath());
-
-// Whether a copied report can be shown: 0; -1 it does not load; -2 / -3 its first or second heading
-// (the first two pLevel children of the document element) has no colon in its caption.
-int CheckTempReport(const std::filesystem::path& tempReport = TempReportPath());
+// The report of a history entry as it stands on the disk: the history names folders in UTF-8, and one made
+// on Chinese Windows is named in CP936 bytes there. Empty when the entry names no new project folder.
+std::filesystem::path HistoryEntryReport(const std::string& newProjectDir);

@@ -239,13 +239,18 @@ std::error_code CReportDocument::SaveText(const fs::path& file, std::string_view
     return WriteUserFile(file, text);
 }
 
-bool CReportDocument::Load(const fs::path& file) {
+bool CReportDocument::Load(const fs::path& file, std::string* failure) {
     m_doc->reset();
     m_building = false;
     m_items.Clear();
     m_counts = {};
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
-    if (!LoadXmlOrReason(*m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration).empty()) {
+    if (std::string reason =
+            LoadXmlOrReason(*m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration);
+        !reason.empty()) {
+        if (failure != nullptr) {
+            *failure = std::move(reason);
+        }
         return false;
     }
     m_reportPath = file;

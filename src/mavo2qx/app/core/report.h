@@ -93,8 +93,9 @@ public:
     // Writes already made text of the document, as Save does.
     [[nodiscard]] static std::error_code SaveText(const std::filesystem::path& file, std::string_view text);
 
-    // Replaces the document with a stored report; false when it does not load.
-    bool Load(const std::filesystem::path& file);
+    // Replaces the document with a stored report; false when it does not load, and then `failure` (when
+    // given) says why, as a message tells it.
+    bool Load(const std::filesystem::path& file, std::string* failure = nullptr);
 
     const std::filesystem::path& ReportPath() const { return m_reportPath; }
     // The items stored since InitReport, by kind.

@@ -1,5 +1,6 @@
 #include "app/core/reporthistory.h"
 
+#include "app/core/conversionjob.h"
 #include "app/core/conversionstart.h"
 #include "app/core/history.h"
 #include "app/core/report.h"
@@ -47,8 +48,8 @@ bool FolderOf(std::string_view path, std::string& out) {
 } // namespace
 
 int OpenHistoryReport(const fs::path& reportFile, CReportDocument& doc, HistoryReportPaths& paths,
-                      StatusPaneTexts& panes) {
-    if (!doc.Load(reportFile)) {
+                      StatusPaneTexts& panes, std::string* loadFailure) {
+    if (!doc.Load(reportFile, loadFailure)) {
         return -1;
     }
     std::vector<pugi::xml_node> levels;
@@ -160,6 +161,18 @@ std::string MissingProjectsText(const std::string& sourcePrjFile, const std::str
         text = FormatLangText("STR_9860", MixedToUtf8(sourcePrjFile));
     if (!fs::exists(targetPrjFile, ec))
         text += (text.empty() ? "" : "\n") + FormatLangText("STR_9861", MixedToUtf8(targetPrjFile));
+    return text;
+}
+
+std::string HistoryReportFailureText(int result, const fs::path& reportFile, const HistoryReportPaths& paths,
+                                     const std::string& loadFailure) {
+    if (result == -4)
+        return MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile);
+    if (result == -5)
+        return TextNaming(LangText("STR_1016"), paths.sourcePrjFile);
+    std::string text = TextNaming(LangText("STR_1059"), reportFile);
+    if (result == -1 && !loadFailure.empty())
+        text += " (" + loadFailure + ")";
     return text;
 }
 

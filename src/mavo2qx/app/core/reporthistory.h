@@ -34,9 +34,16 @@ bool HeaderCaptionPath(std::string_view caption, std::string& path);
 // Loads `reportFile` into `doc` and checks what it names. Returns 0, or the first failing step: -1 the file
 // does not load; -2 / -3 a header caption without ":"; -4 the source or the target project file does not
 // exist; -5 the source is no ".hmp" or ".ump" project; -6 / -7 / -8 / -9 a folder cannot be taken from a
-// path. `panes` gets the status texts (warning and error counts of the report).
+// path. `panes` gets the status texts (warning and error counts of the report); `loadFailure` (when given)
+// why the file did not load.
 int OpenHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc,
-                      HistoryReportPaths& paths, StatusPaneTexts& panes);
+                      HistoryReportPaths& paths, StatusPaneTexts& panes, std::string* loadFailure = nullptr);
+
+// Why a stored report cannot be shown (OpenHistoryReport's result other than 0), as one message naming the
+// file it is about: the report that does not load (and why) or does not name two projects that can be
+// worked on; the projects it names that do not exist; a source that is no project.
+std::string HistoryReportFailureText(int result, const std::filesystem::path& reportFile,
+                                     const HistoryReportPaths& paths, const std::string& loadFailure);
 
 // Takes an item of a stored report with the report option it was stored with; false stops the replay.
 using HistoryItemFn = std::function<bool(const _ReportItemInfo& item, std::optional<int> option)>;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr int kColumnWidths[] = {70, 120, 180, 240};
@@ -79,9 +81,8 @@ protected:
 
 } // namespace
 
-CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent,
-                                     std::filesystem::path tempReport)
-    : QDialog(parent), m_records(records), m_tempReport(std::move(tempReport)) {
+CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent)
+    : QDialog(parent), m_records(records) {
     setWindowTitle(QStringLiteral("转换历史记录"));
     setSizeGripEnabled(true);
     // Wide enough for the time and a usual source path beside the new project's path.
@@ -125,7 +126,7 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     grid->setColumnStretch(1, 1);
     grid->addWidget(label(IDC_STATIC_TIME, "转换时间："), 1, 0);
     grid->addWidget(edit(IDC_EDIT_TIME), 1, 1);
-    grid->addWidget(label(IDC_STATIC_SRC, "原工程信息："), 2, 0);
+    grid->addWidget(label(IDC_STATIC_SRC, "源工程信息："), 2, 0);
     grid->addWidget(edit(IDC_EDIT_SRC), 2, 1);
     grid->addWidget(label(IDC_STATIC_DST, "目标工程信息："), 3, 0);
     grid->addWidget(edit(IDC_EDIT_DST), 3, 1);
@@ -435,21 +436,13 @@ void CHisMsgDisplayDlg::OnNMDblclkListHistory(QTreeWidgetItem* item) {
     OpenReportOf(m_list->indexOfTopLevelItem(item));
 }
 
+// The report is read by the caller once the dialog has ended, while its window goes on; here it is only
+// looked up, so that an entry without its report keeps the dialog open for another.
 void CHisMsgDisplayDlg::OpenReportOf(int row) {
     const std::string dstPrjPath = S(m_list->topLevelItem(row)->text(3));
-    switch (CopyHistoryReport(dstPrjPath, m_tempReport)) {
-    case HistoryReportCopy::Missing:
+    if (std::error_code ec; !fs::is_regular_file(HistoryEntryReport(dstPrjPath), ec)) {
         Message(MissingReportText(dstPrjPath), LangText("STR_1043"));
         Button(IDC_BUTTON_OPENHISREP)->setEnabled(false);
-        return;
-    case HistoryReportCopy::CopyFailed:
-        // The working copy may be an earlier report: never show that one in place of this.
-        return;
-    case HistoryReportCopy::Copied:
-        break;
-    }
-    if (CheckTempReport(m_tempReport) != 0) {
-        Message(LangText("STR_1059"), "");
         return;
     }
     ShowRecordDetails(row);

@@ -40,16 +40,16 @@ public:
     using MessageBoxFn = std::function<QMessageBox::StandardButton(
         const QString& text, const QString& caption, QMessageBox::StandardButtons buttons)>;
 
-    // `records` is edited in place; `tempReport` is where an entry's report is copied to be shown.
-    explicit CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent = nullptr,
-                               std::filesystem::path tempReport = TempReportPath());
+    // `records` is edited in place.
+    explicit CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent = nullptr);
 
     void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
 
     // Sets the texts and fills the list; called by exec() through showEvent, or directly by tests.
     bool OnInitDialog();
 
-    // After the dialog ended with OK: whether the user asked to open an entry's report, and that entry.
+    // After the dialog ended with OK: whether the user asked to open an entry's report, and that entry (its
+    // report is there; it is read by the caller).
     bool OpenReportRequested() const { return m_openReport; }
     const std::string& ReportPath() const { return m_reportPath; }
     const std::string& SrcPrjPath() const { return m_srcPrjPath; }
@@ -87,13 +87,12 @@ private:
     void ShowHeaderImage(bool allChecked);
     void ShowRecordDetails(int row);
     void ClearDetails();
-    // Steps shared by the button and the double-click: copy the entry's report, check it, end with OK.
+    // Steps shared by the button and the double-click: find the entry's report, end with OK.
     void OpenReportOf(int row);
     QMessageBox::StandardButton Message(const std::string& text, const std::string& caption,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     std::vector<_tagHistoryRecord>& m_records;
-    std::filesystem::path m_tempReport;
     MessageBoxFn m_messageBox;
     QTreeWidget* m_list = nullptr;
     std::map<int, QWidget*> m_controls; // by control id, in window order

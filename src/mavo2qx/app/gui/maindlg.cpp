@@ -166,7 +166,7 @@ void CMavo2QXDlg::BuildControls() {
     // Until there is a converted project there are no addresses to update in it.
     m_btnUpdateAddr->setEnabled(false);
     m_btnPrjInfo = MakeButton("源工程信息", this);
-    m_btnHistory = MakeButton("转换历史纪录", this);
+    m_btnHistory = MakeButton("转换历史记录", this);
     m_btnStart = MakeButton("开始转换", this);
     m_btnOpenReport = MakeButton("打开报告", this);
     m_btnOpenReport->setEnabled(false);
@@ -601,7 +601,7 @@ void CMavo2QXDlg::keyPressEvent(QKeyEvent* event) {
 void CMavo2QXDlg::done(int result) {
     // The worker reaches the dialog's converter and report until it ends: the window waits for it, while
     // the event loop turns.
-    if (IsWorkerRunning() && !m_closeWhenIdle) {
+    if ((IsWorkerRunning() || m_waitingOffUiThread) && !m_closeWhenIdle) {
         // A conversion that has ended and is being shown has nothing left to stop.
         if (m_workerKind == WorkerKind::Conversion && !m_workerEnd) {
             if (!AskYesNo(LangText("STR_9880"), LangText("STR_1043")))
@@ -621,6 +621,6 @@ void CMavo2QXDlg::done(int result) {
             FinishEndedWorker();
         return;
     }
-    if (!IsWorkerRunning())
+    if (!IsWorkerRunning() && !m_waitingOffUiThread)
         QDialog::done(result);
 }

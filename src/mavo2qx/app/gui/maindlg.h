@@ -154,11 +154,14 @@ public:
     std::string SourceRefusal() const;
 
     // ---- The report and the result views -----------------------------------------------------------------
-    // Shows a stored report (the history view has copied it to `reportFile`; by default Temp/Report.xml
-    // of the state folder). 0, or the negative code of the first failing step. The report is read on a
-    // worker while the window goes on painting and shows its rows as they come, and returns when it is
-    // shown; the controls wait meanwhile.
+    // Shows a stored report (by default Temp/Report.xml of the state folder). 0, or the negative code of
+    // the first failing step, which is told in one message naming its file. The report is read on a worker
+    // while the window goes on painting and shows its rows as they come, and returns when it is shown; the
+    // controls wait meanwhile. The projects it names become the dialog's once it is shown.
     int LoadHistoryReport(const std::filesystem::path& reportFile = {});
+    // Shows the report of a history entry, the report in its new project folder, as LoadHistoryReport
+    // does; the dialog's source and target stay as they were when it cannot be shown.
+    int ShowHistoryEntry(const std::string& newProjectDir);
     // Reads SoftWareName.xml of the data folder: the brand edition and the editors' display names.
     // 0, or -2 when the file does not load.
     int LoadSoftWareNameXml();
@@ -279,6 +282,9 @@ private:
     void OnHistoryReadEnded(bool complete);
     // The summary page from the report document.
     void ShowSummary();
+    // Runs `work` on a thread of its own while the window goes on painting, its controls waiting; false when
+    // the window was closed meanwhile (it then closes now).
+    bool WaitOffUiThread(const std::function<void()>& work);
     // The controls of the window are disabled while a worker reads a report, and come back as they were.
     void PauseControls();
     void ResumeControls();
@@ -368,11 +374,13 @@ private:
     // The reading of a stored report: what it found (written by its worker before its end), whether it is
     // to stop, the loop LoadHistoryReport waits in, and the controls it disabled with their states.
     int m_historyResult = 0;
+    std::string m_historyFailure; // what the user is told when the report cannot be shown
     HistoryReportPaths m_historyPaths;
     StatusPaneTexts m_historyPanes;
     std::atomic<bool> m_stopReading = false;
     QEventLoop* m_historyLoop = nullptr;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_pausedControls;
-    // The window closes with this result once its worker has ended.
+    // The window closes with this result once its worker, or the work it waits for, has ended.
     std::optional<int> m_closeWhenIdle;
+    bool m_waitingOffUiThread = false; // while WaitOffUiThread waits
 };

@@ -409,6 +409,8 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     m_stopReading = false;
     m_historyResult = -1;
     PauseControls();
+    m_progress->show();
+    m_lblPercent->show();
     OnProgress(0);
     m_workerKind = WorkerKind::HistoryRead;
     m_worker = std::thread([this, file] { ThreadReadHistoryReport(file); });
@@ -425,7 +427,9 @@ void CMavo2QXDlg::ThreadReadHistoryReport(const fs::path& reportFile) {
     const CCrashThreadScope crashScope;
     HistoryReportPaths paths;
     StatusPaneTexts panes;
-    const int result = OpenHistoryReport(reportFile, m_report, paths, panes);
+    std::string loadFailure;
+    const int result = OpenHistoryReport(reportFile, m_report, paths, panes, &loadFailure);
+    m_historyFailure = result != 0 ? HistoryReportFailureText(result, reportFile, paths, loadFailure) : "";
     bool complete = result == 0;
     if (complete) {
         const std::size_t groups = std::max<std::size_t>(HistoryItemGroups(m_report), 1);
@@ -453,12 +457,8 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
         m_historyLoop->quit();
     const int result = m_historyResult;
     const HistoryReportPaths& paths = m_historyPaths;
-    const std::string caption = LangText("STR_1043");
-    if (result == -4)
-        ShowMessage(MissingProjectsText(paths.sourcePrjFile, paths.targetPrjFile), caption,
-                    MessageKind::Warning);
-    else if (result == -5)
-        ShowMessage(TextNaming(LangText("STR_1016"), paths.sourcePrjFile), caption, MessageKind::Warning);
+    if (result != 0)
+        ShowMessage(m_historyFailure, LangText("STR_1043"), MessageKind::Warning);
     // The report and the views now hold what was read of this report: nothing of the project shown before
     // may be worked on with them. A reading stopped because the window closes shows nothing either.
     if (result != 0 || !complete) {
@@ -471,6 +471,8 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
     m_strSrcDir = paths.sourceDir;
     m_strNewPrjDir = paths.newProjectDir;
     m_strTargetDir = paths.targetParentDir;
+    // The Mavo editor list offers the editors of this source's kind.
+    RefreshOldFamilyEditors();
     // The address update saves the report it shows into the project it belongs to, not into the copy
     // that was loaded.
     m_strReportPath = (fs::path(paths.newProjectDir) / "ReportFile" / "Report.xml").string();
@@ -502,8 +504,7 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
     }();
 }
 
-// The buttons and the editor lists, as while a conversion runs; the result pages fill meanwhile, and the
-// progress shows how far the reading is.
+// The buttons and the editor lists, as while a conversion runs; the result pages fill meanwhile.
 void CMavo2QXDlg::PauseControls() {
     m_pausedControls.clear();
     for (const auto& [id, widget] : m_controls) {
@@ -512,8 +513,6 @@ void CMavo2QXDlg::PauseControls() {
         m_pausedControls.emplace_back(widget, widget->isEnabled());
         widget->setEnabled(false);
     }
-    m_progress->show();
-    m_lblPercent->show();
 }
 
 void CMavo2QXDlg::ResumeControls() {

@@ -5,6 +5,7 @@
 #include "app/core/history.h"
 #include "app/core/srcprjinfo.h"
 #include "app/core/winereg.h"
+#include "app/gui/crashhandler.h"
 #include "app/gui/hismsgdisplaydlg.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/pathtext.h"
@@ -15,9 +16,12 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -204,8 +208,12 @@ void CMavo2QXDlg::OnBnClickedButtonOpenFolder() {
 
 void CMavo2QXDlg::OnBnClickedButtonHistory() {
     std::vector<_tagHistoryRecord> records;
-    // A file that is no history is shown as an empty list and never written over.
-    const bool loaded = LoadHistoryRecord(records);
+    bool loaded = false;
+    // The history's lock may be held by a conversion of another process until it has saved, and a long
+    // history takes its moment to read and write: the window goes on meanwhile. A file that is no history
+    // is shown as an empty list and never written over.
+    if (!WaitOffUiThread([&records, &loaded] { loaded = LoadHistoryRecord(records); }))
+        return;
     const std::vector<_tagHistoryRecord> shown = records;
     CHisMsgDisplayDlg history(records, this);
     history.SetMessageBox([this](const QString& text, const QString& caption,
@@ -216,27 +224,46 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
         ShowMessage(text.toStdString(), caption.toStdString(), MessageKind::Warning);
         return QMessageBox::Ok;
     });
-    if (history.exec() == QDialog::Accepted && history.OpenReportRequested()) {
-        m_nPrepStatus = 0;
-        // The history names folders in UTF-8; one made on Chinese Windows is named in CP936 on the disk, and
-        // every file operation needs that name, also when the entry's report cannot be loaded below.
-        m_strSrcPrjPath = DiskPathOf(history.SrcPrjPath()).string();
-        m_strNewPrjDir = DiskPathOf(history.DstPrjPath()).string();
-        m_strSrcDir = fs::path(m_strSrcPrjPath).parent_path().string();
-        m_strParentDir = m_strTargetDir = fs::path(m_strNewPrjDir).parent_path().string();
-        m_strReportPath = history.ReportPath();
-        RefreshOldFamilyEditors();
-        // A report that cannot be shown keeps the list as it was on disk; an empty editor list (-10, -11)
-        // is no failure of the report.
-        const int result = LoadHistoryReport(TempReportPath());
-        if (result < 0 && result > -10)
-            return;
+    const bool open = history.exec() == QDialog::Accepted && history.OpenReportRequested();
+    // Conversions that ended while the list was shown keep their records; what the user deleted stays
+    // deleted, whether the chosen report can be shown or not.
+    if (loaded && !WaitOffUiThread([&shown, &records] { SaveHistoryEdits(shown, records); }))
+        return;
+    if (open)
+        ShowHistoryEntry(history.DstPrjPath());
+}
+
+bool CMavo2QXDlg::WaitOffUiThread(const std::function<void()>& work) {
+    PauseControls();
+    QEventLoop loop;
+    m_waitingOffUiThread = true;
+    std::thread thread([&work, &loop] {
+        const CCrashThreadScope crashScope;
+        work();
+        // Queued: the loop may not run yet, and it is the window's thread that ends it.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    thread.join();
+    m_waitingOffUiThread = false;
+    ResumeControls();
+    if (const std::optional<int> close = std::exchange(m_closeWhenIdle, std::nullopt)) {
+        done(*close);
+        return false;
     }
-    // Conversions that ended while the list was shown keep their records.
-    if (loaded)
-        SaveHistoryEdits(shown, records);
-    m_editSrcPath->setText(PathText(m_strSrcPrjPath));
-    m_editDstDir->setText(PathText(m_strTargetDir));
+    return true;
+}
+
+int CMavo2QXDlg::ShowHistoryEntry(const std::string& newProjectDir) {
+    // The history names folders in UTF-8; one made on Chinese Windows is named in CP936 on the disk.
+    const int result = LoadHistoryReport(HistoryReportPath(DiskPathOf(newProjectDir)));
+    // A report that cannot be shown leaves the source and the target as the fields show them, and Start
+    // converts that project; an empty editor list (-10, -11) is no failure of the report.
+    if (result < 0 && result > -10)
+        return result;
+    m_nPrepStatus = 0;
+    m_strParentDir = m_strTargetDir;
+    return result;
 }
 
 void CMavo2QXDlg::OnBnClickedButtonPrjInfo() {

@@ -1,4 +1,4 @@
-// The history list as the history dialog reads and writes it, and the copy of an entry's report.
+// The history list as the history dialog reads and writes it, and where an entry's report is found.
 #include "app/core/history.h"
 #include "test_folder.h"
 
@@ -56,36 +56,14 @@ TEST_F(HistoryStoreTest, SaveRewritesTheWholeList) {
     EXPECT_TRUE(loaded.empty());
 }
 
-TEST_F(HistoryStoreTest, CopyOfAnEntrysReport) {
-    const std::string report = "<Report><pLevel caption=\"Source project:/p/A.hmp\"/></Report>";
-    Put("A_QX_1/ReportFile/Report.xml", report);
-    const fs::path temp = Root() / "state/Temp/Report.xml";
-    EXPECT_EQ(CopyHistoryReport(Root() / "A_QX_1", temp), HistoryReportCopy::Copied);
-    EXPECT_EQ(Read(temp), report);
-    EXPECT_EQ(CopyHistoryReport(Root() / "gone", temp), HistoryReportCopy::Missing);
-    EXPECT_EQ(CopyHistoryReport("", temp), HistoryReportCopy::Missing);
-    EXPECT_EQ(Read(temp), report);
+// The history names an entry's folder in text; its report is where that folder stands on the disk.
+TEST_F(HistoryStoreTest, AnEntrysReportIsFoundWhereItsFolderIsOnTheDisk) {
+    EXPECT_EQ(HistoryEntryReport((Root() / "A_QX_1").string()), Root() / "A_QX_1/ReportFile/Report.xml");
+    EXPECT_EQ(HistoryEntryReport(""), fs::path());
     // A project in a folder named in CP936 bytes (中文), as the history names it: in text.
     Put("\xD6\xD0\xCE\xC4/B_QX_1/ReportFile/Report.xml", "<Report/>");
-    EXPECT_EQ(CopyHistoryReport(Root() / "中文/B_QX_1", temp), HistoryReportCopy::Copied);
-    EXPECT_EQ(Read(temp), "<Report/>");
-}
-
-TEST_F(HistoryStoreTest, CheckOfTheCopiedReport) {
-    const struct {
-        const char* report;
-        int result;
-    } cases[] = {
-        {R"(<Report><Summary/><pLevel caption="Source project:/p/A.hmp"/><pLevel caption="QX project:/o/HMIProject.qx"/></Report>)",
-         0},
-        {"<Report><pLevel caption=", -1},
-        {R"(<Report><pLevel caption="no colon"/><pLevel caption="QX project:/o"/></Report>)", -2},
-        {R"(<Report><pLevel caption="Source project:/p"/></Report>)", -3},
-        {R"(<Report><pLevel caption="Source project:/p"/><pLevel caption="none"/></Report>)", -3},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CheckTempReport(Put("Report.xml", c.report)), c.result) << c.report;
-    EXPECT_EQ(CheckTempReport(Root() / "missing.xml"), -1);
+    EXPECT_EQ(HistoryEntryReport((Root() / "中文/B_QX_1").string()),
+              Root() / "\xD6\xD0\xCE\xC4/B_QX_1/ReportFile/Report.xml");
 }
 
 } // namespace

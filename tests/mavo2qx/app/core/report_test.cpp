@@ -333,22 +333,30 @@ TEST_F(HistoryReport, FailureCodes) {
     Put("out/plain/HMIProject.qx", "<project/>");
     const std::string src = (Root() / "src/a.hmp").string();
     const std::string dst = (Root() / "out/A_QX_1/HMIProject.qx").string();
+    const std::string unreadable = LangText("STR_1059") + ": ";
+    // Each failure is one message that names the file it is about: the report, or the project it names.
     struct Case {
         fs::path file;
         int result;
+        std::string told;    // the message, or its start for a report that does not load
+        bool reason = false; // followed by why the file did not load
     };
     // A FIFO or a folder in place of the stored report is a report that cannot be read, at once.
     ASSERT_EQ(::mkfifo((Root() / "fifo.xml").c_str(), 0600), 0);
     fs::create_directory(Root() / "folder.xml");
+    Put("broken.xml", "<Report><pLevel caption=");
     const Case cases[] = {
-        {Root() / "missing.xml", -1},
-        {Root() / "fifo.xml", -1},
-        {Root() / "folder.xml", -1},
-        {withCaptions("no colon", "x:" + dst), -2},
-        {withCaptions("x:" + src, "no colon"), -3},
-        {withCaptions("x:" + src + ".gone", "x:" + dst), -4},
-        {withCaptions("x:" + (Root() / "src/a.txt").string(), "x:" + dst), -5},
-        {withCaptions("x:" + src, "x:" + (Root() / "out/plain/HMIProject.qx").string()), -8},
+        {Root() / "missing.xml", -1, unreadable + (Root() / "missing.xml").string(), true},
+        {Root() / "fifo.xml", -1, unreadable + (Root() / "fifo.xml").string(), true},
+        {Root() / "folder.xml", -1, unreadable + (Root() / "folder.xml").string(), true},
+        {Root() / "broken.xml", -1, unreadable + (Root() / "broken.xml").string(), true},
+        {withCaptions("no colon", "x:" + dst), -2, unreadable + (Root() / "r1.xml").string()},
+        {withCaptions("x:" + src, "no colon"), -3, unreadable + (Root() / "r2.xml").string()},
+        {withCaptions("x:" + src + ".gone", "x:" + dst), -4, FormatLangText("STR_9860", src + ".gone")},
+        {withCaptions("x:" + (Root() / "src/a.txt").string(), "x:" + dst), -5,
+         LangText("STR_1016") + ": " + (Root() / "src/a.txt").string()},
+        {withCaptions("x:" + src, "x:" + (Root() / "out/plain/HMIProject.qx").string()), -8,
+         unreadable + (Root() / "r5.xml").string()},
     };
     for (const Case& c : cases) {
         CReportDocument doc;
@@ -356,5 +364,14 @@ TEST_F(HistoryReport, FailureCodes) {
         HistoryReportPaths paths;
         StatusPaneTexts panes;
         EXPECT_EQ(LoadHistoryReport(c.file, doc, views, paths, panes), c.result) << c.file;
+        std::string loadFailure;
+        ASSERT_EQ(OpenHistoryReport(c.file, doc, paths, panes, &loadFailure), c.result) << c.file;
+        const std::string told = HistoryReportFailureText(c.result, c.file, paths, loadFailure);
+        if (!c.reason) {
+            EXPECT_EQ(told, c.told);
+            continue;
+        }
+        EXPECT_FALSE(loadFailure.empty()) << c.file;
+        EXPECT_EQ(told, c.told + " (" + loadFailure + ")");
     }
 }

@@ -23,7 +23,7 @@ class HistoryDialogTest : public TestFolder {
 protected:
     void SetUp() override {
         TestFolder::SetUp();
-        m_dlg = std::make_unique<CHisMsgDisplayDlg>(m_records, nullptr, Root() / "state/Temp/Report.xml");
+        m_dlg = std::make_unique<CHisMsgDisplayDlg>(m_records);
         m_dlg->SetMessageBox(
             [this](const QString& text, const QString& caption, QMessageBox::StandardButtons) {
                 m_shown.push_back({text.toStdString(), caption.toStdString()});
@@ -168,14 +168,14 @@ TEST_F(HistoryDialogTest, OpeningAnEntrysReport) {
         Check(row, false);
     }
 
-    // A double-click on the other row copies its report and ends the dialog with OK.
+    // A double-click on the other row ends the dialog with OK and that entry; its report is read by the
+    // caller.
     m_dlg->OnNMDblclkListHistory(m_dlg->List()->topLevelItem(0));
     EXPECT_TRUE(m_dlg->OpenReportRequested());
     EXPECT_EQ(m_dlg->result(), QDialog::Accepted);
     EXPECT_EQ(m_dlg->ReportPath(), (Root() / "A_QX_1/ReportFile/Report.xml").string());
     EXPECT_EQ(m_dlg->DstPrjPath(), (Root() / "A_QX_1").string());
     EXPECT_EQ(m_dlg->SrcPrjPath(), "/p/A/A.hmp");
-    EXPECT_EQ(Read(Root() / "state/Temp/Report.xml"), kGoodReport);
 }
 
 // A failed conversion made no project: its row names none to open, says why it failed, and opens nothing.
@@ -228,21 +228,22 @@ TEST_F(HistoryDialogTest, AFailedConversionsReasonIsReadable) {
     m_dlg->hide();
 }
 
-TEST_F(HistoryDialogTest, AReportWithoutItsHeadingsStaysClosed) {
+// The dialog only finds the entry's report: what the report holds is the caller's to read and tell, so
+// that the dialog never waits for a report of any size.
+TEST_F(HistoryDialogTest, TheReportIsLeftToTheCallerToRead) {
     Put("A_QX_1/ReportFile/Report.xml", "<Report><pLevel caption=\"no heading\"/></Report>");
     Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()}});
-    Check(0, true);
-    m_dlg->OnBnClickedButtonOpenhisrep();
-    ASSERT_EQ(m_shown.size(), 1U);
-    EXPECT_EQ(m_shown[0].text, LangText("STR_1059"));
-    EXPECT_EQ(m_shown[0].caption, "");
-    EXPECT_FALSE(m_dlg->OpenReportRequested());
 
     // After a click on the header, double-clicks do nothing until the list is clicked again.
-    m_shown.clear();
     m_dlg->OnHdnItemclickListHistory(1);
     m_dlg->OnNMDblclkListHistory(m_dlg->List()->topLevelItem(0));
+    EXPECT_FALSE(m_dlg->OpenReportRequested());
+
+    Check(0, true);
+    m_dlg->OnBnClickedButtonOpenhisrep();
     EXPECT_TRUE(m_shown.empty());
+    EXPECT_TRUE(m_dlg->OpenReportRequested());
+    EXPECT_EQ(m_dlg->DstPrjPath(), (Root() / "A_QX_1").string());
 }
 
 // At its first size the time and the source project columns show their texts whole; a source path too

@@ -1,6 +1,7 @@
 // The editor, report, history and source-information buttons of the main dialog, with the editors of a
 // hand-made Wine prefix and the programs they would start recorded instead of started.
 #include "app/core/history.h"
+#include "app/core/historylock.h"
 #include "app/core/winereg.h"
 #include "app/gui/guitest.h"
 #include "app/gui/hismsgdisplaydlg.h"
@@ -12,22 +13,37 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Runs `act` once the history window is shown: the history is read first, while the event loop turns.
+void WhenHistoryShown(std::function<void(CHisMsgDisplayDlg& history)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+        if (history == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*history);
+    });
+    poll->start(10);
+}
+
 // Once the history dialog is shown: `before` (a deletion, say), then a double-click on the first entry.
 void OpenFirstHistoryEntryWhenShown(void (*before)(CHisMsgDisplayDlg& history) = nullptr) {
-    QTimer::singleShot(0, [before] {
-        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(history, nullptr);
+    WhenHistoryShown([before](CHisMsgDisplayDlg& history) {
         if (before != nullptr)
-            before(*history);
-        history->OnNMDblclkListHistory(history->List()->topLevelItem(0));
-        if (history->isVisible())
-            history->reject();
+            before(history);
+        history.OnNMDblclkListHistory(history.List()->topLevelItem(0));
+        if (history.isVisible())
+            history.reject();
     });
 }
 
@@ -262,36 +278,132 @@ TEST_F(EditorButtonsTest, HistoryOpensAnEntrysReportAndKeepsTheEdits) {
 }
 
 // The history names a folder made on Chinese Windows in UTF-8 while the disk keeps its CP936 bytes: the
-// entry's paths are those on the disk, also when its report cannot be shown.
+// entry's report is found, and the dialog works on the projects where they are on the disk.
 TEST_F(EditorButtonsTest, HistoryEntryOfAFolderNamedInCp936KeepsItsPathOnTheDisk) {
     const fs::path source = Put("P/\xb9\xa4\xb3\xa7/A.hmp", // "工厂" in CP936
                                 R"(<project><HmiSet Type="MAVO 7" Width="800" Height="480"/></project>)");
     const fs::path target = Root() / "P" / "\xb9\xa4\xb3\xa7_QX_1";
     const std::string named = (Root() / "P" / "工厂").string();
-    // The report names a source project that is no longer there: it is not shown.
+    Put(target / "HMIProject.qx", "<HMIProject/>");
     Put(target / "ReportFile" / "Report.xml",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report caption=\"report\"><Summary/><Register/>"
         "<pLevel caption=\"Source project:" +
-            (Root() / "gone" / "A.hmp").string() + "\"/><pLevel caption=\"QX project:" + named +
-            "_QX_1/HMIProject.qx\"/></Report>");
+            named + "/A.hmp\"/><pLevel caption=\"QX project:" + named + "_QX_1/HMIProject.qx\"/></Report>");
     ASSERT_TRUE(SaveHistoryRecord({{"2024-01-02 10:00:00", named + "/A.hmp", named + "_QX_1"}}));
 
     OpenFirstHistoryEntryWhenShown();
     dlg->OnBnClickedButtonHistory();
 
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
     EXPECT_EQ(dlg->m_strSrcPrjPath, source.string());
     EXPECT_EQ(dlg->m_strNewPrjDir, target.string());
+}
+
+// A history entry whose report cannot be shown is told in one message naming the file, after the history
+// window has closed; the dialog's source and target stay those its fields show, so that Start converts the
+// project the user sees, and the editor list stays that of its kind. What the user deleted stays deleted.
+TEST_F(EditorButtonsTest, AHistoryReportThatCannotBeShownLeavesTheSourceAndTargetAsShown) {
+    const fs::path chosen = Put("Q/B/B.ump", "<project/>");
+    const fs::path out = Root() / "out";
+    fs::create_directories(out);
+    const fs::path other = Put("P/A/A.hmp", "<project/>");
+    const fs::path target = Root() / "P/A_QX_1";
+    Put(target / "HMIProject.qx", "<HMIProject/>");
+    const fs::path report = target / "ReportFile" / "Report.xml";
+    const auto headed = [&](const fs::path& src) {
+        return "<Report><Summary/><pLevel caption=\"Source project:" + src.string() +
+               "\"/><pLevel caption=\"QX project:" + (target / "HMIProject.qx").string() + "\"/></Report>";
+    };
+    const std::string unreadable = LangText("STR_1059") + ": " + report.string();
+    struct Case {
+        const char* what;
+        std::string report;
+        std::string told; // the message, or its start
+    };
+    const Case cases[] = {
+        {"not XML", "<Report><pLevel caption=", unreadable + " ("},
+        {"no headings", "<Report><pLevel caption=\"no heading\"/></Report>", unreadable},
+        {"a source that is gone", headed(Root() / "P/gone/A.hmp"),
+         FormatLangText("STR_9860", (Root() / "P/gone/A.hmp").string())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->ApplySourceFile(chosen.string());
+        dlg->ApplyTargetFolder(out.string());
+        dlg->messages.clear();
+        Put(report, c.report);
+        const _tagHistoryRecord kept{"2024-01-02 10:00:00", other.string(), target.string()};
+        ASSERT_TRUE(SaveHistoryRecord({{"2024-01-01 10:00:00", "/old/X.hmp", "/old/X_QX_1"}, kept}));
+
+        OpenFirstHistoryEntryWhenShown([](CHisMsgDisplayDlg& history) {
+            history.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            history.OnBnClickedButtonDelete();
+        });
+        dlg->OnBnClickedButtonHistory();
+
+        ASSERT_EQ(dlg->messages.size(), 1U);
+        EXPECT_EQ(dlg->messages[0].text.substr(0, c.told.size()), c.told);
+        EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+        EXPECT_EQ(dlg->m_strSrcPrjPath, chosen.string());
+        EXPECT_EQ(dlg->m_strTargetDir, out.string());
+        EXPECT_EQ(dlg->m_strNewPrjDir, out.string());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_SRC_PATH))->text().toStdString(),
+                  chosen.string());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_DST_DIR))->text().toStdString(),
+                  out.string());
+        EXPECT_EQ(Entries(IDC_COMBO_MAVO_EDITOR), (std::vector<std::string>{Program("MavoU/Desk.exe")}));
+        EXPECT_FALSE(dlg->Control(IDC_BUTTON_OPEN_REPORT)->isEnabled());
+        std::vector<_tagHistoryRecord> saved;
+        ASSERT_TRUE(LoadHistoryRecord(saved));
+        EXPECT_EQ(saved, (std::vector<_tagHistoryRecord>{kept}));
+    }
+}
+
+// The history is read and saved off the window's thread: while another run holds the history's lock, the
+// window goes on with its controls waiting, and the history shows once the lock is let go.
+TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
+    ASSERT_TRUE(SaveHistoryRecord({{"2024-01-02 10:00:00", "/p/A/A.hmp", "/p/A_QX_1"}}));
+    fs::path lockFile = HistoryFilePath();
+    lockFile += ".lock";
+    std::optional<CHistoryLock> held = CHistoryLock::Take(lockFile);
+    ASSERT_TRUE(held);
+    std::atomic<bool> released = false;
+    // Were the window's thread held, nothing would let the lock go: the test ends anyway, and fails.
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!released)
+            fs::remove(lockFile);
+    });
+
+    bool turnedWhileWaiting = false;
+    QTimer::singleShot(0, [&] {
+        turnedWhileWaiting =
+            QApplication::activeModalWidget() == nullptr && !dlg->Control(IDC_BUTTON_HISTORY)->isEnabled();
+        held.reset();
+        released = true;
+    });
+    int rows = -1;
+    WhenHistoryShown([&rows](CHisMsgDisplayDlg& history) {
+        rows = history.List()->topLevelItemCount();
+        history.OnBnClickedOk();
+    });
+    dlg->OnBnClickedButtonHistory();
+    released = true;
+    watchdog.join();
+
+    EXPECT_TRUE(turnedWhileWaiting);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(dlg->Control(IDC_BUTTON_HISTORY)->isEnabled());
 }
 
 TEST_F(EditorButtonsTest, AFileThatIsNoHistoryIsNotWrittenOver) {
     const fs::path file = HistoryFilePath();
     fs::create_directories(file.parent_path());
     Put(file, "<other><Prj DateTime=\"x\"/></other>");
-    QTimer::singleShot(0, [] {
-        auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(history, nullptr);
-        EXPECT_EQ(history->List()->topLevelItemCount(), 0);
-        history->OnBnClickedOk();
+    WhenHistoryShown([](CHisMsgDisplayDlg& history) {
+        EXPECT_EQ(history.List()->topLevelItemCount(), 0);
+        history.OnBnClickedOk();
     });
     dlg->OnBnClickedButtonHistory();
     EXPECT_EQ(Read(file), "<other><Prj DateTime=\"x\"/></other>");

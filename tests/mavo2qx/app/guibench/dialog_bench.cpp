@@ -151,8 +151,8 @@ void MeasureJob(const fs::path& projectFile, const fs::path& out, int fd) {
         std::_Exit(3);
 }
 
-// The conversion through the dialog: "seconds progress100 stall-ms rows report-file". The new project stays
-// for the history's measurement.
+// The conversion through the dialog: "seconds progress100 stall-ms rows project-folder". The new project
+// stays for the history's measurement.
 void MeasureDialog(const fs::path& projectFile, const fs::path& out, const fs::path& shots, int parts,
                    int fd) {
     fs::create_directories(out);
@@ -180,19 +180,20 @@ void MeasureDialog(const fs::path& projectFile, const fs::path& out, const fs::p
         Die("the conversion failed: " + dlg.messages.front());
     std::ostringstream line;
     line << seconds << ' ' << progress100 << ' ' << stalls.LongestMs() << ' ' << child.Rows() << ' '
-         << dlg.m_strReportPath << '\n';
+         << dlg.m_shownNewPrjDir << '\n';
     child.Shots(shots, std::to_string(parts));
     if (!bench::WriteLine(fd, line.str()))
         std::_Exit(3);
 }
 
-// The same report opened from the history in a new dialog: "seconds stall-ms rows".
-void MeasureHistory(const fs::path& report, const fs::path& shots, int parts, int fd) {
+// The same report opened from the history in a new dialog, from the entry the user chose as the history
+// names it, the way the history window hands it over: "seconds stall-ms rows".
+void MeasureHistory(const std::string& projectDir, const fs::path& shots, int parts, int fd) {
     ChildDialog child;
     QElapsedTimer clock;
     clock.start();
     const CStallClock stalls;
-    const int loaded = child.dlg.LoadHistoryReport(report);
+    const int loaded = child.dlg.ShowHistoryEntry(projectDir);
     const double seconds = Seconds(clock);
     // No editor is installed here: -10 says only that.
     if (loaded != 0 && loaded != -10)
@@ -238,12 +239,12 @@ Figures MeasureOnce(const fs::path& projectFile, const fs::path& work, const Opt
 
     const bench::ChildRun dialog =
         bench::RunInChild([&](int fd) { MeasureDialog(projectFile, out, options.shots, parts, fd); });
-    std::string report;
-    ReadValues(dialog, "the dialog", f.dialogSeconds, f.progress100, f.dialogStallMs, f.rows, report);
+    std::string projectDir;
+    ReadValues(dialog, "the dialog", f.dialogSeconds, f.progress100, f.dialogStallMs, f.rows, projectDir);
     f.dialogMegabytes = dialog.peakMegabytes;
 
     const bench::ChildRun history =
-        bench::RunInChild([&](int fd) { MeasureHistory(report, options.shots, parts, fd); });
+        bench::RunInChild([&](int fd) { MeasureHistory(projectDir, options.shots, parts, fd); });
     ReadValues(history, "the history", f.historySeconds, f.historyStallMs, f.historyRows);
     f.historyMegabytes = history.peakMegabytes;
     fs::remove_all(out);

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <sstream>
@@ -372,28 +371,17 @@ TEST(HistoryTest, LockTakenOverIsNotRemovedByItsFormerHolder) {
     EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
 }
 
-// Where the state folder is gone, the history and the working copy of a report make it again as the state
-// folder is made: private, whatever the umask.
+// Where the state folder is gone, the history makes it again as the state folder is made: private, whatever
+// the umask.
 TEST(HistoryTest, StateFolderMadeAgainIsPrivate) {
     convtest::TempFolder folder;
     const char* const previous = std::getenv("XDG_STATE_HOME");
     const std::string saved = previous != nullptr ? previous : "";
     ::setenv("XDG_STATE_HOME", folder.Path().c_str(), 1);
     const mode_t mask = ::umask(022);
-    const fs::path project = folder.Path() / "Line1_QX_1";
-    fs::create_directories(project / "ReportFile");
-    std::ofstream(project / "ReportFile" / "Report.xml") << "<Report/>";
-    const std::function<bool()> writes[] = {
-        [] {
-            return static_cast<bool>(AddHistoryRecord({"1", "a", "A"}, HistoryFilePath()));
-        },
-        [&project] { return CopyHistoryReport(project, TempReportPath()) == HistoryReportCopy::Copied; },
-    };
-    for (const std::function<bool()>& write : writes) {
-        fs::remove_all(folder.Path() / "mavo2qx");
-        EXPECT_TRUE(write());
-        EXPECT_EQ(fs::status(folder.Path() / "mavo2qx").permissions(), fs::perms::owner_all);
-    }
+    fs::remove_all(folder.Path() / "mavo2qx");
+    EXPECT_TRUE(AddHistoryRecord({"1", "a", "A"}, HistoryFilePath()));
+    EXPECT_EQ(fs::status(folder.Path() / "mavo2qx").permissions(), fs::perms::owner_all);
     ::umask(mask);
     if (previous != nullptr)
         ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
