@@ -79,6 +79,17 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return entries;
 }
 
+#ifdef ZEK_DUMP
+// The drawing tool saves through the same code as the library; run under strace, which makes the system's
+// answers fail, it runs without the sanitizer's leak checker, which cannot work under strace.
+const fs::path kToolDrawing = fs::path(MAVO_SOURCE_DIR) / "tests/zekengine/drawings/lamp.zek";
+const std::string kStrace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq ";
+
+bool HasStrace() {
+    return std::system("strace -V >/dev/null 2>&1") == 0;
+}
+#endif
+
 class Saving : public testing::Test {
 protected:
     void SetUp() override {
@@ -374,10 +385,10 @@ TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
 #ifndef ZEK_DUMP
     GTEST_SKIP() << "needs the drawing tool";
 #else
-    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    if (!HasStrace()) {
         GTEST_SKIP() << "needs strace";
     }
-    const fs::path source = fs::path(MAVO_SOURCE_DIR) / "tests/zekengine/drawings/lamp.zek";
+    const fs::path& source = kToolDrawing;
     const size_t sourceSize = fs::file_size(source);
     // What the tool writes to a new file: the text every successful save must hold.
     const fs::path fresh = At("fresh.zek");
@@ -408,7 +419,7 @@ TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
         Write(folder / "drawing.zek", old, 0644);
         fs::create_hard_link(folder / "drawing.zek", folder / "second.zek");
         const std::string command =
-            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null " +
+            kStrace + "-f -o /dev/null " +
             (*c.inject ? "-e inject=" + std::string(c.inject) + " " : std::string("-e trace=none ")) +
             ZEK_DUMP " '" + source.string() + "' --save '" + (folder / "drawing.zek").string() +
             "' 2>/dev/null";
@@ -434,14 +445,12 @@ TEST_F(Saving, AFileMadeMeanwhileIsNotRemovedByAFailedSave) {
 #ifndef ZEK_DUMP
     GTEST_SKIP() << "needs the drawing tool";
 #else
-    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    if (!HasStrace()) {
         GTEST_SKIP() << "needs strace";
     }
-    const fs::path source = fs::path(MAVO_SOURCE_DIR) / "tests/zekengine/drawings/lamp.zek";
     const fs::path target = At("made meanwhile.zek");
-    const std::string strace =
-        "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq ";
-    const std::string save = ZEK_DUMP " '" + source.string() + "' --save '" + target.string() + "'";
+    const std::string& strace = kStrace;
+    const std::string save = ZEK_DUMP " '" + kToolDrawing.string() + "' --save '" + target.string() + "'";
     // Which open is the save's first of the name, counted in a traced save to a name not there.
     const fs::path trace = At("trace.txt");
     ASSERT_EQ(std::system(
