@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
         mavo.m_fScaleX = scaleX;
         mavo.m_fScaleY = scaleY;
         mavo.m_bScale = true;
-        mavo.ModifyFontLib();
+        // The dump goes on with the source library; the line says why its heights are not rescaled.
+        if (const std::optional<WriteFailure> failed = mavo.ModifyFontLib())
+            std::fprintf(stderr, "font library not rescaled: %s: %s\n", failed->File.c_str(),
+                         failed->Reason.message().c_str());
     }
     const int result = mavo.LoadPrjFile(prjFile);
     std::printf("load: %d\nfont library: %s\ngallery: %s\n", result, mavo.m_fontLibPath.c_str(),

@@ -374,7 +374,7 @@ public:
     int ConverFont(std::string srcFontLib);
     // The source picture library into the target's: every picture decoded, written as a scrambled PNG with
     // a number 100 higher, and listed in G_Picture.xml. 0; -1 an index does not load; -2 the source index
-    // has no library node; -3 the target index cannot be saved.
+    // has no library node; -3 the target index cannot be saved; -4 the target library folder cannot be made.
     int ConverBmp(std::string srcGalleryFile);
     // Raises the highest picture id, after which the rendered drawings are numbered, above every picture
     // number the source project refers to (parts and screen backgrounds), listed in its index or not: no
@@ -397,8 +397,8 @@ public:
     int ConverWordAddrMap(int& conType, std::string& contralAddr, std::vector<_WordAddrMapInfo>& entries);
     int ConverRecordSets(std::string srcProjectFile);
     // Renders every state of every queued use of one drawing into the target picture library. 0; -1 no
-    // engine; -2 the drawing does not open. Each picture that is not made is an error item of the
-    // rendered pictures' section.
+    // engine; -2 the drawing does not open; -3 the library folder cannot be made. Each picture that is not
+    // made is an error item of the rendered pictures' section.
     int DealZek(const std::string& drawingPath, std::vector<_PartZekInfo>& uses);
     // Draws the state the engine holds into a picture file of `width` x `height` pixels (a plain area of
     // the fill colour while the fill flag is set). 0; -1 an empty or oversized picture; -2 the engine

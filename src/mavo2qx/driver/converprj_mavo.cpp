@@ -220,7 +220,7 @@ bool CConverPrj::WriteFailed(const CWriteFailureNote& writes) {
         return false;
     MAVO_LOG_ERROR(FormatWString("保存文件%s失败", failed->File.string())
                    << ": " << failed->Reason.message());
-    FailureText = FormatLangText("STR_9414", TargetFileName(failed->File), failed->Reason.message());
+    FailureText = FormatLangText("STR_9414", TargetFileName(failed->File), SystemReason(failed->Reason));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
 #include "driver/sectionreport.h"
+#include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -50,12 +51,10 @@ int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
         return result;
     };
 
+    // A folder that cannot be made is a failed write of the new project: the conversion stops on it.
     const std::filesystem::path folder = std::filesystem::path(TargetDir2) / "Recipe";
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-        const std::string reason = SystemReason(ec ? ec : std::make_error_code(std::errc::not_a_directory));
-        return notConverted(-1, FormatLangText("STR_9400", TargetFileName(folder), reason));
-    }
+    if (const std::error_code made = MakeFolderForWrites(folder))
+        return notConverted(-1, FormatLangText("STR_9400", TargetFileName(folder), SystemReason(made)));
     pugi::xml_document doc;
     if (const std::string reason = LoadXmlOrReason(doc, srcRecipeFile); !reason.empty())
         return notConverted(-2, FormatLangText("STR_9401", SourceFileName(srcRecipeFile), reason));

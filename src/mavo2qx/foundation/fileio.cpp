@@ -123,6 +123,16 @@ CWriteFailureNote::~CWriteFailureNote() {
     t_writeNote = m_previous;
 }
 
+std::error_code MakeFolderForWrites(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && !std::filesystem::is_directory(folder, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec && t_writeNote != nullptr)
+        t_writeNote->Note(folder, ec);
+    return ec;
+}
+
 std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {
     CAtomicFileWriter file(target);
     if (const std::error_code ec = file.Write(bytes)) {

@@ -92,6 +92,7 @@ public:
 
 private:
     friend class CAtomicFileWriter;
+    friend std::error_code MakeFolderForWrites(const std::filesystem::path& folder);
     void Note(const std::filesystem::path& file, std::error_code reason) {
         for (CWriteFailureNote* note = this; note != nullptr; note = note->m_previous)
             note->m_last = WriteFailure{file, reason};
@@ -100,6 +101,12 @@ private:
     std::optional<WriteFailure> m_last;
     CWriteFailureNote* m_previous;
 };
+
+// Makes `folder` and the folders above it, for files the work writes there. A folder that cannot be made is
+// noted as a failed write of the folder (see CWriteFailureNote): the files meant for it are lost as surely as
+// a file that cannot be written, and the reason ("No space left on device") is the folder's, not that of the
+// first file that would then be missing it.
+[[nodiscard]] std::error_code MakeFolderForWrites(const std::filesystem::path& folder);
 
 // Writes all of `bytes` to `fd` at its offset; false (errno set) when a write fails.
 [[nodiscard]] bool WriteAll(int fd, std::string_view bytes);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "foundation/attrnames.h"
+#include "foundation/fileio.h"
 #include "foundation/partinfo.h"
 #include "foundation/partshapes.h"
 #include "foundation/projectfolder.h"
@@ -41,8 +42,10 @@ public:
 
     // Copies the font library into a private temporary folder and scales the height of every font record
     // by the vertical factor; the font library path then names the copy. Does nothing unless scaling is on;
-    // a library that cannot be read or copied stays in use as it is (logged).
-    void ModifyFontLib();
+    // a library that cannot be read stays in use as it is (logged; the font conversion names it). A copy
+    // that cannot be made (its folder or its file) is returned: the fonts would keep their unscaled
+    // heights, so the conversion cannot go on; the font library path is unchanged then.
+    [[nodiscard]] std::optional<WriteFailure> ModifyFontLib();
 
     // Reads the project file and every screen file it lists. 0; -1 when the reader is not usable, already
     // loaded, or its font library is missing; -2 when the project file does not load; -3 when it lists no

@@ -2,7 +2,8 @@
 //
 // Font.hft is a 32-bit little-endian record count followed by records of 96 bytes; the record's font
 // height (LOGFONT lfHeight) is the 32-bit little-endian integer at byte 36. The source file is never opened
-// for writing: it is read, rescaled in memory and written into the reader's private temporary folder.
+// for writing: it is read, rescaled in memory and written into the reader's private temporary folder; a copy
+// that cannot be written is the conversion's failure, as the fonts would keep their unscaled heights.
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -38,22 +39,24 @@ void WriteLe32(unsigned char* p, std::int32_t value) {
 
 } // namespace
 
-void CMavo::ModifyFontLib() {
+std::optional<WriteFailure> CMavo::ModifyFontLib() {
     if (!m_bScale) {
-        return;
-    }
-    std::error_code ec;
-    if (!m_tempDir) {
-        m_tempDir = CTempDir::Create("mavo2qx-font", ec);
+        return std::nullopt;
     }
     std::string bytes;
-    const std::error_code readError = ReadFileBytes(m_fontLibPath, bytes, kMaxFontLibBytes);
-    const fs::path copy = m_tempDir ? m_tempDir->Path() / "FontTemp.hft" : fs::path();
-    if (!m_tempDir || readError) {
-        MAVO_LOG_ERROR("拷贝字体文件失败: " << m_fontLibPath.string()
-                                            << (readError ? ": " + readError.message() : std::string()));
-        return;
+    if (const std::error_code readError = ReadFileBytes(m_fontLibPath, bytes, kMaxFontLibBytes)) {
+        MAVO_LOG_ERROR("拷贝字体文件失败: " << m_fontLibPath.string() << ": " << readError.message());
+        return std::nullopt;
     }
+    if (!m_tempDir) {
+        std::error_code ec;
+        m_tempDir = CTempDir::Create("mavo2qx-font", ec);
+        if (!m_tempDir) {
+            MAVO_LOG_ERROR("拷贝字体文件失败: " << CTempDir::Base().string() << ": " << ec.message());
+            return WriteFailure{CTempDir::Base(), ec};
+        }
+    }
+    const fs::path copy = m_tempDir->Path() / "FontTemp.hft";
     if (bytes.size() < kHeaderBytes) {
         MAVO_LOG_ERROR("字体文件没有记录数: " << m_fontLibPath.string());
     } else {
@@ -76,7 +79,8 @@ void CMavo::ModifyFontLib() {
     }
     if (const std::error_code written = WriteFileAtomic(copy, bytes)) {
         MAVO_LOG_ERROR("拷贝字体文件失败: " << copy.string() << ": " << written.message());
-        return;
+        return WriteFailure{copy, written};
     }
     m_fontLibPath = copy;
+    return std::nullopt;
 }

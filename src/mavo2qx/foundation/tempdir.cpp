@@ -2,24 +2,20 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path TempBase() {
+fs::path CTempDir::Base() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
     return ec ? fs::path("/tmp") : base;
 }
 
-} // namespace
-
 std::optional<CTempDir> CTempDir::Create(std::string_view prefix, std::error_code& ec) {
     // Without its mark the folder serves as well; only a later run could not tell it from a stranger's.
-    std::optional<COwnFolder> folder = COwnFolder::Create(TempBase(), prefix, 0700, false, ec);
+    std::optional<COwnFolder> folder = COwnFolder::Create(Base(), prefix, 0700, false, ec);
     if (!folder)
         return std::nullopt;
     return CTempDir(std::move(*folder));
 }
 
 void RemoveStaleTempDirs() {
-    RemoveOwnLeftovers(TempBase());
+    RemoveOwnLeftovers(CTempDir::Base());
 }

@@ -22,6 +22,8 @@ public:
     ~CTempDir() = default;
 
     const std::filesystem::path& Path() const { return m_folder.Path(); }
+    // The folder the temporary folders are made in: $TMPDIR, or /tmp.
+    static std::filesystem::path Base();
 
 private:
     explicit CTempDir(COwnFolder folder) : m_folder(std::move(folder)) {}

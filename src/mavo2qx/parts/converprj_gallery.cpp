@@ -2,6 +2,7 @@
 // "Bmp<n>_<state>.dat" of the target library with the number n = source number + 100, above the template's
 // built-in pictures; G_Picture.xml lists it. Part pictures rendered later are numbered after the highest.
 #include "driver/converprj.h"
+#include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -167,8 +168,12 @@ int CConverPrj::ConverBmp(std::string srcGalleryFile) {
     SetAttr(targetLibrary, "CurBmpTotal", curTotal + kBuiltInPictures);
 
     const fs::path targetLibraryDir = fs::path(TargetDir) / "G_Picture" / "G_bmplib";
-    std::error_code ec;
-    fs::create_directories(targetLibraryDir, ec);
+    // Without the folder none of the pictures can be written: a failed write of the new project.
+    if (const std::error_code made = MakeFolderForWrites(targetLibraryDir)) {
+        MAVO_LOG_ERROR("QX图库文件夹创建失败: " << targetLibraryDir.string() << ": " << made.message());
+        AddGalleryError(FormatLangText("STR_9414", TargetFileName(targetLibraryDir), SystemReason(made)));
+        return -4;
+    }
     // A conversion looks up the project's files through the reader's lookup; a library converted on its
     // own has one of its own.
     std::optional<CProjectFolder> ownFolder;

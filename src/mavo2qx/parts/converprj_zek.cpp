@@ -284,8 +284,12 @@ int CConverPrj::DealZek(const std::string& drawingPath, std::vector<_PartZekInfo
         notRendered(LangText("STR_2534"));
         return -2;
     }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    // Without the folder none of the pictures can be written: a failed write of the new project.
+    if (const std::error_code made = MakeFolderForWrites(folder)) {
+        MAVO_LOG_ERROR(FormatWString("图片文件夹%s创建失败", folder.string()) << ": " << made.message());
+        notRendered(SystemReason(made));
+        return -3;
+    }
     for (const _PartZekInfo& use : uses) {
         FillFlag = false;
         // Opening set the target rectangle to the drawing's own size: each use sets its own.

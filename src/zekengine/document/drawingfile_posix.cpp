@@ -6,7 +6,8 @@
 // that a failed save leaves the old text. Where a replacement would not be that same file to its users (a
 // second name shares it, its owner cannot be given to a new file) or its folder takes no new file, the text
 // is written through the descriptor in place; its old text is kept meanwhile and put back when the new one
-// cannot be written whole.
+// cannot be written whole. A file that is not there yet is made only where no file is (O_EXCL), so that a
+// failed save removes only a file that it made itself.
 #include "document/drawingfile.h"
 #include "document/xml.h"
 
@@ -222,6 +223,81 @@ uint32_t WriteInPlace(int fd, bool readable, const struct stat& file, std::strin
     return XML_E_WRITE;
 }
 
+// The name at the end of the links that `path` is (the path itself when it is no link), as the system
+// follows them: each link's text read from the folder that holds it. Empty when the links go round.
+std::string EndOfLinks(const char* path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return at;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+        if (n <= 0 || static_cast<size_t>(n) >= text.size()) {
+            return {};
+        }
+        text.resize(static_cast<size_t>(n));
+        const size_t slash = at.rfind('/');
+        at = text[0] == '/' || slash == std::string::npos ? text : at.substr(0, slash + 1) + text;
+    }
+    return {};
+}
+
+// Makes the file a save to `path` writes when there is none yet (also at the end of a link to a name not
+// made yet): only a file that is not there is made (O_EXCL), so that a save that fails removes its own file
+// and never one another process made meanwhile. EEXIST when a file stands there by now.
+Fd CreateTarget(const char* path, int flags) {
+    const std::string name = EndOfLinks(path);
+    if (name.empty()) {
+        errno = ELOOP;
+        return Fd();
+    }
+    Fd made(::open(name.c_str(), flags | O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!made || name == path) {
+        return made;
+    }
+    // The links were followed here, not by the system: the file counts only when the system, following
+    // them by its rules (protected_symlinks in sticky folders), reaches it as well; else it goes again.
+    struct stat file;
+    struct stat reached;
+    const bool known = ::fstat(made.get(), &file) == 0;
+    if (known && ::stat(path, &reached) == 0 && SameFile(file, reached)) {
+        return made;
+    }
+    struct stat there;
+    if (known && ::lstat(name.c_str(), &there) == 0 && SameFile(there, file)) {
+        ::unlink(name.c_str());
+    }
+    errno = EACCES;
+    return Fd();
+}
+
+// Opens the file a save to `path` writes: the existing one, opened for reading as well where the caller may
+// (`readable`), so that a file written in place keeps its old text at hand; else a new one (`created`).
+// Without O_NONBLOCK a FIFO put in place meanwhile would wait for a reader; without O_TRUNC nothing changes
+// before the text is ready.
+Fd OpenTarget(const char* path, bool& readable, bool& created) {
+    const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // A file another process makes between the attempts is opened as an existing one by the next.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Fd fd(::open(path, flags | O_RDWR));
+        readable = static_cast<bool>(fd);
+        if (!fd && errno == EACCES) {
+            fd = Fd(::open(path, flags | O_WRONLY));
+        }
+        if (fd || errno != ENOENT) {
+            return fd;
+        }
+        fd = CreateTarget(path, flags);
+        if (fd || errno != EEXIST) {
+            created = static_cast<bool>(fd);
+            return fd;
+        }
+    }
+    return Fd();
+}
+
 } // namespace
 
 uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes) {
@@ -246,22 +322,10 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     if (!FitsSizeLimit(text.size())) {
         return XML_E_WRITE;
     }
-    // Without O_NONBLOCK a FIFO put in place meanwhile would wait for a reader; without O_TRUNC nothing
-    // changes before the text is ready. Opened for reading as well where the caller may, so that a file
-    // written in place keeps its old text at hand.
-    struct stat target;
-    const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Fd fd(::open(path, flags | O_RDWR));
-    const bool readable = static_cast<bool>(fd);
-    if (!fd && errno == EACCES) {
-        fd = Fd(::open(path, flags | O_WRONLY));
-    }
+    bool readable = false;
     bool created = false;
-    if (!fd && errno == ENOENT) {
-        // A new file (also at the end of a link to a name not made yet).
-        fd = Fd(::open(path, flags | O_WRONLY | O_CREAT, 0666));
-        created = static_cast<bool>(fd);
-    }
+    Fd fd = OpenTarget(path, readable, created);
+    struct stat target;
     if (!fd || ::fstat(fd.get(), &target) != 0 || !S_ISREG(target.st_mode)) {
         return XML_E_OPEN_WRITE;
     }

@@ -3,9 +3,12 @@
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/mavo.h"
+#include "support/filesizelimit.h"
+#include "support/readonlyfolder.h"
 #include "test_folder.h"
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -287,13 +290,13 @@ TEST(MavoReader, FontLibraryIsRescaledInAPrivateCopy) {
     fs::path copy;
     {
         CMavo mavo(dir);
-        mavo.ModifyFontLib(); // scaling off: nothing happens
+        EXPECT_FALSE(mavo.ModifyFontLib()); // scaling off: nothing happens
         EXPECT_EQ(mavo.m_fontLibPath, dir / "Font.hft");
 
         mavo.m_bScale = true;
         mavo.m_fScaleX = 1.0f;
         mavo.m_fScaleY = 0.5f;
-        mavo.ModifyFontLib();
+        EXPECT_FALSE(mavo.ModifyFontLib());
         copy = mavo.m_fontLibPath;
         EXPECT_NE(copy.parent_path(), dir);
         const std::string after = FileBytes(copy);
@@ -338,7 +341,7 @@ TEST_F(ReaderTest, FontLibraryRecordCountThatLies) {
         CMavo mavo(Dir());
         mavo.m_bScale = true;
         mavo.m_fScaleY = 0.5f;
-        mavo.ModifyFontLib();
+        EXPECT_FALSE(mavo.ModifyFontLib()) << c.what;
         EXPECT_EQ(Read(mavo.m_fontLibPath), c.expected) << c.what;
         EXPECT_EQ(Read(Dir() / "Font.hft"), c.bytes) << c.what;
         EXPECT_EQ(mavo.GetSkippedScreenMsgs().size(), c.noted ? 1u : 0u) << c.what;
@@ -565,9 +568,55 @@ TEST_F(ReaderTest, SpecialFilesAreNotReadAndTheFailureSaysWhy) {
         CMavo mavo(Dir());
         mavo.m_bScale = true;
         mavo.m_fScaleY = 0.5f;
-        mavo.ModifyFontLib();
+        EXPECT_FALSE(mavo.ModifyFontLib());
         EXPECT_EQ(mavo.m_fontLibPath, Dir() / "Font.hft");
     }
+}
+
+// A rescaled copy that cannot be written, its file or its folder, is returned with the reason: the fonts
+// would otherwise keep their old heights without a word. The reader goes on naming the source library.
+TEST_F(ReaderTest, FontLibraryCopyThatCannotBeWrittenIsAFailure) {
+    Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/>)");
+    Put("prj/Font.hft", std::string("\x01\0\0\0", 4) + std::string(96, '\x14'));
+    const fs::path tmp = Root() / "tmp";
+    fs::create_directory(tmp);
+    const char* const oldTmp = std::getenv("TMPDIR");
+    const std::string restoreTmp = oldTmp != nullptr ? oldTmp : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    struct Case {
+        const char* what;
+        bool folderRefused; // the temporary folder cannot be made; else the copy is past the size limit
+    } const cases[] = {{"copy too large", false}, {"temporary folder refused", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMavo mavo(Dir());
+        mavo.m_bScale = true;
+        mavo.m_fScaleY = 0.5f;
+        std::optional<WriteFailure> failed;
+        std::error_code expected;
+        if (c.folderRefused) {
+            const convtest::ReadOnlyFolder readOnly(tmp);
+            ASSERT_EQ(readOnly.Failure(), "");
+            expected = readOnly.Error();
+            failed = mavo.ModifyFontLib();
+        } else {
+            const convtest::FileSizeLimit limit(16);
+            expected = std::make_error_code(std::errc::file_too_large);
+            failed = mavo.ModifyFontLib();
+        }
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_EQ(failed->Reason, expected);
+        if (c.folderRefused)
+            EXPECT_EQ(failed->File, tmp);
+        else
+            EXPECT_EQ(failed->File.filename(), "FontTemp.hft");
+        EXPECT_EQ(failed->File.string().rfind(tmp.string(), 0), 0U) << failed->File;
+        EXPECT_EQ(mavo.m_fontLibPath, Dir() / "Font.hft");
+    }
+    if (oldTmp != nullptr)
+        setenv("TMPDIR", restoreTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 } // namespace

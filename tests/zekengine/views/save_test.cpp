@@ -79,6 +79,17 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return entries;
 }
 
+#ifdef ZEK_DUMP
+// The drawing tool saves through the same code as the library; run under strace, which makes the system's
+// answers fail, it runs without the sanitizer's leak checker, which cannot work under strace.
+const fs::path kToolDrawing = fs::path(MAVO_SOURCE_DIR) / "tests/zekengine/drawings/lamp.zek";
+const std::string kStrace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq ";
+
+bool HasStrace() {
+    return std::system("strace -V >/dev/null 2>&1") == 0;
+}
+#endif
+
 class Saving : public testing::Test {
 protected:
     void SetUp() override {
@@ -113,8 +124,8 @@ protected:
     // An entry made by the tests as root belongs to the unprivileged user.
     void GiveToUser(const fs::path& p) { ASSERT_EQ(lchown(p.c_str(), user.uid, user.gid), 0) << p; }
 
-    // ZEKSaveFile's result in a child, as `as` when not null, after `prepare` ran in it; -1 when the child did
-    // not finish in time or was killed.
+    // ZEKSaveFile's result in a child, as `as` when not null, after `prepare` ran in it; -1 when the child
+    // did not finish in time or was killed.
     int SaveAs(const fs::path& path, const User* as, const std::function<void()>& prepare = {}) {
         const pid_t pid = fork();
         if (pid == 0) {
@@ -286,8 +297,7 @@ TEST_F(Saving, WritesOnlyRegularFilesTheCallerMayWriteAndKeepsWhatTheyAre) {
         }
         const fs::path path = c.prepare();
         const auto before = Snapshot(At(""));
-        const int result =
-            SaveAs(path, c.who == SaveCase::AsUser && root ? &user : nullptr);
+        const int result = SaveAs(path, c.who == SaveCase::AsUser && root ? &user : nullptr);
         EXPECT_EQ(result, c.saves ? 1 : 0);
         if (!c.saves) {
             EXPECT_EQ(Snapshot(At("")), before);
@@ -375,10 +385,10 @@ TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
 #ifndef ZEK_DUMP
     GTEST_SKIP() << "needs the drawing tool";
 #else
-    if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    if (!HasStrace()) {
         GTEST_SKIP() << "needs strace";
     }
-    const fs::path source = fs::path(MAVO_SOURCE_DIR) / "tests/zekengine/drawings/lamp.zek";
+    const fs::path& source = kToolDrawing;
     const size_t sourceSize = fs::file_size(source);
     // What the tool writes to a new file: the text every successful save must hold.
     const fs::path fresh = At("fresh.zek");
@@ -409,7 +419,7 @@ TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
         Write(folder / "drawing.zek", old, 0644);
         fs::create_hard_link(folder / "drawing.zek", folder / "second.zek");
         const std::string command =
-            "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null " +
+            kStrace + "-f -o /dev/null " +
             (*c.inject ? "-e inject=" + std::string(c.inject) + " " : std::string("-e trace=none ")) +
             ZEK_DUMP " '" + source.string() + "' --save '" + (folder / "drawing.zek").string() +
             "' 2>/dev/null";
@@ -424,6 +434,67 @@ TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
         }
         EXPECT_EQ(Read(folder / "second.zek"), now);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2);
+    }
+#endif
+}
+
+// A file another process makes at the name while a save finds none there (the save's first open of the name
+// answered "No such file or directory" by strace) is opened as an existing one, not taken for the save's own:
+// a save that then fails leaves that file with its text instead of removing it.
+TEST_F(Saving, AFileMadeMeanwhileIsNotRemovedByAFailedSave) {
+#ifndef ZEK_DUMP
+    GTEST_SKIP() << "needs the drawing tool";
+#else
+    if (!HasStrace()) {
+        GTEST_SKIP() << "needs strace";
+    }
+    const fs::path target = At("made meanwhile.zek");
+    const std::string& strace = kStrace;
+    const std::string save = ZEK_DUMP " '" + kToolDrawing.string() + "' --save '" + target.string() + "'";
+    // Which open is the save's first of the name, counted in a traced save to a name not there.
+    const fs::path trace = At("trace.txt");
+    ASSERT_EQ(std::system(
+                  (strace + "-o '" + trace.string() + "' -e trace=openat " + save + " 2>/dev/null").c_str()),
+              0);
+    fs::remove(target);
+    int nth = 0;
+    {
+        std::ifstream lines(trace);
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("openat(", 0) != 0) {
+                continue;
+            }
+            ++count;
+            if (line.find(target.string()) != std::string::npos) {
+                nth = count;
+                break;
+            }
+        }
+    }
+    fs::remove(trace);
+    ASSERT_GT(nth, 0);
+
+    struct MeanwhileCase {
+        const char* what;
+        const char* failure; // strace's -e inject= for the save's failure
+    } const cases[] = {
+        {"replaced beside, fsync fails", "fsync:error=EIO:when=1"},
+        {"the temporary file cannot be written", "pwrite64:error=ENOSPC:when=1"},
+    };
+    for (const MeanwhileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(target, "theirs", 0644);
+        const std::string command = strace +
+                                    "-o /dev/null -e inject=openat:error=ENOENT:when=" + std::to_string(nth) +
+                                    " -e inject=" + c.failure + " " + save + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+        ASSERT_TRUE(fs::exists(target));
+        EXPECT_EQ(Read(target), "theirs");
+        EXPECT_EQ(std::distance(fs::directory_iterator(At("")), {}), 1);
+        fs::remove(target);
     }
 #endif
 }

@@ -286,8 +286,8 @@ std::error_code CConversionJob::CompleteProject(const fs::path& finalDir) {
 // large project's report runs to tens of megabytes, which are never held whole. Each file appears only
 // when complete.
 std::error_code CConversionJob::SaveReport(const fs::path& reportFile) {
-    std::error_code ec;
-    fs::create_directories(reportFile.parent_path(), ec);
+    if (const std::error_code made = MakeFolderForWrites(reportFile.parent_path()))
+        return made;
     CAtomicFileWriter report(reportFile);
     const bool copyWanted = EnsureStateDir().has_value();
     std::optional<CAtomicFileWriter> copy = copyWanted ? OpenReportCopy() : std::nullopt;
@@ -337,7 +337,13 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
         return false;
 
     CMavo mavo(source.parent_path());
-    ScaleSource(mavo, srcWidth, srcHeight);
+    // Fonts left at their old heights would not fit the new panel: a rescaled font library that cannot be
+    // written fails the conversion as a file of the new project would.
+    if (const std::optional<WriteFailure> failed = ScaleSource(mavo, srcWidth, srcHeight)) {
+        failureText = LangText("STR_1050");
+        m_result.FailureReason = NameBelow(failed->File, m_workDir) + ": " + SystemReason(failed->Reason);
+        return false;
+    }
     if (mavo.LoadPrjFile(source, std::move(m_sourceDoc)) != 0) {
         failureText = LangText("STR_1070");
         if (!mavo.GetLoadFailure().empty())
@@ -386,9 +392,9 @@ int CConversionJob::AddHmiSet() {
     return 0;
 }
 
-void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
+std::optional<WriteFailure> CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
     if (!m_hmi.Resize || srcWidth < 1 || srcHeight < 1)
-        return;
+        return std::nullopt;
     const auto width = static_cast<float>(srcWidth);
     const auto height = static_cast<float>(srcHeight);
     mavo.m_bScale = true;
@@ -400,7 +406,7 @@ void CConversionJob::ScaleSource(CMavo& mavo, int srcWidth, int srcHeight) {
         mavo.m_fScaleX = static_cast<float>(m_hmi.DstHeight) / width;
         mavo.m_fScaleY = static_cast<float>(m_hmi.DstWidth) / height;
     }
-    mavo.ModifyFontLib();
+    return mavo.ModifyFontLib();
 }
 
 // The working copy of the last conversion's report in the state folder; nothing depends on it, so a failure

@@ -134,7 +134,9 @@ private:
     bool RunSteps(std::string& failureText);
     bool ConvertProject(std::string& failureText, std::vector<std::string>& skippedScreens);
     int AddHmiSet();
-    void ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
+    // Sets the reader's factors when the panel size changes and rescales its font library; the copy of the
+    // library that could not be written.
+    std::optional<WriteFailure> ScaleSource(CMavo& mavo, int srcWidth, int srcHeight);
     // The last files, which name the project's final folder: the report file (in the folder still being
     // built), its working copy in the state folder, and the report page's data.js and lang.js.
     std::error_code CompleteProject(const std::filesystem::path& finalDir);

@@ -72,9 +72,9 @@ std::string RefusingLocks(const std::string& error) {
 }
 
 // Which call of its kind (counted from 1 in the process that made it, as strace counts for `when`) is the
-// first `call` ("write", "rename") made on a file named `name` below `folder`, in a trace of strace -f -y
-// -s 4096: a write by the path of its descriptor (the file is written under a temporary name that holds its
-// own), a rename by the name it gives; 0 when there is none.
+// first `call` ("write", "rename", "mkdir") made on a file named `name` below `folder`, in a trace of strace
+// -f -y -s 4096: a write by the path of its descriptor (the file is written under a temporary name that holds
+// its own), a rename by the name it gives, a mkdir by the folder it makes; 0 when there is none.
 int NthCallOn(const std::string& trace, const std::string& call, const fs::path& folder,
               const std::string& name) {
     std::map<std::string, int> counts; // by process
@@ -95,6 +95,10 @@ int NthCallOn(const std::string& trace, const std::string& call, const fs::path&
                 continue;
             file = args.substr(open + 1, close - open - 1);
             if (file.filename().string().find(name) == std::string::npos)
+                continue;
+        } else if (call == "mkdir") {
+            file = args.substr(1, args.find('"', 1) - 1);
+            if (file.filename() != name)
                 continue;
         } else {
             const std::size_t to = args.find("\", \"");
@@ -882,9 +886,11 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
 }
 
 // A file of the new project that cannot be written fails the conversion, whichever section writes it: an
-// I/O error on the write, or the rename, of one file at a time ends the run with status 1, naming the file
-// and why, and leaves no folder and a record of a failed conversion. Which call of its kind that is, is
-// counted in a traced run of the same conversion beforehand.
+// I/O error on the write, or the rename, of one file at a time, or on making one of its folders, ends the run
+// with status 1, naming the file and why, and leaves no folder and a record of a failed conversion. So does
+// the rescaled copy of the source's font library in the run's temporary folder, without which the fonts keep
+// heights made for the old panel. Which call of its kind that is, is counted in a traced run of the same
+// conversion beforehand.
 TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
     // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
     const fs::path sample = SampleWithOwnTmp();
@@ -894,17 +900,18 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
         "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) + " --lang en";
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
-    const CliRun traced =
-        Shell("timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=write,rename") +
-                  Quote(MAVO2QX_CLI) + " " + args + " >/dev/null 2>" + Quote(err.string()),
-              err);
+    const CliRun traced = Shell(
+        "timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=write,rename,mkdir") +
+            Quote(MAVO2QX_CLI) + " " + args + " >/dev/null 2>" + Quote(err.string()),
+        err);
     ASSERT_EQ(traced.status, 0) << traced.err;
     const std::string calls = convtest::ReadText(trace);
 
     struct Case {
         const char* call;
-        const char* file;  // its name
-        const char* named; // as the failure names it, below the project
+        const char* file;     // its name
+        const char* named;    // as the failure names it, below the project
+        bool scratch = false; // in the run's temporary folder, named there by its whole path
     } const cases[] = {
         {"write", "Font.hft", "Font.hft"},
         {"write", "ReportRecord.xml", "ReportRecord.xml"},
@@ -912,6 +919,8 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
         {"write", "G_Picture.xml", "G_Picture/G_Picture.xml"},
         {"write", "Bmp101_0.dat", "G_Picture/G_bmplib/Bmp101_0.dat"},
         {"rename", "SourAddrToDestAddrInfo_UnBuild.xml", "SourAddrToDestAddrInfo_UnBuild.xml"},
+        {"mkdir", "Recipe", "Recipe"},
+        {"write", "FontTemp.hft", "FontTemp.hft", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " " + c.file);
@@ -920,7 +929,7 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
             fs::create_directory(folder);
         }
         fs::remove_all(state);
-        const int nth = NthCallOn(calls, c.call, parent, c.file);
+        const int nth = NthCallOn(calls, c.call, c.scratch ? tmp : parent, c.file);
         ASSERT_GT(nth, 0) << "no " << c.call << " on " << c.file << " in the traced run, of " << calls.size()
                           << " bytes:\n"
                           << calls.substr(0, 4000) << "\nstderr: " << traced.err;
@@ -932,10 +941,18 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
                   err);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_NE(
-            run.err.find(std::string("The file ") + c.named + " cannot be written (Input/output error)"),
-            std::string::npos)
-            << run.err;
+        if (c.scratch) {
+            const std::size_t at = run.err.find("The conversion failed: " + tmp.string() + "/");
+            EXPECT_NE(at, std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(std::string("/") + c.named + ": Input/output error", at),
+                      std::string::npos)
+                << run.err;
+        } else {
+            EXPECT_NE(
+                run.err.find(std::string("The file ") + c.named + " cannot be written (Input/output error)"),
+                std::string::npos)
+                << run.err;
+        }
         ExpectNothingLeft(Names(parent), true, run.err);
     }
     unsetenv("TMPDIR");

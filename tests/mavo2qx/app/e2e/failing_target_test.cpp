@@ -7,6 +7,7 @@
 #include "driver/converprj.h"
 #include "e2e_support.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "support/filesizelimit.h"
 
 #include <algorithm>
@@ -184,7 +185,9 @@ TEST_F(FailingTargetTest, AFontLibraryThatCannotBeReadIsAnErrorAndOneThatCannotB
         DamagingObserver observer(converter, {{"FontLib", [&](const fs::path&) { full.emplace(16); }}});
         const ConversionResult result = Convert(observer);
         full.reset();
-        ExpectFailedOn(result, observer, "FontLib", "Font.hft", "File too large", OutFolder());
+        // The reason in the interface language, as every failure gives it.
+        ExpectFailedOn(result, observer, "FontLib", "Font.hft",
+                       SystemReason(std::make_error_code(std::errc::file_too_large)), OutFolder());
     }
 }
 
