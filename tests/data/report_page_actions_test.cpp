@@ -409,7 +409,7 @@ struct Generated {
         for (int s = 1; s <= kScreens; ++s) {
             Item screen{'k', "Screen " + std::to_string(s), {}};
             for (int p = 1; p <= kParts; ++p) {
-                Item part{'k', "Part " + std::to_string(s) + "." + std::to_string(p), {}};
+                Item part{'k', "Lamp " + std::to_string(s) + "." + std::to_string(p), {}};
                 const int findings = 1 + (s * 7 + p * 3) % 3;
                 for (int f = 1; f <= findings; ++f) {
                     const int rule = (s * 31 + p * 7 + f) % 11;
@@ -498,7 +498,7 @@ TEST_F(ReportPageActions, GeneratedReportOfThousandsOfItems) {
              p.Browser().ClickOn("#filter-all");
              p.Search("NEEDLE");
          },
-         {"-r Screen 47 (1 item)", "  -r Part 47.23 (1 item)", "    .r [Needle] in the haystack"},
+         {"-r Screen 47 (1 item)", "  -r Lamp 47.23 (1 item)", "    .r [Needle] in the haystack"},
          ""},
         {"Collapse all",
          [](CReportPageDriver& p) { p.Browser().ClickOn("#collapse-all"); },
