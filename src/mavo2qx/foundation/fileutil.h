@@ -4,9 +4,11 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The absolute, lexically normal form of a path against the current working folder ("\" read as "/").
 std::filesystem::path GetFullPath(const std::filesystem::path& path);
@@ -42,6 +44,10 @@ bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path
 // The same for names relative to the open folders `fromFolder` and `toFolder` (AT_FDCWD: the working folder).
 [[nodiscard]] std::error_code RenameNoReplaceAt(int fromFolder, const char* from, int toFolder,
                                                 const char* to);
+
+// The names in the open folder `folder` ("." and ".." left out); nullopt (errno set) when they cannot all be
+// read: a listing cut short is never taken for the whole.
+std::optional<std::vector<std::string>> NamesIn(int folder);
 
 // Makes the entries of a folder (files created, renamed or removed in it) durable.
 [[nodiscard]] std::error_code SyncFolder(const std::filesystem::path& folder);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -74,38 +73,6 @@ std::optional<std::string> TakeAside(int folder, const std::string& name, dev_t 
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-// The names in the open folder `folder`; nullopt (errno set) when they cannot all be read: a listing cut
-// short is never taken for the whole.
-std::optional<std::vector<std::string>> NamesIn(int folder) {
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (dir == nullptr) {
-        const int error = errno;
-        if (copy >= 0)
-            ::close(copy);
-        errno = error;
-        return std::nullopt;
-    }
-    ::rewinddir(dir);
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr)
-            break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        errno = error;
-        return std::nullopt;
-    }
-    return names;
 }
 
 // Removes everything in the open folder `folder`, through descriptors: a link is removed, never followed.
@@ -231,7 +198,10 @@ bool RemoveLeftoverFolder(int parent, const std::string& name, const fs::path& w
 
 std::string OwnTempName(std::string_view stem) {
     std::random_device random;
-    std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
+    return OwnTempName(stem, (static_cast<std::uint64_t>(random()) << 32) | random());
+}
+
+std::string OwnTempName(std::string_view stem, std::uint64_t bits) {
     std::string name = std::string(stem) + std::string(kOwnTempTag);
     for (std::size_t i = 0; i < kOwnTempRandomLength; ++i, bits /= sizeof kDigits - 1)
         name += kDigits[bits % (sizeof kDigits - 1)];

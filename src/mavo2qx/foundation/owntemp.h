@@ -16,6 +16,7 @@
 #include "foundation/runmark.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ inline constexpr std::size_t kOwnTempOverhead = kOwnTempTag.size() + kOwnTempRan
 bool IsOwnTempName(std::string_view name);
 // A name of that form for `stem`, with an ending drawn at random.
 std::string OwnTempName(std::string_view stem);
+// A name of that form whose ending is drawn from `bits`: the same for every process that draws it from the
+// same bits.
+std::string OwnTempName(std::string_view stem, std::uint64_t bits);
 
 // Creates a new file in `folder` for the content of the file `name`: ".<name>.mavo2qx-xxxxxx", the name cut
 // at a whole UTF-8 character where the whole would be longer than the folder's file system allows. Opened

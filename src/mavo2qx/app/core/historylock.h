@@ -6,12 +6,19 @@
 // mounted with nobrl). The file names the run that made it (RunOwnerText) and a token of this one taking;
 // the run removes it when it lets go. Nothing releases it when its run is killed, so a waiter judges the run
 // it names: one that has ended (or ran before the system's last boot) left it behind, and the waiter takes
-// it over. A takeover first renames the file to a temporary name of its own and then checks that it moved the
-// very file it judged; a lock that another waiter made meanwhile is put back (or, when yet another lock has
-// been made in its place, left under that name, never removed by the takeover). A run this system cannot
-// judge (on another machine, in another PID namespace) holds a lock for the time of one history edit: a lock
-// file that stays the same for far longer than that is taken over too.
+// it over. Of the waiters that judged the same file, only the one that holds the claim on it (a lock file of
+// the same kind, named after the very file judged) removes it, after it found the file still there: a
+// run's lock made after the judged one was removed is never taken for it. A run this system cannot judge (on
+// another machine, in another PID namespace) holds a lock for the time of one history edit: a lock file that
+// stays the same for far longer than that is taken over too, and since its holder might let go and another
+// lock be made at that moment, that file is renamed to a private name first and removed only when it is the
+// file judged; a live lock moved by mistake is put back, or, where yet another was made meanwhile, left
+// there for its holder, which keeps its lock file open and so knows it by device and inode, to remove when
+// it lets go.
 #pragma once
+
+#include "foundation/filedescriptor.h"
+#include "foundation/filelock.h"
 
 #include <chrono>
 #include <filesystem>
@@ -35,6 +42,10 @@ public:
     static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits);
     static std::optional<CHistoryLock> Take(const std::filesystem::path& file) { return Take(file, Waits{}); }
 
+    // The claim that waiters take before they remove the lock file as it stands at `file` now; empty when
+    // no lock file stands there. For tests.
+    static std::filesystem::path ClaimOn(const std::filesystem::path& file);
+
     CHistoryLock(CHistoryLock&& other) noexcept;
     CHistoryLock& operator=(CHistoryLock&& other) noexcept;
     CHistoryLock(const CHistoryLock&) = delete;
@@ -47,12 +58,22 @@ public:
     bool Held() const;
 
 private:
-    CHistoryLock(std::filesystem::path file, std::string text, dev_t device, ino_t inode)
-        : m_file(std::move(file)), m_text(std::move(text)), m_device(device), m_inode(inode) {}
+    CHistoryLock(std::filesystem::path file, std::string text, CFileDescriptor fd,
+                 std::optional<CFileLock> held, dev_t device, ino_t inode)
+        : m_file(std::move(file)), m_text(std::move(text)), m_fd(std::move(fd)), m_held(std::move(held)),
+          m_device(device), m_inode(inode) {}
+    // `depth`: how many claims deep this taking is (0 for the history's lock itself).
+    static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits, int depth);
     void Release();
+    // Removes this lock's file from the private name a takeover by mistake left it under; whether it did.
+    bool RemoveMovedAside() const;
 
     std::filesystem::path m_file; // empty once released
     std::string m_text;           // what this one wrote into it
+    // The lock file, held open while the lock is: its device and inode then name it and nothing else, also
+    // where a takeover by mistake moved it to another name.
+    CFileDescriptor m_fd;
+    std::optional<CFileLock> m_held; // where the file system locks
     dev_t m_device;
     ino_t m_inode;
 };

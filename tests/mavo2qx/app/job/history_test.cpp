@@ -334,6 +334,45 @@ TEST(HistoryTest, LockOfAnEndedRunIsTakenOver) {
         EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
 }
 
+// A waiter killed while it held the claim on a lock left by a run that has ended does not keep the lock
+// from being taken over: its claim is taken over in turn, and neither is left behind.
+TEST(HistoryTest, ClaimOfAKilledWaiterIsTakenOverWithTheLock) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    const std::string ended = EndedRunText();
+    PutLock(lock, ended + "lock=0123456789abcdef\n");
+    const fs::path claim = CHistoryLock::ClaimOn(lock);
+    ASSERT_EQ(claim.parent_path(), folder.Path());
+    PutLock(claim, ended + "lock=fedcba9876543210\n");
+    std::optional<CHistoryLock> taken = CHistoryLock::Take(lock);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(taken->Held());
+    EXPECT_FALSE(fs::exists(claim));
+    taken.reset();
+    for (const char* lockName : {"ConverHistory.xml.lock", ".ConverHistory.xml.lock"})
+        EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
+}
+
+// A holder whose lock file a takeover moved to a private name by mistake, where another lock was made
+// meanwhile, removes its own file from there when it lets go, and leaves the other lock as it is.
+TEST(HistoryTest, LockMovedAsideByMistakeIsRemovedByItsHolder) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    std::optional<CHistoryLock> first = CHistoryLock::Take(lock);
+    ASSERT_TRUE(first);
+    const fs::path aside = folder.Path() / ".ConverHistory.xml.lock.mavo2qx-abc123";
+    fs::rename(lock, aside);
+    PutLock(lock, "another holder\n");
+    // A file of the same form that is not the holder's stays.
+    const fs::path other = folder.Path() / ".ConverHistory.xml.lock.mavo2qx-zzz999";
+    PutLock(other, "");
+    EXPECT_FALSE(first->Held());
+    first.reset();
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
+    EXPECT_TRUE(fs::exists(other));
+}
+
 // A lock file that names no run (its maker was killed before it wrote its name, or it is no lock of ours) is
 // taken over once it has stayed the same for the time allowed to a run that cannot be judged.
 TEST(HistoryTest, LockNamingNoRunIsTakenOverAfterItsWait) {
