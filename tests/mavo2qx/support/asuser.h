@@ -2,6 +2,8 @@
 // when the tests run as root, so that a file of mode 0444 refuses a write as it does for any user.
 #pragma once
 
+#include "childrun.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -10,7 +12,6 @@
 #include <pwd.h>
 #include <string>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace convtest {
@@ -41,39 +42,13 @@ inline void GiveToUser(const std::filesystem::path& path) {
 // What `work` returns, run in a child process as that user; nullopt when the child could not become the
 // user, or did not end within a minute.
 inline std::optional<std::string> RunAsUser(const std::function<std::string()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return std::nullopt;
     const UserIds user = UnprivilegedUser();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return std::nullopt;
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::alarm(60);
+    return RunInChild([&user, &work] {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
             std::_Exit(99);
-        const std::string result = work();
-        for (std::size_t done = 0; done < result.size();) {
-            const ssize_t n = ::write(fds[1], result.data() + done, result.size() - done);
-            if (n <= 0)
-                std::_Exit(98);
-            done += static_cast<std::size_t>(n);
-        }
-        std::_Exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return result;
+        return work();
+    });
 }
 
 } // namespace convtest

@@ -2,6 +2,7 @@
 #include "app/core/historylock.h"
 #include "foundation/runmark.h"
 #include "foundation/strconv.h"
+#include "support/childrun.h"
 #include "support/convtest.h"
 
 #include <cstdlib>
@@ -10,9 +11,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,24 +27,7 @@ void PutLock(const fs::path& lock, const std::string& text) {
 
 // The text a run writes into the history's lock, of a child process that has ended since.
 std::string EndedRunText() {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string text = RunOwnerText(ThisRun());
-        const ssize_t written = ::write(pipeFds[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return text;
+    return convtest::RunInChild([] { return RunOwnerText(ThisRun()); }).value_or("");
 }
 
 // The entries of a folder whose names begin with `prefix`.
