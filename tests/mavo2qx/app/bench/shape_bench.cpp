@@ -4,7 +4,7 @@
 // is generated with prjgen at 1x and 4x and converted the way mavo2qx-cli does it, and the whole of that is
 // timed: the conversion job, and the report page's data (data.js) made from Report.xml when the job did not
 // make it. For the long script the conversion of the script's text alone is timed as well, after the
-// conversion: the fixed cost of a whole conversion would hide how that step grows. Three shapes time
+// conversion: the fixed cost of a whole conversion would hide how that step grows. Four shapes time
 // something else than a conversion:
 //   addrupdate  the address update of a converted project whose screens and edited registers both grow,
 //               the step alone (the conversion before it is not timed);
