@@ -21,29 +21,47 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The files an update has taken, by the path their links lead to: a file reached under two names (a link in
-// `screens` to another screen or to the project file) is rewritten once, or an address edited into another
-// edit's old one would be replaced again. Not by inode: a rewritten file is a new file in the old one's
-// place.
+// The files an update has taken, by device and inode: a file reached under two names (a second, hard name
+// beside a screen, a symbolic link that the screen list names, a bind mount) is rewritten once, or an old
+// address would be replaced again in what its edit wrote ("HSX1" to "LHSX1", then "LLHSX1"). A file with a
+// second name is written in place and keeps its inode; a file that is replaced by a new one is taken under
+// the new one's inode too, for a link that leads to it later. The inode a replaced file gave up can come
+// back only as another file the update writes, which it has taken already.
 class CFilesTaken {
 public:
     // Whether `file` is taken for the first time; a file whose links cannot be followed is, and its read
     // says why it cannot be rewritten.
     bool First(const fs::path& file) {
-        std::error_code ec;
-        const fs::path target = fs::canonical(file, ec);
-        return ec || m_taken.insert(target).second;
+        const std::optional<Id> id = IdOf(file);
+        return !id || m_taken.insert(*id).second;
+    }
+
+    // `file` was written: what is now under its name is taken.
+    void Written(const fs::path& file) {
+        if (const std::optional<Id> id = IdOf(file))
+            m_taken.insert(*id);
     }
 
 private:
-    std::set<fs::path> m_taken;
+    using Id = std::pair<dev_t, ino_t>;
+
+    static std::optional<Id> IdOf(const fs::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0)
+            return std::nullopt;
+        return Id{st.st_dev, st.st_ino};
+    }
+
+    std::set<Id> m_taken;
 };
 
 // 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was,
@@ -79,6 +97,7 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTak
     // Written as the user may: a link stays a link, a file the user may not write stays as it is.
     if (const std::error_code written = WriteUserFile(file, *out))
         return fail(SystemReason(written), &inFile);
+    taken.Written(file);
     outcome.replaced.merge(inFile);
     return 0;
 }

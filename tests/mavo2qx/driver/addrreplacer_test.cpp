@@ -1,6 +1,5 @@
-// The address update's replacement in one text: hand-worked cases of how the edits follow each other, and the
-// one-pass replacement against the first replacement (per edit, two regular-expression passes over the whole
-// text) on generated texts and edits.
+// The address update's replacement in one text: hand-worked cases of which edit takes a place, and the
+// replacement against one regular expression of every old address on generated texts and edits.
 #include "driver/addrreplacer.h"
 #include "support/addrreplace_reference.h"
 
@@ -27,7 +26,7 @@ Applied Apply(const AddrEditMap& edits, const std::string& text) {
     return applied;
 }
 
-TEST(AddrReplacerTest, EditsFollowEachOtherInTheOrderOfTheirOldAddresses) {
+TEST(AddrReplacerTest, EachPlaceTakesTheNewAddressOfItsOwnEdit) {
     struct Case {
         const char* what;
         AddrEditMap edits;
@@ -36,35 +35,55 @@ TEST(AddrReplacerTest, EditsFollowEachOtherInTheOrderOfTheirOldAddresses) {
         std::set<std::string> replaced;
     };
     const std::vector<Case> cases{
-        {"a new address that a later edit replaces",
-         {{"HSW1", {0, "HSW2"}}, {"HSW2", {1, "HSW3"}}},
-         R"(a="HSW1" b="HSW2")",
-         R"(a="HSW3" b="HSW3")",
-         {"HSW1", "HSW2"}},
-        {"a new address that an earlier edit replaced",
+        {"a chain: a new address that a later edit has as its old one",
+         {{"HSW3000", {0, "HSW3001"}}, {"HSW3001", {1, "LW4321"}}},
+         R"(a="HSW3000" b="HSW3001" c="hsw3000" <T>HSW3001</T>)",
+         R"(a="HSW3001" b="LW4321" c="HSW3001" <T>LW4321</T>)",
+         {"HSW3000", "HSW3001"}},
+        {"a chain the other way: a new address that an earlier edit has as its old one",
          {{"HSW2", {0, "HSW1"}}, {"HSW1", {1, "LW9"}}},
          R"(a="HSW1" b="HSW2")",
          R"(a="LW9" b="HSW1")",
          {"HSW1", "HSW2"}},
+        {"a swap",
+         {{"HSW1", {0, "HSW2"}}, {"HSW2", {1, "HSW1"}}},
+         R"(a="HSW1" b="HSW2" HSW2<)",
+         R"(a="HSW2" b="HSW1" HSW1<)",
+         {"HSW1", "HSW2"}},
+        {"a cycle of three",
+         {{"HSW1", {0, "HSW2"}}, {"HSW2", {1, "HSW3"}}, {"HSW3", {2, "HSW1"}}},
+         R"("HSW1" "HSW2" "HSW3")",
+         R"("HSW2" "HSW3" "HSW1")",
+         {"HSW1", "HSW2", "HSW3"}},
         {"an address that begins another",
          {{"HSW1", {0, "A"}}, {"HSW10", {1, "B"}}},
          R"("HSW1" "HSW10" "HSW100")",
          R"("A" "B" "HSW100")",
          {"HSW1", "HSW10"}},
-        {"an address that ends another",
+        {"an address that ends another, after it in ascending order",
          {{"HSW1", {0, "A"}}, {"SW1", {1, "B"}}},
          R"("HSW1" "XSW1")",
          R"("A" "XB")",
          {"HSW1", "SW1"}},
-        {"a later edit over what stood before the new address",
-         {{"1", {0, "2"}}, {"X2", {1, "Y"}}},
-         R"("X1")",
-         R"("Y")",
+        {"an address that ends another, before it in ascending order",
+         {{"B9", {0, "X"}}, {"BB9", {1, "Y"}}},
+         R"("BB9" "AB9")",
+         R"("Y" "AX")",
+         {"B9", "BB9"}},
+        {"an address of a connection and the same register without one",
+         {{"1#HSW5", {0, "LW1"}}, {"HSW5", {1, "LW2"}}},
+         R"("1#HSW5" "2#HSW5" "HSW5")",
+         R"("LW1" "2#LW2" "LW2")",
+         {"1#HSW5", "HSW5"}},
+        {"a new address that ends in another edit's old one",
+         {{"1", {0, "X2"}}, {"X2", {1, "Y"}}},
+         R"("X1" "1" "X2")",
+         R"("XX2" "X2" "Y")",
          {"1", "X2"}},
-        {"old addresses alike but for case",
+        {"old addresses alike but for case: the first in ascending order",
          {{"HSW5", {0, "A"}}, {"hsw5", {1, "B"}}},
-         R"("Hsw5")",
-         R"("A")",
+         R"("Hsw5" "hsw5")",
+         R"("A" "A")",
          {"HSW5"}},
         {"adjacent addresses", {{"HSW1", {0, "N"}}}, "HSW1\"HSW1\"HSW1HSW1<", "N\"N\"HSW1N<", {"HSW1"}},
         {"the start and the end of the text", {{"HSW1", {0, "N"}}}, "HSW1 x HSW1", "N x HSW1", {"HSW1"}},
@@ -84,6 +103,11 @@ TEST(AddrReplacerTest, EditsFollowEachOtherInTheOrderOfTheirOldAddresses) {
          "A\"B\" B\"",
          "N\" M\"",
          {"A\"B", "B"}},
+        {"an old address with a blank in it and one that begins it",
+         {{"A", {0, "N"}}, {"A B", {1, "M"}}},
+         "\"A B\" A\" A B",
+         "\"M\" N\" N B",
+         {"A", "A B"}},
     };
     for (const Case& c : cases) {
         const Applied applied = Apply(c.edits, c.text);
@@ -98,26 +122,40 @@ TEST(AddrReplacerTest, ATextThatEndsAsItWasIsNoChange) {
         const char* what;
         AddrEditMap edits;
         std::string text;
-        std::set<std::string> replaced;
     };
     const std::vector<Case> cases{
-        {"no old address before a delimiter", {{"HSW1", {0, "N"}}}, "HSW10\" HSW1/ HSW1", {}},
-        {"the new address as it stands", {{"HSW1", {0, "HSW1"}}}, R"("HSW1")", {}},
-        {"an edit that the next one takes back",
-         {{"A1", {0, "B1"}}, {"B1", {1, "A1"}}},
-         R"("A1")",
-         {"A1", "B1"}},
-        {"an edit taken back past an old address with a blank",
-         {{"A1", {0, "C1"}}, {"B B", {1, "X"}}, {"C1", {2, "A1"}}},
-         R"("A1")",
-         {"A1", "C1"}},
+        {"no old address before a delimiter", {{"HSW1", {0, "N"}}}, "HSW10\" HSW1/ HSW1"},
+        {"the new address as it stands", {{"HSW1", {0, "HSW1"}}}, R"("HSW1")"},
+        {"the first of old addresses alike but for case writes it as it stands",
+         {{"HSW5", {0, "hsw5"}}, {"hsw5", {1, "B"}}},
+         R"("hsw5")"},
+        {"no edit that can be applied", {{"", {0, "N"}}, {"HSW1", {1, "a/b"}}}, R"("" "HSW1")"},
     };
     for (const Case& c : cases) {
         const Applied applied = Apply(c.edits, c.text);
         EXPECT_FALSE(applied.changed) << c.what;
         EXPECT_EQ(applied.text, c.text) << c.what;
-        EXPECT_EQ(applied.replaced, c.replaced) << c.what;
+        EXPECT_TRUE(applied.replaced.empty()) << c.what;
     }
+}
+
+// Registers shifted by one as a block, each typed as the next one's address: every register moves once,
+// however long the chain.
+TEST(AddrReplacerTest, AChainOfEditsShiftsEveryRegisterOnce) {
+    constexpr int kRegisters = 2000;
+    AddrEditMap edits;
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < kRegisters; ++i) {
+        const std::string old = "HSW" + std::to_string(3000 + i);
+        edits[old] = {i, "HSW" + std::to_string(3001 + i)};
+        text += "<P A=\"" + old + "\"/>" + old + "\n";
+        const std::string shifted = "HSW" + std::to_string(3001 + i);
+        expected += "<P A=\"" + shifted + "\"/>" + shifted + "\n";
+    }
+    const Applied applied = Apply(edits, text);
+    EXPECT_EQ(applied.text, expected);
+    EXPECT_EQ(applied.replaced.size(), static_cast<std::size_t>(kRegisters));
 }
 
 // Texts made of addresses in any case, delimiters, CP936 and UTF-8 characters and other characters, and
@@ -194,7 +232,7 @@ private:
     std::mt19937 m_random;
 };
 
-TEST(AddrReplacerTest, TheOnePassReplacementWritesWhatTheRegularExpressionsWrote) {
+TEST(AddrReplacerTest, TheReplacementWritesWhatTheRegularExpressionWrites) {
     Generator generate(20240523);
     for (int round = 0; round < 400; ++round) {
         const AddrEditMap edits = generate.Edits();

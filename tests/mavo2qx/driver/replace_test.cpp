@@ -6,6 +6,7 @@
 #include "support/filesizelimit.h"
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,8 +23,11 @@ class ReplaceTest : public SectionTest {
 protected:
     fs::path project;
 
-    void SetUp() override {
-        project = temp.Path() / "Line_QX_1";
+    void SetUp() override { MakeProject(temp.Path() / "Line_QX_1"); }
+
+    // A built project at `at`, which becomes `project`, with a screen `outside.hsc` beside it.
+    void MakeProject(const fs::path& at) {
+        project = at;
         sectiontest::WriteText(project / "HMIProject.qx", R"(<project><ScreenSet>
             <ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/><ScreenInfo ScrnNo="1000" ScrnFile="1000.hsc"/>
             <ScreenInfo ScrnNo="1002" ScrnFile="1002.hsc"/><ScreenInfo ScrnNo="1013" ScrnFile="1013.hsc"/>
@@ -32,7 +36,7 @@ protected:
           </ScreenSet><Lib Addr="HSW99"/></project>)");
         for (const char* name : {"1.hsc", "1000.hsc", "1002.hsc", "1013.hsc", "5001.hsc", "5004.hsc"})
             sectiontest::WriteText(project / "screens" / name, R"(<ScrInfo><P A="HSW99"/></ScrInfo>)");
-        sectiontest::WriteText(temp.Path() / "outside.hsc", R"(<P A="HSW99"/>)");
+        sectiontest::WriteText(project.parent_path() / "outside.hsc", R"(<P A="HSW99"/>)");
         sectiontest::WriteText(project / "SourAddrToDestAddrInfo_UnBuild.xml", R"(<a DstAddr="HSW99"/>)");
     }
 
@@ -245,22 +249,100 @@ TEST_F(ReplaceTest, FilesAreWrittenAsTheUserMayWriteThem) {
     EXPECT_EQ(convtest::ReadText(project / "SourAddrToDestAddrInfo_UnBuild.xml"), R"(<a DstAddr="N"/>)");
 }
 
-// A file reached under two names is rewritten once: a second pass would replace an address that one edit
-// wrote and another edit takes as its old one.
-TEST_F(ReplaceTest, AFileUnderTwoNamesIsRewrittenOnce) {
-    sectiontest::WriteText(project / "screens" / "1.hsc", R"(<ScrInfo><P A="HSW2"/></ScrInfo>)");
-    fs::remove(project / "screens" / "5004.hsc");
-    fs::create_symlink("1.hsc", project / "screens" / "5004.hsc");
-    ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSW1", {0, "LW5"}}, {"HSW2", {0, "HSW1"}}}), 0);
-    EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="HSW1"/></ScrInfo>)");
-    EXPECT_TRUE(fs::is_symlink(project / "screens" / "5004.hsc"));
+// A file reached under several names is rewritten once, and every name sees the new text: a second pass
+// would replace the old address again in the tail of what the first wrote.
+TEST_F(ReplaceTest, AFileUnderSeveralNamesIsRewrittenOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& screens)> make; // the names beside 1002.hsc
+        std::vector<const char*> names;                    // in `screens`, 1002.hsc's first
+    };
+    const std::vector<Case> cases{
+        {"a second hard name beside it, which the screen list does not name",
+         [](const fs::path& screens) {
+             fs::create_hard_link(screens / "1002.hsc", screens / "1002_backup.hsc");
+         },
+         {"1002.hsc", "1002_backup.hsc"}},
+        {"two listed screens that are one file",
+         [](const fs::path& screens) {
+             fs::remove(screens / "5004.hsc");
+             fs::create_hard_link(screens / "1002.hsc", screens / "5004.hsc");
+         },
+         {"1002.hsc", "5004.hsc"}},
+        {"a listed link to it, taken after it",
+         [](const fs::path& screens) {
+             fs::remove(screens / "5004.hsc");
+             fs::create_symlink("1002.hsc", screens / "5004.hsc");
+         },
+         {"1002.hsc", "5004.hsc"}},
+        // The file is replaced by a new one when it is written through the link; the link leads to the new
+        // one when the list comes to 1002.hsc.
+        {"a listed link to it, taken before it",
+         [](const fs::path& screens) {
+             fs::remove(screens / "1.hsc");
+             fs::create_symlink("1002.hsc", screens / "1.hsc");
+         },
+         {"1002.hsc", "1.hsc"}},
+        {"three hard names, one listed, one not, one a link to the third",
+         [](const fs::path& screens) {
+             fs::remove(screens / "5004.hsc");
+             fs::create_hard_link(screens / "1002.hsc", screens / "5004.hsc");
+             fs::create_hard_link(screens / "1002.hsc", screens / "old.hsc");
+             fs::remove(screens / "1.hsc");
+             fs::create_symlink("old.hsc", screens / "1.hsc");
+         },
+         {"1002.hsc", "5004.hsc", "old.hsc", "1.hsc"}},
+    };
+    const std::string rewritten = R"(<ScrInfo><P BitAddr="LHSX10.0"/></ScrInfo>)";
+    int n = 0;
+    for (const Case& c : cases) {
+        MakeProject(temp.Path() / ("case" + std::to_string(++n)) / "Line_QX_1");
+        const fs::path screens = project / "screens";
+        sectiontest::WriteText(screens / "1002.hsc", R"(<ScrInfo><P BitAddr="HSX10.0"/></ScrInfo>)");
+        c.make(screens);
+        AddrReplaceOutcome outcome;
+        ASSERT_EQ(converter.UpdataScreenAddr(project, {{"HSX10.0", {0, "LHSX10.0"}}}, &outcome), 0) << c.what;
+        EXPECT_EQ(outcome.replaced, std::set<std::string>{"HSX10.0"}) << c.what;
+        for (const char* name : c.names) {
+            EXPECT_EQ(Screen(name), rewritten) << c.what << ": " << name;
+            EXPECT_TRUE(fs::equivalent(screens / name, screens / c.names[0])) << c.what << ": " << name;
+        }
+    }
 }
 
-TEST_F(ReplaceTest, PairsApplyInTheOrderOfTheirOldAddresses) {
+TEST_F(ReplaceTest, EachPlaceTakesTheNewAddressOfItsOwnEdit) {
+    struct Case {
+        const char* what;
+        AddrEditMap edits;
+        const char* screen;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"a chain: the first edit's new address is the second one's old address",
+         {{"HSW3000", {0, "HSW3001"}}, {"HSW3001", {1, "LW4321"}}},
+         R"(<ScrInfo>
+<P><General WordAddr="HSW3000" NotifyAddr="HSW3001"/><Label Text="HSW3000 HSW3001"/></P>
+<P><General WordAddr="hsw3001" NotifyAddr="Hsw3000"/><Desc>HSW3001</Desc><Desc>HSW3000</Desc></P>
+</ScrInfo>)",
+         R"(<ScrInfo>
+<P><General WordAddr="HSW3001" NotifyAddr="LW4321"/><Label Text="HSW3001 LW4321"/></P>
+<P><General WordAddr="LW4321" NotifyAddr="HSW3001"/><Desc>LW4321</Desc><Desc>HSW3001</Desc></P>
+</ScrInfo>)"},
+        {"the same chain typed the other way round",
+         {{"HSW3001", {0, "LW4321"}}, {"HSW3000", {1, "HSW3001"}}},
+         R"(<ScrInfo><P A="HSW3001" B="HSW3000"/></ScrInfo>)",
+         R"(<ScrInfo><P A="LW4321" B="HSW3001"/></ScrInfo>)"},
+        {"a swap",
+         {{"HSW10", {0, "HSW20"}}, {"HSW20", {1, "HSW10"}}},
+         R"(<ScrInfo><P A="HSW10" B="HSW20"/><T>HSW20</T><T>1#HSW10</T></ScrInfo>)",
+         R"(<ScrInfo><P A="HSW20" B="HSW10"/><T>HSW10</T><T>1#HSW20</T></ScrInfo>)"},
+    };
     const fs::path file = project / "screens" / "1.hsc";
-    sectiontest::WriteText(file, R"(a="HSW1" b="HSW2")");
-    ASSERT_EQ(converter.ReplaceAddrInFile(file, {{"HSW2", {1, "HSW3"}}, {"HSW1", {0, "HSW2"}}}), 0);
-    EXPECT_EQ(convtest::ReadText(file), R"(a="HSW3" b="HSW3")");
+    for (const Case& c : cases) {
+        sectiontest::WriteText(file, c.screen);
+        ASSERT_EQ(converter.UpdataScreenAddr(project, c.edits), 0) << c.what;
+        EXPECT_EQ(convtest::ReadText(file), c.expected) << c.what;
+    }
 }
 
 TEST_F(ReplaceTest, ProgressOverFourScreens) {

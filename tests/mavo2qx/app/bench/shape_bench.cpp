@@ -4,10 +4,12 @@
 // is generated with prjgen at 1x and 4x and converted the way mavo2qx-cli does it, and the whole of that is
 // timed: the conversion job, and the report page's data (data.js) made from Report.xml when the job did not
 // make it. For the long script the conversion of the script's text alone is timed as well, after the
-// conversion: the fixed cost of a whole conversion would hide how that step grows. Three shapes time
+// conversion: the fixed cost of a whole conversion would hide how that step grows. Four shapes time
 // something else than a conversion:
 //   addrupdate  the address update of a converted project whose screens and edited registers both grow,
 //               the step alone (the conversion before it is not timed);
+//   addrchain   the same step with edits in a chain, each new address the old one of the next edit, as a
+//               user who shifts a block of registers by one types them (2,000 edits, and 8,000 at 4x);
 //   history     deleting every other record of the conversion history (nothing is converted);
 //   siblings    opening a drawing of many sibling elements with the drawing library (nothing is converted).
 // Per shape it prints the time at both sizes and their ratio (linear growth gives about 4) beside its goal,
@@ -63,6 +65,7 @@ constexpr double kAddrUpdateGoalSeconds = 2.0; // the address update at 4x
 enum class Timed {
     Conversion,    // the conversion and the report page's data
     AddrUpdate,    // the address update of the converted project, every register of its list edited
+    AddrChain,     // the same, each register edited to the next one's address (in the list's order)
     HistoryDelete, // deleting every other record of a history of `size` records; nothing is converted
     Drawing,       // opening a drawing of `size` sibling elements through the drawing library
 };
@@ -147,6 +150,14 @@ const std::vector<Shape>& Shapes() {
              o.systemRegisters = 25 * k;
          },
          "screens", [](int k) { return 25LL * k; }, Timed::AddrUpdate},
+        // Two screens, each holding every register once (a word part in four addresses the next one).
+        {"addrchain", "address update, edits in a chain",
+         [](PrjGenOptions& o, int k) {
+             o.screens = 2;
+             o.partsPerScreen = 8000 * k + 4;
+             o.systemRegisters = 2000 * k;
+         },
+         "edits", [](int k) { return 2000LL * k; }, Timed::AddrChain},
         {"history", "deleting every other record of the history", nullptr, "records",
          [](int k) { return 10000LL * k; }, Timed::HistoryDelete},
         {"siblings", "drawing of many sibling elements, opened", nullptr, "elements",
@@ -241,8 +252,9 @@ Measured MeasureConversion(CConverPrj& converter, const fs::path& projectFile, c
 
 // The address update of the converted project as the dialog's worker runs it, with a new address typed for
 // every register of the report's list: the replacement in the project's files, the marks in the report and
-// the report saved.
-Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, const fs::path& work) {
+// the report saved. `chained`: each register takes the address of the one after it, the last a new one.
+Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, const fs::path& work,
+                           bool chained) {
     const fs::path project = Convert(converter, projectFile, work);
     const fs::path reportFile = project / "ReportFile" / "Report.xml";
     Measured m;
@@ -259,6 +271,9 @@ Measured MeasureAddrUpdate(CConverPrj& converter, const fs::path& projectFile, c
     }
     if (edits.empty())
         Fail(4, "the converted project has no register to edit");
+    if (chained)
+        for (auto it = edits.begin(), next = std::next(it); next != edits.end(); it = next++)
+            it->second.NewAddr = next->first;
     m.edits = edits.size();
     const AddrUpdateResult result = ApplyAddrEdits(converter, project, edits, report);
     if (result.replaceResult != 0 || !result.failures.empty())
@@ -338,7 +353,8 @@ Measured MeasureHistoryDelete(long long records) {
             m.step = MeasureScriptStep(*converter, projectFile);
         break;
     case Timed::AddrUpdate:
-        m = MeasureAddrUpdate(*converter, projectFile, work);
+    case Timed::AddrChain:
+        m = MeasureAddrUpdate(*converter, projectFile, work, shape.timed == Timed::AddrChain);
         break;
     case Timed::HistoryDelete:
         m = MeasureHistoryDelete(size);
@@ -454,10 +470,10 @@ std::string Cell(const Measurement& m, double value, const char* format) {
 void PrintTable(const std::vector<std::pair<const Shape*, std::vector<Measurement>>>& rows) {
     std::printf(
         "\nBest of the runs: seconds of wall clock of what the shape times (the whole conversion with the\n"
-        "report page's data; the address update alone for addrupdate, the deletion for history, the\n"
-        "opening of the drawing for siblings), their ratio 4x/1x beside its goal, the ratio of the\n"
-        "processor times (which other work on the machine disturbs less) and that of the conversion job\n"
-        "alone; for script the notes give the script's conversion alone. Goals: 4x/1x at most %.0f for\n"
+        "report page's data; the address update alone for addrupdate and addrchain, the deletion for\n"
+        "history, the opening of the drawing for siblings), their ratio 4x/1x beside its goal, the ratio\n"
+        "of the processor times (which other work on the machine disturbs less) and that of the conversion\n"
+        "job alone; for script the notes give the script's conversion alone. Goals: 4x/1x at most %.0f for\n"
         "every shape, 260,000 parts under 300 MB, data.js at most twice the size of Report.xml, the\n"
         "address update at 4x (100 edits over the converted project) under %.0f s.\n\n",
         kRatioGoal, kAddrUpdateGoalSeconds);
@@ -554,7 +570,7 @@ int Drive(const std::vector<const Shape*>& shapes, int runs, const fs::path& kee
                     "data.js %.1f MB%s",
                     m.took.wall, m.took.cpu, m.job.wall, m.job.cpu, m.peakMegabytes, m.reportMegabytes,
                     m.dataMegabytes, m.exported ? " (made after the job)" : "");
-                if (shape->timed == Timed::AddrUpdate)
+                if (shape->timed == Timed::AddrUpdate || shape->timed == Timed::AddrChain)
                     std::printf(", %lld edits over a converted project of %.1f MB", m.edits,
                                 m.projectMegabytes);
                 if (shape->scriptStep)

@@ -1,7 +1,7 @@
 // The address update of the converted sample, as the dialog's update worker runs it: the sample's one
 // unmapped register, HSX10.0, stands only in the common window 1002 (screens/1002.hsc of the sample),
 // which the new project's screen list does not name. With every register of the project edited, the update
-// writes what the first replacement (two regular-expression passes per edit) wrote.
+// writes what one regular expression of every old address writes.
 #include "app/core/addrupdate.h"
 #include "app/core/report.h"
 #include "driver/addrreplacer.h"
@@ -9,6 +9,7 @@
 #include "foundation/fileio.h"
 #include "support/addrreplace_reference.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -63,9 +65,68 @@ TEST(SampleAddrUpdate, TheCommonWindowTakesTheNewAddress) {
     EXPECT_STREQ(reg.attribute("dstAddr").value(), "HDX900.1");
 }
 
+// A second name of the common window, made by the programs a user makes one with: the window takes its new
+// address once, and every name sees it.
+TEST(SampleAddrUpdate, AScreenUnderASecondNameTakesItsNewAddressOnce) {
+    convtest::TempFolder temp;
+    const fs::path converted = ConvertedSample(temp);
+    ASSERT_FALSE(converted.empty());
+    const std::string before = convtest::ReadText(converted / "screens" / "1002.hsc");
+    ASSERT_NE(before.find(R"(BitAddr="HSX10.0")"), std::string::npos);
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+
+    struct Case {
+        const char* what;
+        const char* command; // %P the project, %S its screens folder
+        const char* second;  // the window's second name, likewise
+    };
+    const std::vector<Case> cases{
+        {"ln", "ln %S/1002.hsc %S/1002_backup.hsc", "%S/1002_backup.hsc"},
+        {"cp -al of the window", "cp -al %S/1002.hsc %S/1002_backup.hsc", "%S/1002_backup.hsc"},
+        {"cp -al of the project, kept beside it", "cp -al %P %P_kept", "%P_kept/screens/1002.hsc"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path project = temp.Path() / ("case" + std::to_string(++n)) / converted.filename();
+        fs::create_directories(project.parent_path());
+        fs::copy(converted, project, fs::copy_options::recursive);
+        const auto expand = [&](std::string text, bool quoted) {
+            for (const auto& [key, path] :
+                 {std::pair{std::string("%S"), project / "screens"}, std::pair{std::string("%P"), project}})
+                for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                    text.replace(at, 2, quoted ? e2e::Quote(path.string()) : path.string());
+            return text;
+        };
+        // To the shell a quoted name and what follows it ("%P_kept") are one word.
+        ASSERT_EQ(std::system(expand(c.command, true).c_str()), 0) << c.what;
+        const fs::path second = expand(c.second, false);
+        ASSERT_TRUE(fs::equivalent(second, project / "screens" / "1002.hsc")) << c.what;
+
+        CReportDocument report;
+        ASSERT_TRUE(report.Load(project / "ReportFile" / "Report.xml"));
+        CConverPrj converter{fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"};
+        const AddrUpdateResult result =
+            ApplyAddrEdits(converter, project, {{"HSX10.0", {0, "LHSX10.0"}}}, report);
+        EXPECT_EQ(result.replaceResult, 0) << c.what;
+        EXPECT_TRUE(result.failures.empty()) << c.what;
+
+        const std::string window = convtest::ReadText(project / "screens" / "1002.hsc");
+        EXPECT_NE(window.find(R"(BitAddr="LHSX10.0")"), std::string::npos) << c.what;
+        EXPECT_EQ(window.find("LLHSX"), std::string::npos) << c.what;
+        EXPECT_EQ(count(window, "LHSX10.0"), count(before, "HSX10.0")) << c.what;
+        EXPECT_EQ(convtest::ReadText(second), window) << c.what;
+        EXPECT_TRUE(fs::equivalent(second, project / "screens" / "1002.hsc")) << c.what;
+    }
+}
+
 // Every text of the converted project that reads like a register (letters, a number, a bit number; with a
 // connection in front or not) is edited, a third of them to the old address of the next one.
-TEST(SampleAddrUpdate, EveryRegisterEditedIsWrittenAsTheFirstReplacementWroteIt) {
+TEST(SampleAddrUpdate, EveryRegisterEditedIsWrittenAsTheRegularExpressionWritesIt) {
     convtest::TempFolder temp;
     const fs::path project = ConvertedSample(temp);
     ASSERT_FALSE(project.empty());
@@ -104,7 +165,7 @@ TEST(SampleAddrUpdate, EveryRegisterEditedIsWrittenAsTheFirstReplacementWroteIt)
         EXPECT_EQ(replaced, expectedReplaced) << file;
     }
 
-    // The update itself: every file it rewrote holds what the first replacement made of it.
+    // The update itself: every file it rewrote holds what the regular expression makes of it.
     CConverPrj converter{fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"};
     AddrReplaceOutcome outcome;
     ASSERT_EQ(converter.UpdataScreenAddr(project, edits, &outcome), 0);
