@@ -121,6 +121,8 @@ public:
         ASSERT_TRUE(at.isArray()) << "no row " << text << " in view";
         m_browser->Click(at[0].asDouble(), at[1].asDouble());
     }
+    // The strings that a script run in the page (a function body, with the helpers above) returns.
+    std::vector<std::string> List(const std::string& body) { return Strings(Run(body)); }
     // What the search field holds, replaced by `text` typed key by key.
     void Search(const std::string& text) {
         m_browser->ClickOn("#search");
@@ -362,18 +364,13 @@ TEST_F(ReportPageActions, LongCaptionsShowWholeInTheTooltipAndOnPaper) {
     // Per row, in order: its text, whether the caption is cut, whether the row is taller than one line, and
     // whether its tooltip holds the caption whole.
     const auto shown = [&page]() {
-        std::vector<std::string> rows;
-        const Json::Value list =
-            page.Browser().Eval("[...document.querySelectorAll('#tree > li')].map((li) => {"
-                                "  const span = li.querySelector('.text');"
-                                "  return span.textContent.slice(0, 14) + (span.scrollWidth > "
-                                "span.clientWidth ? ' cut' : ' whole') +"
-                                "         (li.getBoundingClientRect().height > 40 ? ' tall' : ' one line') +"
-                                "         (li.title === span.textContent ? ' tooltip' : ' no tooltip');"
-                                "})");
-        for (const Json::Value& row : list)
-            rows.push_back(row.asString());
-        return rows;
+        return page.List("return [...document.querySelectorAll('#tree > li')].map((li) => {"
+                         "  const span = li.querySelector('.text');"
+                         "  return span.textContent.slice(0, 14) +"
+                         "         (span.scrollWidth > span.clientWidth ? ' cut' : ' whole') +"
+                         "         (li.getBoundingClientRect().height > 40 ? ' tall' : ' one line') +"
+                         "         (li.title === span.textContent ? ' tooltip' : ' no tooltip');"
+                         "});");
     };
     const std::vector<std::string> onScreen = {
         "Screen 1 Main whole one line tooltip", "Part_7: the pr cut one line tooltip",
@@ -414,22 +411,18 @@ TEST_F(ReportPageActions, ALongRowInANarrowWindowCoversNoOtherRow) {
     page.Browser().ClickOn("#expand-all");
     // Per row in view, in order: the start of its text, and whether the point in its middle is its own.
     const auto hits = [&page]() {
-        std::vector<std::string> rows;
-        const Json::Value list = page.Browser().Eval(
-            "(() => { const top = document.getElementById('toolbar').getBoundingClientRect().bottom;"
-            "  return [...document.querySelectorAll('#tree > li')]"
-            "    .filter((li) => { const r = li.getBoundingClientRect();"
-            "                      return r.top >= top && r.bottom <= innerHeight; })"
-            "    .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)"
-            "    .map((li) => { const r = li.getBoundingClientRect();"
-            "      const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
-            "      const hit = at && at.closest('li');"
-            "      return li.querySelector('.text').textContent.slice(0, 15) + ': ' +"
-            "             (hit === li ? 'its own' : hit ? 'covered by ' + hit.querySelector('.text')"
-            "              .textContent.slice(0, 15) : 'nothing'); }); })()");
-        for (const Json::Value& row : list)
-            rows.push_back(row.asString());
-        return rows;
+        return page.List(
+            "const top = bandTop();"
+            "return [...document.querySelectorAll('#tree > li')]"
+            "  .filter((li) => { const r = li.getBoundingClientRect();"
+            "                    return r.top >= top && r.bottom <= innerHeight; })"
+            "  .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)"
+            "  .map((li) => { const r = li.getBoundingClientRect();"
+            "    const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+            "    const hit = at && at.closest('li');"
+            "    return li.querySelector('.text').textContent.slice(0, 15) + ': ' +"
+            "           (hit === li ? 'its own' : hit ? 'covered by ' + hit.querySelector('.text')"
+            "            .textContent.slice(0, 15) : 'nothing'); });");
     };
     const std::vector<std::string> all = {"PLC connections: its own", "PLC 1: the prot: its own",
                                           "PLC 2: converte: its own", "System settings: its own",
