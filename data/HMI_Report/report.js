@@ -517,9 +517,10 @@
     var search = $('search');
     search.placeholder = T.search;
     search.setAttribute('aria-label', T.search);
+    // Words only, nothing that moves: a browser that draws without a graphics card spends on each frame of an
+    // animation the processor time that data.js needs (a turning wheel made the opening a fifth slower).
     var empty = $('empty');
     empty.textContent = T.loading;
-    empty.classList.add('loading');
     empty.hidden = false;
   }
 
@@ -611,7 +612,6 @@
     read(data);
     // The page keeps only its own arrays; the parsed data would hold as much again.
     window.data = null;
-    $('empty').classList.remove('loading');
     setUpControls();
     summarise();
     if (window.location.hash === '#expand') {
