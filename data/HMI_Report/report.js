@@ -6,10 +6,16 @@
 // the numbers mavo2qx-cli --json gives under the same names: the report's items (items, warning_items,
 // error_items) and its summary (summary_warnings, summary_errors), as the converter's status bar shows them.
 //
+// data.js of a large plant is tens of megabytes, which the browser takes seconds to compile and run. The
+// page therefore loads it itself, after lang.js: until it has run, the page says in the report's language
+// that the report is loading and shows no count, and a data.js that is missing or does not define the tree
+// turns that note into a message that says so.
+//
 // A report can hold hundreds of thousands of items, so the page never makes an element per item: the tree
 // is kept in flat arrays in document order, the rows it shows are a list of item numbers made again in one
 // pass after each change, and only the rows in the window are drawn, in a few elements reused as the page
-// scrolls. Every row has the same height, so the list's height and a row's place follow from its number.
+// scrolls. Every row has the same height, the keyboard's row too (a caption longer than its row shows whole
+// in the row's tooltip and on paper), so the list's height and a row's place follow from its number.
 (function () {
   'use strict';
 
@@ -22,8 +28,11 @@
       all: 'All', onlyWarnings: 'Warnings', onlyErrors: 'Errors',
       search: 'Search the report', expand: 'Expand all', collapse: 'Collapse all',
       children: function (n) { return n === 1 ? '1 item' : n + ' items'; },
+      loading: 'Loading the report… A large report takes a while to open.',
       noData: 'This project has no report data yet. Open the report from the converter after a conversion ' +
               'to see its findings here.',
+      damaged: 'The report data in data.js is damaged or incomplete, so the report cannot be shown. ' +
+               'Converting the project again writes a new report.',
       noMatch: 'Nothing in the report matches.'
     },
     zh: {
@@ -34,8 +43,10 @@
       all: '全部', onlyWarnings: '警告', onlyErrors: '错误',
       search: '搜索报告', expand: '全部展开', collapse: '全部折叠',
       children: function (n) { return n + ' 项'; },
+      loading: '正在加载报告……报告较大时需要一些时间。',
       noData: '本工程还没有报告数据。' +
               '转换完成后在转换程序中打开报告，即可在此查看转换结果。',
+      damaged: '报告数据文件 data.js 已损坏或不完整，无法显示报告。重新转换工程即可生成新的报告。',
       noMatch: '报告中没有匹配的条目。'
     }
   };
@@ -73,64 +84,69 @@
 
   // The report as plain arrays of our own, whatever the data file holds: item i in document order has its
   // text, lower-case text, kind, depth and parent (-1 for a first-level item), and the items of its subtree
-  // are those from i + 1 to end[i] - 1.
+  // are those from i + 1 to end[i] - 1. Empty until data.js has run (read()).
   var texts = [];
   var lowers = [];
-  var kindList = [];
-  var depthList = [];
-  var parentList = [];
-  var endList = [];
-
-  function build(list, parent, depth) {
-    if (!Array.isArray(list) || depth > MAX_DEPTH) {
-      return;
-    }
-    for (var i = 0; i < list.length; i++) {
-      var raw = list[i];
-      var text = raw && typeof raw === 'object' && raw.text != null ? String(raw.text) : '';
-      // A caption's line breaks are spaces, to the search as to the eye: a match across one is found and
-      // highlighted where the row shows it. (Tested first: most captions have none, and keep their string.)
-      if (LINE_BREAK.test(text)) {
-        text = text.replace(LINE_BREAKS, ' ');
-      }
-      var index = texts.length;
-      texts.push(text);
-      lowers.push(text.toLowerCase());
-      kindList.push(KIND_NUMBERS[kindOf(raw)]);
-      depthList.push(depth);
-      parentList.push(parent);
-      endList.push(0);
-      build(raw && typeof raw === 'object' ? raw.children : null, index, depth + 1);
-      endList[index] = texts.length;
-    }
-  }
-
-  build(typeof window.data === 'undefined' ? null : window.data, -1, 0);
-  // The page keeps only its own arrays; the parsed data would hold as much again.
-  window.data = null;
-
-  var count = texts.length;
-  var kinds = Uint8Array.from(kindList);
-  var depths = Uint8Array.from(depthList);
-  var parents = Int32Array.from(parentList);
-  var ends = Int32Array.from(endList);
-  kindList = depthList = parentList = endList = null;
-
-  var hits = new Uint8Array(count);     // the item's text holds the search
-  var underHit = new Uint8Array(count); // the text of an item above it does
-  var visible = new Uint8Array(count);
-  var expanded = new Uint8Array(count);
-  var shownChildren = new Int32Array(count);
-  var rows = new Int32Array(count);     // the items shown, in order; rowCount of them
-  var rowOf = new Int32Array(count);    // the row of a shown item, -1 for others
+  var count = 0;
+  var kinds, depths, parents, ends;
+  var hits, underHit;           // the item's text holds the search; the text of an item above it does
+  var visible, expanded, shownChildren;
+  var rows;                     // the items shown, in order; rowCount of them
+  var rowOf;                    // the row of a shown item, -1 for others
   var rowCount = 0;
   var anyShown = false;
   var groups = 0;
-  for (var g = 0; g < count; g = ends[g]) {
-    groups++;
+
+  function read(list) {
+    var kindList = [];
+    var depthList = [];
+    var parentList = [];
+    var endList = [];
+
+    function build(list, parent, depth) {
+      if (!Array.isArray(list) || depth > MAX_DEPTH) {
+        return;
+      }
+      for (var i = 0; i < list.length; i++) {
+        var raw = list[i];
+        var text = raw && typeof raw === 'object' && raw.text != null ? String(raw.text) : '';
+        // A caption's line breaks are spaces, to the search as to the eye: a match across one is found and
+        // highlighted where the row shows it. (Tested first: most captions have none, and keep their string.)
+        if (LINE_BREAK.test(text)) {
+          text = text.replace(LINE_BREAKS, ' ');
+        }
+        var index = texts.length;
+        texts.push(text);
+        lowers.push(text.toLowerCase());
+        kindList.push(KIND_NUMBERS[kindOf(raw)]);
+        depthList.push(depth);
+        parentList.push(parent);
+        endList.push(0);
+        build(raw && typeof raw === 'object' ? raw.children : null, index, depth + 1);
+        endList[index] = texts.length;
+      }
+    }
+
+    build(list, -1, 0);
+    count = texts.length;
+    kinds = Uint8Array.from(kindList);
+    depths = Uint8Array.from(depthList);
+    parents = Int32Array.from(parentList);
+    ends = Int32Array.from(endList);
+    hits = new Uint8Array(count);
+    underHit = new Uint8Array(count);
+    visible = new Uint8Array(count);
+    expanded = new Uint8Array(count);
+    shownChildren = new Int32Array(count);
+    rows = new Int32Array(count);
+    rowOf = new Int32Array(count);
+    for (var g = 0; g < count; g = ends[g]) {
+      groups++;
+    }
   }
 
   var state = { filter: 'all', query: '' };
+  var noRows = T.noData; // what the page says when data.js gave no items
   var current = -1;   // the item of the keyboard's row, -1 for none
   var version = 0;    // changes whenever the drawn rows may no longer show their items as they are
   var printing = false;
@@ -239,7 +255,8 @@
     } else {
       li.removeAttribute('aria-expanded');
     }
-    li.removeAttribute('title');
+    // A caption longer than the row ends in an ellipsis: the pointer resting on it shows it whole.
+    li.title = texts[item];
     // First-level rows after the first are set apart by a line, as the groups of the report.
     slot.row.className = 'row' + (shown ? ' parent' : '') + (depth === 0 && row > 0 ? ' group' : '');
     slot.row.style.paddingLeft = (ROW_PADDING + INDENT * depth) + 'px';
@@ -320,7 +337,7 @@
     listRows();
     var empty = $('empty');
     empty.hidden = anyShown;
-    empty.textContent = count ? T.noMatch : T.noData;
+    empty.textContent = count ? T.noMatch : noRows;
     paint();
   }
 
@@ -417,8 +434,9 @@
     }
     ['error', 'warning', 'info'].forEach(function (k) {
       $('count-' + k).textContent = String(counts[k]);
-      $('label-' + k).textContent = T[k];
     });
+    // A report without items has nothing to count: no row of zeros beside the note that says so.
+    $('summary').hidden = !count;
     $('subtitle').textContent = count ? T.subtitle(items, groups) : '';
     $('summary-line').textContent = given ? T.summary(given.summary_warnings, given.summary_errors) : '';
   }
@@ -482,7 +500,9 @@
     e.preventDefault();
   }
 
-  function setUp() {
+  // The page's own texts, in the report's language, and the note that the report is loading: all that
+  // shows while data.js is run.
+  function setUpTexts() {
     document.documentElement.lang = lang === 'zh' ? 'zh-CN' : 'en';
     document.title = T.title;
     $('title').textContent = T.title;
@@ -491,9 +511,22 @@
     $('filter-error').textContent = T.onlyErrors;
     $('expand-all').textContent = T.expand;
     $('collapse-all').textContent = T.collapse;
+    ['error', 'warning', 'info'].forEach(function (k) {
+      $('label-' + k).textContent = T[k];
+    });
     var search = $('search');
     search.placeholder = T.search;
     search.setAttribute('aria-label', T.search);
+    // Words only, nothing that moves: a browser that draws without a graphics card spends on each frame of an
+    // animation the processor time that data.js needs (a turning wheel made the opening a fifth slower).
+    var empty = $('empty');
+    empty.textContent = T.loading;
+    empty.hidden = false;
+  }
+
+  // The controls, once the report is read.
+  function setUpControls() {
+    var search = $('search');
     var tree = $('tree');
 
     var pending = 0;
@@ -554,14 +587,6 @@
       settle();
       onTreeKey(e);
     });
-    // The full text of a row cut at the window's edge shows when the pointer rests on it.
-    tree.addEventListener('mouseover', function (e) {
-      var item = itemAt(e.target);
-      var li = item >= 0 ? e.target.closest('li') : null;
-      if (li && !li.hasAttribute('title')) {
-        li.title = texts[item];
-      }
-    });
     window.addEventListener('scroll', paint, { passive: true });
     window.addEventListener('resize', paint);
     // A printed report holds every row that is open.
@@ -571,17 +596,36 @@
       paint();
       slots.length = slotsShown;
     });
-    if (!count) {
-      $('toolbar').hidden = true;
+    // Filters, search and buttons are of no use without items.
+    $('toolbar').hidden = !count;
+  }
+
+  // Once data.js has run, or has failed to load: a missing file is a report without data, like the viewer's
+  // own placeholder (data null); a file that ran without setting the tree (cut short, or not the export's
+  // at all) is damaged.
+  function start(loaded) {
+    var data = loaded ? window.data : null;
+    if (data !== null && !Array.isArray(data)) {
+      noRows = T.damaged;
+      data = null;
+    }
+    read(data);
+    // The page keeps only its own arrays; the parsed data would hold as much again.
+    window.data = null;
+    setUpControls();
+    summarise();
+    if (window.location.hash === '#expand') {
+      setExpanded(true);
+    } else {
+      markVisible();
+      render();
     }
   }
 
-  setUp();
-  summarise();
-  if (window.location.hash === '#expand') {
-    setExpanded(true);
-  } else {
-    markVisible();
-    render();
-  }
+  setUpTexts();
+  var script = document.createElement('script');
+  script.src = 'data.js';
+  script.addEventListener('load', function () { start(true); });
+  script.addEventListener('error', function () { start(false); });
+  document.body.appendChild(script);
 })();

@@ -1,5 +1,8 @@
 #include "headlessbrowser.h"
 
+#include "ownedfd.h"
+#include "procfile.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <poll.h>
@@ -31,26 +33,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error("headless browser: " + what);
 }
-
-// A file descriptor closed with its owner.
-class CFd {
-public:
-    CFd() = default;
-    explicit CFd(int fd) : m_fd(fd) {}
-    CFd(CFd&& other) noexcept : m_fd(other.Release()) {}
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    CFd& operator=(CFd&&) = delete;
-    ~CFd() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd = -1;
-};
 
 // A connected pair of sockets; a socket rather than a pipe lets a write to a browser that has ended fail
 // instead of raising SIGPIPE.
@@ -81,25 +63,26 @@ constexpr std::array<NamedKey, 12> kKeys = {{{"Enter", 13, "\r"},
                                              {"PageUp", 33, ""},
                                              {"PageDown", 34, ""}}};
 
-// The fields of /proc/<pid>/stat after the name (state, ppid, ...: field 3 and on); empty when it cannot
-// be read.
+// The fields of /proc/<pid>/stat after the name (state, ppid, ...: field 3 and on); empty when the process
+// has ended.
 std::vector<std::string> StatFields(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
     // pid (name) state ppid ...; the name may hold spaces and parentheses.
-    const std::size_t close = stat.rfind(')');
+    const std::size_t close = stat ? stat->rfind(')') : std::string::npos;
     std::vector<std::string> fields;
     if (close == std::string::npos)
         return fields;
-    std::istringstream rest(stat.substr(close + 1));
+    std::istringstream rest(stat->substr(close + 1));
     for (std::string field; rest >> field;)
         fields.push_back(field);
     return fields;
 }
 
+// The proportional set size of a process; 0 for one that has ended, whose memory is gone.
 long long PssBytes(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(in, line);) {
+    const std::optional<std::string> rollup = ReadProcFile("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::istringstream lines(rollup.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
         if (line.rfind("Pss:", 0) == 0)
             return std::atoll(line.c_str() + 4) * 1024;
     }
@@ -294,18 +277,19 @@ Json::Value CHeadlessBrowser::Call(const std::string& method, const Json::Value&
     }
 }
 
-void CHeadlessBrowser::WaitForEvent(const std::string& method) {
+Json::Value CHeadlessBrowser::WaitForEvent(const std::string& method) {
     const auto seen = std::find_if(m_events.begin(), m_events.end(), [&](const Json::Value& event) {
         return event["method"].asString() == method;
     });
     if (seen != m_events.end()) {
+        Json::Value params = (*seen)["params"];
         m_events.erase(seen);
-        return;
+        return params;
     }
     for (;;) {
-        const Json::Value message = Receive();
+        Json::Value message = Receive();
         if (message["method"].asString() == method && message["sessionId"].asString() == m_session)
-            return;
+            return message["params"];
     }
 }
 
@@ -315,13 +299,37 @@ void CHeadlessBrowser::RunBeforeEachDocument(const std::string& script) {
     Call("Page.addScriptToEvaluateOnNewDocument", params);
 }
 
-void CHeadlessBrowser::Open(const std::string& url) {
+void CHeadlessBrowser::Navigate(const std::string& url) {
     m_events.clear();
     Json::Value params;
     params["url"] = url;
     const Json::Value result = Call("Page.navigate", params);
     if (result.isMember("errorText"))
         Fail("cannot open " + url + ": " + result["errorText"].asString());
+}
+
+void CHeadlessBrowser::Open(const std::string& url) {
+    Navigate(url);
+    WaitForEvent("Page.loadEventFired");
+}
+
+std::string CHeadlessBrowser::OpenHolding(const std::string& url, const std::string& pattern) {
+    Json::Value held;
+    held["urlPattern"] = pattern;
+    held["requestStage"] = "Request";
+    Json::Value params;
+    params["patterns"].append(held);
+    Call("Fetch.enable", params);
+    Navigate(url);
+    return WaitForEvent("Fetch.requestPaused")["requestId"].asString();
+}
+
+void CHeadlessBrowser::Release(const std::string& request) {
+    Json::Value params;
+    params["requestId"] = request;
+    Call("Fetch.continueRequest", params);
+    // Whatever the page asks for later comes as it is (while held, the request needs the domain on).
+    Call("Fetch.disable", Json::objectValue);
     WaitForEvent("Page.loadEventFired");
 }
 

@@ -35,6 +35,12 @@ public:
 
     // Opens `url` in the page and returns once it has loaded (its scripts have run).
     void Open(const std::string& url);
+    // Opens `url` and holds back the first request of the page for a URL that matches `pattern` (a wildcard
+    // as the protocol takes it: "*data.js"): returns once the page has asked for it, the request's id; the
+    // page then waits for that file, as it would for a slow one, until Release.
+    std::string OpenHolding(const std::string& url, const std::string& pattern);
+    // Lets a request held by OpenHolding have its file, and returns once the page has loaded.
+    void Release(const std::string& request);
     // A script that runs in every document opened from now on, before the document's own scripts.
     void RunBeforeEachDocument(const std::string& script);
     // The value of a script run in the page; a promise is awaited.
@@ -59,10 +65,11 @@ private:
     // The browser's process and every process below it.
     std::vector<pid_t> Processes() const;
     void Shut();
+    void Navigate(const std::string& url); // without waiting for the page to load
     Json::Value Call(const std::string& method, const Json::Value& params, bool inPage = true);
     void Send(const Json::Value& message);
-    Json::Value Receive(); // the next message
-    void WaitForEvent(const std::string& method);
+    Json::Value Receive();                               // the next message
+    Json::Value WaitForEvent(const std::string& method); // its params
 
     pid_t m_pid = -1;
     int m_toBrowser = -1;

@@ -64,10 +64,11 @@ const inView = (rows) => {
 
 class CReportPageDriver {
 public:
-    CReportPageDriver(const fs::path& folder, int height) {
+    CReportPageDriver(const fs::path& folder, int height, int width = 1024) {
         CHeadlessBrowser::Options options;
         options.program = CHeadlessBrowser::FindProgram();
         options.profile = folder / "profile";
+        options.width = width;
         options.height = height;
         m_browser.emplace(options);
         m_browser->Open("file://" + (folder / "index.html").string());
@@ -120,6 +121,8 @@ public:
         ASSERT_TRUE(at.isArray()) << "no row " << text << " in view";
         m_browser->Click(at[0].asDouble(), at[1].asDouble());
     }
+    // The strings that a script run in the page (a function body, with the helpers above) returns.
+    std::vector<std::string> List(const std::string& body) { return Strings(Run(body)); }
     // What the search field holds, replaced by `text` typed key by key.
     void Search(const std::string& text) {
         m_browser->ClickOn("#search");
@@ -346,9 +349,9 @@ TEST_F(ReportPageActions, SmallReport) {
     RunSteps(page, steps);
 }
 
-// A caption longer than the window ends in an ellipsis in an ordinary row, but shows whole, wrapped over
-// more lines, in the keyboard's row while the tree has the focus and in every row of a printed report.
-TEST_F(ReportPageActions, LongCaptionsShowWholeWhereTheyAreRead) {
+// A caption longer than the window ends in an ellipsis in its row, the keyboard's row as every other, and
+// shows whole in the row's tooltip and, wrapped over more lines, in every row of a printed report.
+TEST_F(ReportPageActions, LongCaptionsShowWholeInTheTooltipAndOnPaper) {
     std::string longText = "Part_7:";
     for (int i = 0; i < 40; ++i)
         longText += " the property " + std::to_string(i) + " is not converted;";
@@ -358,38 +361,93 @@ TEST_F(ReportPageActions, LongCaptionsShowWholeWhereTheyAreRead) {
     }));
     CReportPageDriver page(dir_, 768);
     page.Browser().ClickOn("#expand-all");
-    // Per row, in order: its text, whether the caption is cut, and whether the row is taller than one line.
+    // Per row, in order: its text, whether the caption is cut, whether the row is taller than one line, and
+    // whether its tooltip holds the caption whole.
     const auto shown = [&page]() {
-        std::vector<std::string> rows;
-        const Json::Value list =
-            page.Browser().Eval("[...document.querySelectorAll('#tree > li')].map((li) => {"
-                                "  const span = li.querySelector('.text');"
-                                "  return span.textContent.slice(0, 14) + (span.scrollWidth > "
-                                "span.clientWidth ? ' cut' : ' whole') +"
-                                "         (li.getBoundingClientRect().height > 40 ? ' tall' : ' one line');"
-                                "})");
-        for (const Json::Value& row : list)
-            rows.push_back(row.asString());
-        return rows;
+        return page.List("return [...document.querySelectorAll('#tree > li')].map((li) => {"
+                         "  const span = li.querySelector('.text');"
+                         "  return span.textContent.slice(0, 14) +"
+                         "         (span.scrollWidth > span.clientWidth ? ' cut' : ' whole') +"
+                         "         (li.getBoundingClientRect().height > 40 ? ' tall' : ' one line') +"
+                         "         (li.title === span.textContent ? ' tooltip' : ' no tooltip');"
+                         "});");
     };
-    EXPECT_EQ(shown(),
-              (std::vector<std::string>{"Screen 1 Main whole one line", "Part_7: the pr cut one line",
-                                        "Lamp_1: conver whole one line", "Screen 2 Alarm whole one line",
-                                        "Alarm_1 whole one line"}));
+    const std::vector<std::string> onScreen = {
+        "Screen 1 Main whole one line tooltip", "Part_7: the pr cut one line tooltip",
+        "Lamp_1: conver whole one line tooltip", "Screen 2 Alarm whole one line tooltip",
+        "Alarm_1 whole one line tooltip"};
+    EXPECT_EQ(shown(), onScreen);
 
     page.ClickRow(longText);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Screen 1 Main whole one line", "Part_7: the pr whole tall",
-                                                 "Lamp_1: conver whole one line",
-                                                 "Screen 2 Alarm whole one line", "Alarm_1 whole one line"}));
+    EXPECT_EQ(page.CurrentRow(), "  .r " + longText);
+    EXPECT_EQ(shown(), onScreen);
 
-    // Printed with the focus elsewhere: the browser tells the page before it lays the report out for paper.
-    page.Browser().ClickOn("#search");
+    // Printed: the browser tells the page before it lays the report out for paper.
     page.Browser().Eval("window.dispatchEvent(new Event('beforeprint')); true");
-    EXPECT_EQ(shown(), (std::vector<std::string>{"Screen 1 Main whole one line", "Part_7: the pr whole tall",
-                                                 "Lamp_1: conver whole one line",
-                                                 "Screen 2 Alarm whole one line", "Alarm_1 whole one line"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{
+                           "Screen 1 Main whole one line tooltip", "Part_7: the pr whole tall tooltip",
+                           "Lamp_1: conver whole one line tooltip", "Screen 2 Alarm whole one line tooltip",
+                           "Alarm_1 whole one line tooltip"}));
     page.Browser().Eval("window.dispatchEvent(new Event('afterprint')); true");
-    EXPECT_EQ(shown()[1], "Part_7: the pr cut one line");
+    EXPECT_EQ(shown(), onScreen);
+}
+
+// In a narrow window, a long row that is clicked, or reached by the keyboard, covers no other row: at the
+// middle of each row in view is that row, and a click on a group heading below it lands on the heading.
+TEST_F(ReportPageActions, ALongRowInANarrowWindowCoversNoOtherRow) {
+    const std::string longText =
+        "PLC 1: the protocol of the connection, its station number 3, its baud rate 187500 and its "
+        "parity are not supported by the new panel and were set to the defaults of the panel; check the "
+        "wiring and the settings of the PLC before the project is downloaded";
+    WriteData(DataFile({
+        Node("red", "PLC connections",
+             {Node("red", longText, {}), Node("black", "PLC 2: converted as Modbus RTU", {})}),
+        Node("blue", "System settings",
+             {Node("black", "Password grade 1: converted", {}),
+              Node("blue", "Screen saver: the time is not supported", {})}),
+        Node("black", "Screen 1 Main", {Node("black", "Lamp_1: converted", {})}),
+    }));
+    CReportPageDriver page(dir_, 768, 600);
+    page.Browser().ClickOn("#expand-all");
+    // Per row in view, in order: the start of its text, and whether the point in its middle is its own.
+    const auto hits = [&page]() {
+        return page.List(
+            "const top = bandTop();"
+            "return [...document.querySelectorAll('#tree > li')]"
+            "  .filter((li) => { const r = li.getBoundingClientRect();"
+            "                    return r.top >= top && r.bottom <= innerHeight; })"
+            "  .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)"
+            "  .map((li) => { const r = li.getBoundingClientRect();"
+            "    const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+            "    const hit = at && at.closest('li');"
+            "    return li.querySelector('.text').textContent.slice(0, 15) + ': ' +"
+            "           (hit === li ? 'its own' : hit ? 'covered by ' + hit.querySelector('.text')"
+            "            .textContent.slice(0, 15) : 'nothing'); });");
+    };
+    const std::vector<std::string> all = {"PLC connections: its own", "PLC 1: the prot: its own",
+                                          "PLC 2: converte: its own", "System settings: its own",
+                                          "Password grade : its own", "Screen saver: t: its own",
+                                          "Screen 1 Main: its own",   "Lamp_1: convert: its own"};
+    ASSERT_EQ(hits(), all);
+
+    page.ClickRow(longText);
+    EXPECT_EQ(page.CurrentRow(), "  .r " + longText);
+    EXPECT_EQ(hits(), all);
+    page.Browser().Key("ArrowDown");
+    EXPECT_EQ(page.CurrentRow(), "  .k PLC 2: converted as Modbus RTU");
+    page.Browser().Key("ArrowUp");
+    EXPECT_EQ(page.CurrentRow(), "  .r " + longText);
+    EXPECT_EQ(hits(), all);
+
+    page.ClickRow("System settings");
+    EXPECT_EQ(page.AllRows(), (std::vector<std::string>{
+                                  "-r PLC connections (2 items)",
+                                  "  .r " + longText,
+                                  "  .k PLC 2: converted as Modbus RTU",
+                                  "+b System settings (2 items)",
+                                  "-k Screen 1 Main (1 item)",
+                                  "  .k Lamp_1: converted",
+                              }));
 }
 
 // A generated report: screens of parts with one to three findings each, coloured by a rule, every parent in

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <unistd.h>
@@ -185,25 +186,105 @@ TEST_F(ReportPage, StartsWithTheTopLevelClosed) {
     EXPECT_EQ(dom.find("部件 Lamp_1"), std::string::npos);
 }
 
-TEST_F(ReportPage, PlaceholderAndMissingDataSayThatThereIsNoReport) {
-    fs::copy_file(kViewer / "data.js", Page() / "data.js");
+// A data.js that gives no tree: the page says why, in place of the loading note, and shows no counts, and no
+// toolbar, whose filters, search and buttons are of no use without items.
+TEST_F(ReportPage, DataThatGivesNoTreeIsSaidSo) {
     ProbeToolbar();
-    for (bool present : {true, false}) {
-        if (!present) {
-            fs::remove(Page() / "data.js");
-        }
+    const std::string noData = "This project has no report data yet.";
+    const std::string damaged = "The report data in data.js is damaged or incomplete";
+    struct Case {
+        const char* what;
+        std::optional<std::string> data; // nullopt: no data.js
+        const std::string& says;
+    };
+    std::ifstream placeholder(kViewer / "data.js", std::ios::binary);
+    const Case cases[] = {
+        {"the viewer's placeholder",
+         std::string((std::istreambuf_iterator<char>(placeholder)), std::istreambuf_iterator<char>()),
+         noData},
+        {"no data.js", std::nullopt, noData},
+        {"a report without items", "var data = []\n", noData},
+        {"cut short", std::string(kHostileReport).substr(0, 300), damaged},
+        {"empty", "", damaged},
+        {"no tree in it", "var data = {\"text\" : \"plain\"}\n", damaged},
+        {"another name", "var report = []\n", damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(Page() / "data.js", ec);
+        if (c.data)
+            WriteData(*c.data);
         const std::string dom = Render("");
-        SCOPED_TRACE(present ? "placeholder data.js" : "no data.js");
         ASSERT_NE(dom.find("id=\"empty\""), std::string::npos) << dom;
-        EXPECT_NE(dom.find("no report data"), std::string::npos);
-        EXPECT_EQ(dom.find("<p class=\"empty\" id=\"empty\" hidden"), std::string::npos);
+        EXPECT_NE(dom.find("role=\"status\">" + c.says), std::string::npos) << dom;
+        EXPECT_EQ(dom.find("Loading the report"), std::string::npos);
         EXPECT_EQ(dom.find("treeitem"), std::string::npos);
-        // Filters, search and buttons are of no use without data: the toolbar is not shown.
-        EXPECT_NE(dom.find("data-toolbar=\"none\""), std::string::npos) << dom;
+        EXPECT_NE(dom.find("id=\"summary\" hidden"), std::string::npos);
+        EXPECT_NE(dom.find("data-toolbar=\"none\""), std::string::npos);
     }
     // With data it is.
     WriteData(kHostileReport);
     EXPECT_NE(Render("").find("data-toolbar=\"flex\""), std::string::npos);
+}
+
+// Until data.js has run, which for a large plant takes the browser seconds, the page says that the report is
+// loading, in the report's language, and shows no count, no toolbar and no rows; then the report.
+TEST_F(ReportPage, WhileTheDataLoadsItSaysSoAndCountsNothing) {
+    WriteData(std::string(kHostileReport) +
+              "var counts = {\"error_items\":28,\"items\":181,\"summary_errors\":21,"
+              "\"summary_warnings\":14,\"warning_items\":25}\n");
+    struct Case {
+        const char* script;
+        const char* browser;
+        const char* htmlLang;
+        const char* title;
+        const char* loading;
+    };
+    const Case cases[] = {
+        {"var reportLang = \"zh\";\n", "en-US", "zh-CN", "转换报告",
+         "正在加载报告……报告较大时需要一些时间。"},
+        {"var reportLang = \"en\";\n", "zh-CN", "en", "Conversion report",
+         "Loading the report… A large report takes a while to open."},
+        {"var reportLang = null;\n", "zh-CN", "zh-CN", "转换报告", "正在加载报告……报告较大时需要一些时间。"},
+    };
+    // What a person sees: the texts of the page that are shown, and whether the parts that hold counts,
+    // controls and rows are.
+    const std::string shown = R"js((async () => {
+      await new Promise((r) => requestAnimationFrame(r));
+      const seen = (id) => { const e = document.getElementById(id); return e.getClientRects().length > 0; };
+      return [document.documentElement.lang, document.title, document.getElementById('title').textContent,
+              seen('empty') ? document.getElementById('empty').textContent : '',
+              seen('summary'), seen('toolbar'), seen('tree'), /[0-9]/.test(document.body.innerText)];
+    })())js";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " browser " + c.browser);
+        WriteLanguage(c.script);
+        CHeadlessBrowser::Options options;
+        options.program = browser_;
+        options.profile = dir_ / ("profile-" + std::to_string(++runs_));
+        options.language = c.browser;
+        CHeadlessBrowser browser(options);
+        const std::string request =
+            browser.OpenHolding("file://" + (Page() / "index.html").string(), "*data.js");
+        Json::Value page = browser.Eval(shown);
+        EXPECT_EQ(page[0].asString(), c.htmlLang);
+        EXPECT_EQ(page[1].asString(), c.title);
+        EXPECT_EQ(page[2].asString(), c.title);
+        EXPECT_EQ(page[3].asString(), c.loading);
+        EXPECT_FALSE(page[4].asBool()) << "counts shown";
+        EXPECT_FALSE(page[5].asBool()) << "toolbar shown";
+        EXPECT_FALSE(page[6].asBool()) << "rows shown";
+        EXPECT_FALSE(page[7].asBool()) << "a number shown";
+
+        browser.Release(request);
+        page = browser.Eval(shown);
+        EXPECT_EQ(page[3].asString(), "");
+        EXPECT_TRUE(page[4].asBool());
+        EXPECT_TRUE(page[5].asBool());
+        EXPECT_TRUE(page[6].asBool());
+        EXPECT_EQ(browser.Eval("document.getElementById('count-error').textContent").asString(), "28");
+    }
 }
 
 // The page's own texts (title, filters, search, counts, buttons) are in the report's language, named by
