@@ -3,6 +3,7 @@
 #include "describe.h"
 #include "document/document.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,8 +58,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (save) {
+        // The system's reason, where it gave one: a refused save says why.
+        errno = 0;
         if (!doc.SaveFile(argv[3])) {
-            std::fprintf(stderr, "zek-dump: %s: cannot be written\n", argv[3]);
+            const int reason = errno;
+            std::fprintf(stderr, "zek-dump: %s: cannot be written%s%s\n", argv[3], reason != 0 ? ": " : "",
+                         reason != 0 ? std::strerror(reason) : "");
             return 1;
         }
         return 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <posixfile/endoflinks.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,17 +241,10 @@ std::error_code CAtomicFileWriter::Commit() {
 
 std::filesystem::path LinkedFile(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
-    fs::path at = file;
-    std::error_code ec;
-    // As many links as the system follows in one path.
-    for (int hop = 0; hop < 40 && fs::is_symlink(at, ec); ++hop) {
-        const fs::path target = fs::read_symlink(at, ec);
-        if (ec)
-            return file;
-        at = target.is_absolute() ? target : at.parent_path() / target;
-    }
-    if (at == file)
+    const fs::path at = mavo::posixfile::EndOfLinks(file.c_str());
+    if (at.empty() || at == file)
         return file;
+    std::error_code ec;
     const fs::file_type type = fs::symlink_status(at, ec).type();
     if (type == fs::file_type::regular)
         return at;

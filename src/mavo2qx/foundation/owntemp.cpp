@@ -153,6 +153,30 @@ bool RemoveLeftoverFile(int parent, const std::string& name, const fs::path& whe
     return aside && ::unlinkat(parent, aside->c_str(), 0) == 0;
 }
 
+// A folder of the program's form, of this user, that holds nothing but what a run makes before its mark is
+// in place: nothing at all, or a mark in the making that no run holds locked. A run killed before its mark
+// was in place left it, or a removal that failed at its last step; removing it loses nothing, and rmdir
+// removes only an empty folder. A run still making its mark holds that file locked, and makes another
+// folder when a sweep took its folder first. Where the file system refuses locks, a folder with a mark in
+// the making stays, as temporary files do.
+bool RemoveUnmarkedFolder(int parent, const std::string& name, int folder, const struct stat& dir,
+                          const fs::path& where) {
+    const std::optional<std::vector<std::string>> names = NamesIn(folder);
+    if (!names || names->size() > 1)
+        return false;
+    // The mark in the making goes as the temporary file of a killed write does.
+    if (names->size() == 1 &&
+        (!IsRunMarkInTheMaking(names->front()) || !RemoveLeftoverFile(folder, names->front(), where / name)))
+        return false;
+    struct stat now {};
+    if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !Is(now, dir.st_dev, dir.st_ino) ||
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+        return false;
+    MAVO_LOG_INFO("Removed " << (where / name).string()
+                             << ", an unmarked folder of the program's that held nothing");
+    return true;
+}
+
 // A folder that a run which has ended made for itself: see RemoveOwnLeftovers.
 bool RemoveLeftoverFolder(int parent, const std::string& name, const fs::path& where) {
     const CFileDescriptor folder(
@@ -163,6 +187,8 @@ bool RemoveLeftoverFolder(int parent, const std::string& name, const fs::path& w
     // For writing: a lock of NFS or CIFS needs it. O_NONBLOCK: whatever is there is never waited on.
     CFileDescriptor fd(::openat(folder.Get(), std::string(kRunMarkName).c_str(),
                                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.IsOpen() && errno == ENOENT)
+        return RemoveUnmarkedFolder(parent, name, folder.Get(), dir, where);
     struct stat st {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         st.st_size > 4096)
@@ -242,34 +268,42 @@ int CreateOwnTempFile(const fs::path& folder, std::string_view name, std::string
 std::optional<COwnFolder> COwnFolder::Create(const fs::path& parent, std::string_view stem, mode_t mode,
                                              bool markRequired, std::error_code& ec) {
     ec.clear();
-    fs::path folder;
-    for (int attempt = 0;; ++attempt) {
-        folder = parent / OwnTempName(stem);
-        if (::mkdir(folder.c_str(), mode) == 0)
-            break;
-        if (errno != EEXIST || attempt == 100) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder = parent / OwnTempName(stem);
+        if (::mkdir(folder.c_str(), mode) != 0) {
+            if (errno == EEXIST)
+                continue;
             ec.assign(errno, std::generic_category());
             return std::nullopt;
         }
-    }
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) {
-        ec.assign(errno, std::generic_category());
-        return std::nullopt;
-    }
-    // Until the mark names this run, nothing takes the folder for a leftover.
-    std::error_code markEc;
-    std::optional<CRunMark> mark = CRunMark::Place(folder, markEc);
-    if (!mark && markRequired) {
-        ec = markEc;
-        // Removed again as it goes out of scope.
-        const COwnFolder unmarked(std::move(folder), std::nullopt, st.st_dev, st.st_ino);
-        return std::nullopt;
-    }
-    if (!mark)
+        // Until its mark is in place the folder holds nothing, or a mark in the making that this run holds,
+        // and a sweep of another run may remove it: then another is made.
+        std::error_code markEc;
+        std::optional<CRunMark> mark = CRunMark::Place(folder, markEc);
+        if (mark) {
+            const dev_t device = mark->FolderDevice();
+            const ino_t inode = mark->FolderInode();
+            return COwnFolder(folder, std::move(mark), device, inode);
+        }
+        if (markEc == std::errc::no_such_file_or_directory)
+            continue;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0) {
+            ec.assign(errno, std::generic_category());
+            return std::nullopt;
+        }
+        if (markRequired) {
+            ec = markEc;
+            // Removed again as it goes out of scope.
+            const COwnFolder unmarked(folder, std::nullopt, st.st_dev, st.st_ino);
+            return std::nullopt;
+        }
         MAVO_LOG_WARN(folder.string()
                       << ": " << markEc.message() << "; the folder is not marked as this run's");
-    return COwnFolder(std::move(folder), std::move(mark), st.st_dev, st.st_ino);
+        return COwnFolder(folder, std::nullopt, st.st_dev, st.st_ino);
+    }
+    ec = std::make_error_code(std::errc::file_exists);
+    return std::nullopt;
 }
 
 COwnFolder::COwnFolder(COwnFolder&& other) noexcept
@@ -302,22 +336,18 @@ bool COwnFolder::IsStillThere() const {
            Is(st, m_device, m_inode);
 }
 
-void COwnFolder::Release() {
-    if (m_mark)
-        m_mark->Remove();
-    m_mark.reset();
-    m_path.clear();
-}
-
 void COwnFolder::Remove() noexcept {
     if (m_path.empty())
         return;
     const fs::path where = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
     const CFileDescriptor parent(::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // A folder of that name that this run did not make is not this run's to remove.
+    // A folder of that name that this run did not make is not this run's to remove. One whose removal
+    // failed part way is left to a later run, which knows it by its mark or finds it empty.
     if (!parent.IsOpen() ||
         !RemoveFolderAt(parent.Get(), m_path.filename().string(), m_device, m_inode, where))
-        MAVO_LOG_INFO(m_path.string() << " is not removed: it is no longer the folder this run made");
+        MAVO_LOG_INFO(m_path.string()
+                      << " is not removed: it could not be, or it is no longer the folder this "
+                         "run made");
     m_path.clear();
     m_mark.reset();
 }

@@ -8,7 +8,8 @@
 // while it is written, unless it is written into a folder just made for the work (it goes with that folder)
 // or the file system refuses locks. RemoveOwnLeftovers removes what runs that have ended left behind, and
 // nothing else: only an entry of that form and of this user that provably is the program's (a folder whose
-// mark names this very folder, on its device; a file that no writer holds) and whose run has ended.
+// mark names this very folder, on its device; a file that no writer holds) and whose run has ended, or a
+// folder of that form whose removal loses nothing (it holds nothing but what a run makes before its mark).
 // Everything is looked at and removed through descriptors held open, so that an entry renamed into the name
 // meanwhile is never taken for the one that was checked.
 #pragma once
@@ -50,9 +51,11 @@ int CreateOwnTempFile(const std::filesystem::path& folder, std::string_view name
 // holds the very folder that was made: a folder put under the name meanwhile is never touched.
 class COwnFolder {
 public:
-    // Creates the folder in `parent` with `mode` (less the umask) and marks it. When it cannot be marked, a
-    // folder that `markRequired` is removed again and nullopt returned, with the reason in `ec`; otherwise it
-    // serves unmarked (a later run only cannot tell it from a stranger's), and that is logged.
+    // Creates the folder in `parent` with `mode` (less the umask) and marks it; a folder that a sweep of
+    // another run removed before its mark was in place (see RemoveOwnLeftovers) is made again under another
+    // name. When it cannot be marked, a folder that `markRequired` is removed again and nullopt returned,
+    // with the reason in `ec`; otherwise it serves unmarked (a later run only cannot tell it from a
+    // stranger's), and that is logged.
     static std::optional<COwnFolder> Create(const std::filesystem::path& parent, std::string_view stem,
                                             mode_t mode, bool markRequired, std::error_code& ec);
 
@@ -65,9 +68,6 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     // Whether `m_path` still names the folder that was made (not one made again after it was removed).
     bool IsStillThere() const;
-    // The folder, which the caller has given its lasting name, belongs to the user from here on: its mark is
-    // removed from it (through the folder itself, whatever its name), and the object lets it be.
-    void Release();
 
 private:
     COwnFolder(std::filesystem::path path, std::optional<CRunMark> mark, dev_t device, ino_t inode)
@@ -81,11 +81,14 @@ private:
 };
 
 // Removes from `folder` what runs of the program that have ended left there: files of the temporary form
-// that no writer holds (killed while writing), and folders of the form whose mark names them and a run that
+// that no writer holds (killed while writing); folders of the form whose mark names them and a run that
 // has ended (see RunState): its process is no more, and its lock is free, or the file system refuses locks
-// and the run was one of this machine, this boot and this PID namespace. Anything else stays as it is: what
-// a run on another machine or in another PID namespace left, a copy of a leftover, the user's files and
-// folders named alike. Where the file system refuses locks, temporary files stay.
+// and the run was one of this machine, this boot and this PID namespace; and folders of the form, of this
+// user, that hold nothing but a mark in the making that no run holds (a run killed before its mark was in
+// place, a removal whose last step failed), or nothing at all: removing those loses nothing. Anything else
+// stays as it is: what a run on another machine or in another PID namespace left, a copy of a leftover,
+// the user's files and folders named alike. Where the file system refuses locks, temporary files and marks
+// in the making stay.
 void RemoveOwnLeftovers(const std::filesystem::path& folder);
 
 // For tests only: called between the check that found an entry of `folder` to be a leftover and its

@@ -1,7 +1,9 @@
 #include "foundation/runmark.h"
 
 #include "foundation/fileio.h"
+#include "foundation/fileutil.h"
 #include "foundation/log.h"
+#include "foundation/owntemp.h"
 
 #include <cerrno>
 #include <charconv>
@@ -101,6 +103,16 @@ std::optional<Number> NumberValue(std::string_view text, std::string_view key) {
     return number;
 }
 
+std::function<void(const fs::path&, MarkStep)>& MarkingHook() {
+    static std::function<void(const fs::path&, MarkStep)> hook;
+    return hook;
+}
+
+void CallMarkingHook(const fs::path& folder, MarkStep step) {
+    if (MarkingHook())
+        MarkingHook()(folder, step);
+}
+
 std::string MarkText(const std::string& folderName, const struct stat& folder) {
     return std::string(kMarkTitle) + RunOwnerText(ThisRun()) + "folder=" + folderName +
            "\ndevice=" + std::to_string(static_cast<std::uint64_t>(folder.st_dev)) +
@@ -171,40 +183,69 @@ std::optional<RunMarkText> ParseRunMark(std::string_view text) {
     return RunMarkText{std::move(*owner), std::string(*folder), *device, *inode};
 }
 
-std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code& ec) {
-    ec.clear();
-    CFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!dir.IsOpen() || ::fstat(dir.Get(), &st) != 0) {
-        ec.assign(errno, std::generic_category());
-        return std::nullopt;
-    }
-    const std::string name(kRunMarkName);
-    CFileDescriptor fd(::openat(dir.Get(), name.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
-    if (!fd.IsOpen()) {
-        ec.assign(errno, std::generic_category());
-        return std::nullopt;
-    }
-    // Locked before it says whose it is: a mark that names its run is held for as long as the run lives.
-    std::error_code lockEc;
-    std::optional<CFileLock> lock = CFileLock::Lock(fd, true, lockEc);
-    if (!lock)
-        MAVO_LOG_INFO((folder / name).string()
-                      << ": " << lockEc.message() << "; the folder is marked without a lock");
-    const int out = lock ? lock->Descriptor() : fd.Get();
-    if (!WriteAll(out, MarkText(folder.filename().string(), st))) {
-        ec.assign(errno, std::generic_category());
-        ::unlinkat(dir.Get(), name.c_str(), 0);
-        return std::nullopt;
-    }
-    return CRunMark(std::move(dir), std::move(lock));
+bool IsRunMarkInTheMaking(std::string_view name) {
+    return IsOwnTempName(name) && name.substr(0, name.size() - kOwnTempOverhead) == kRunMarkName;
 }
 
-void CRunMark::Remove() {
-    if (m_removed || !m_folder.IsOpen())
-        return;
-    ::unlinkat(m_folder.Get(), std::string(kRunMarkName).c_str(), 0);
-    m_removed = true;
-    m_lock.reset();
+std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    const auto failed = [&ec](int error) {
+        ec.assign(error, std::generic_category());
+        return std::nullopt;
+    };
+    const CFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!dir.IsOpen() || ::fstat(dir.Get(), &st) != 0)
+        return failed(errno);
+    std::string temp;
+    CFileDescriptor fd;
+    CallMarkingHook(folder, MarkStep::Create);
+    for (int attempt = 0; attempt < 100 && !fd.IsOpen(); ++attempt) {
+        temp = OwnTempName(kRunMarkName);
+        fd = CFileDescriptor(::openat(dir.Get(), temp.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        if (!fd.IsOpen() && errno != EEXIST)
+            return failed(errno);
+    }
+    if (!fd.IsOpen())
+        return failed(EEXIST);
+    const auto discard = [&](int error) {
+        ::unlinkat(dir.Get(), temp.c_str(), 0);
+        return failed(error);
+    };
+    // Locked before it says whose it is: a mark that names its run is held for as long as the run lives.
+    // Waited for: a sweep of another run that found the folder with nothing but this file in it holds the
+    // lock only while it removes both.
+    CallMarkingHook(folder, MarkStep::Lock);
+    std::error_code lockEc;
+    std::optional<CFileLock> lock = CFileLock::Lock(fd, true, lockEc);
+    if (!lock && !IsLockRefused(lockEc))
+        return discard(lockEc.value());
+    if (!lock)
+        MAVO_LOG_INFO((folder / kRunMarkName).string()
+                      << ": " << lockEc.message() << "; the folder is marked without a lock");
+    const int out = lock ? lock->Descriptor() : fd.Get();
+    struct stat made {};
+    if (::fstat(out, &made) != 0)
+        return discard(errno);
+    if (made.st_nlink == 0) // that sweep took it, and the folder with it
+        return failed(ENOENT);
+    if (!WriteAll(out, MarkText(folder.filename().string(), st)))
+        return discard(errno);
+    // Under its name only once it is whole.
+    if (const std::error_code renamed =
+            RenameNoReplaceAt(dir.Get(), temp.c_str(), dir.Get(), std::string(kRunMarkName).c_str()))
+        return discard(renamed.value());
+    // A sweep may have taken the folder while it was still unmarked, and a folder of that name been made
+    // since: the mark then marks nothing, and the caller makes another folder.
+    struct stat there {};
+    if (::lstat(folder.c_str(), &there) != 0 || there.st_dev != st.st_dev || there.st_ino != st.st_ino) {
+        ::unlinkat(dir.Get(), std::string(kRunMarkName).c_str(), 0);
+        return failed(ENOENT);
+    }
+    return CRunMark(std::move(lock), st.st_dev, st.st_ino);
+}
+
+void SetMarkingHook(std::function<void(const fs::path&, MarkStep)> hook) {
+    MarkingHook() = std::move(hook);
 }

@@ -7,11 +7,11 @@
 // mark of ours that names it is never taken for a leftover.
 #pragma once
 
-#include "foundation/filedescriptor.h"
 #include "foundation/filelock.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,9 +63,12 @@ std::optional<RunMarkText> ParseRunMark(std::string_view text);
 
 class CRunMark {
 public:
-    // Marks `folder`, which this run has just created: creates the mark file, locks it (where the file system
-    // refuses locks the mark is written unlocked, and that is logged) and writes this run and the folder into
-    // it. nullopt, with the reason in `ec`, when the mark cannot be made.
+    // Marks `folder`, which this run has just created. The mark is written whole under a temporary name in
+    // the folder, held locked from before it says whose it is (where the file system refuses locks it is
+    // written unlocked, and that is logged), and only then given its name: a mark file is never empty nor
+    // half-written, whenever the run is killed. nullopt, with the reason in `ec`, when the mark cannot be
+    // made; no_such_file_or_directory when the folder is no longer in place under its name (a sweep of
+    // another run took it while it was still unmarked).
     static std::optional<CRunMark> Place(const std::filesystem::path& folder, std::error_code& ec);
 
     CRunMark(CRunMark&&) noexcept = default;
@@ -74,15 +77,23 @@ public:
     CRunMark& operator=(const CRunMark&) = delete;
     ~CRunMark() = default;
 
-    // Removes the mark file, from the marked folder whatever its name is now: the folder is no run's leftover
-    // any more (it has become the user's).
-    void Remove();
+    // The marked folder's device and inode.
+    dev_t FolderDevice() const { return m_device; }
+    ino_t FolderInode() const { return m_inode; }
 
 private:
-    CRunMark(CFileDescriptor folder, std::optional<CFileLock> lock)
-        : m_folder(std::move(folder)), m_lock(std::move(lock)) {}
+    CRunMark(std::optional<CFileLock> lock, dev_t device, ino_t inode)
+        : m_lock(std::move(lock)), m_device(device), m_inode(inode) {}
 
-    CFileDescriptor m_folder; // the marked folder, open also after it was renamed
-    std::optional<CFileLock> m_lock;
-    bool m_removed = false;
+    std::optional<CFileLock> m_lock; // held for as long as the run uses the folder
+    dev_t m_device;
+    ino_t m_inode;
 };
+
+// Whether `name` is that of a mark file still being written (see CRunMark::Place).
+bool IsRunMarkInTheMaking(std::string_view name);
+
+// For tests only: called as `folder` is being marked, before the mark in the making is created (Create) and
+// before it is locked (Lock).
+enum class MarkStep { Create, Lock };
+void SetMarkingHook(std::function<void(const std::filesystem::path& folder, MarkStep step)> hook);

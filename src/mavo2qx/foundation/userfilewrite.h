@@ -13,6 +13,8 @@
 // (permission_denied, read_only_file_system, NotRegularFileError()). A file that is not there yet is made.
 // The file is replaced as WriteFileAtomic does where a new file is the same to its users; where it is not (a
 // second name shares the file, its owner or group would change) or its folder takes no new file, it is
-// written in place: a content past the file size limit fails before the file is touched, and the old
-// content is written back when the new one cannot be written whole.
+// written in place, and only where that can be undone (see mavo::posixfile::WriteInPlace): a content past
+// the file size limit, or a file the user may write but not read (its old content could not be put back),
+// fails before the file is touched (file_too_large, permission_denied), and the old content is written back
+// when the new one cannot be written whole.
 [[nodiscard]] std::error_code WriteUserFile(const std::filesystem::path& file, std::string_view bytes);

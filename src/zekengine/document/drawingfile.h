@@ -4,7 +4,7 @@
 // A save opens the name for writing as the system resolves it (links followed by the system, with its
 // protections), so it writes only where its caller may write. The text then goes to a temporary file beside
 // the resolved file and replaces it whole; where that folder takes no new file, the file is written in
-// place, as a plain save would.
+// place, as a plain save would, but only where a failed write could be undone.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,9 @@
 // larger than `maxSize`, XML_E_READ when it could not be read whole.
 uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes);
 
-// XML_OK, XML_E_OPEN_WRITE when the name cannot be opened for writing or is not a regular file (nothing is
-// changed), or XML_E_WRITE when the text could not be written whole.
+// XML_OK, XML_E_OPEN_WRITE when the name cannot be opened for writing or is not a regular file, or when
+// the file could only be written in place and cannot be read, so that its old text could not be put back
+// (errno EACCES; nothing is changed), or XML_E_WRITE when the text could not be written whole.
 uint32_t WriteDrawingFile(const char* path, std::string_view text);
 
 // A fresh name for a temporary file beside the file `name` (a name without its folder): the name's start and

@@ -5,8 +5,9 @@
 // file, is not saved. The file that descriptor stands for is then replaced by a temporary file beside it, so
 // that a failed save leaves the old text. Where a replacement would not be that same file to its users (a
 // second name shares it, its owner cannot be given to a new file) or its folder takes no new file, the text
-// is written through the descriptor in place; its old text is kept meanwhile and put back when the new one
-// cannot be written whole. A file that is not there yet is made only where no file is (O_EXCL), so that a
+// is written through the descriptor in place, and only where that can be undone: its old text is kept
+// meanwhile and put back when the new one cannot be written whole, and a file whose old text cannot be read
+// is not saved at all. A file that is not there yet is made only where no file is (O_EXCL), so that a
 // failed save removes only a file that it made itself.
 #include "document/drawingfile.h"
 #include "document/xml.h"
@@ -16,8 +17,9 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <optional>
+#include <posixfile/endoflinks.h>
+#include <posixfile/inplacewrite.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -58,31 +60,6 @@ bool NamesSpecialFile(const char* path) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Moves `size` bytes from the start of the file with `io` (pread or pwrite), however many calls it takes.
-template <class Io, class Byte>
-bool AllFromStart(Io io, int fd, Byte* data, size_t size) {
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = io(fd, data + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    return AllFromStart(::pwrite, fd, text.data(), text.size());
-}
-
-// Fills `bytes` from the start of the file.
-bool ReadAll(int fd, std::string& bytes) {
-    return AllFromStart(::pread, fd, bytes.data(), bytes.size());
 }
 
 // The open folder of the opened file and the file's name in it.
@@ -159,7 +136,7 @@ Outcome ReplaceBeside(const Place& place, const struct stat& target, std::string
         ::fchmod(tmp.get(), target.st_mode & 07777) != 0) {
         return discard(Outcome::InPlace);
     }
-    if (!WriteAll(tmp.get(), text) || ::fsync(tmp.get()) != 0 || !tmp.Close()) {
+    if (!mavo::posixfile::WriteFromStart(tmp.get(), text) || ::fsync(tmp.get()) != 0 || !tmp.Close()) {
         return discard(Outcome::Failed);
     }
     // The name must still stand for the file that was opened; a file put there since is not replaced.
@@ -178,77 +155,23 @@ Outcome ReplaceBeside(const Place& place, const struct stat& target, std::string
     return Outcome::Saved;
 }
 
-// Whether this process may write a file of `size` bytes. A write past the file size limit stops part way,
-// and the system ends the process with SIGXFSZ unless the process ignores it.
-bool FitsSizeLimit(uint64_t size) {
-    struct rlimit limit;
-    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-           size <= limit.rlim_cur;
-}
-
-bool WriteWhole(int fd, std::string_view text) {
-    return WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
-}
-
-// The text written through the open descriptor, as a plain save does: the file is whole only once this
-// succeeds. When the write fails, the old text and size are written back. A file that the caller may
-// write but not read (`readable` false) is written without its old text at hand.
-uint32_t WriteInPlace(int fd, bool readable, const struct stat& file, std::string_view text) {
-    // Putting the old text back writes as far as its end: it must fit the size limit as well.
-    if (file.st_size < 0 || !FitsSizeLimit(static_cast<uint64_t>(file.st_size))) {
-        return XML_E_WRITE;
-    }
-    std::optional<std::string> old;
-    if (readable) {
-        old.emplace(static_cast<size_t>(file.st_size), '\0');
-        if (!ReadAll(fd, *old)) {
-            return XML_E_WRITE;
-        }
-    }
-#if defined(__linux__)
-    // Room for the new text is taken before the old text is touched, so that a full disk fails the save
-    // while the file is still whole. File systems without preallocation are written all the same; a
-    // copy-on-write file system may still run out of room during the write.
-    if (!text.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-        return XML_E_WRITE;
-    }
-#endif
-    if (WriteWhole(fd, text)) {
+// The text written through the open descriptor, as a plain save does, where that can be undone (see
+// mavo::posixfile::WriteInPlace), with errno saying why it failed. A file that could not be put back, since
+// its old text cannot be read, is refused as one that cannot be opened for writing: nothing is changed.
+uint32_t InPlace(int fd, bool readable, const struct stat& file, std::string_view text) {
+    const std::error_code ec = mavo::posixfile::WriteInPlace(fd, readable, file, text);
+    if (!ec) {
         return XML_OK;
     }
-    if (old) {
-        WriteWhole(fd, *old);
-    }
-    return XML_E_WRITE;
-}
-
-// The name at the end of the links that `path` is (the path itself when it is no link), as the system
-// follows them: each link's text read from the folder that holds it. Empty when the links go round.
-std::string EndOfLinks(const char* path) {
-    std::string at = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st;
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return at;
-        }
-        std::string text(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
-        if (n <= 0 || static_cast<size_t>(n) >= text.size()) {
-            return {};
-        }
-        text.resize(static_cast<size_t>(n));
-        const size_t slash = at.rfind('/');
-        at = text[0] == '/' || slash == std::string::npos ? text : at.substr(0, slash + 1) + text;
-    }
-    return {};
+    errno = ec.value();
+    return ec == std::errc::permission_denied ? XML_E_OPEN_WRITE : XML_E_WRITE;
 }
 
 // Makes the file a save to `path` writes when there is none yet (also at the end of a link to a name not
 // made yet): only a file that is not there is made (O_EXCL), so that a save that fails removes its own file
 // and never one another process made meanwhile. EEXIST when a file stands there by now.
 Fd CreateTarget(const char* path, int flags) {
-    const std::string name = EndOfLinks(path);
+    const std::string name = mavo::posixfile::EndOfLinks(path);
     if (name.empty()) {
         errno = ELOOP;
         return Fd();
@@ -311,7 +234,7 @@ uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes)
         return XML_E_OPEN_READ;
     }
     bytes.resize(static_cast<size_t>(st.st_size));
-    return ReadAll(fd.get(), bytes) ? XML_OK : XML_E_READ;
+    return mavo::posixfile::ReadFromStart(fd.get(), bytes.data(), bytes.size()) ? XML_OK : XML_E_READ;
 }
 
 uint32_t WriteDrawingFile(const char* path, std::string_view text) {
@@ -319,7 +242,7 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
         return XML_E_OPEN_WRITE;
     }
     // Nothing is touched for a text that the process may not write whole.
-    if (!FitsSizeLimit(text.size())) {
+    if (!mavo::posixfile::FitsSizeLimit(text.size())) {
         return XML_E_WRITE;
     }
     bool readable = false;
@@ -337,15 +260,18 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     }
     uint32_t result = outcome == Outcome::Saved ? XML_OK : XML_E_WRITE;
     if (outcome == Outcome::InPlace) {
-        result = WriteInPlace(fd.get(), readable, target, text);
+        result = InPlace(fd.get(), readable, target, text);
     }
     if (result != XML_OK && created && place) {
-        // The file this save made goes again, unless something else stands at its name by now.
+        // The file this save made goes again, unless something else stands at its name by now; errno still
+        // says why the save failed.
+        const int reason = errno;
         struct stat now;
         if (::fstatat(place->folder.get(), place->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(now, target)) {
             ::unlinkat(place->folder.get(), place->name.c_str(), 0);
         }
+        errno = reason;
     }
     return result;
 }

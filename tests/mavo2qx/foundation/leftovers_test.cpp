@@ -2,21 +2,19 @@
 // behind, its marked folders and its temporary files, is told from what a running run uses, from what a run
 // of another machine or PID namespace left, and from the user's own files and folders that look alike; and
 // what is removed is what was checked, even when another folder is renamed into its name meanwhile.
+#include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
 #include "foundation/owntemp.h"
 #include "foundation/runmark.h"
 #include "foundation/tempdir.h"
+#include "support/syscallfault.h"
 #include "test_folder.h"
 
-#include <cstddef>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -94,7 +92,10 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
 
 class LeftoverTest : public TestFolder {
 protected:
-    void TearDown() override { SetLeftoverRemovalHook(nullptr); }
+    void TearDown() override {
+        SetLeftoverRemovalHook(nullptr);
+        SetMarkingHook(nullptr);
+    }
 
     // A folder with a mark written by hand, as the run `owner` would have written it for a folder on
     // device `device` (the folder's own by default) and of the folder's inode.
@@ -192,20 +193,96 @@ TEST_F(LeftoverTest, OnlyMarkedFoldersOfEndedRunsAreRemoved) {
     EXPECT_TRUE(fs::exists(Root() / "original" / kRunMarkName));
 }
 
-// Makes every later copy of a descriptor in this process fail as when none is left (EMFILE), and nothing
-// else: a listing of a folder begins with one. True when that could be set up.
-bool RefuseDescriptorCopies() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_DUPFD_CLOEXEC, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMFILE),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+// What a run leaves when it is killed before its folder's mark is in place, and what a removal leaves when
+// its last step fails, is removed: each holds nothing, or nothing but a mark in the making that no run holds.
+// A folder of the same form that holds anything else, or a mark in the making that a running run holds, or
+// that has a second name, stays as it is; so does an empty folder without the tag.
+TEST_F(LeftoverTest, FoldersLeftBeforeTheirMarkWasInPlaceAreRemoved) {
+    const fs::path root = Root();
+    // A run killed at a step of marking a folder (the child ends there, as a killed run does).
+    const auto killedAt = [&root](MarkStep at) {
+        fs::path made;
+        InVanishingRun([&] {
+            SetMarkingHook([at](const fs::path& folder, MarkStep step) {
+                if (step == at)
+                    ::_exit(WriteFileAtomic(folder.parent_path() / "made.txt", folder.string()) ? 1 : 0);
+            });
+            std::error_code ec;
+            (void)COwnFolder::Create(root, ".Line1_QX_converting", 0700, true, ec);
+            ::_exit(1);
+        });
+        made = Read(root / "made.txt");
+        fs::remove(root / "made.txt");
+        return made;
     };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    const std::string inTheMaking = std::string(kRunMarkName) + ".mavo2qx-m4k1ng";
+    const fs::path beforeMarkFile = killedAt(MarkStep::Create);
+    const fs::path beforeLock = killedAt(MarkStep::Lock);
+    // Killed after the mark was written whole and before it took its name.
+    const fs::path beforeNaming = Root() / ".Line1_QX_converting.mavo2qx-n4m1ng";
+    MarkInVanishingRun(beforeNaming);
+    fs::rename(beforeNaming / kRunMarkName, beforeNaming / inTheMaking);
+    // A removal whose last rmdir failed.
+    const fs::path removing = Root() / ".removing.mavo2qx-r3m0v3";
+    fs::create_directory(removing);
+
+    // A mark in the making that this process holds, as a run still making it does.
+    const fs::path held = Root() / ".Line1_QX_converting.mavo2qx-h3ld00";
+    const fs::path heldMark = Put(held.filename() / inTheMaking, "");
+    const CFileDescriptor heldFd(::open(heldMark.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(heldFd.IsOpen());
+    ASSERT_EQ(::flock(heldFd.Get(), LOCK_EX), 0);
+    const fs::path secondName = Root() / ".Line1_QX_converting.mavo2qx-s3c0nd";
+    Put(secondName.filename() / inTheMaking, "");
+    fs::create_hard_link(secondName / inTheMaking, Root() / "second-name");
+    const fs::path usersFile = Root() / ".Line1_QX_converting.mavo2qx-u5er00";
+    Put(usersFile.filename() / "notes.txt", "the user's");
+    const fs::path emptyMark = Root() / ".Line1_QX_converting.mavo2qx-3mpty0";
+    Put(emptyMark.filename() / kRunMarkName, "");
+    const fs::path untagged = Root() / ".Line1_QX_converting-3mpty0";
+    fs::create_directory(untagged);
+
+    for (const fs::path& folder : {beforeMarkFile, beforeLock})
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(fs::is_empty(beforeMarkFile));
+    RemoveOwnLeftovers(Root());
+    for (const fs::path& removed : {beforeMarkFile, beforeLock, beforeNaming, removing})
+        EXPECT_FALSE(fs::exists(removed)) << removed;
+    for (const fs::path& kept : {held, secondName, usersFile, emptyMark, untagged})
+        EXPECT_TRUE(fs::is_directory(kept)) << kept;
+    EXPECT_TRUE(fs::exists(heldMark));
+    EXPECT_EQ(Read(usersFile / "notes.txt"), "the user's");
+}
+
+// A sweep of another run that takes a folder while it is still unmarked (empty, or with its mark in the
+// making not yet locked) makes the run that made it make another one, which it marks: the run goes on
+// with a marked folder, and nothing of the first is left.
+TEST_F(LeftoverTest, AFolderTakenBeforeItWasMarkedIsMadeAgain) {
+    for (const MarkStep at : {MarkStep::Create, MarkStep::Lock}) {
+        SCOPED_TRACE(at == MarkStep::Create ? "empty" : "mark in the making");
+        std::vector<fs::path> marking;
+        SetMarkingHook([&](const fs::path& folder, MarkStep step) {
+            if (step == MarkStep::Create)
+                marking.push_back(folder);
+            if (step == at && marking.size() == 1)
+                RemoveOwnLeftovers(folder.parent_path());
+        });
+        std::error_code ec;
+        std::optional<COwnFolder> folder = COwnFolder::Create(Root(), ".Line1_QX_converting", 0700, true, ec);
+        SetMarkingHook(nullptr);
+        ASSERT_TRUE(folder) << ec.message();
+        ASSERT_EQ(marking.size(), 2U);
+        EXPECT_FALSE(fs::exists(marking[0]));
+        EXPECT_EQ(folder->Path(), marking[1]);
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder->Path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{std::string(kRunMarkName)});
+        const std::optional<RunMarkText> mark = ParseRunMark(Read(folder->Path() / kRunMarkName));
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->Folder, folder->Path().filename().string());
+        EXPECT_EQ(mark->Owner, ThisRun());
+    }
 }
 
 // A folder whose entries cannot be listed is not emptied: it keeps its mark, so that a later run, once this
@@ -216,7 +293,8 @@ TEST_F(LeftoverTest, FolderThatCannotBeListedKeepsItsMark) {
         std::error_code ec;
         std::optional<COwnFolder> folder = COwnFolder::Create(root, ".Line1_QX_converting", 0700, true, ec);
         if (!folder || WriteFileAtomic(folder->Path() / "HMIProject.qx", "the run's") ||
-            !RefuseDescriptorCopies())
+            // Every later copy of a descriptor fails as when none is left; a listing begins with one.
+            !convtest::FailSystemCall(SYS_fcntl, EMFILE, F_DUPFD_CLOEXEC))
             ::_exit(1);
         folder.reset();
         ::_exit(0);

@@ -203,6 +203,17 @@ TEST_F(Saving, WritesOnlyRegularFilesTheCallerMayWriteAndKeepsWhatTheyAre) {
              EXPECT_EQ(Lstat(At("locked/w.zek")).st_ino, inode);
              EXPECT_EQ(std::distance(fs::directory_iterator(At("locked")), {}), 1);
          }},
+        {"a file the user may write but not read, in a read-only folder: nothing could be put back",
+         SaveCase::AsUser, false,
+         [&] {
+             fs::create_directory(At("dropbox"));
+             Write(At("dropbox/w.zek"), "old", 0222);
+             GiveToUser(At("dropbox/w.zek"));
+             GiveToUser(At("dropbox"));
+             chmod(At("dropbox").c_str(), 0555);
+             return At("dropbox/w.zek");
+         },
+         [] {}},
         {"a device node", SaveCase::AsRoot, false,
          [&] {
              madeDevice();
@@ -434,6 +445,77 @@ TEST_F(Saving, AFailedWriteInPlacePutsTheOldTextBack) {
         }
         EXPECT_EQ(Read(folder / "second.zek"), now);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2);
+    }
+#endif
+}
+
+// A file that could only be written in place (its folder takes no new file, or it has a second name) and
+// that its user may write but not read is not saved: without its old text, a write that failed half-way
+// (here the truncation after the new text went in, failed by strace) could not be undone. The save is
+// refused with its reason before anything is written, whether the write would fail or not, and the file
+// stays byte for byte as it was. An empty file needs no old text, and is saved. The tool runs as a user whom
+// the modes bind.
+TEST_F(Saving, AFileThatCannotBeReadIsNotWrittenInPlace) {
+#ifndef ZEK_DUMP
+    GTEST_SKIP() << "needs the drawing tool";
+#else
+    if (!HasStrace()) {
+        GTEST_SKIP() << "needs strace";
+    }
+    const std::string asUser = IsRoot() ? "setpriv --reuid=" + std::to_string(user.uid) +
+                                              " --regid=" + std::to_string(user.gid) + " --clear-groups "
+                                        : std::string();
+    const fs::path saved = At("fresh.zek");
+    ASSERT_EQ(
+        std::system((ZEK_DUMP " '" + kToolDrawing.string() + "' --save '" + saved.string() + "'").c_str()),
+        0);
+    const std::string fresh = Read(saved);
+    fs::remove(saved);
+    struct UnreadableCase {
+        const char* what;
+        bool truncationFails;
+        bool lockedFolder;
+        bool secondName;
+        const char* old;
+        bool saves;
+    } const cases[] = {
+        {"a locked folder, the truncation failing", true, true, false, "the old text, longer than none",
+         false},
+        {"a locked folder", false, true, false, "the old text", false},
+        {"a second name, the truncation failing", true, false, true, "the old text", false},
+        {"an empty file in a locked folder", false, true, false, "", true},
+    };
+    int n = 0;
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = At("unreadable" + std::to_string(n++));
+        fs::create_directory(folder);
+        const fs::path file = folder / "drawing.zek";
+        Write(file, c.old, 0222);
+        if (c.secondName) {
+            fs::create_hard_link(file, folder / "second.zek");
+        }
+        GiveToUser(file);
+        GiveToUser(folder);
+        if (c.lockedFolder) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        const fs::path err = At("stderr" + std::to_string(n) + ".txt");
+        const std::string command =
+            kStrace + "-f -o /dev/null " +
+            (c.truncationFails ? "-e inject=ftruncate:error=EIO " : std::string("-e trace=none ")) + asUser +
+            ZEK_DUMP " '" + kToolDrawing.string() + "' --save '" + file.string() + "' 2>'" + err.string() +
+            "'";
+        const int status = std::system(command.c_str());
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), c.saves ? 0 : 1) << command;
+        EXPECT_EQ(Read(file), c.saves ? fresh : c.old);
+        if (!c.saves) {
+            EXPECT_NE(Read(err).find(": Permission denied"), std::string::npos) << Read(err);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), c.secondName ? 2 : 1);
     }
 #endif
 }

@@ -3,7 +3,17 @@
 #include "foundation/fileutil.h"
 #include "foundation/log.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
+
+namespace {
+
+// The folder inside the hidden one where the project is built; only its name in the parent is lasting.
+constexpr const char* kProjectFolderName = "project";
+
+} // namespace
 
 std::optional<CNewProjectFolder> CNewProjectFolder::Create(const fs::path& parent, std::string base,
                                                            std::error_code& ec) {
@@ -12,10 +22,17 @@ std::optional<CNewProjectFolder> CNewProjectFolder::Create(const fs::path& paren
     RemoveOwnLeftovers(parent);
     // The mode a new folder gets (0777 less the umask); without its mark the folder is not made at all, as
     // nothing could tell it from a user's folder if the run were killed.
-    std::optional<COwnFolder> work = COwnFolder::Create(parent, "." + base + "converting", 0777, true, ec);
-    if (!work)
+    std::optional<COwnFolder> hidden = COwnFolder::Create(parent, "." + base + "converting", 0777, true, ec);
+    if (!hidden)
         return std::nullopt;
-    return CNewProjectFolder(parent, std::move(base), std::move(*work));
+    fs::path project = hidden->Path() / kProjectFolderName;
+    struct stat st {};
+    if (::mkdir(project.c_str(), 0777) != 0 || ::lstat(project.c_str(), &st) != 0) {
+        ec.assign(errno, std::generic_category());
+        return std::nullopt;
+    }
+    return CNewProjectFolder(parent, std::move(base), std::move(*hidden), std::move(project), st.st_dev,
+                             st.st_ino);
 }
 
 fs::path CNewProjectFolder::FirstFreeName() const {
@@ -30,6 +47,12 @@ fs::path CNewProjectFolder::FirstFreeName() const {
     }
 }
 
+bool CNewProjectFolder::IsStillThere() const {
+    struct stat st {};
+    return m_hidden && m_hidden->IsStillThere() && ::lstat(m_project.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
 std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& finalDir) {
     if (WorkDir().empty())
         return std::make_error_code(std::errc::bad_file_descriptor);
@@ -37,25 +60,27 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
         const fs::path candidate = FirstFreeName();
         if (const std::error_code ec = complete(candidate))
             return ec;
-        if (!m_work.IsStillThere()) {
+        if (!IsStillThere()) {
             MAVO_LOG_ERROR(WorkDir().string() << " is no longer the folder this conversion made");
             return std::make_error_code(std::errc::no_such_file_or_directory);
         }
-        // The mark stays until the rename: a run killed before it leaves a folder that a later run knows
-        // for a leftover, however often a taken name made it complete the folder again.
+        // A run killed before the rename leaves its hidden folder with the project and the mark in it, which
+        // a later run knows for a leftover, however often a taken name made it complete the project again.
         const std::error_code ec = RenameNoReplace(WorkDir(), candidate);
         if (ec == std::errc::file_exists || ec == std::errc::directory_not_empty ||
             ec == std::errc::not_a_directory)
             continue;
         if (ec)
             return ec;
-        // Under its name the folder is the user's project, no leftover.
-        m_work.Release();
+        m_project.clear();
         finalDir = candidate;
         // The project stands under its name; a rename that does not reach the disk is redone by nobody,
         // so it is only logged.
         if (const std::error_code synced = SyncFolder(m_parent))
             MAVO_LOG_WARN("Syncing " << m_parent.string() << " failed: " << synced.message());
+        // Only the mark is left in the hidden folder. Should its removal fail or the run be killed first, it
+        // is a leftover like any other, and the project is not touched.
+        m_hidden.reset();
         return {};
     }
     return std::make_error_code(std::errc::file_exists);

@@ -4,6 +4,7 @@
 // killed run left is removed by a later run, and nothing of the user's that looks alike; special files at
 // the history's or the log's path, long names, file systems that refuse locks, a file size limit and names
 // taken by strangers end in a clear result; conversions that run at once keep every history record.
+#include "foundation/owntemp.h"
 #include "foundation/runmark.h"
 #include "support/clirun.h"
 #include "support/readonlyfolder.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -72,11 +74,9 @@ std::string RefusingLocks(const std::string& error) {
 }
 
 // Which call of its kind (counted from 1 in the process that made it, as strace counts for `when`) is the
-// first `call` ("write", "rename", "mkdir") made on a file named `name` below `folder`, in a trace of strace
-// -f -y -s 4096: a write by the path of its descriptor (the file is written under a temporary name that holds
-// its own), a rename by the name it gives, a mkdir by the folder it makes; 0 when there is none.
-int NthCallOn(const std::string& trace, const std::string& call, const fs::path& folder,
-              const std::string& name) {
+// first `call` whose arguments, in a trace of strace -f -y -s 4096, `picks`; 0 when there is none.
+int NthCall(const std::string& trace, const std::string& call,
+            const std::function<bool(const std::string& args)>& picks) {
     std::map<std::string, int> counts; // by process
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
@@ -86,32 +86,41 @@ int NthCallOn(const std::string& trace, const std::string& call, const fs::path&
         if (at == std::string::npos || line.compare(at, call.size() + 1, call + "(") != 0)
             continue;
         const int nth = ++counts[line.substr(0, space)];
-        const std::string args = line.substr(at + call.size() + 1);
+        if (picks(line.substr(at + call.size() + 1)))
+            return nth;
+    }
+    return 0;
+}
+
+// The first `call` ("write", "rename", "mkdir") made on a file named `name` below `folder` (see NthCall): a
+// write by the path of its descriptor (the file is written under a temporary name that holds its own), a
+// rename by the name it gives, a mkdir by the folder it makes.
+int NthCallOn(const std::string& trace, const std::string& call, const fs::path& folder,
+              const std::string& name) {
+    return NthCall(trace, call, [&](const std::string& args) {
         fs::path file;
         if (call == "write") {
             const std::size_t open = args.find('<');
             const std::size_t close = args.find(">, ");
             if (open == std::string::npos || close == std::string::npos)
-                continue;
+                return false;
             file = args.substr(open + 1, close - open - 1);
             if (file.filename().string().find(name) == std::string::npos)
-                continue;
+                return false;
         } else if (call == "mkdir") {
             file = args.substr(1, args.find('"', 1) - 1);
             if (file.filename() != name)
-                continue;
+                return false;
         } else {
             const std::size_t to = args.find("\", \"");
             if (to == std::string::npos)
-                continue;
+                return false;
             file = args.substr(to + 4, args.find('"', to + 4) - to - 4);
             if (file.filename() != name)
-                continue;
+                return false;
         }
-        if (file.string().rfind(folder.string() + "/", 0) == 0)
-            return nth;
-    }
-    return 0;
+        return file.string().rfind(folder.string() + "/", 0) == 0;
+    });
 }
 
 class FaultsTest : public ::testing::Test {
@@ -696,27 +705,165 @@ TEST_F(FaultsTest, HostileStateAndNames) {
     }
 }
 
-// A conversion killed after it completed its project and before the project took its name (strace fails the
-// rename and sends SIGKILL at that moment) leaves only its hidden folder, complete and still marked as its
-// run's, which the next conversion into the folder removes.
-TEST_F(FaultsTest, KilledBetweenCompletingAndNamingIsRemovedByALaterRun) {
-    const fs::path err = temp.Path() / "stderr.txt";
-    const CliRun killed = Shell(
-        "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 60 strace -f -qq -o "
-        "/dev/null -e inject=renameat2:error=EINTR:signal=KILL " +
-            Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
-        err);
-    EXPECT_NE(killed.status, 0);
-    const std::vector<std::string> names = Names(parent);
-    ASSERT_EQ(names.size(), 1U) << ::testing::PrintToString(names);
-    EXPECT_EQ(names[0].rfind(".Line1_QX_converting.mavo2qx-", 0), 0U) << names[0];
-    // Completed: the report page that names the project's final folder is written.
-    ASSERT_NE(convtest::ReadText(parent / names[0] / "ReportFile" / "data.js").find("Line1_QX_1"),
-              std::string::npos);
+// A conversion killed between any two steps of making its hidden folder, marking it, building the project in
+// it, naming the project and removing what is left of the hidden folder (strace sends SIGKILL as the step's
+// call is made, which is not made), or whose last steps of that removal fail: whatever it left is removed
+// by the next conversion into the folder, which ends with only whole projects there and no mark in any of
+// them. The user's folders named like the hidden folder stay as they were. Which call of its kind each step
+// is, is counted in a traced conversion beforehand.
+TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
+    const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-";
+    const auto has = [](const std::string& args, std::initializer_list<std::string_view> parts) {
+        return std::all_of(parts.begin(), parts.end(),
+                           [&args](std::string_view part) { return args.find(part) != std::string::npos; });
+    };
+    struct Step {
+        const char* what;
+        const char* call;
+        std::function<bool(const std::string& args)> picks;
+        const char* fault;      // strace's -e inject= faults of the call
+        bool named;             // the killed run's project had its name by then
+        bool completed = false; // the hidden folder held the whole project
+    } const steps[] = {
+        {"the folder made, its mark not begun", "openat",
+         [&](const std::string& a) {
+             return has(a, {hidden, "\".mavo2qx-run.mavo2qx-", "O_CREAT"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the mark made, not locked", "flock",
+         [&](const std::string& a) {
+             return has(a, {hidden, "/.mavo2qx-run.mavo2qx-"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the mark locked, not written", "write",
+         [&](const std::string& a) {
+             return has(a, {hidden, "/.mavo2qx-run.mavo2qx-"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the mark written, not named", "renameat2",
+         [&](const std::string& a) {
+             return has(a, {hidden, "\".mavo2qx-run\", RENAME_NOREPLACE"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the folder marked, the project's folder not made", "mkdir",
+         [&](const std::string& a) {
+             return has(a, {hidden, "/project\""});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the project complete, not named", "renameat2",
+         [&](const std::string& a) { return has(a, {"\"" + parent.string() + "/Line1_QX_1\""}); },
+         "error=EINTR:signal=KILL", false, true},
+        {"the project named, the hidden folder not moved aside", "renameat2",
+         [&](const std::string& a) {
+             return has(a, {"\".Line1_QX_converting.mavo2qx-", "\".removing.mavo2qx-"});
+         },
+         "error=EINTR:signal=KILL", true},
+        {"the hidden folder moved aside, its mark not removed", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"/.removing.mavo2qx-", "\".mavo2qx-run\", 0"});
+         },
+         "error=EINTR:signal=KILL", true},
+        {"the hidden folder emptied, not removed", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"\".removing.mavo2qx-", "AT_REMOVEDIR"});
+         },
+         "error=EINTR:signal=KILL", true},
+        {"the removal of the mark failing", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"/.removing.mavo2qx-", "\".mavo2qx-run\", 0"});
+         },
+         "error=EIO", true},
+        {"the last rmdir failing", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"\".removing.mavo2qx-", "AT_REMOVEDIR"});
+         },
+         "error=EIO", true},
+    };
+    // The user's folders named like the hidden one, and an empty folder of the user's without the tag.
+    const auto putUsersFolders = [this] {
+        for (const char* name : kUsersLeftoverLookalikes) {
+            fs::create_directories(parent / name / "screens");
+            std::ofstream(parent / name / "screens" / "1.hsc") << "the user's";
+        }
+        fs::create_directory(parent / ".Line1_QX_converting-empty");
+    };
+    std::vector<std::string> users(std::begin(kUsersLeftoverLookalikes), std::end(kUsersLeftoverLookalikes));
+    users.push_back(".Line1_QX_converting-empty");
 
-    const CliRun again = Cli(Args(source, parent));
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+    // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
+    const fs::path tmp = temp.Path() / "tmp";
+    const auto freshTmp = [&tmp] {
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+    };
+    setenv("TMPDIR", tmp.c_str(), 1);
+    freshTmp();
+    putUsersFolders();
+    // A conversion into the parent under strace with `options`; without --seccomp-bpf, with which strace
+    // does not deliver a signal that it injects.
+    const auto tracedRun = [this](const std::string& options) {
+        const fs::path err = temp.Path() / "stderr.txt";
+        return Shell(
+            "timeout 60 env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq " +
+                options + " " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+            err);
+    };
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced = tracedRun("-y -s 4096 -o " + Quote(trace.string()) +
+                                    " -e trace=openat,flock,write,renameat2,mkdir,unlinkat");
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    const std::string calls = convtest::ReadText(trace);
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Fresh();
+        freshTmp();
+        putUsersFolders();
+        const int nth = NthCall(calls, step.call, step.picks);
+        ASSERT_GT(nth, 0) << "no such " << step.call << " in the traced run, of " << calls.size()
+                          << " bytes:\n"
+                          << calls.substr(0, 4000);
+        const CliRun faulted =
+            tracedRun("-o /dev/null -e trace=" + std::string(step.call) + " -e inject=" + step.call + ":" +
+                      step.fault + ":when=" + std::to_string(nth));
+        const bool killed = std::string_view(step.fault).find("KILL") != std::string_view::npos;
+        if (killed)
+            EXPECT_NE(faulted.status, 0);
+        else
+            EXPECT_EQ(faulted.status, 0) << faulted.err;
+        std::vector<std::string> left;
+        for (const std::string& name : Names(parent))
+            if (std::find(users.begin(), users.end(), name) == users.end())
+                left.push_back(name);
+        std::vector<std::string> projects;
+        if (step.named)
+            projects.push_back("Line1_QX_1");
+        // What the faulted run left: its project if named, and one hidden folder of the program's (named
+        // with a "." first, it comes first).
+        ASSERT_EQ(left.size(), projects.size() + 1) << ::testing::PrintToString(left);
+        EXPECT_TRUE(IsOwnTempName(left.front())) << left.front();
+        if (step.completed) {
+            // Completed: the report page that names the project's final folder is written.
+            EXPECT_NE(convtest::ReadText(parent / left.front() / "project" / "ReportFile" / "data.js")
+                          .find("Line1_QX_1"),
+                      std::string::npos);
+        }
+
+        const CliRun again = Cli(Args(source, parent));
+        ASSERT_EQ(again.status, 0) << again.err;
+        projects.push_back(step.named ? "Line1_QX_2" : "Line1_QX_1");
+        std::vector<std::string> expected = projects;
+        expected.insert(expected.end(), users.begin(), users.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(parent), expected);
+        for (const std::string& project : projects) {
+            EXPECT_TRUE(fs::is_regular_file(parent / project / "HMIProject.qx")) << project;
+            EXPECT_FALSE(fs::exists(parent / project / kRunMarkName)) << project;
+        }
+        for (const char* name : kUsersLeftoverLookalikes)
+            EXPECT_EQ(convtest::ReadText(parent / name / "screens" / "1.hsc"), "the user's") << name;
+    }
+    unsetenv("TMPDIR");
 }
 
 // The entries below `folder` (a folder as "/"), each with what a file holds.

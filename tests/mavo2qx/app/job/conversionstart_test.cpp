@@ -114,7 +114,7 @@ TEST(CreateNewProjectFolderTest, TakesTheFirstFreeNumber) {
             CreateNewProjectFolder(source, c.parent, c.edition, ec);
         ASSERT_TRUE(created) << ec.message();
         EXPECT_EQ(created->FirstFreeName(), c.name);
-        EXPECT_EQ(created->WorkDir().parent_path(), parent);
+        EXPECT_EQ(created->WorkDir().parent_path().parent_path(), parent);
     }
     std::error_code ec;
     EXPECT_FALSE(CreateNewProjectFolder(source, folder.Path() / "missing", 0, ec));

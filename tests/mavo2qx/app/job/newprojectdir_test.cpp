@@ -51,9 +51,10 @@ TEST_F(NewProjectFolderTest, SquattedNamesArePassedOver) {
     fs::create_symlink(temp.Path(), parent / "Line1_QX_4");           // to a folder
     CNewProjectFolder folder = Create();
     EXPECT_EQ(folder.FirstFreeName(), parent / "Line1_QX_5");
+    // The project is built in a folder inside the hidden one.
     const fs::path work = folder.WorkDir();
-    EXPECT_EQ(work.parent_path(), parent);
-    EXPECT_EQ(work.filename().string().rfind(".Line1_QX_converting.mavo2qx-", 0), 0U) << work;
+    EXPECT_EQ(work.parent_path().parent_path(), parent);
+    EXPECT_EQ(work.parent_path().filename().string().rfind(".Line1_QX_converting.mavo2qx-", 0), 0U) << work;
 
     std::vector<fs::path> named;
     fs::path finalDir;
@@ -67,6 +68,8 @@ TEST_F(NewProjectFolderTest, SquattedNamesArePassedOver) {
     EXPECT_EQ(finalDir, parent / "Line1_QX_5");
     EXPECT_EQ(named, std::vector<fs::path>{parent / "Line1_QX_5"});
     EXPECT_EQ(convtest::ReadText(finalDir / "HMIProject.qx"), "<project/>");
+    // The run's mark stayed behind in the hidden folder, which is gone.
+    EXPECT_EQ(Names(finalDir), std::vector<std::string>{"HMIProject.qx"});
     EXPECT_EQ(Names(parent), (std::vector<std::string>{"Line1_QX_1", "Line1_QX_2", "Line1_QX_3", "Line1_QX_4",
                                                        "Line1_QX_5"}));
     EXPECT_FALSE(fs::exists(temp.Path() / "decoy"));
@@ -149,8 +152,9 @@ TEST_F(NewProjectFolderTest, OnlyLeftoversOfKilledConversionsAreRemoved) {
     CNewProjectFolder running = Create();
     const std::vector<fs::path> left = KilledConversions(parent, {"Line1_QX_", "Line2_QX_"});
     ASSERT_EQ(left.size(), 2U);
-    const fs::path& killed = left[0];
-    const fs::path& otherProject = left[1];
+    // The hidden folders, each with a project folder in it.
+    const fs::path killed = left[0].parent_path();
+    const fs::path otherProject = left[1].parent_path();
     ASSERT_TRUE(fs::is_directory(killed)) << killed;
     ASSERT_TRUE(fs::is_directory(otherProject)) << otherProject;
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
@@ -215,7 +219,8 @@ TEST_F(NewProjectFolderTest, KilledBetweenCompletingAndNamingIsALeftover) {
 
     CNewProjectFolder next = Create();
     EXPECT_FALSE(fs::exists(killed));
-    EXPECT_EQ(Names(parent), (std::vector<std::string>{next.WorkDir().filename().string(), "Line1_QX_1"}));
+    EXPECT_EQ(Names(parent),
+              (std::vector<std::string>{next.WorkDir().parent_path().filename().string(), "Line1_QX_1"}));
 }
 
 // A hidden folder that was removed while its conversion ran, and made again by a write into it, is not the
@@ -225,7 +230,7 @@ TEST_F(NewProjectFolderTest, FolderMadeAgainIsNeverPutInPlace) {
     {
         CNewProjectFolder folder = Create();
         work = folder.WorkDir();
-        fs::remove_all(work);
+        fs::remove_all(work.parent_path());
         fs::create_directories(work / "ReportFile");
         std::ofstream(work / "ReportFile" / "Report.xml") << "<Report/>";
         fs::path finalDir;
@@ -233,7 +238,7 @@ TEST_F(NewProjectFolderTest, FolderMadeAgainIsNeverPutInPlace) {
                   std::errc::no_such_file_or_directory);
         EXPECT_TRUE(finalDir.empty());
     }
-    EXPECT_EQ(Names(parent), std::vector<std::string>{work.filename().string()});
+    EXPECT_EQ(Names(parent), std::vector<std::string>{work.parent_path().filename().string()});
 }
 
 // A name of 84 Chinese characters (252 bytes) leaves no room for "_QX_1" within 255 bytes: the project
