@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/owntemp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -24,7 +25,9 @@ std::string FirstLine(const std::string& text) {
 }
 
 // When process `pid` of this system started (field 22 of /proc/<pid>/stat); nullopt when it is not running
-// (or /proc cannot tell).
+// (or /proc cannot tell). A process that has ended but is not yet reaped by its parent (a zombie, state Z,
+// or X while it is taken away) runs no more: it holds no file and no lock, and may stay so for as long as
+// its parent lives.
 std::optional<std::uint64_t> ProcessStart(long pid) {
     std::string stat;
     if (ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", stat, 4096))
@@ -34,6 +37,9 @@ std::optional<std::uint64_t> ProcessStart(long pid) {
     if (close == std::string::npos)
         return std::nullopt;
     std::string_view rest = std::string_view(stat).substr(close + 1);
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    if (rest.empty() || rest.front() == 'Z' || rest.front() == 'X' || rest.front() == 'x')
+        return std::nullopt;
     // After the name: field 3 (the state) ... field 22 (the start time).
     for (int field = 3; field < 22; ++field) {
         const std::size_t from = rest.find_first_not_of(' ');

@@ -193,6 +193,39 @@ TEST_F(LeftoverTest, OnlyMarkedFoldersOfEndedRunsAreRemoved) {
     EXPECT_TRUE(fs::exists(Root() / "original" / kRunMarkName));
 }
 
+// A run that ended and that its parent has not reaped yet (a zombie, as under a supervisor that does not
+// wait for its children) has ended, however long the zombie stays: the folder it marked is removed.
+TEST_F(LeftoverTest, WhatARunNotYetReapedLeftIsRemoved) {
+    const fs::path folder = Root() / "zombie.mavo2qx-z0mb13";
+    fs::create_directory(folder);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::error_code ec;
+        const std::optional<CRunMark> mark = CRunMark::Place(folder, ec);
+        const std::string owner = mark ? RunOwnerText(ThisRun()) : std::string();
+        ::_exit(::write(fds[1], owner.data(), owner.size()) == static_cast<ssize_t>(owner.size()) ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    ::close(fds[1]);
+    std::string owner;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        owner.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    // Waits until it has ended, and leaves it unreaped.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    const std::optional<RunOwner> zombie = ParseRunOwner(owner);
+    ASSERT_TRUE(zombie) << owner;
+    EXPECT_EQ(zombie->Pid, pid);
+    EXPECT_EQ(StateOfRun(*zombie), RunState::Ended);
+    RemoveOwnLeftovers(Root());
+    EXPECT_FALSE(fs::exists(folder));
+    ::waitpid(pid, nullptr, 0);
+}
+
 // What a run leaves when it is killed before its folder's mark is in place, and what a removal leaves when
 // its last step fails, is removed: each holds nothing, or nothing but a mark in the making that no run holds.
 // A folder of the same form that holds anything else, or a mark in the making that a running run holds, or

@@ -461,10 +461,13 @@ void CConversionJob::RecordFailure() {
 }
 
 void CConversionJob::Record() {
-    if (const HistoryWrite written = AddHistoryRecord(m_history); !written) {
+    const HistoryWrite written = AddHistoryRecord(m_history);
+    if (!written)
         m_result.HistoryFailureText = FormatLangText("STR_9920", written.Failure());
+    else if (!written.WithoutLock().empty())
+        m_result.HistoryFailureText = FormatLangText("STR_9923", written.WithoutLock());
+    if (!m_result.HistoryFailureText.empty())
         MAVO_LOG_WARN(m_result.HistoryFailureText);
-    }
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {

@@ -64,8 +64,10 @@ struct ConversionResult {
     ReportItemCounts ItemCounts; // the report's items, and its warning and error items
     int SummaryWarnings = 0;     // the Summary's Alarm: the warning count of the conversion statistics
     int SummaryErrors = 0;       // the Summary's Error: their error count
-    // The line that says that the conversion (finished or failed) is not in the history, and why; empty
-    // when it is recorded. A conversion stands whether it is recorded or not.
+    // The line that says that the conversion (finished or failed) is not in the history, and why, or that
+    // its record was saved without the history's lock, so that a record another conversion saved at the same
+    // moment may be lost, and why; empty when it is recorded under the lock. A conversion stands whether it
+    // is recorded or not.
     std::string HistoryFailureText;
 };
 

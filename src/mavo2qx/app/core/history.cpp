@@ -90,12 +90,22 @@ bool MakeFolder(const fs::path& folder) {
     return fs::create_directories(folder, ec) || fs::is_directory(folder, ec);
 }
 
-// The history's lock, ConverHistory.xml.lock beside it; nothing when none can be had.
-std::optional<CHistoryLock> LockHistory(const fs::path& historyFile) {
-    MakeFolder(historyFile.parent_path());
+fs::path LockFileOf(const fs::path& historyFile) {
     fs::path lockFile = historyFile;
     lockFile += ".lock";
-    return CHistoryLock::Take(lockFile);
+    return lockFile;
+}
+
+// The history's lock, ConverHistory.xml.lock beside it; nothing, with the reason in `ec`, when none can be
+// had.
+std::optional<CHistoryLock> LockHistory(const fs::path& historyFile, std::error_code& ec) {
+    MakeFolder(historyFile.parent_path());
+    return CHistoryLock::Take(LockFileOf(historyFile), CHistoryLock::Waits{}, ec);
+}
+
+std::optional<CHistoryLock> LockHistory(const fs::path& historyFile) {
+    std::error_code ec;
+    return LockHistory(historyFile, ec);
 }
 
 // Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can
@@ -183,33 +193,48 @@ bool ReadRecords(const pugi::xml_document& doc, std::vector<_tagHistoryRecord>& 
 }
 
 // Loads the history under its lock, lets `edit` change the document (false: the file is no history, and
-// nothing is saved) and saves it; why that could not be done, or nothing. When the lock was taken over
-// meanwhile, or, without a lock, the file was replaced between loading and saving (by a process that went
-// on without the lock), what it holds now is loaded and edited again, so that nothing it saved is written
-// over.
-std::string EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
+// nothing is saved) and saves it. When the lock was taken over meanwhile, or, without a lock, the file was
+// replaced between loading and saving (by a process that went on without the lock), what it holds now is
+// loaded and edited again, so that nothing it saved is written over.
+HistoryWrite EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
     if (historyFile.empty())
-        return LangText("STR_9922");
-    std::optional<CHistoryLock> lock = LockHistory(historyFile);
+        return HistoryWrite(LangText("STR_9922"));
+    std::error_code lockEc;
+    std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
     for (int round = 0;; ++round) {
         pugi::xml_document doc;
         // Looked at before and after the load: without a lock, a save between the load and the second look
         // would otherwise pass for what was loaded.
         const FileStamp before = StampOf(historyFile);
         if (std::string failure = LoadOrCreateHistory(doc, historyFile); !failure.empty())
-            return failure;
+            return HistoryWrite(std::move(failure));
         const FileStamp loaded = StampOf(historyFile);
         if (round < 10 && !lock && loaded != before)
             continue;
         if (!edit(doc))
-            return NoHistory(historyFile);
-        if (round < 10 && lock && !lock->Held()) {
-            lock = LockHistory(historyFile);
+            return HistoryWrite(NoHistory(historyFile));
+        bool locked = false;
+        if (lock) {
+            const CHistoryLock::Holding held = lock->Held(lockEc);
+            if (held == CHistoryLock::Holding::No && round < 10) {
+                // Let go before it is taken again: a lock never waits for itself.
+                lock.reset();
+                lock = LockHistory(historyFile, lockEc);
+                continue;
+            }
+            // Otherwise it is kept to the end, whether it is still this run's (cannot tell), or was taken
+            // over again and again.
+            locked = held == CHistoryLock::Holding::Yes;
+            if (!locked && !lockEc)
+                lockEc = std::make_error_code(std::errc::no_lock_available);
+        } else if (round < 10 && StampOf(historyFile) != loaded) {
             continue;
         }
-        if (round < 10 && !lock && StampOf(historyFile) != loaded)
-            continue;
-        return SaveHistory(doc, historyFile);
+        if (std::string failure = SaveHistory(doc, historyFile); !failure.empty())
+            return HistoryWrite(std::move(failure));
+        return locked
+                   ? HistoryWrite()
+                   : HistoryWrite::Unlocked(LockFileOf(historyFile).string() + ": " + SystemReason(lockEc));
     }
 }
 
@@ -235,12 +260,12 @@ struct RecordHash {
 } // namespace
 
 HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& historyFile) {
-    return HistoryWrite(EditHistory(historyFile, [&record](pugi::xml_document& doc) {
+    return EditHistory(historyFile, [&record](pugi::xml_document& doc) {
         if (std::string_view(doc.document_element().name()) != "historyTable")
             return false;
         AppendRecord(doc.document_element(), record);
         return true;
-    }));
+    });
 }
 
 bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
@@ -286,6 +311,7 @@ bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::ve
                                AppendRecord(table, record);
                            return true;
                        })
+        .Failure()
         .empty();
 }
 

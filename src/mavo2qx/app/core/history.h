@@ -34,10 +34,11 @@ _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
 
 // The history functions hold the history's lock (ConverHistory.xml.lock beside the file, see historylock.h)
 // from loading to saving, so that conversions that end at the same time, in several processes, each add
-// their record; the lock needs no flock, so it holds where the file system refuses locks. They wait for the
-// lock for as long as a running process holds it, and take it over from a run that has ended. Where no lock
-// can be had (the lock file cannot be made, or something else stands at its name), they go on without it,
-// and a record then saved by another process between loading and saving is taken in before saving. They
+// their record; where the file system refuses locks, the lock file alone is the lock. They wait for the lock
+// for as long as a running process holds it. Where no lock can be had (the lock file cannot be made or read,
+// or something else stands at its name), they go on without it: a record saved by another process between
+// loading and saving is taken in before saving, but one saved at the very moment of the save may be lost,
+// and a write says so (HistoryWrite::WithoutLock). They
 // read only a regular file: anything else at the history's path (a FIFO, a device, a folder), and a file
 // that does not parse, is kept beside it as ConverHistory.xml.bad (.bad.1 ... when that name is taken) and a
 // new history begins. A history file that is a symbolic link stays one: the file it leads to is written.
@@ -48,17 +49,28 @@ class HistoryWrite {
 public:
     HistoryWrite() = default;
     explicit HistoryWrite(std::string failure) : m_failure(std::move(failure)) {}
+    // A write that was made without the history's lock, for the reason `why` ("<lock file>: Is a
+    // directory").
+    static HistoryWrite Unlocked(std::string why) {
+        HistoryWrite write;
+        write.m_unlocked = std::move(why);
+        return write;
+    }
 
     explicit operator bool() const { return m_failure.empty(); }
     const std::string& Failure() const { return m_failure; }
+    // Why a write that was made had no lock: a record that another process saved at the same moment may be
+    // lost. Empty when it had the lock.
+    const std::string& WithoutLock() const { return m_unlocked; }
 
 private:
     std::string m_failure;
+    std::string m_unlocked;
 };
 
 // Appends one record to the history file, creating the file when it is missing. It fails when the file is
 // no history (another document element), when there is no state folder, or when the file cannot be
-// written.
+// written; it says when the record was written without the history's lock.
 HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record,
                               const std::filesystem::path& historyFile = HistoryFilePath());
 

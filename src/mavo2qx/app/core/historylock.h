@@ -1,20 +1,16 @@
 // The lock that keeps the processes of the program (conversions that end at the same time, the dialog)
 // from loading and saving the history at once, each losing the records the other added.
 //
-// It is a lock file made with O_CREAT|O_EXCL, which only one process can make: that holds on local file
-// systems and on NFS from version 3 on, also where flock is refused (NFS without its lock daemon, CIFS
-// mounted with nobrl). The file names the run that made it (RunOwnerText) and a token of this one taking;
-// the run removes it when it lets go. Nothing releases it when its run is killed, so a waiter judges the run
-// it names: one that has ended (or ran before the system's last boot) left it behind, and the waiter takes
-// it over. Of the waiters that judged the same file, only the one that holds the claim on it (a lock file of
-// the same kind, named after the very file judged) removes it, after it found the file still there: a
-// run's lock made after the judged one was removed is never taken for it. A run this system cannot judge (on
-// another machine, in another PID namespace) holds a lock for the time of one history edit: a lock file that
-// stays the same for far longer than that is taken over too, and since its holder might let go and another
-// lock be made at that moment, that file is renamed to a private name first and removed only when it is the
-// file judged; a live lock moved by mistake is put back, or, where yet another was made meanwhile, left
-// there for its holder, which keeps its lock file open and so knows it by device and inode, to remove when
-// it lets go.
+// It is a lock of the file system on a lock file: a waiter waits in the kernel, and the kernel lets go of a
+// lock when the process that holds it ends, however it ends, so that nothing has to judge whether a holder
+// still runs. The lock file is opened (made where it is missing), locked, and then found to be still the
+// file its name leads to: its holder removes the name before it lets go, so that a waiter that had opened it
+// before finds the file it locked gone, and begins again. The file names its holder, for whoever looks.
+//
+// Where the file system refuses locks (NFS without its lock daemon, CIFS mounted with nobrl), the lock is the
+// lock file alone (historylockfile.cpp): made with O_CREAT|O_EXCL, which only one process can do, also on NFS
+// from version 3 on. Nothing lets go of such a file when its run is killed, so a waiter looks at it again and
+// again, judges the run it names, and takes it over from a run that has ended.
 #pragma once
 
 #include "foundation/filedescriptor.h"
@@ -25,55 +21,78 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <system_error>
 
 class CHistoryLock {
 public:
     struct Waits {
-        // A holder that is still running after this long is named in the log, and waited for on.
+        // A wait for the lock that lasted this long is logged with the holder waited for; where locks are
+        // refused, a holder that still runs after this long is named in the log.
         std::chrono::milliseconds Tell{std::chrono::seconds(10)};
-        // A lock file whose run cannot be judged, or that names no run, is taken over once it has stayed
-        // the same for this long.
+        // Where locks are refused: a lock file whose run cannot be judged, or that names no run, is taken
+        // over once it has stayed the same for this long.
         std::chrono::milliseconds Unjudged{std::chrono::seconds(60)};
     };
 
-    // Takes the lock file `file`, waiting for as long as the run that holds it is running. nullopt (and
-    // the reason logged) when no lock can be had: the lock file cannot be made (a read-only or full folder)
-    // or something other than a regular file stands at its name. The history is then used without it.
-    static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits);
-    static std::optional<CHistoryLock> Take(const std::filesystem::path& file) { return Take(file, Waits{}); }
+    // Takes the lock file `file`, waiting for as long as another process holds it. nullopt, with the reason
+    // in `ec` (and in the log), when no lock can be had: the lock file cannot be made (a read-only or full
+    // folder) or read, or something other than a regular file stands at its name.
+    static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits,
+                                            std::error_code& ec);
+    static std::optional<CHistoryLock> Take(const std::filesystem::path& file) {
+        std::error_code ec;
+        return Take(file, Waits{}, ec);
+    }
 
-    // The claim that waiters take before they remove the lock file as it stands at `file` now; empty when
-    // no lock file stands there. For tests.
+    // Where locks are refused: the claim that waiters take before they remove the lock file as it stands at
+    // `file` now; empty when no lock file stands there. For tests.
     static std::filesystem::path ClaimOn(const std::filesystem::path& file);
 
     CHistoryLock(CHistoryLock&& other) noexcept;
     CHistoryLock& operator=(CHistoryLock&& other) noexcept;
     CHistoryLock(const CHistoryLock&) = delete;
     CHistoryLock& operator=(const CHistoryLock&) = delete;
-    // Lets go: removes the lock file, when it is still this one.
+    // Lets go: removes the lock file, when it is still this one, and then lets go of its lock.
     ~CHistoryLock();
 
-    // Whether the lock file is still this one; false when another process took it over meanwhile (it
-    // judged this run wrongly, or this run stood still for longer than the takeover waits).
-    bool Held() const;
+    enum class Holding {
+        Yes,
+        No,        // the lock file was removed or taken over (its name leads to another file)
+        CannotTell // its name cannot be looked up (the reason in the `ec` of Held)
+    };
+    // Whether the lock file's name still leads to this lock's file. While the file is held open its inode
+    // cannot go to another file, so its device and inode tell, and nothing needs to be read.
+    Holding Held(std::error_code& ec) const;
 
 private:
-    CHistoryLock(std::filesystem::path file, std::string text, CFileDescriptor fd,
-                 std::optional<CFileLock> held, dev_t device, ino_t inode)
-        : m_file(std::move(file)), m_text(std::move(text)), m_fd(std::move(fd)), m_held(std::move(held)),
-          m_device(device), m_inode(inode) {}
-    // `depth`: how many claims deep this taking is (0 for the history's lock itself).
-    static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits, int depth);
+    CHistoryLock(std::filesystem::path file, CFileDescriptor fd, std::optional<CFileLock> lock, dev_t device,
+                 ino_t inode)
+        : m_file(std::move(file)), m_fd(std::move(fd)), m_lock(std::move(lock)), m_device(device),
+          m_inode(inode) {}
+    // What Take does, but for its log line: the lock of the file system, else the lock file alone.
+    static std::optional<CHistoryLock> TakeKernelLock(const std::filesystem::path& file, const Waits& waits,
+                                                      std::error_code& ec);
+    // Where locks are refused: takes `file` by making it (see historylockfile.cpp); `depth`: how many claims
+    // deep this taking is (0 for the history's lock itself).
+    static std::optional<CHistoryLock> TakeLockFile(const std::filesystem::path& file, const Waits& waits,
+                                                    int depth, std::error_code& ec);
+    // Holds the lock file `fd`, which this run has just made at `file` with O_EXCL: writes the text that
+    // names this taking into it.
+    static std::optional<CHistoryLock> HoldMadeFile(const std::filesystem::path& file, CFileDescriptor fd,
+                                                    std::error_code& ec);
+    // What a lock file says of the taking that holds it: this run, and a token of this one taking.
+    static std::string TakingText();
+    // A lock file's text in one line, for the log.
+    static std::string InOneLine(std::string text);
     void Release();
     // Removes this lock's file from the private name a takeover by mistake left it under; whether it did.
     bool RemoveMovedAside() const;
 
     std::filesystem::path m_file; // empty once released
-    std::string m_text;           // what this one wrote into it
-    // The lock file, held open while the lock is: its device and inode then name it and nothing else, also
-    // where a takeover by mistake moved it to another name.
+    // The lock file, held open while the lock is: where the file system locks, by its lock (m_lock), else
+    // by itself (m_fd).
     CFileDescriptor m_fd;
-    std::optional<CFileLock> m_held; // where the file system locks
+    std::optional<CFileLock> m_lock;
     dev_t m_device;
     ino_t m_inode;
 };

@@ -964,6 +964,144 @@ TEST_F(FaultsTest, ConversionsAtOnceWithoutFileLocksKeepEveryRecord) {
     EXPECT_FALSE(fs::exists(History().string() + ".lock"));
 }
 
+// The line of a run whose record was saved without the history's lock, for `why`.
+std::string WithoutLockLine(const std::string& why) {
+    return "mavo2qx-cli: The conversion is recorded in the conversion history without its lock (" + why +
+           "): a record that another conversion saved at the same moment may be lost\n";
+}
+
+// An I/O error on a read of the history's lock file, on each read in turn and on every read, where the file
+// system locks and where it refuses locks, with the lock file of a run that has ended in the way and
+// without: the run ends, and its conversion is recorded, or it says in one line that it had no lock; it
+// never waits for itself, and leaves no lock of its own. Which reads there are is counted in a traced run of
+// the same case beforehand.
+TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path lock = History().string() + ".lock";
+    const std::string ended = RunOwnerText(EndedRun()) + "lock=0123456789abcdef\n";
+    for (const bool refused : {false, true})
+        for (const bool left : {false, true}) {
+            SCOPED_TRACE(std::string(refused ? "locks refused" : "locks") +
+                         (left ? ", the lock of an ended run left" : ""));
+            const auto prepare = [&] {
+                Fresh();
+                fs::create_directories(History().parent_path());
+                // A record saved before: the run's own save is not its first.
+                std::ofstream(History()) << "<historyTable filever=\"2.0\"><Prj DateTime=\"1\" "
+                                            "SrcPrjPath=\"a\" DstPrjPath=\"A\"/></historyTable>";
+                if (left)
+                    std::ofstream(lock) << ended;
+            };
+            // Only the calls on the lock file are traced (and failed).
+            const std::string strace = "-P " + Quote(lock.string()) + " -e trace=flock,read,pread64 " +
+                                       (refused ? "-e inject=flock:error=ENOLCK " : "");
+            prepare();
+            const fs::path trace = temp.Path() / "trace.txt";
+            const CliRun traced = Shell("timeout 60 " + Traced("-o " + Quote(trace.string()) + " " + strace) +
+                                            Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                            " >/dev/null 2>" + Quote(err.string()),
+                                        err);
+            ASSERT_EQ(traced.status, 0) << traced.err;
+            // The reads on the lock file, by thread, as strace counts them for `when`.
+            std::map<std::string, int> reads;
+            std::istringstream lines(convtest::ReadText(trace));
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t at = line.find_first_not_of(' ', line.find(' '));
+                if (at != std::string::npos &&
+                    (line.compare(at, 5, "read(") == 0 || line.compare(at, 8, "pread64(") == 0))
+                    ++reads[line.substr(0, line.find(' '))];
+            }
+            int most = 0;
+            for (const auto& [thread, count] : reads)
+                most = std::max(most, count);
+            // The lock file of the ended run is read to judge it where the lock file alone is the lock.
+            if (refused && left) {
+                EXPECT_GT(most, 0);
+            }
+            std::vector<std::string> whens{""};
+            for (int n = 1; n <= most; ++n)
+                whens.push_back(":when=" + std::to_string(n));
+            for (const std::string& when : whens) {
+                SCOPED_TRACE(when.empty() ? "every read" : when);
+                prepare();
+                const CliRun run =
+                    Shell("timeout 60 " +
+                              Traced("-o /dev/null " + strace + "-e inject=read,pread64:error=EIO" + when) +
+                              Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                          err);
+                ASSERT_EQ(run.status, 0) << run.err;
+                pugi::xml_document doc;
+                const std::vector<pugi::xml_node> records = Records(doc);
+                ASSERT_EQ(records.size(), 2U);
+                EXPECT_EQ(fs::path(records[1].attribute("DstPrjPath").value()), parent / "Line1_QX_1");
+                // Said at most once, and for the error that was injected.
+                const std::string line = WithoutLockLine(lock.string() + ": Input/output error");
+                const std::size_t said = run.err.find("without its lock");
+                if (said != std::string::npos) {
+                    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+                    EXPECT_EQ(run.err.find("without its lock", said + 1), std::string::npos) << run.err;
+                }
+                // No lock of this run is left: only the ended run's, where it was not taken over.
+                if (fs::exists(lock)) {
+                    EXPECT_TRUE(left);
+                    EXPECT_EQ(convtest::ReadText(lock), ended);
+                }
+            }
+        }
+}
+
+// Where something other than a regular file stands at the name of the history's lock file, no lock can be
+// had: of eight conversions at once, each says in one line that its record was saved without the lock and
+// why, none records another's project, and what stands there stays as it was.
+TEST_F(FaultsTest, ConversionsAtOnceWithoutALockFileSaySo) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& lock);
+        fs::file_type type;
+        const char* reason;
+    } const cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, fs::file_type::directory,
+         "Is a directory"},
+        {"a FIFO", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         fs::file_type::fifo, "not a regular file"},
+    };
+    constexpr int kRuns = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        fs::create_directories(History().parent_path());
+        const fs::path lock = History().string() + ".lock";
+        c.make(lock);
+        std::string command;
+        std::string waits = "s=0; ";
+        for (int i = 0; i < kRuns; ++i) {
+            const fs::path err = temp.Path() / ("stderr." + std::to_string(i) + ".txt");
+            command += "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                       Quote(err.string()) + " & p" + std::to_string(i) + "=$!; ";
+            waits += "wait $p" + std::to_string(i) + " || s=1; ";
+        }
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell(command + waits + "exit $s", err);
+        EXPECT_EQ(run.status, 0);
+        for (int i = 0; i < kRuns; ++i) {
+            const std::string said =
+                convtest::ReadText(temp.Path() / ("stderr." + std::to_string(i) + ".txt"));
+            EXPECT_NE(said.find(WithoutLockLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
+        }
+        std::set<std::string> made;
+        for (int n = 1; n <= kRuns; ++n)
+            made.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
+        EXPECT_EQ(Names(parent).size(), static_cast<std::size_t>(kRuns));
+        pugi::xml_document doc;
+        std::set<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            EXPECT_TRUE(recorded.insert(record.attribute("DstPrjPath").value()).second);
+        EXPECT_TRUE(std::includes(made.begin(), made.end(), recorded.begin(), recorded.end()));
+        EXPECT_FALSE(recorded.empty());
+        EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
+    }
+}
+
 // A conversion whose record cannot be written ends as it would have: it says so in one line on stderr,
 // with why, after how it ended.
 TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {

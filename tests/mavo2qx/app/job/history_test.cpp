@@ -6,11 +6,13 @@
 #include "support/convtest.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,17 @@ void PutLock(const fs::path& lock, const std::string& text) {
 // The text a run writes into the history's lock, of a child process that has ended since.
 std::string EndedRunText() {
     return convtest::RunInChild([] { return RunOwnerText(ThisRun()); }).value_or("");
+}
+
+// Whether the file system of `folder` refuses locks (or is made to: the tests of the lock run once more
+// with every flock refused).
+bool LocksRefusedIn(const fs::path& folder) {
+    const fs::path probe = folder / "probe";
+    CFileDescriptor fd(::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    std::error_code ec;
+    const bool refused = fd.IsOpen() && !CFileLock::Lock(fd, false, ec) && IsLockRefused(ec);
+    fs::remove(probe);
+    return refused;
 }
 
 // The entries of a folder whose names begin with `prefix`.
@@ -103,11 +116,42 @@ TEST(HistoryTest, SpecialFilesAreSetAside) {
         ASSERT_TRUE(LoadHistoryRecord(records, file));
         EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"t", "s", "d"}}));
     }
-    // The lock file, too, is never opened through a FIFO: the history is still written.
-    convtest::TempFolder folder;
-    const fs::path file = folder.Path() / "ConverHistory.xml";
-    ASSERT_EQ(::mkfifo((file.string() + ".lock").c_str(), 0600), 0);
-    EXPECT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
+}
+
+// Where something other than a regular file stands at the lock file's name, it is left as it is (a FIFO is
+// never opened): the history is written without the lock, and the write says so, and why.
+TEST(HistoryTest, NoLockFileMeansAWriteWithoutLock) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& lock);
+        fs::file_type type;
+        const char* reason;
+    } const cases[] = {
+        {"a FIFO", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         fs::file_type::fifo, "not a regular file"},
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, fs::file_type::directory,
+         "Is a directory"},
+        {"a link to a lock file",
+         [](const fs::path& lock) {
+             PutLock(lock.parent_path() / "elsewhere", "");
+             fs::create_symlink(lock.parent_path() / "elsewhere", lock);
+         },
+         fs::file_type::symlink, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        convtest::TempFolder folder;
+        const fs::path file = folder.Path() / "ConverHistory.xml";
+        const fs::path lock = file.string() + ".lock";
+        c.make(lock);
+        const HistoryWrite written = AddHistoryRecord({"t", "s", "d"}, file);
+        EXPECT_TRUE(written) << written.Failure();
+        EXPECT_EQ(written.WithoutLock(), lock.string() + ": " + c.reason);
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, file));
+        EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"t", "s", "d"}}));
+        EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
+    }
 }
 
 // Threads that add records at the same time, each loading and saving the whole file, lose none.
@@ -118,7 +162,8 @@ TEST(HistoryTest, RecordsAddedAtOnceAreAllKept) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&file, t] {
             for (int i = 0; i < 10; ++i)
-                AddHistoryRecord({std::to_string(t), std::to_string(i), "d"}, file);
+                EXPECT_EQ(AddHistoryRecord({std::to_string(t), std::to_string(i), "d"}, file).WithoutLock(),
+                          "");
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -271,8 +316,8 @@ TEST(HistoryTest, StalledHolderIsWaitedFor) {
     const fs::path file = folder.Path() / "ConverHistory.xml";
     ASSERT_TRUE(AddHistoryRecord({"1", "a", "A"}, file));
     // The lock is held by a run that is running: this one.
-    const fs::path lock = file.string() + ".lock";
-    PutLock(lock, RunOwnerText(ThisRun()));
+    std::optional<CHistoryLock> held = CHistoryLock::Take(file.string() + ".lock");
+    ASSERT_TRUE(held);
     bool added = false;
     std::thread waiting([&] { added = static_cast<bool>(AddHistoryRecord({"3", "c", "C"}, file)); });
     // The stalled holder saves what it loaded before the other began, and lets go.
@@ -286,11 +331,43 @@ TEST(HistoryTest, StalledHolderIsWaitedFor) {
         prj.append_attribute("DstPrjPath") = "B";
         ASSERT_TRUE(doc.save_file(file.c_str()));
     }
-    fs::remove(lock);
+    held.reset();
     waiting.join();
     EXPECT_TRUE(added);
     ASSERT_TRUE(LoadHistoryRecord(records, file));
     EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"1", "a", "A"}, {"2", "b", "B"}, {"3", "c", "C"}}));
+}
+
+// A holder that has ended, and whose parent has not reaped it yet (a zombie, as under a supervisor that
+// does not wait for its children), holds nobody up: the next taker goes on at once, whether the kernel let
+// go of the holder's lock or the lock file alone is the lock and its run is judged. The taking runs in a
+// child whose alarm ends a wait that does not end.
+TEST(HistoryTest, HolderNotYetReapedHoldsNobodyUp) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    const std::optional<std::string> taken = convtest::RunInChild([&lock]() -> std::string {
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const std::optional<CHistoryLock> held = CHistoryLock::Take(lock);
+            // Ends as a killed run does: nothing lets go of the lock.
+            ::_exit(held ? 0 : 1);
+        }
+        siginfo_t ended{};
+        if (holder < 0 || ::waitid(P_PID, static_cast<id_t>(holder), &ended, WEXITED | WNOWAIT) != 0 ||
+            ended.si_status != 0)
+            return "no holder";
+        CHistoryLock::Waits waits;
+        waits.Unjudged = std::chrono::hours(1);
+        std::error_code ec;
+        std::optional<CHistoryLock> next = CHistoryLock::Take(lock, waits, ec);
+        if (!next)
+            return "not taken: " + ec.message();
+        if (next->Held(ec) != CHistoryLock::Holding::Yes)
+            return "not held";
+        next.reset();
+        return fs::exists(lock) ? "lock file left" : "taken";
+    });
+    EXPECT_EQ(taken, std::optional<std::string>("taken"));
 }
 
 // A lock that a run left when it was killed holding it is taken over at once, by one of the writers that
@@ -320,6 +397,8 @@ TEST(HistoryTest, LockOfAnEndedRunIsTakenOver) {
 // from being taken over: its claim is taken over in turn, and neither is left behind.
 TEST(HistoryTest, ClaimOfAKilledWaiterIsTakenOverWithTheLock) {
     convtest::TempFolder folder;
+    if (!LocksRefusedIn(folder.Path()))
+        GTEST_SKIP() << "claims are taken only where the file system refuses locks";
     const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
     const std::string ended = EndedRunText();
     PutLock(lock, ended + "lock=0123456789abcdef\n");
@@ -328,7 +407,8 @@ TEST(HistoryTest, ClaimOfAKilledWaiterIsTakenOverWithTheLock) {
     PutLock(claim, ended + "lock=fedcba9876543210\n");
     std::optional<CHistoryLock> taken = CHistoryLock::Take(lock);
     ASSERT_TRUE(taken);
-    EXPECT_TRUE(taken->Held());
+    std::error_code ec;
+    EXPECT_EQ(taken->Held(ec), CHistoryLock::Holding::Yes);
     EXPECT_FALSE(fs::exists(claim));
     taken.reset();
     for (const char* lockName : {"ConverHistory.xml.lock", ".ConverHistory.xml.lock"})
@@ -348,7 +428,8 @@ TEST(HistoryTest, LockMovedAsideByMistakeIsRemovedByItsHolder) {
     // A file of the same form that is not the holder's stays.
     const fs::path other = folder.Path() / ".ConverHistory.xml.lock.mavo2qx-zzz999";
     PutLock(other, "");
-    EXPECT_FALSE(first->Held());
+    std::error_code ec;
+    EXPECT_EQ(first->Held(ec), CHistoryLock::Holding::No);
     first.reset();
     EXPECT_FALSE(fs::exists(aside));
     EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
@@ -365,9 +446,10 @@ TEST(HistoryTest, LockNamingNoRunIsTakenOverAfterItsWait) {
         PutLock(lock, text);
         CHistoryLock::Waits waits;
         waits.Unjudged = std::chrono::milliseconds(50);
-        std::optional<CHistoryLock> taken = CHistoryLock::Take(lock, waits);
-        ASSERT_TRUE(taken);
-        EXPECT_TRUE(taken->Held());
+        std::error_code ec;
+        std::optional<CHistoryLock> taken = CHistoryLock::Take(lock, waits, ec);
+        ASSERT_TRUE(taken) << ec.message();
+        EXPECT_EQ(taken->Held(ec), CHistoryLock::Holding::Yes);
         const std::optional<RunOwner> holder = ParseRunOwner(convtest::ReadText(lock));
         ASSERT_TRUE(holder);
         EXPECT_EQ(*holder, ThisRun());
@@ -387,7 +469,8 @@ TEST(HistoryTest, LockTakenOverIsNotRemovedByItsFormerHolder) {
     ASSERT_TRUE(first);
     fs::remove(lock);
     PutLock(lock, "another holder\n");
-    EXPECT_FALSE(first->Held());
+    std::error_code ec;
+    EXPECT_EQ(first->Held(ec), CHistoryLock::Holding::No);
     first.reset();
     EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
 }
