@@ -397,6 +397,40 @@ TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
     EXPECT_GT(failed, 0);
 }
 
+// A conversion that finished, but whose result stdout cannot take (a full device, or no stdout at all), ends
+// with a status of its own: the project stands and is recorded, and the one line on stderr names it in
+// place of stdout.
+TEST_F(FaultsTest, AResultThatStdoutCannotTakeKeepsTheProject) {
+    struct Case {
+        const char* what;
+        const char* redirection;
+    } const cases[] = {
+        {"a full device", ">/dev/full"},
+        {"stdout closed", ">&-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " " +
+                                     c.redirection + " 2>" + Quote(err.string()),
+                                 err);
+        EXPECT_EQ(run.status, 3) << run.err;
+        const fs::path project = parent / "Line1_QX_1";
+        EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+        EXPECT_TRUE(fs::is_regular_file(project / "ReportFile" / "Report.xml"));
+        const std::string line =
+            "mavo2qx-cli: The result cannot be written to the standard output: " + project.string() + "\n";
+        EXPECT_TRUE(run.err.ends_with(line)) << run.err;
+        EXPECT_EQ(run.err.find("mavo2qx-cli: "), run.err.size() - line.size()) << run.err;
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_STRNE(records[0].attribute("Result").value(), "failed");
+        EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), project);
+    }
+}
+
 // A drawing of the program's own data folder that cannot be read (an I/O error, unlike a drawing that is
 // missing) means a damaged installation, not a damaged source: the run fails, naming the drawing and why,
 // and leaves nothing but its failed record. Every read of the drawing fails, as on a damaged disk (the
