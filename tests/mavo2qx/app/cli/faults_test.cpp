@@ -470,16 +470,17 @@ TEST_F(FaultsTest, MemoryThatRunsOutFailsTheConversion) {
 #else
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
-    // 5792 x 5792 pixels, just within the picture limit: 128 MiB of pixels for one rendered state.
+    // 4600 x 5800 pixels, drawn on the new panel at 5750 x 5800: just within the picture limit, 127 MiB
+    // of pixels for the one state.
     const fs::path screen = sample.parent_path() / "screens" / "1.hsc";
     std::string text = convtest::ReadText(screen);
     const std::string area = "Area=\"40 380 160 430\"";
     const std::size_t at = text.find(area);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, area.size(), "Area=\"40 380 5832 6172\"");
+    text.replace(at, area.size(), "Area=\"40 380 4640 6180\"");
     std::ofstream(screen, std::ios::binary | std::ios::trunc) << text;
     const fs::path err = temp.Path() / "stderr.txt";
-    // The sample converts within a quarter of the limit; the one picture needs more than all of it.
+    // The sample converts within 40 MiB of data; the one picture needs more than all of the limit.
     const CliRun run = Shell("sh -c " + Quote("ulimit -d 98304; exec timeout 120 " + Quote(MAVO2QX_CLI) +
                                               " convert " + Quote(sample.string()) + " --out-dir " +
                                               Quote(parent.string()) + " --lang en 2>" + Quote(err.string())),
