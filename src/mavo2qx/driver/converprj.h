@@ -325,7 +325,8 @@ public:
     // of a screen failed, or a screen file was not written; -5 a member of a part group failed, or the
     // target project file was not saved; -6 another file of the new project was not written (a section's
     // file, a picture); -7 the conversion was asked to stop (ConversionStopRequested, looked at before each
-    // screen). FailureText tells the user why, where the reason is a file.
+    // screen); -8 a drawing of the data folder could not be read (DataReadFailure). FailureText tells the
+    // user why, where the reason is a file.
     int ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _HMIINFO hmiInfo, bool portrait);
 
     // Project sections, fonts, pictures, recipes, address mapping and record sets, in the driver's order.
@@ -409,6 +410,10 @@ public:
     int ApendZekInfo();
     // Why the drawing cannot be rendered, in the user's words; empty when the drawing library opens it.
     std::string DrawingProblem(const std::string& drawing);
+    // After the drawing library failed to open `drawing`: when the file itself cannot be read (an I/O error
+    // or no permission, not its absence) the program's installation is damaged, which no report item of a
+    // part stands for. The first such file is kept in DataReadFailure; true for it.
+    bool NoteUnreadableDrawing(const std::string& drawing);
     // An error item of the pictures rendered after the screens, under that section's first-level item,
     // with the screen and name of the part that first showed `use`.
     void AddRenderError(const _PartZekInfo& use, const std::string& caption);
@@ -561,6 +566,10 @@ public:
     // Why a drawing cannot be rendered (empty when it can), by its path: each drawing is tried once per
     // conversion, when a part first shows it.
     std::map<std::string, std::string, std::less<>> DrawingProblems;
+    // The first file of the data folder that could not be read while the screens' pictures were made,
+    // with why, as the failure of the conversion says it; empty while there is none. The conversion fails
+    // on it once the pictures are done (ConverMavo).
+    std::string DataReadFailure;
     // Whether the section of pictures rendered after the screens has its first-level item yet.
     bool RenderSectionStarted = false;
     // The drawing library the pictures are rendered with; the linked library unless a test says otherwise.

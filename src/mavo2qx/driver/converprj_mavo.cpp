@@ -67,6 +67,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     PictureQueue.clear();
     m_drawingFolders = CFolderIndex();
     DrawingProblems.clear();
+    DataReadFailure.clear();
     RenderSectionStarted = false;
     PanelWidth = portrait ? hmiInfo.Height : hmiInfo.Width;
     PanelHeight = portrait ? hmiInfo.Width : hmiInfo.Height;
@@ -202,6 +203,10 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     }
     if (WriteFailed(writes))
         return -6;
+    if (!DataReadFailure.empty()) {
+        FailureText = DataReadFailure;
+        return -8;
+    }
     for (const std::string& message : QueuedMessages)
         AddReportError(kReportRootLevel, kReportLevel1, -1, std::nullopt, "", message);
 

@@ -16,6 +16,11 @@ inline constexpr std::size_t kNoReadLimit = SIZE_MAX;
 // An XML file of a source project (the project file, the picture index, the recipe, ...) or of the data
 // folder (tables, templates, language files).
 inline constexpr std::size_t kMaxXmlFileBytes = std::size_t{64} << 20;
+// Levels of elements an XML file may nest, its root element counted. Real projects and the data folder's
+// files nest fewer than ten; the bound keeps a hostile file from making what follows its levels (an
+// indented save, a reader of nested groups) cost more than its size. The drawing library bounds its
+// drawings alike.
+inline constexpr std::size_t kMaxXmlDepth = 256;
 // A screen file of a source project: real ones are far smaller, and the reader holds every part of every
 // screen in memory.
 inline constexpr std::size_t kMaxScreenFileBytes = std::size_t{64} << 20;

@@ -5,6 +5,7 @@
 #include "foundation/language.h"
 #include "foundation/strconv.h"
 #include "foundation/systemreason.h"
+#include "foundation/xmldepth.h"
 
 #include <new>
 #include <string>
@@ -21,23 +22,40 @@ bool HasUnicodeSignature(std::string_view b) {
            starts("\0<"sv) || starts("\0\0\0<"sv);
 }
 
+// pugixml parses any depth without recursion and has no bound of its own: a parsed document deeper than
+// kMaxXmlDepth is refused here, where every loader passes, naming where the first element too deep begins.
+pugi::xml_parse_result WithinDepth(pugi::xml_document& doc, pugi::xml_parse_result parsed) {
+    if (!parsed)
+        return parsed;
+    if (const pugi::xml_node tooDeep = FirstElementBelow(doc, kMaxXmlDepth)) {
+        parsed.status = kXmlTooDeep;
+        parsed.offset = tooDeep.offset_debug();
+        doc.reset();
+    }
+    return parsed;
+}
+
 } // namespace
 
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes) {
     if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
-        return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        return WithinDepth(
+            doc, doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
     }
     // The converted text is UTF-8 whatever its declaration says (a ZEK drawing declares gb2312).
     const std::string utf8 = AnsiToUtf8(bytes);
-    return doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+    return WithinDepth(doc,
+                       doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8));
 }
 
 pugi::xml_parse_result LoadXmlInPlaceAnyEncoding(pugi::xml_document& doc, std::string& bytes) {
     if (!IsValidUtf8(bytes) && !HasUnicodeSignature(bytes)) {
         bytes = AnsiToUtf8(bytes);
-        return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+        return WithinDepth(doc, doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default,
+                                                        pugi::encoding_utf8));
     }
-    return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    return WithinDepth(
+        doc, doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
 }
 
 namespace {
@@ -102,10 +120,11 @@ pugi::xml_parse_result LoadXmlFileKeeping(pugi::xml_document& doc, const std::fi
             return result;
         }
         if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
-            return doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+            return WithinDepth(doc,
+                               doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto));
         }
         const std::string utf8 = MixedToUtf8(bytes);
-        return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+        return WithinDepth(doc, doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8));
     });
 }
 
@@ -135,7 +154,11 @@ std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::erro
     }
     std::string text;
     const auto status = static_cast<std::size_t>(result.status);
-    if (translated && status < std::size(kStatusTexts) && !kStatusTexts[status].empty()) {
+    if (result.status == kXmlTooDeep) {
+        text = translated ? FormatLangText("STR_9769", static_cast<int>(kMaxXmlDepth)) : std::string();
+        if (text.empty())
+            text = "Elements nested more than " + std::to_string(kMaxXmlDepth) + " levels deep";
+    } else if (translated && status < std::size(kStatusTexts) && !kStatusTexts[status].empty()) {
         text = LangText(kStatusTexts[status]);
     }
     if (text.empty()) {

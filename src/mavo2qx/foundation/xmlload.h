@@ -11,6 +11,13 @@
 #include <string_view>
 #include <system_error>
 
+// The status of a document that parsed but nests its elements deeper than kMaxXmlDepth (readlimits.h), with
+// the offset of the first element too deep; the document is emptied, as for any failure. pugixml has no
+// depth bound and so no status for it: this one follows its own.
+inline constexpr auto kXmlTooDeep = static_cast<pugi::xml_parse_status>(pugi::status_no_document_element + 1);
+
+// Every loader below refuses a document deeper than kMaxXmlDepth with kXmlTooDeep.
+//
 // Loads a file that is UTF-8 (or plain ASCII), Unicode with a byte-order mark, or CP936 text:
 // - valid UTF-8: parsed as it is, with pugixml's automatic encoding detection (a byte-order mark or an
 //   encoding declaration then behaves as pugixml defines);

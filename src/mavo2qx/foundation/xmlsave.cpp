@@ -1,6 +1,7 @@
 #include "foundation/xmlsave.h"
 
 #include "foundation/fileio.h"
+#include "foundation/xmldepth.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ private:
 std::string XmlToString(const pugi::xml_document& doc, const char* indent, unsigned flags) {
     std::string out;
     CStringWriter writer(out);
-    doc.save(writer, indent, flags, pugi::encoding_utf8);
+    doc.save(writer, indent, BoundedIndentFormat(doc, flags), pugi::encoding_utf8);
     return out;
 }
 

@@ -1,4 +1,5 @@
-// Saving XML documents the way the program writes all its XML: UTF-8, indented elements, written
+// Saving XML documents the way the program writes all its XML: UTF-8, indented elements (a document that
+// would be indented deeper than kMaxIndent, xmldepth.h, is written without indentation), written
 // atomically (see WriteFileAtomic). The declaration is the document's own; a document without one gets
 // <?xml version="1.0"?> from pugixml unless the flags say otherwise.
 #pragma once

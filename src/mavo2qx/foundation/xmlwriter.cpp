@@ -1,5 +1,7 @@
 #include "foundation/xmlwriter.h"
 
+#include "foundation/xmldepth.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -212,13 +214,21 @@ void CXmlTextWriter::EndElement() {
 void CXmlTextWriter::Node(const pugi::xml_node& node) {
     CloseStartTag();
     CXmlTextSink sink(*this);
-    node.print(sink, "\t", pugi::format_default, pugi::encoding_utf8, static_cast<unsigned>(m_depth));
+    const unsigned format = BoundedIndentFormat(node, pugi::format_default, m_depth);
+    if ((format & pugi::format_raw) == 0) {
+        node.print(sink, "\t", format, pugi::encoding_utf8, static_cast<unsigned>(m_depth));
+        return;
+    }
+    // On one line of its own, as the lines around it are.
+    Indent(m_depth);
+    node.print(sink, "\t", format, pugi::encoding_utf8);
+    Append('\n');
 }
 
 void CXmlTextWriter::Document(const pugi::xml_document& doc) {
     CloseStartTag();
     CXmlTextSink sink(*this);
-    doc.save(sink, "\t", pugi::format_default, pugi::encoding_utf8);
+    doc.save(sink, "\t", BoundedIndentFormat(doc, pugi::format_default), pugi::encoding_utf8);
 }
 
 void CXmlTextWriter::CloseStartTag() {

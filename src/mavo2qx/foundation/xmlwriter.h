@@ -36,9 +36,10 @@ public:
     void TextAndEnd(std::string_view text);
     // Ends the open element: "<name ... />" when it has no children.
     void EndElement();
-    // A node of a pugixml document as a child of the open element, as the document's save would write it.
+    // A node of a pugixml document as a child of the open element, as the document's save would write it
+    // (one that would be indented deeper than kMaxIndent, xmldepth.h, on one line without indentation).
     void Node(const pugi::xml_node& node);
-    // A whole document, as its save with the indent "\t" and the default format writes it.
+    // A whole document, as SaveXmlFile writes it with the indent "\t" and the default format.
     void Document(const pugi::xml_document& doc);
 
     // From now on, whenever an element ends with at least `chunk` bytes written, the text is handed to

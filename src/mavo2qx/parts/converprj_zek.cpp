@@ -244,10 +244,23 @@ std::string CConverPrj::DrawingProblem(const std::string& drawing) {
         problem = LangText("STR_2533");
     } else {
         const EngineGuard guard(*ZekEngine, engine);
-        if (ZekEngine->ZEKOpenFileU(engine, drawing) == 0)
+        if (ZekEngine->ZEKOpenFileU(engine, drawing) == 0 && !NoteUnreadableDrawing(drawing))
             problem = LangText("STR_2534");
     }
     return problem;
+}
+
+bool CConverPrj::NoteUnreadableDrawing(const std::string& drawing) {
+    // The library says only that it failed; a read of our own tells a file that cannot be read from one
+    // that is no drawing. It comes after the failure, so a drawing that opens is read no more than before.
+    std::string bytes;
+    const std::error_code ec = ReadFileBytes(drawing, bytes, kMaxXmlFileBytes);
+    if (!ec || ec == std::errc::no_such_file_or_directory)
+        return false;
+    MAVO_LOG_ERROR("图片：" << drawing << ": " << ec.message());
+    if (DataReadFailure.empty())
+        DataReadFailure = FormatLangText("STR_9606", drawing + ": " + SystemReason(ec));
+    return true;
 }
 
 void CConverPrj::AddRenderError(const _PartZekInfo& use, const std::string& caption) {
@@ -281,7 +294,9 @@ int CConverPrj::DealZek(const std::string& drawingPath, std::vector<_PartZekInfo
     const EngineGuard guard(api, engine);
     if (api.ZEKOpenFileU(engine, drawingPath) == 0) {
         MAVO_LOG_ERROR(FormatWString("图片：%s打开失败", drawingPath));
-        notRendered(LangText("STR_2534"));
+        // A drawing that cannot be read fails the whole conversion, which says so in place of its uses.
+        if (!NoteUnreadableDrawing(drawingPath))
+            notRendered(LangText("STR_2534"));
         return -2;
     }
     // Without the folder none of the pictures can be written: a failed write of the new project.

@@ -3,6 +3,7 @@
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/mavo.h"
+#include "foundation/readlimits.h"
 #include "support/filesizelimit.h"
 #include "support/readonlyfolder.h"
 #include "test_folder.h"
@@ -459,22 +460,34 @@ TEST_F(ReaderTest, LinksOutOfTheProjectAreNotFollowed) {
 }
 
 TEST_F(ReaderTest, HostileScreenFiles) {
-    // Groups nested ten thousand deep, read without recursion.
-    std::string deep = R"(<ScrInfo><PartInfo PartType="GroupPart" PartName="Top">)";
-    for (int i = 0; i < 10000; ++i) {
-        deep += R"(<PartInfo PartType="GroupPart" PartName="G">)";
-    }
-    deep += R"(<PartInfo PartType="Rect" PartName="Bottom"><General Area="1 1 2 2"/></PartInfo>)";
-    for (int i = 0; i < 10000; ++i) {
-        deep += "</PartInfo>";
-    }
-    deep += R"(<PartInfo PartType="Rect" PartName="After"/></PartInfo></ScrInfo>)";
-    Put("prj/screens/1.hsc", deep);
+    // Groups nested as deep as a file may nest (the screen, the top group, the groups, the bottom part and
+    // its General element), read without recursion; one level more is a screen file that does not load,
+    // which says why.
+    const auto screen = [](std::size_t groups) {
+        std::string deep = R"(<ScrInfo><PartInfo PartType="GroupPart" PartName="Top">)";
+        for (std::size_t i = 0; i < groups; ++i) {
+            deep += R"(<PartInfo PartType="GroupPart" PartName="G">)";
+        }
+        deep += R"(<PartInfo PartType="Rect" PartName="Bottom"><General Area="1 1 2 2"/></PartInfo>)";
+        for (std::size_t i = 0; i < groups; ++i) {
+            deep += "</PartInfo>";
+        }
+        return deep + R"(<PartInfo PartType="Rect" PartName="After"/></PartInfo></ScrInfo>)";
+    };
     const fs::path prj = Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/>)");
+    Put("prj/screens/1.hsc", screen(kMaxXmlDepth - 4));
     {
         CMavo mavo(Dir());
         ASSERT_EQ(mavo.LoadPrjFile(prj), 0);
         EXPECT_EQ(PartNames(mavo.m_groups.at("1.hsc").at(0)), (std::vector<std::string>{"Bottom", "After"}));
+    }
+    Put("prj/screens/1.hsc", screen(kMaxXmlDepth - 3));
+    {
+        CMavo mavo(Dir());
+        EXPECT_EQ(mavo.LoadPrjFile(prj), -5);
+        EXPECT_NE(mavo.GetLoadFailure().find(FormatLangText("STR_9769", static_cast<int>(kMaxXmlDepth))),
+                  std::string::npos)
+            << mavo.GetLoadFailure();
     }
     // A screen file far beyond any real screen is refused before it is read (a sparse file: no disk used).
     {

@@ -42,7 +42,9 @@ const char* const kCliUsage =
     "\n"
     "Progress goes to stderr. Without --json, stdout gets the new project folder and the report path,\n"
     "one per line.\n"
-    "Exit status: 0 converted, 1 the conversion failed (the reason on stderr), 2 usage error.\n";
+    "Exit status: 0 converted, 1 the conversion failed (the reason on stderr; nothing is left of the new\n"
+    "project), 2 usage error, 3 converted, but stdout could not take the result (the project is finished\n"
+    "and recorded; stderr names its folder).\n";
 
 namespace {
 

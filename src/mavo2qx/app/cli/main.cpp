@@ -23,6 +23,10 @@ namespace {
 constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// The project is finished and recorded, but the result line could not be written: a script must not take
+// it for a failure, after which nothing is left and a retry is safe, nor for a success, whose folder it
+// would read from stdout.
+constexpr int kExitResultUnwritten = 3;
 
 std::filesystem::path Absolute(const std::filesystem::path& path) {
     std::error_code ec;
@@ -53,9 +57,10 @@ class CResultOutput {
 public:
     CResultOutput() {
         const int fd = ::dup(STDOUT_FILENO);
-        if (fd >= 0 && ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0)
-            m_out = ::fdopen(fd, "w");
-        else if (fd >= 0)
+        // Also when stdout was closed: descriptor 1 would go to the next file the run opens, and the result
+        // with it. Without a stderr to point it at, it stays as it was.
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        if (fd >= 0 && (m_out = ::fdopen(fd, "w")) == nullptr)
             ::close(fd);
     }
     CResultOutput(const CResultOutput&) = delete;
@@ -65,11 +70,11 @@ public:
             std::fclose(m_out);
     }
 
-    // False when the text cannot be written whole.
+    // False when the text cannot be written whole, or there is no stdout to write it to.
     bool Write(const std::string& text) {
         std::cout.flush();
-        FILE* out = m_out != nullptr ? m_out : stdout;
-        return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+        return m_out != nullptr && std::fwrite(text.data(), 1, text.size(), m_out) == text.size() &&
+               std::fflush(m_out) == 0;
     }
 
 private:
@@ -137,8 +142,11 @@ int Convert(const CliOptions& options) {
         return kExitFailed;
     }
     SayWhetherRecorded(result);
-    if (!output.Write(ResultText(result, options.json)))
-        return Fail(LangText("STR_9901"));
+    if (!output.Write(ResultText(result, options.json))) {
+        // stderr names the project in its place.
+        Say(TextNaming(LangText("STR_9901"), result.ProjectDir));
+        return kExitResultUnwritten;
+    }
     return kExitConverted;
 }
 

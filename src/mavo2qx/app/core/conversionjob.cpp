@@ -17,6 +17,7 @@
 #include "foundation/tempdir.h"
 #include "foundation/xmlload.h"
 
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -189,6 +190,18 @@ const ConversionResult& CConversionJob::Execute() {
 }
 
 const ConversionResult& CConversionJob::Run() {
+    try {
+        return Convert();
+    } catch (const std::bad_alloc&) {
+        // Memory ran out (a source that makes the program hold far more than its size, or a system short
+        // of memory): what unwound has given back its memory, and the conversion fails as any other does,
+        // its folder removed and the attempt recorded.
+        MAVO_LOG_ERROR("The conversion of " << m_request.SourcePrjFile.string() << " ran out of memory");
+        return Fail(LangText("STR_1050"), SystemReason(std::make_error_code(std::errc::not_enough_memory)));
+    }
+}
+
+const ConversionResult& CConversionJob::Convert() {
     if (!std::exchange(m_prepared, false))
         return Fail(LangText("STR_1050"));
     if (!BeginProject()) {

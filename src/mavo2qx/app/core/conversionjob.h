@@ -100,7 +100,8 @@ public:
     // the hidden folder the new project is built in and fills it from the template and the report viewer
     // (a folder that refuses it ends the conversion with its Refusal). When it finishes, the project folder
     // takes its final name (Result().ProjectDir) and the conversion is recorded in the history; when it
-    // fails, everything it made is removed and it is recorded as failed, with its text.
+    // fails, everything it made is removed and it is recorded as failed, with its text. Memory that runs
+    // out on the way is such a failure.
     const ConversionResult& Run();
 
     // Prepare and Run.
@@ -124,6 +125,8 @@ public:
     bool StopRequested() const override { return m_stop.load(); }
 
 private:
+    // Run, where memory may run out.
+    const ConversionResult& Convert();
     // Why the folder for the new project cannot take it as it stands (missing, or no folder), or None.
     ConversionRefusal TargetFolderRefusal() const;
     // Ends the start with a refusal about the folder for the new project; `creation` is why the new

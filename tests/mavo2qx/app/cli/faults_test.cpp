@@ -406,6 +406,102 @@ TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
     EXPECT_GT(failed, 0);
 }
 
+// A conversion that finished, but whose result stdout cannot take (a full device, or no stdout at all), ends
+// with a status of its own: the project stands and is recorded, and the one line on stderr names it in
+// place of stdout.
+TEST_F(FaultsTest, AResultThatStdoutCannotTakeKeepsTheProject) {
+    struct Case {
+        const char* what;
+        const char* redirection;
+    } const cases[] = {
+        {"a full device", ">/dev/full"},
+        {"stdout closed", ">&-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " " +
+                                     c.redirection + " 2>" + Quote(err.string()),
+                                 err);
+        EXPECT_EQ(run.status, 3) << run.err;
+        const fs::path project = parent / "Line1_QX_1";
+        EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+        EXPECT_TRUE(fs::is_regular_file(project / "ReportFile" / "Report.xml"));
+        const std::string line =
+            "mavo2qx-cli: The result cannot be written to the standard output: " + project.string() + "\n";
+        EXPECT_TRUE(run.err.ends_with(line)) << run.err;
+        EXPECT_EQ(run.err.find("mavo2qx-cli: "), run.err.size() - line.size()) << run.err;
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_STRNE(records[0].attribute("Result").value(), "failed");
+        EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), project);
+    }
+}
+
+// A drawing of the program's own data folder that cannot be read (an I/O error, unlike a drawing that is
+// missing) means a damaged installation, not a damaged source: the run fails, naming the drawing and why,
+// and leaves nothing but its failed record. Every read of the drawing fails, as on a damaged disk (the
+// drawing library reads with pread).
+TEST_F(FaultsTest, ADrawingOfTheDataFolderThatCannotBeReadFailsTheRun) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path drawing = fs::canonical(fs::path(MAVO2QX_CLI).parent_path().parent_path() / "share" /
+                                           "mavo2qx" / "zek" / "Switch" / "bs_001.zek");
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun run =
+        Shell("timeout 120 " +
+                  Traced("-o /dev/null -e trace=read,pread64 -e inject=read,pread64:error=EIO -P " +
+                         Quote(drawing.string())) +
+                  Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                  Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
+              err);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(
+        run.err.find("mavo2qx-cli: A drawing of the data folder cannot be read, so the conversion cannot "
+                     "be completed: " +
+                     drawing.string() + ": Input/output error"),
+        std::string::npos)
+        << run.err;
+    ExpectNothingLeft(Names(parent), true, run.err);
+    unsetenv("TMPDIR");
+}
+
+// Memory that runs out while a conversion runs (here: the picture of a part as large as a picture may be,
+// under a limit on the run's data) ends it as any failure does: one line, status 1, no folder, a failed
+// record. A sanitizer's allocator ends the program itself when memory runs out, so only a build without one
+// can show it.
+TEST_F(FaultsTest, MemoryThatRunsOutFailsTheConversion) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator aborts where memory runs out, it throws nothing";
+#else
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    // 4600 x 5800 pixels, drawn on the new panel at 5750 x 5800: just within the picture limit, 127 MiB
+    // of pixels for the one state.
+    const fs::path screen = sample.parent_path() / "screens" / "1.hsc";
+    std::string text = convtest::ReadText(screen);
+    const std::string area = "Area=\"40 380 160 430\"";
+    const std::size_t at = text.find(area);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, area.size(), "Area=\"40 380 4640 6180\"");
+    std::ofstream(screen, std::ios::binary | std::ios::trunc) << text;
+    const fs::path err = temp.Path() / "stderr.txt";
+    // The sample converts within 40 MiB of data; the one picture needs more than all of the limit.
+    const CliRun run = Shell("sh -c " + Quote("ulimit -d 98304; exec timeout 120 " + Quote(MAVO2QX_CLI) +
+                                              " convert " + Quote(sample.string()) + " --out-dir " +
+                                              Quote(parent.string()) + " --lang en 2>" + Quote(err.string())),
+                             err);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("mavo2qx-cli: The conversion failed: Cannot allocate memory"), std::string::npos)
+        << run.err;
+    ExpectNothingLeft(Names(parent), true, run.err);
+    unsetenv("TMPDIR");
+#endif
+}
+
 // A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
 // names, instead of ending the run by SIGXFSZ with the hidden folder left; the attempt is recorded as
 // failed. A template file past the limit is named by its place in the new project, not as the data file

@@ -3,6 +3,7 @@
 // 0 and the damage reported, or 1 and the reason; the process must stay within a memory bound; and no file
 // outside the project (a decoy picture and screen beside it) may ever be opened: the kernel's file
 // notifications on the decoys say so, and the decoy picture's file never appears in the new project.
+#include "foundation/readlimits.h"
 #include "support/convtest.h"
 #include "support/manyscans.h"
 
@@ -154,6 +155,21 @@ void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// The recipe of the copy with `levels` elements nested in one another inside its root, after its records:
+// the file nests levels + 1 deep.
+void NestInRecipe(const fs::path& project, std::size_t levels) {
+    const fs::path file = project / "Recipe/Rep0000.rcp";
+    std::string text = convtest::ReadText(file);
+    std::string nest;
+    nest.reserve(levels * 7);
+    for (std::size_t i = 0; i < levels; ++i)
+        nest += "<N>";
+    for (std::size_t i = 0; i < levels; ++i)
+        nest += "</N>";
+    text.insert(text.rfind("</Recipe>"), nest);
+    Write(file, text);
+}
+
 struct Case {
     const char* name;
     // Damages the copy of the sample in `project`; `outside` is the folder beside it that holds the decoys.
@@ -219,6 +235,18 @@ const Case kCases[] = {
          MakeFifo(p / "UserProtoInfo.xml");
      },
      0, 0, "", nullptr},
+    // A file nested too deeply is a damaged file like any other: the recipe is not converted, and nothing
+    // that follows its levels (its indented save) costs more than its size.
+    {"recipe nested a level deeper than the bound",
+     [](const fs::path& p, const fs::path&) { NestInRecipe(p, kMaxXmlDepth); }, 0, 2,
+     "The recipe was not converted: Recipe/Rep0000.rcp cannot be read (Elements nested more than 256 levels "
+     "deep, byte ",
+     nullptr},
+    {"recipe nested a million levels deep",
+     [](const fs::path& p, const fs::path&) { NestInRecipe(p, 1000000); }, 0, 2,
+     "The recipe was not converted: Recipe/Rep0000.rcp cannot be read (Elements nested more than 256 levels "
+     "deep, byte ",
+     nullptr},
     {"screen file that is a FIFO", [](const fs::path& p, const fs::path&) { MakeFifo(p / "screens/4.hsc"); },
      1, 0, "screens/4.hsc: not a regular file", nullptr},
     {"font library that is a link out of the project",
@@ -311,6 +339,32 @@ TEST(PictureIndexThatDoesNotLoad, IsAnErrorAndNoPartShowsAnotherPicture) {
     ASSERT_TRUE(screen1.load_file((converted / "screens/1.hsc").c_str()));
     EXPECT_STREQ(
         screen1.select_node("//PartInfo[General/@Desc='logo']/General/@BmpIndex").attribute().value(), "101");
+}
+
+// A recipe nested as deep as a source file may be converts with its nesting kept, and saved again it stays
+// within a small factor of its size, indented or, deeper than an indentation is given, not (each level
+// indented makes a file grow with the square of its depth).
+TEST(RecipeNestedToTheBound, IsConvertedAndWrittenNoLargerThanRead) {
+    for (const std::size_t levels : {std::size_t{10}, kMaxXmlDepth - 1}) {
+        SCOPED_TRACE(levels);
+        convtest::TempFolder temp;
+        const fs::path project = temp.Copy(kSample);
+        NestInRecipe(project, levels);
+        const CliRun run = ConvertCopy(temp, project);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const fs::path source = project / "Recipe/Rep0000.rcp";
+        const fs::path target = temp.Path() / "out" / "FillingLine_QX_1" / "Recipe/Rep0000.rcp";
+        ASSERT_TRUE(fs::exists(target));
+        EXPECT_LE(fs::file_size(target), 2 * fs::file_size(source));
+        pugi::xml_document recipe;
+        ASSERT_TRUE(recipe.load_file(target.c_str()));
+        EXPECT_TRUE(recipe.child("Recipe").child("DataStyle"));
+        std::size_t depth = 0;
+        for (pugi::xml_node n = recipe.child("Recipe").child("N"); n; n = n.child("N"))
+            ++depth;
+        EXPECT_EQ(depth, levels);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DamagedSampleCopies, HostileInputs, ::testing::ValuesIn(kCases),
