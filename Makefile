@@ -2,8 +2,9 @@
 #   make demo   installs what is missing, builds mavo2qx-cli and its data in the optimised tree, converts
 #               the sample project
 #   make test   installs what is missing, builds with AddressSanitizer and UBSan, runs every test
-#   make bench  optimised build, runs the benchmarks
-#   make install  optimised build, installed under PREFIX (/usr/local unless given)
+#   make bench  builds the whole optimised tree (its tests and benchmarks too), runs the benchmarks
+#   make install  builds what it installs in the optimised tree (the programs, the two libraries and the
+#               data; no tests, no benchmarks) and installs it under PREFIX (/usr/local unless given)
 #   make uninstall  removes what the last make install put there (build/release/install_manifest.txt)
 #   make memcheck  optimised build, renders the whole ZEK drawing set under valgrind (leaks, memory errors)
 #   make fuzz   builds the drawing reader's fuzz target with clang and libFuzzer and runs it for
@@ -23,8 +24,8 @@ DEMO_FILE    ?= FillingLine.hmp
 DEMO_OUT     ?= build/demo
 PREFIX       ?= /usr/local
 
-.PHONY: all deps demo test build-asan build-mingw bench build-release build-demo install uninstall memcheck fuzz \
-        clean
+.PHONY: all deps demo test build-asan build-mingw bench build-release build-demo build-install install uninstall \
+        memcheck fuzz clean
 
 all: build-release
 
@@ -73,8 +74,13 @@ demo: build-demo
 
 # Programs and drawing tools in $(PREFIX)/bin, libzekengine.so and libmavogdi.so (and pkgconfig/zekengine.pc) in
 # $(PREFIX)/lib, zekengine.h in $(PREFIX)/include, the data in $(PREFIX)/share/mavo2qx, the desktop entry and icon.
-install: build-release
+install: build-install
 	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The targets make install installs (mavo_installed, cmake/MavoInstall.cmake), and what they are made of.
+build-install: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target mavo_installed
 
 # The files of the last install, wherever its PREFIX was; nothing that was there before, nothing of another
 # program.

@@ -16,9 +16,13 @@ if(WIN32)
     return()
 endif()
 
+# What is installed from this tree's own targets; `make install` builds these and nothing else of the tree
+# (the target mavo_installed), not its tests and benchmarks.
+set(MAVO_INSTALLED_TARGETS zekengine mavogdi)
 foreach(program IN ITEMS mavo2qx mavo2qx-cli zek-render zek-dump gdi-replay)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION bin)
+        list(APPEND MAVO_INSTALLED_TARGETS ${program})
     endif()
 endforeach()
 install(TARGETS zekengine mavogdi LIBRARY DESTINATION lib)
@@ -39,6 +43,7 @@ install(FILES "${PROJECT_BINARY_DIR}/zekengine.pc" DESTINATION lib/pkgconfig)
 
 if(TARGET mavo2qx_data)
     install(DIRECTORY "${MAVO_SHARE_DIR}/" DESTINATION share/mavo2qx)
+    list(APPEND MAVO_INSTALLED_TARGETS mavo2qx_data)
 endif()
 if(TARGET mavo2qx)
     set(gui_share "${PROJECT_SOURCE_DIR}/src/mavo2qx/app/gui/share")
@@ -46,6 +51,9 @@ if(TARGET mavo2qx)
     install(FILES "${gui_share}/mavo2qx.svg" DESTINATION share/icons/hicolor/scalable/apps)
     install(FILES "${gui_share}/mavo2qx.png" DESTINATION share/icons/hicolor/256x256/apps)
 endif()
+
+add_custom_target(mavo_installed)
+add_dependencies(mavo_installed ${MAVO_INSTALLED_TARGETS})
 
 add_custom_target(uninstall
     COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt

@@ -63,6 +63,10 @@ ReportItemCounts CountReportItems(pugi::xml_node report) {
     return counts;
 }
 
+const char* ReportLanguage(int languageId) {
+    return languageId == 0 ? "zh" : "en";
+}
+
 namespace {
 
 // The captions name the projects as a user finds them, whatever folder the conversion ran in.
@@ -88,7 +92,7 @@ void CReportDocument::InitReport(const fs::path& sourcePrjFile, const fs::path& 
     m_report.append_attribute("filever") = "1.0";
     m_report.append_attribute("caption") = LangText("STR_1023").c_str();
     // The language the report is written in, which the report page speaks too.
-    m_report.append_attribute("lang") = GetLanguageTable().GetLanguageId() == 0 ? "zh" : "en";
+    m_report.append_attribute("lang") = ReportLanguage(GetLanguageTable().GetLanguageId());
     m_summary = m_report.append_child("Summary");
     m_register = m_report.append_child("Register");
     m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = pugi::xml_node();

@@ -48,6 +48,9 @@ struct ReportItemCounts {
 // The counts of a loaded report, from the items under its `Report` element.
 ReportItemCounts CountReportItems(pugi::xml_node report);
 
+// The `lang` of a report written in the interface language `languageId` (0 Chinese, 1 English).
+const char* ReportLanguage(int languageId);
+
 class CReportDocument {
 public:
     CReportDocument() = default;

@@ -1,6 +1,7 @@
 #include "app/gui/app.h"
 
 #include "app/gui/crashhandler.h"
+#include "app/gui/dialogargs.h"
 #include "app/gui/maindlg.h"
 #include "app/gui/qttranslations.h"
 #include "buildversion.h"
@@ -13,14 +14,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <algorithm>
-#include <initializer_list>
 #include <iostream>
+#include <span>
 #include <string>
-#include <string_view>
 
 const char* const kDialogUsage =
-    "Usage: mavo2qx [--verbose] [Qt's options, such as -platform NAME]\n"
+    "Usage: mavo2qx [--verbose] [Qt's options]\n"
     "       mavo2qx --help | --version\n"
     "\n"
     "Opens the conversion dialog: choose a Mavo panel project (*.hmp, *.ump) and the folder in which the new "
@@ -34,28 +33,37 @@ const char* const kDialogUsage =
     "  --help, -h     print this text\n"
     "  --version      print the program's version\n"
     "\n"
+    "Qt's own options go to Qt: -platform NAME, -platformpluginpath PATH, -platformtheme NAME,\n"
+    "-plugin NAME, -qwindowgeometry GEOMETRY, -qwindowicon FILE, -qwindowtitle TITLE, -session ID,\n"
+    "-style NAME, -stylesheet FILE, -qmljsdebugger VALUE, -reverse, -widgetcount, -testability, and\n"
+    "on X11 -display NAME, -geometry GEOMETRY, -title TITLE, -icon FILE, -name NAME, -visual ID,\n"
+    "-nograb and -dograb. Any other argument ends the program with exit status 2: the project is\n"
+    "chosen in the dialog.\n"
+    "\n"
     "The dialog and the report speak the language SoftLang.INI chooses (LANGUAGEID=0 Chinese, 1 English):\n"
     "the one in ~/.local/state/mavo2qx when there is one, else the one in the data folder "
     "($MAVO2QX_DATA_DIR,\n"
     "else <program>/../share/mavo2qx). mavo2qx-cli converts without a window.\n";
 
 int CMavo2QXApp::Run(int argc, char** argv) {
-    const auto given = [argc, argv](std::initializer_list<std::string_view> names) {
-        return std::any_of(argv + 1, argv + argc, [names](const char* arg) {
-            return std::find(names.begin(), names.end(), std::string_view(arg)) != names.end();
-        });
-    };
-    // Asked for the usage or the version, the program answers on stdout and ends: Qt, which without a
-    // display would end the program, is not started.
-    if (given({"--help", "-h"})) {
+    // Asked for the usage or the version, or given a wrong argument, the program answers and ends before
+    // Qt starts: Qt, which without a display would end the program, would otherwise have the last word.
+    const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
+    const DialogArguments args = ParseDialogArguments(all.empty() ? all : all.subspan(1));
+    switch (args.command) {
+    case DialogArguments::Command::Help:
         std::cout << kDialogUsage;
         return 0;
-    }
-    if (given({"--version"})) {
+    case DialogArguments::Command::Version:
         std::cout << "mavo2qx " << MAVO2QX_VERSION << '\n';
         return 0;
+    case DialogArguments::Command::UsageError:
+        std::cerr << args.errorLine << '\n';
+        return 2;
+    case DialogArguments::Command::Open:
+        break;
     }
-    const bool verbose = given({"--verbose"});
+    const bool verbose = args.verbose;
     // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
     IgnoreFileSizeLimitSignal();
     ConfigureStartupLogging(verbose);
@@ -70,15 +78,6 @@ int CMavo2QXApp::Run(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("mavo2qx"));
     application.setWindowIcon(QIcon(QStringLiteral(":/mavo2qx.png")));
-    // Qt has taken its own options out of the arguments: whatever else is left is a mistake, not a window.
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] != QStringLiteral("--verbose")) {
-            std::cerr << "mavo2qx: unknown argument " << arguments[i].toStdString()
-                      << " (mavo2qx --help shows the usage)\n";
-            return 2;
-        }
-    }
     if (!dataDirSet) {
         QMessageBox::critical(nullptr, QStringLiteral("Mavo2QX"), QString::fromStdString(why));
         return 1;

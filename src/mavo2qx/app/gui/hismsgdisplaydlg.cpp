@@ -75,6 +75,9 @@ protected:
         if (const QString failure = index.data(kFailureRole).toString(); !failure.isEmpty()) {
             option->text = failure;
             option->palette.setColor(QPalette::Text, Qt::red);
+            // A failure is read from its start ("Failed, no new project: ..."); its reason is whole in the
+            // row's tooltip. The paths of the other rows are cut in their middle.
+            option->textElideMode = Qt::ElideRight;
         }
     }
 };

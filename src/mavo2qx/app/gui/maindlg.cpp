@@ -1,5 +1,6 @@
 #include "app/gui/maindlg.h"
 
+#include "app/gui/pathcombo.h"
 #include "app/gui/pathtext.h"
 #include "app/gui/resultmodels.h"
 #include "app/gui/treelistdisplay.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -87,7 +89,8 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
         Qt::QueuedConnection);
     // Enter is kept from every control of the dialog, whichever has the focus.
     qApp->installEventFilter(this);
-    resize(830, 628);
+    // The usual size, or the screen's where that is smaller: no control needs more width for a longer path.
+    resize(QSize(830, 628).boundedTo(screen()->availableGeometry().size()));
 }
 
 CMavo2QXDlg::~CMavo2QXDlg() {
@@ -150,10 +153,10 @@ void CMavo2QXDlg::BuildControls() {
     BuildResultArea();
 
     m_lblMavoEditor = new QLabel(QString::fromUtf8("MAVO软件路径"), this);
-    m_comboMavoEditor = new QComboBox(this);
+    m_comboMavoEditor = new CPathComboBox(this);
     m_btnOpenPrj = MakeButton("打开工程", this);
     m_lblQxEditor = new QLabel(QString::fromUtf8("QX软件路径"), this);
-    m_comboQxEditor = new QComboBox(this);
+    m_comboQxEditor = new CPathComboBox(this);
     m_btnOpenNewPrj = MakeButton("打开新工程", this);
 
     m_progress = new QProgressBar(this);
@@ -177,6 +180,8 @@ void CMavo2QXDlg::BuildControls() {
     for (QLabel*& pane : m_panes) {
         pane = new QLabel(m_statusBar);
     }
+    m_reportLanguageNote = new QLabel(m_statusBar);
+    m_reportLanguageNote->hide();
 
     Register(IDC_STATIC_SRC, m_lblSrc);
     Register(IDC_EDIT_SRC_PATH, m_editSrcPath);
@@ -234,6 +239,7 @@ void CMavo2QXDlg::BuildControls() {
 
     m_statusBar->addWidget(m_panes[0]);
     m_statusBar->addWidget(m_panes[1], 1);
+    m_statusBar->addWidget(m_reportLanguageNote);
     m_statusBar->addPermanentWidget(m_panes[2]);
     m_panes[0]->setMinimumWidth(100);
     m_panes[1]->setMinimumWidth(100);
@@ -361,6 +367,15 @@ void CMavo2QXDlg::FillTextPage() {
 void CMavo2QXDlg::FillStatusPanes(const StatusPaneTexts& panes) {
     m_panes[0]->setText(Q(panes.warnings));
     m_panes[1]->setText(Q(panes.errors));
+}
+
+void CMavo2QXDlg::ShowReportLanguageNote(std::string_view reportLanguage) {
+    // The report's lines stay as its conversion wrote them, under the dialog's own headings and pages: said
+    // once, so that the mix is not taken for a fault.
+    const bool other =
+        !reportLanguage.empty() && reportLanguage != ReportLanguage(GetLanguageTable().GetLanguageId());
+    m_reportLanguageNote->setText(other ? Q(LangText("STR_9884")) : QString());
+    m_reportLanguageNote->setVisible(other);
 }
 
 void CMavo2QXDlg::ShowReleaseText() {

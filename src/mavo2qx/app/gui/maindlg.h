@@ -31,11 +31,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
-class QComboBox;
 class QEventLoop;
 class QLabel;
 class QLineEdit;
@@ -44,6 +44,7 @@ class QPushButton;
 class QStatusBar;
 class QTableWidget;
 class QTimer;
+class CPathComboBox;
 class CResultFilterModel;
 class CResultTreeModel;
 class CTreeListDisplay;
@@ -226,6 +227,9 @@ private:
     void FillTextPage();
     void ResetRegisterList();
     void FillStatusPanes(const StatusPaneTexts& panes);
+    // Says in the status line that the report shown keeps the language it was made in, when that is not
+    // the dialog's (`reportLanguage` is its `lang`; empty or the dialog's own says nothing).
+    void ShowReportLanguageNote(std::string_view reportLanguage);
     void ShowReleaseText();
     void ShowRegisterRows();
     // The converted project's row: its folder, and the button that opens it (disabled when none).
@@ -298,33 +302,35 @@ private:
     enum class WorkerKind { None, Conversion, AddrUpdate, HistoryRead };
 
     // Controls (their ids in the comments).
-    QLabel* m_lblSrc = nullptr;             // 1008
-    QLineEdit* m_editSrcPath = nullptr;     // 1004
-    QPushButton* m_btnBrowseSrc = nullptr;  // 1009
-    QLabel* m_lblDst = nullptr;             // 1010
-    QLineEdit* m_editDstDir = nullptr;      // 1011
-    QPushButton* m_btnBrowseDst = nullptr;  // 1012
-    QLabel* m_lblNewPrj = nullptr;          // 1050
-    QLineEdit* m_editNewPrj = nullptr;      // 1051
-    QPushButton* m_btnOpenFolder = nullptr; // 1052
-    QTabWidget* m_tab = nullptr;            // over 1029
-    QTableWidget* m_addrList = nullptr;     // 1015
-    QLineEdit* m_addrEdit = nullptr;        // 1031
-    QLabel* m_lblMavoEditor = nullptr;      // 1037
-    QComboBox* m_comboMavoEditor = nullptr; // 1048
-    QPushButton* m_btnOpenPrj = nullptr;    // 1018
-    QLabel* m_lblQxEditor = nullptr;        // 1036
-    QComboBox* m_comboQxEditor = nullptr;   // 1049
-    QPushButton* m_btnOpenNewPrj = nullptr; // 1019
-    QProgressBar* m_progress = nullptr;     // 1046
-    QLabel* m_lblPercent = nullptr;         // 1000
-    QPushButton* m_btnUpdateAddr = nullptr; // 1016
-    QPushButton* m_btnPrjInfo = nullptr;    // 1014
-    QPushButton* m_btnHistory = nullptr;    // 1013
-    QPushButton* m_btnStart = nullptr;      // 1001
-    QPushButton* m_btnOpenReport = nullptr; // 1005
+    QLabel* m_lblSrc = nullptr;                 // 1008
+    QLineEdit* m_editSrcPath = nullptr;         // 1004
+    QPushButton* m_btnBrowseSrc = nullptr;      // 1009
+    QLabel* m_lblDst = nullptr;                 // 1010
+    QLineEdit* m_editDstDir = nullptr;          // 1011
+    QPushButton* m_btnBrowseDst = nullptr;      // 1012
+    QLabel* m_lblNewPrj = nullptr;              // 1050
+    QLineEdit* m_editNewPrj = nullptr;          // 1051
+    QPushButton* m_btnOpenFolder = nullptr;     // 1052
+    QTabWidget* m_tab = nullptr;                // over 1029
+    QTableWidget* m_addrList = nullptr;         // 1015
+    QLineEdit* m_addrEdit = nullptr;            // 1031
+    QLabel* m_lblMavoEditor = nullptr;          // 1037
+    CPathComboBox* m_comboMavoEditor = nullptr; // 1048
+    QPushButton* m_btnOpenPrj = nullptr;        // 1018
+    QLabel* m_lblQxEditor = nullptr;            // 1036
+    CPathComboBox* m_comboQxEditor = nullptr;   // 1049
+    QPushButton* m_btnOpenNewPrj = nullptr;     // 1019
+    QProgressBar* m_progress = nullptr;         // 1046
+    QLabel* m_lblPercent = nullptr;             // 1000
+    QPushButton* m_btnUpdateAddr = nullptr;     // 1016
+    QPushButton* m_btnPrjInfo = nullptr;        // 1014
+    QPushButton* m_btnHistory = nullptr;        // 1013
+    QPushButton* m_btnStart = nullptr;          // 1001
+    QPushButton* m_btnOpenReport = nullptr;     // 1005
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
+    // Beside the counts of a report read back from the history when it is in the other language.
+    QLabel* m_reportLanguageNote = nullptr;
     CTreeListDisplay* m_trees[6] = {}; // by page; page 4 (the register list) has none
     CResultTree m_textTree;            // the text page
     std::map<int, QWidget*> m_controls;

@@ -3,6 +3,7 @@
 #include "app/core/reporthistory.h"
 #include "app/gui/crashhandler.h"
 #include "app/gui/maindlg.h"
+#include "app/gui/pathcombo.h"
 #include "app/gui/pathtext.h"
 #include "app/gui/resultmodels.h"
 #include "app/gui/treelistdisplay.h"
@@ -78,20 +79,16 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         ShowMessage(LangText("STR_1047"), caption, MessageKind::Critical);
         return;
     }
-    const std::string question = FormatWString("%s\n%s%s\n%s%s", LangText("STR_1042"), LangText("STR_4057"),
-                                               m_hmiInfo.SrcModel, LangText("STR_4058"), m_hmiInfo.DstModel);
-    if (!AskYesNo(question, caption))
-        return;
-
     ConversionRequest request;
     request.SourcePrjFile = m_strSrcPrjPath;
     request.TargetParent = m_strTargetDir;
     request.DataDir = GetDataDir();
     request.LanguageId = GetLanguageTable().GetLanguageId();
     request.BrandEdition = m_nBrandEdition;
-    // The job checks the source again (it may be gone since the question) and the folder for the new
-    // project, and takes the document and the panels read for the question; nothing is created when it
-    // refuses. The new project folder is created and filled on the worker.
+    // The job checks the data folder, the source and the folder for the new project, and takes the
+    // document and the panels read above: every refusal it knows is told before the question, which would
+    // otherwise ask about a conversion that cannot start. Nothing is created when it refuses; the new
+    // project folder is created and filled on the worker.
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
     job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
     if (!job->Prepare()) {
@@ -99,6 +96,16 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         return;
     }
     m_hmiInfo = job->HmiInfo();
+    const std::string question = FormatWString("%s\n%s%s\n%s%s", LangText("STR_1042"), LangText("STR_4057"),
+                                               m_hmiInfo.SrcModel, LangText("STR_4058"), m_hmiInfo.DstModel);
+    if (!AskYesNo(question, caption))
+        return;
+    // The source may have gone while the user was asked; a folder for the new project that went meanwhile
+    // is found when the worker creates the project in it.
+    if (const std::string refusal = SourceRefusal(); !refusal.empty()) {
+        ShowMessage(refusal, caption, MessageKind::Warning);
+        return;
+    }
     // The new project has its folder once the conversion finishes (see OnConversionEnded).
     m_strNewPrjDir.clear();
     m_strReportPath.clear();
@@ -342,6 +349,7 @@ void CMavo2QXDlg::ClearResults() {
     m_views.registerRows.clear();
     ResetRegisterList();
     FillStatusPanes({LangText("STR_1003"), LangText("STR_1004")});
+    ShowReportLanguageNote({});
     for (QWidget* button : {m_btnOpenReport, m_btnUpdateAddr, m_btnOpenNewPrj})
         button->setEnabled(false);
 }
@@ -484,6 +492,7 @@ void CMavo2QXDlg::OnHistoryReadEnded(bool complete) {
     m_views.FillRegisters(m_report);
     ShowRegisterRows();
     FillStatusPanes(m_historyPanes);
+    ShowReportLanguageNote(m_report.ReportNode().attribute("lang").value());
     for (int page : {kPageAll, kPageWarnings, kPageErrors})
         m_trees[page]->ShowFromTop();
     // The shown report's registers can be given new addresses, and the report opened, whatever the last

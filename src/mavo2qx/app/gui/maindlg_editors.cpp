@@ -8,6 +8,7 @@
 #include "app/gui/crashhandler.h"
 #include "app/gui/hismsgdisplaydlg.h"
 #include "app/gui/maindlg.h"
+#include "app/gui/pathcombo.h"
 #include "app/gui/pathtext.h"
 #include "app/gui/treelistdisplay.h"
 #include "foundation/convhelpers.h"
@@ -40,16 +41,16 @@ QString Q(const std::string& text) {
 
 // An editor whose program is gone is named, in the list's tooltip and, when the list has no editor to
 // offer, in its place: offered, it would only start Wine, which sets up its prefix and then fails.
-void NameMissingEditors(QComboBox* combo, const std::vector<_InstalledApp>& missing) {
+void NameMissingEditors(CPathComboBox* combo, const std::vector<_InstalledApp>& missing) {
     QStringList lines;
     for (const _InstalledApp& editor : missing)
         lines << Q(FormatLangText("STR_9875", MixedToUtf8(editor.ProgramPath.string())));
-    combo->setToolTip(lines.join(QLatin1Char('\n')));
+    combo->SetNotes(lines);
     combo->setPlaceholderText(combo->count() == 0 && !lines.isEmpty() ? lines.front() : QString());
 }
 
 // Each entry of an editor list shows the editor's program; its Wine prefix rides along as the item's data.
-void FillEditorCombo(QComboBox* combo, CBaseApp& finder, int kind, int edition,
+void FillEditorCombo(CPathComboBox* combo, CBaseApp& finder, int kind, int edition,
                      const std::set<std::string>& names) {
     std::optional<std::vector<_InstalledApp>> editors = FillEditorList(finder, kind, edition, names);
     if (!editors)

@@ -1,5 +1,6 @@
 // The history dialog on the offscreen platform: checking rows, deleting, clearing and opening a report.
 #include "app/gui/hismsgdisplaydlg.h"
+#include "drawntexts.h"
 #include "foundation/language.h"
 #include "foundation/test_folder.h"
 
@@ -8,6 +9,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -225,6 +227,41 @@ TEST_F(HistoryDialogTest, AFailedConversionsReasonIsReadable) {
     EXPECT_TRUE(details->isReadOnly());
     // Longer than the field: the start is what is in view.
     EXPECT_GT(details->fontMetrics().horizontalAdvance(shown), details->width());
+    m_dlg->hide();
+}
+
+// A failed row is read from its start, "Failed, no new project: ...", and cut at its end where the column
+// is too narrow for its reason, which is whole in the row's tooltip; the paths of the other rows are cut
+// in their middle, where the project's own folder stays in view.
+TEST_F(HistoryDialogTest, AFailedRowIsCutAtItsEnd) {
+    const std::string reason = "/home/operator/projects/plant/Line1_QX_1/screens/1.hsc: Permission denied";
+    const std::string path = "/home/operator/projects/plant/" + std::string(60, 'x') + "/Line1_QX_1";
+    Init({{"t1", "/p/A/A.hmp", "", true, reason}, {"t2", "/p/A/A.hmp", path}});
+    m_dlg->resize(600, 300);
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    QTreeWidget* list = m_dlg->List();
+    const QString failure = QString::fromStdString(FormatLangText("STR_9700", reason));
+    ASSERT_GT(list->fontMetrics().horizontalAdvance(failure), list->columnWidth(3));
+    EXPECT_EQ(list->topLevelItem(0)->toolTip(3), failure);
+
+    const guitest::DrawnTexts drawn = guitest::DrawnBy(*list);
+    struct Case {
+        int row;
+        QString text;
+        Qt::TextElideMode cut;
+    };
+    for (const Case& c :
+         {Case{0, failure, Qt::ElideRight}, Case{1, QString::fromStdString(path), Qt::ElideMiddle}}) {
+        SCOPED_TRACE(c.row);
+        const QModelIndex cellIndex = list->model()->index(c.row, 3);
+        const auto cell =
+            std::find_if(drawn.cells.begin(), drawn.cells.end(),
+                         [&](const QStyleOptionViewItem& option) { return option.index == cellIndex; });
+        ASSERT_NE(cell, drawn.cells.end());
+        EXPECT_EQ(cell->text, c.text);
+        EXPECT_EQ(cell->textElideMode, c.cut);
+    }
     m_dlg->hide();
 }
 

@@ -5,12 +5,15 @@
 #include "app/core/winereg.h"
 #include "app/gui/guitest.h"
 #include "app/gui/hismsgdisplaydlg.h"
+#include "drawntexts.h"
 #include "foundation/systemreason.h"
 #include "foundation/test_folder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -155,24 +158,27 @@ TEST_F(EditorButtonsTest, EachButtonSaysWhatItDoes) {
         bool openPrj;                  // 1018 enabled once the source is chosen
         std::string said;              // what the press says (empty: nothing)
         std::string mavoPlaceholder;   // what the Mavo list shows without an entry
+        std::string mavoTip;           // the Mavo list's tooltip: the editor offered, or why none is
     };
     const std::string missingHmp = FormatLangText("STR_9875", Program("Mavo/Desk.exe"));
     const std::string missingUmp = FormatLangText("STR_9875", Program("MavoU/Desk.exe"));
+    const std::string hmpEditor = Program("Mavo/Desk.exe");
     const Case cases[] = {
-        {"nothing chosen: the information", [] {}, {}, IDC_BUTTON_PRJ_INFO, false, none, ""},
-        {"nothing chosen: the start", [] {}, {}, IDC_BUTTON_START, false, none, ""},
-        {"a *.hmp project and its editor", [] {}, hmp, IDC_BUTTON_OPEN_PRJ, true, "", ""},
-        {"a *.ump project and its editor", [] {}, ump, IDC_BUTTON_OPEN_PRJ, true, "", ""},
+        {"nothing chosen: the information", [] {}, {}, IDC_BUTTON_PRJ_INFO, false, none, "", hmpEditor},
+        {"nothing chosen: the start", [] {}, {}, IDC_BUTTON_START, false, none, "", hmpEditor},
+        {"a *.hmp project and its editor", [] {}, hmp, IDC_BUTTON_OPEN_PRJ, true, "", "", hmpEditor},
+        {"a *.ump project and its editor", [] {}, ump, IDC_BUTTON_OPEN_PRJ, true, "", "",
+         Program("MavoU/Desk.exe")},
         {"the editor's program is gone", [&] { fs::remove(Program("Mavo/Desk.exe")); }, hmp, 0, false, "",
-         missingHmp},
+         missingHmp, missingHmp},
         {"the *.ump editor's program is gone", [&] { fs::remove(Program("MavoU/Desk.exe")); }, ump, 0, false,
-         "", missingUmp},
+         "", missingUmp, missingUmp},
         {"a project file that is gone: the editor", [] {}, gone, IDC_BUTTON_OPEN_PRJ, true,
-         LangText("STR_1048") + ": " + gone.string(), ""},
+         LangText("STR_1048") + ": " + gone.string(), "", hmpEditor},
         {"a project file that is gone: the information", [] {}, gone, IDC_BUTTON_PRJ_INFO, true,
-         LangText("STR_1048") + ": " + gone.string(), ""},
+         LangText("STR_1048") + ": " + gone.string(), "", hmpEditor},
         {"a project file that cannot be read", [] {}, broken, IDC_BUTTON_PRJ_INFO, true,
-         LangText("STR_1016") + ": " + broken.string(), ""},
+         LangText("STR_1016") + ": " + broken.string(), "", hmpEditor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,7 +197,7 @@ TEST_F(EditorButtonsTest, EachButtonSaysWhatItDoes) {
             EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->count() > 0, c.openPrj);
         }
         EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->placeholderText().toStdString(), c.mavoPlaceholder);
-        EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->toolTip().toStdString(), c.mavoPlaceholder);
+        EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->toolTip().toStdString(), c.mavoTip);
         EXPECT_TRUE(dlg->Control(IDC_BUTTON_PRJ_INFO)->isEnabled());
         if (c.press != 0)
             qobject_cast<QPushButton*>(dlg->Control(c.press))->click();
@@ -221,6 +227,51 @@ TEST_F(EditorButtonsTest, AQxEditorWithoutItsProgramIsNotOffered) {
     dlg->m_shownNewPrjDir = (Root() / "P/A_QX_1").string();
     dlg->EnableControls(true);
     EXPECT_FALSE(dlg->Control(IDC_BUTTON_OPEN_NEW_PRJ)->isEnabled());
+}
+
+// Editors in a Wine prefix deep in the file system (a path of about 190 characters) leave the window as wide
+// as with a short one, within the screen. Each list cuts its path in the middle, where the program at its
+// end stays in view, and has the whole path in its tooltip, in the closed list and the open one alike.
+TEST_F(EditorButtonsTest, ALongPrefixPathKeepsTheWindowWithinTheScreen) {
+    fs::path deep = "plants";
+    while ((Root() / deep).string().size() < 170)
+        deep /= "Automation projects of the filling line 2024";
+    Put(deep / "pfx/system.reg", guitest::kEditorsSystemReg);
+    for (const char* file : {"Mavo/Mimic.exe", "Mavo/Desk.exe", "QX/PanelRt.exe", "QX/PanelDesk.exe"})
+        Put(deep / "pfx/drive_c" / file, "");
+    const QString program = QString::fromStdString((Root() / deep / "pfx/drive_c/Mavo/Desk.exe").string());
+    ASSERT_GT(program.size(), 190);
+
+    const guitest::ScopedEnv winePrefix("WINEPREFIX", (Root() / deep / "pfx").string());
+    guitest::CSpawnTestDlg longDlg;
+    ASSERT_TRUE(longDlg.OnInitDialog());
+    auto* combo = qobject_cast<QComboBox*>(longDlg.Control(IDC_COMBO_MAVO_EDITOR));
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), program);
+
+    // What the short prefix of the fixture's dialog needs.
+    EXPECT_EQ(longDlg.minimumSizeHint().width(), dlg->minimumSizeHint().width());
+    EXPECT_EQ(longDlg.sizeHint().width(), dlg->sizeHint().width());
+    longDlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&longDlg));
+    // The window's own width; its frame is the window manager's.
+    const QRect screen = longDlg.screen()->availableGeometry();
+    EXPECT_LE(longDlg.width(), screen.width());
+    EXPECT_EQ(longDlg.width(), dlg->width());
+    EXPECT_LT(combo->width(), combo->fontMetrics().horizontalAdvance(program));
+    guitest::SaveShot(longDlg, "long-prefix");
+
+    const guitest::DrawnTexts drawn = guitest::DrawnBy(*combo);
+    ASSERT_EQ(drawn.comboLabels.size(), 1);
+    const QString label = drawn.comboLabels.front();
+    EXPECT_TRUE(label.contains(QChar(0x2026))) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(QStringLiteral("/Desk.exe"))) << label.toStdString();
+    EXPECT_TRUE(label.startsWith(program.left(4))) << label.toStdString();
+    EXPECT_LE(combo->fontMetrics().horizontalAdvance(label), combo->width());
+    EXPECT_EQ(combo->toolTip(), program);
+    EXPECT_EQ(combo->view()->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), program);
+    longDlg.hide();
 }
 
 TEST_F(EditorButtonsTest, SourceProjectInformation) {

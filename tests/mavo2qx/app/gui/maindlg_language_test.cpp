@@ -206,9 +206,10 @@ TEST(OneLanguageTest, EveryTextOfTheDialogSpeaksTheInterfaceLanguage) {
     ASSERT_FALSE(dlg.messages.empty());
     const guitest::CTestDlg::Message refusal = dlg.messages.back();
 
-    // A converted project shown from its report: the register page with its hint, the address update's
-    // advice, and a folder that no program opens.
-    const guitest::StoredProject stored = guitest::WriteStoredProject(temp.Path());
+    // A converted project shown from its report, made in the other language: the note on its language,
+    // the register page with its hint, the address update's advice, and a folder that no program opens.
+    const guitest::StoredProject stored =
+        guitest::WriteStoredProject(temp.Path(), GetLanguageTable().GetLanguageId() == 0 ? "en" : "zh");
     dlg.LoadHistoryReport(stored.reportCopy);
     ASSERT_GT(dlg.RegisterList()->rowCount(), 0);
     dlg.SetActiveTab(kPageAll);
@@ -259,6 +260,7 @@ TEST(OneLanguageTest, EveryTextOfTheDialogSpeaksTheInterfaceLanguage) {
     EXPECT_TRUE(texts.contains(QString::fromStdString(LangText("STR_9877"))));
     EXPECT_TRUE(texts.contains(QString::fromStdString(LangText("STR_9885"))));
     EXPECT_TRUE(texts.contains(QString::fromStdString(LangText("STR_9889"))));
+    EXPECT_TRUE(texts.contains(QString::fromStdString(LangText("STR_9884"))));
     if (GetLanguageTable().GetLanguageId() == 1) {
         for (const QString& text : texts)
             EXPECT_FALSE(HasCjk(text)) << text.toStdString();

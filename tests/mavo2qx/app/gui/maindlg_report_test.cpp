@@ -5,6 +5,7 @@
 #include "app/gui/treelistdisplay.h"
 #include "generatedproject.h"
 #include "guitest.h"
+#include "storedproject.h"
 #include "support/convtest.h"
 
 #include <QLabel>
@@ -209,6 +210,38 @@ TEST_F(ReportViewTest, EveryRowOfALargeLiveReportCanBeRead) {
             EXPECT_GT(cut, 0);
         }
     }
+}
+
+// A report read back keeps the language its conversion wrote it in, under the dialog's own headings: the
+// status line says so once when that is not the dialog's language, and says nothing of a report in the
+// dialog's language, of one that does not name its language, or once another project is chosen.
+TEST_F(ReportViewTest, TheStatusLineSaysAReportKeepsTheLanguageItWasMadeIn) {
+    const QString note = QString::fromStdString(LangText("STR_9884"));
+    ASSERT_FALSE(note.isEmpty());
+    const std::string own = GetLanguageTable().GetLanguageId() == 0 ? "zh" : "en";
+    const std::string other = own == "zh" ? "en" : "zh";
+    const auto said = [this, &note] {
+        int times = 0;
+        for (const QLabel* label : dlg->findChildren<QLabel*>())
+            times += label->text() == note && !label->isHidden();
+        return times;
+    };
+    struct Case {
+        std::string lang;
+        int said;
+    };
+    const Case cases[] = {{other, 1}, {own, 0}, {"", 0}, {other, 1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("lang \"" + c.lang + "\"");
+        const guitest::StoredProject stored =
+            guitest::WriteStoredProject(temp.Path() / std::to_string(++n), c.lang);
+        dlg->LoadHistoryReport(stored.reportCopy);
+        ASSERT_EQ(dlg->m_shownNewPrjDir, stored.projectDir.string());
+        EXPECT_EQ(said(), c.said);
+    }
+    dlg->ApplySourceFile((temp.Path() / "Other" / "Other.hmp").string());
+    EXPECT_EQ(said(), 0);
 }
 
 } // namespace

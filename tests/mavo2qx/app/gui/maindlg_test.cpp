@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <fstream>
 #include <pugixml.hpp>
 
 namespace fs = std::filesystem;
@@ -201,19 +202,36 @@ TEST_F(MainDlgTest, TheStartRefusesWithoutCreatingAnything) {
     dlg->onQuestion = nullptr;
     fs::copy_file(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine" / "FillingLine.hmp", file);
 
-    // The chosen folder does not exist.
-    dlg->ApplyTargetFolder((temp.Path() / "nowhere").string());
-    Click(IDC_BUTTON_START);
-    EXPECT_EQ(dlg->messages.back().text, LangText("STR_1057") + ": " + (temp.Path() / "nowhere").string());
-    EXPECT_EQ(dlg->messages.back().caption, "");
-    EXPECT_EQ(dlg->messages.back().kind, MessageKind::Warning);
-
-    // The new project inside the source project's folder: the source project is only read.
-    dlg->ApplyTargetFolder((source / "screens").string());
-    Click(IDC_BUTTON_START);
-    EXPECT_EQ(dlg->messages.back().text, LangText("STR_9902") + ": " + (source / "screens").string());
-    EXPECT_EQ(dlg->messages.back().caption, LangText("STR_1043"));
-    EXPECT_EQ(dlg->messages.back().kind, MessageKind::Warning);
+    // A folder for the new project that cannot take it is refused before the question, which would ask
+    // about a conversion that cannot start.
+    const fs::path notFolder = temp.Path() / "file";
+    std::ofstream(notFolder) << "";
+    fs::create_directory_symlink(source / "screens", temp.Path() / "link-into-source");
+    struct TargetCase {
+        const char* what;
+        fs::path folder;
+        std::string text;
+        std::string caption;
+    };
+    const TargetCase targets[] = {
+        {"missing", temp.Path() / "nowhere", LangText("STR_1057"), ""},
+        {"no folder", notFolder, LangText("STR_9900"), LangText("STR_1043")},
+        // The source project is only read.
+        {"the source's own folder", source, LangText("STR_9902"), LangText("STR_1043")},
+        {"inside the source", source / "screens", LangText("STR_9902"), LangText("STR_1043")},
+        {"a link into the source", temp.Path() / "link-into-source", LangText("STR_9902"),
+         LangText("STR_1043")},
+    };
+    for (const TargetCase& c : targets) {
+        SCOPED_TRACE(c.what);
+        dlg->questions.clear();
+        dlg->ApplyTargetFolder(c.folder.string());
+        Click(IDC_BUTTON_START);
+        EXPECT_TRUE(dlg->questions.empty());
+        EXPECT_EQ(dlg->messages.back().text, c.text + ": " + c.folder.string());
+        EXPECT_EQ(dlg->messages.back().caption, c.caption);
+        EXPECT_EQ(dlg->messages.back().kind, MessageKind::Warning);
+    }
 
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_FALSE(dlg->IsWorkerRunning());

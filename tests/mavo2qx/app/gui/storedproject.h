@@ -35,7 +35,8 @@ inline std::string ReportPreamble() {
 	</pLevel>)";
 }
 
-inline StoredProject WriteStoredProject(const std::filesystem::path& root) {
+// `lang` is the report's language ("zh", "en"; empty: a report that does not say).
+inline StoredProject WriteStoredProject(const std::filesystem::path& root, const std::string& lang = {}) {
     StoredProject stored;
     stored.sourceFile = root / "plant" / "Line" / "Line.hmp";
     stored.projectDir = root / "plant" / "Line_QX_1";
@@ -45,7 +46,8 @@ inline StoredProject WriteStoredProject(const std::filesystem::path& root) {
     WriteFile(stored.projectDir / "screens" / "1.hsc",
               R"(<ScrInfo><P A="HSW12"/><P A="HSW13"/><P A="HSW14"/><P A="HSW16"/></ScrInfo>)");
     const std::string report = R"(<?xml version="1.0" encoding="utf-8"?>
-<Report filever="1.0" caption="report">
+<Report filever="1.0" caption="report")" +
+                               (lang.empty() ? std::string() : " lang=\"" + lang + "\"") + R"(>
 	<pLevel parentTypeID="-1" id="true" caption="source:)" +
                                stored.sourceFile.string() + R"("/>
 	<pLevel parentTypeID="-1" id="true" caption="target:)" +

@@ -1,0 +1,56 @@
+#include "app/gui/pathcombo.h"
+
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace {
+
+// The width the list asks for, in characters: a short path shows whole, a long one is cut.
+constexpr int kContentsLength = 24;
+
+} // namespace
+
+CPathComboBox::CPathComboBox(QWidget* parent) : QComboBox(parent) {
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(kContentsLength);
+    view()->setTextElideMode(Qt::ElideMiddle);
+    connect(this, &QComboBox::currentIndexChanged, this, &CPathComboBox::UpdateToolTip);
+    // Every entry of the open list has its whole path in its tooltip, as the closed list has.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    setItemData(row, itemText(row), Qt::ToolTipRole);
+            });
+}
+
+void CPathComboBox::SetNotes(const QStringList& notes) {
+    m_notes = notes;
+    UpdateToolTip();
+}
+
+void CPathComboBox::UpdateToolTip() {
+    QStringList lines;
+    if (currentIndex() >= 0)
+        lines << currentText();
+    lines << m_notes;
+    setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+// As QComboBox paints itself, with the text cut to the field it is drawn in.
+void CPathComboBox::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    // The style draws the label one pixel inside the field on either side.
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width() - 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
