@@ -28,6 +28,14 @@ std::string TextNaming(const std::string& text, const fs::path& subject) {
     return text + ": " + MixedToUtf8(subject.string());
 }
 
+namespace {
+
+std::string OutOfMemoryReason() {
+    return SystemReason(std::make_error_code(std::errc::not_enough_memory));
+}
+
+} // namespace
+
 std::string FailureMessage(const ConversionResult& result) {
     return result.FailureSubject.empty() ? result.FailureText
                                          : TextNaming(result.FailureText, result.FailureSubject);
@@ -45,10 +53,25 @@ void CConversionJob::UseSourceDocument(pugi::xml_document&& doc, std::optional<_
 }
 
 bool CConversionJob::Prepare() {
+    try {
+        return Check();
+    } catch (const std::bad_alloc&) {
+        // Nothing is made yet: the start is refused as one that cannot go on, and leaves no record.
+        MAVO_LOG_ERROR("The start of the conversion of " << m_request.SourcePrjFile.string()
+                                                         << " ran out of memory");
+        m_prepared = false;
+        m_result.FailureReason = OutOfMemoryReason();
+        m_result.FailureText = LangText("STR_1050") + ": " + m_result.FailureReason;
+        return false;
+    }
+}
+
+bool CConversionJob::Check() {
     m_folder.reset();
     m_workDir.clear();
     m_result = ConversionResult{};
     m_recordFailure = false;
+    m_recorded = false;
     m_prepared = false;
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
@@ -197,7 +220,14 @@ const ConversionResult& CConversionJob::Run() {
         // of memory): what unwound has given back its memory, and the conversion fails as any other does,
         // its folder removed and the attempt recorded.
         MAVO_LOG_ERROR("The conversion of " << m_request.SourcePrjFile.string() << " ran out of memory");
-        return Fail(LangText("STR_1050"), SystemReason(std::make_error_code(std::errc::not_enough_memory)));
+        if (m_result.ProjectDir.empty())
+            return Fail(LangText("STR_1050"), OutOfMemoryReason());
+        // The project had taken its name: it is complete and stands; only its record may be missing.
+        if (!m_recorded)
+            m_result.HistoryFailureText = FormatLangText("STR_9920", OutOfMemoryReason());
+        m_result.Succeeded = true;
+        Finished(true, {});
+        return m_result;
     }
 }
 
@@ -481,6 +511,7 @@ void CConversionJob::Record() {
         m_result.HistoryFailureText = FormatLangText("STR_9923", written.WithoutLock());
     if (!m_result.HistoryFailureText.empty())
         MAVO_LOG_WARN(m_result.HistoryFailureText);
+    m_recorded = true;
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {

@@ -125,7 +125,8 @@ public:
     bool StopRequested() const override { return m_stop.load(); }
 
 private:
-    // Run, where memory may run out.
+    // Prepare and Run, where memory may run out.
+    bool Check();
     const ConversionResult& Convert();
     // Why the folder for the new project cannot take it as it stands (missing, or no folder), or None.
     ConversionRefusal TargetFolderRefusal() const;
@@ -177,6 +178,7 @@ private:
     std::filesystem::path m_workDir;                // its folder, also after a failure removed it
     _tagHistoryRecord m_history;                    // started when the conversion started
     bool m_recordFailure = false;                   // a failure from now on is recorded
+    bool m_recorded = false;                        // the history was written (or said why not)
     std::error_code m_templateError;                // why the template could not be copied
     std::filesystem::path m_templateFailedEntry;    // and which file, of the source or the target, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -220,6 +221,71 @@ TEST_F(JobTest, SmallSourcePanelFailsAndLeavesNothing) {
     EXPECT_EQ(records[0].Reason, LangText("STR_1050"));
     EXPECT_TRUE(records[0].DstPrjPath.empty());
     EXPECT_EQ(records[0].SrcPrjPath, (source / "Line1.hmp").string());
+}
+
+// Memory that runs out while the project is built fails the conversion as any other failure does: its
+// folder removed and the attempt recorded as failed; once the project has its name it stands. The memory runs
+// out where the conversion hands an item or its progress on, as it may in any allocation of the job's.
+TEST_F(JobTest, MemoryThatRunsOutWhileConvertingFailsIt) {
+    class CExhaustingSink final : public IReportSink {
+    public:
+        explicit CExhaustingSink(int itemAt, int progressAt) : m_itemAt(itemAt), m_progressAt(progressAt) {}
+        void Item(const _ReportItemInfo&, std::optional<int>) override {
+            if (++m_items == m_itemAt)
+                throw std::bad_alloc();
+        }
+        void Progress(int percent) override {
+            if (percent == m_progressAt)
+                throw std::bad_alloc();
+        }
+        void Finished(bool ok, std::string_view) override { succeeded = ok, ++finished; }
+        bool succeeded = false;
+        int finished = 0;
+
+    private:
+        int m_itemAt;
+        int m_progressAt;
+        int m_items = 0;
+    };
+    struct Case {
+        const char* name;
+        int itemAt;     // the item whose hand-over runs out of memory (0: none)
+        int progressAt; // the progress whose hand-over does (-1: none)
+        bool projectStands;
+    };
+    const Case cases[] = {
+        {"first item, the report's preamble", 1, -1, false},
+        {"an item among the parts", 40, -1, false},
+        {"the progress after the project has its name", 0, 100, true},
+    };
+    const fs::path history = temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(history);
+        CExhaustingSink sink(c.itemAt, c.progressAt);
+        CConversionJob job(converter, Request(), &sink);
+        const ConversionResult& result = job.Execute();
+        EXPECT_EQ(result.Succeeded, c.projectStands);
+        EXPECT_EQ(sink.finished, 1);
+        EXPECT_EQ(sink.succeeded, c.projectStands);
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, history));
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(records[0].Failed, !c.projectStands);
+        if (c.projectStands) {
+            EXPECT_TRUE(fs::is_directory(result.ProjectDir));
+            EXPECT_EQ(records[0].DstPrjPath, result.ProjectDir.string());
+            EXPECT_TRUE(result.HistoryFailureText.empty()) << result.HistoryFailureText;
+            fs::remove_all(result.ProjectDir);
+        } else {
+            const std::string expected =
+                LangText("STR_1050") + ": " + SystemReason(std::make_error_code(std::errc::not_enough_memory));
+            EXPECT_EQ(result.FailureText, expected);
+            EXPECT_EQ(records[0].Reason, expected);
+            EXPECT_TRUE(result.ProjectDir.empty());
+        }
+        EXPECT_TRUE(fs::is_empty(parent));
+    }
 }
 
 TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
