@@ -331,7 +331,7 @@ void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureTe
     FillStatusPanes(ConversionPaneTexts(job->Statistics()));
     EnableControls(true);
     OnProgress(100);
-    // The project stands; only its record is missing.
+    // The project stands; its record is missing, or was saved without the history's lock and may be lost.
     if (!job->Result().HistoryFailureText.empty())
         ShowMessage(job->Result().HistoryFailureText, LangText("STR_1043"), MessageKind::Warning);
 }

@@ -278,8 +278,8 @@ TEST_F(JobTest, MemoryThatRunsOutWhileConvertingFailsIt) {
             EXPECT_TRUE(result.HistoryFailureText.empty()) << result.HistoryFailureText;
             fs::remove_all(result.ProjectDir);
         } else {
-            const std::string expected =
-                LangText("STR_1050") + ": " + SystemReason(std::make_error_code(std::errc::not_enough_memory));
+            const std::string expected = LangText("STR_1050") + ": " +
+                                         SystemReason(std::make_error_code(std::errc::not_enough_memory));
             EXPECT_EQ(result.FailureText, expected);
             EXPECT_EQ(records[0].Reason, expected);
             EXPECT_TRUE(result.ProjectDir.empty());
