@@ -12,11 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 std::error_code LastError() {
     return {errno, std::generic_category()};
 }
+
+namespace {
 
 thread_local CWriteFailureNote* t_writeNote = nullptr;
 

@@ -23,6 +23,9 @@
 // The error of ReadFileBytes for a path that is neither a regular file nor a folder.
 std::error_code NotRegularFileError();
 
+// The error of the system call that has just failed (errno), as the functions of the program return errors.
+std::error_code LastError();
+
 // Why ReadFileBytes would refuse the path before reading it, found without opening it: nothing for a regular
 // file (or a link to one), else the error of the lookup (no_such_file_or_directory ...), is_a_directory or
 // NotRegularFileError().

@@ -1,18 +1,12 @@
 #include "foundation/filelock.h"
 
+#include "foundation/fileio.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
-
-namespace {
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
-} // namespace
 
 bool IsLockRefused(const std::error_code& ec) {
     if (ec.category() != std::generic_category())

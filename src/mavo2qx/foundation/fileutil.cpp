@@ -42,11 +42,6 @@ bool MakeLevel(const std::string& level) {
     return fs::is_directory(level, ec);
 }
 
-// Keeps the error of the last failed call.
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
 // Opens without waiting on a FIFO put in place meanwhile; only a regular file is kept.
 CFileDescriptor OpenRegular(const fs::path& file, int flags, mode_t mode, struct stat& st,
                             std::error_code& ec) {

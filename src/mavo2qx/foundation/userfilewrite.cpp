@@ -11,10 +11,6 @@
 
 namespace {
 
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
 // Whether a new file made in `folder` in place of `file` would be the same to its users: one name only, and
 // the same owner and group as the new file would get (the caller's, or the folder's group in a set-group-id
 // folder); and whether the caller may make a file in the folder at all.

@@ -15,10 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
 // Opens the lock file `file` for reading and writing (a lock of NFS or CIFS needs write access), making it
 // where it is missing; `made` says whether this call made it. Closed (ec clear) when it vanished between the
 // two opens; closed, with the reason in `ec`, when it cannot be opened or is no regular file.

@@ -41,10 +41,6 @@ constexpr std::chrono::milliseconds kLongestPause{20};
 // A lock file is a few lines; anything longer is read only this far.
 constexpr std::size_t kLockTextMax = 4096;
 
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
 // What stands at the lock file's name.
 struct LockFileState {
     enum class Kind {
