@@ -160,26 +160,53 @@ CAtomicFileWriter::CAtomicFileWriter(const std::filesystem::path& target, Kind k
             Fail(LastError());
             return;
         }
-        if (!held || HoldTemp())
+        if (!held)
             return;
-        // A later run took it for a leftover between its creation and the lock: made anew.
-        Discard();
+        switch (HoldTemp()) {
+        case TempHold::Held:
+            return;
+        case TempHold::Taken:
+            // A later run took it for a leftover between its creation and the lock: made anew.
+            Discard();
+            continue;
+        case TempHold::Refused:
+            Discard();
+            MakeTempInOwnFolder(folder);
+            return;
+        }
     }
     Fail(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
-bool CAtomicFileWriter::HoldTemp() {
+CAtomicFileWriter::TempHold CAtomicFileWriter::HoldTemp() {
     // A descriptor of its own for the lock, closed only after the rename: closing the written one is what
     // reports a failed write-back on some file systems, and it must happen before the rename.
     CFileDescriptor second(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
     if (!second.IsOpen())
-        return true;
+        return TempHold::Refused;
     std::error_code ec;
     m_tempLock = CFileLock::Lock(second, false, ec);
-    if (!m_tempLock) // a file system without locks: the file is written unheld
-        return ec != std::errc::resource_unavailable_try_again;
+    if (!m_tempLock)
+        return ec == std::errc::resource_unavailable_try_again ? TempHold::Taken : TempHold::Refused;
     struct stat st {};
-    return ::fstat(m_fd, &st) != 0 || st.st_nlink > 0;
+    return ::fstat(m_fd, &st) != 0 || st.st_nlink > 0 ? TempHold::Held : TempHold::Taken;
+}
+
+bool CAtomicFileWriter::MakeTempInOwnFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::optional<COwnFolder> own = COwnFolder::Create(folder, ".writing", 0700, true, ec);
+    if (!own) {
+        Fail(ec);
+        return false;
+    }
+    m_tempFolder = std::make_unique<COwnFolder>(std::move(*own));
+    m_fd = CreateOwnTempFile(m_tempFolder->Path(), m_target.filename().string(), m_temp);
+    if (m_fd < 0) {
+        m_temp.clear();
+        Fail(LastError());
+        return false;
+    }
+    return true;
 }
 
 void CAtomicFileWriter::Fail(std::error_code ec) {
@@ -205,6 +232,7 @@ void CAtomicFileWriter::Discard() {
         m_temp.clear();
     }
     m_tempLock.reset();
+    m_tempFolder.reset();
 }
 
 std::error_code CAtomicFileWriter::Write(std::string_view bytes) {
@@ -232,6 +260,7 @@ std::error_code CAtomicFileWriter::Commit() {
         if (rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
             m_temp.clear();
             m_tempLock.reset();
+            m_tempFolder.reset();
             return {};
         }
     }

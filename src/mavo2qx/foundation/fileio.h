@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+class COwnFolder;
 
 // Reads the whole file into `bytes` (replacing its content). Only a regular file is read: the file is
 // opened without waiting for a writer, and a folder gives is_a_directory, anything else that is no regular
@@ -35,7 +38,8 @@ std::error_code LastError();
 // gets 0666 less the umask. On failure the temporary file is removed and the target is untouched. The
 // temporary file is one of the program's own beside the target, ".<name>.mavo2qx-xxxxxx" (see owntemp.h);
 // outside a folder being built (see CDeferredSync) it is locked while it is written, so that
-// RemoveOwnLeftovers can tell it from one a killed run left.
+// RemoveOwnLeftovers can tell it from one a killed run left; where it cannot be locked, it is written in a
+// folder of its own beside the target, marked as this run's (".writing.mavo2qx-xxxxxx").
 [[nodiscard]] std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
 // WriteFileAtomic for content that comes in pieces, such as a report too large to hold whole: the pieces go
@@ -59,9 +63,18 @@ public:
 
 private:
     void Discard();
-    // Locks the temporary file, unless the file system refuses locks; false when a later run's cleanup
-    // took the file before it was locked.
-    bool HoldTemp();
+    enum class TempHold {
+        Held,    // locked: a sweep of another run leaves it alone while it is
+        Taken,   // a later run's cleanup took the file before it was locked
+        Refused, // flock was refused (or no descriptor was left for it)
+    };
+    // Locks the temporary file.
+    TempHold HoldTemp();
+    // Where the temporary file cannot be locked: makes it in a folder of its own beside the target, marked
+    // as this run's (see COwnFolder), so that a sweep of another run, which may well get the flock that was
+    // refused here, judges it by its run and leaves it while this run lives. False, with the failure kept,
+    // when that cannot be made.
+    bool MakeTempInOwnFolder(const std::filesystem::path& folder);
     // Keeps the failure, removes the temporary file and notes the failure of a durable file for the thread.
     void Fail(std::error_code ec);
 
@@ -70,6 +83,8 @@ private:
     std::string m_temp;
     int m_fd = -1;
     std::optional<CFileLock> m_tempLock;
+    // The folder the temporary file is made in where it could not be locked.
+    std::unique_ptr<COwnFolder> m_tempFolder;
     std::error_code m_error;
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/filedescriptor.h"
 #include "foundation/fileutil.h"
 #include "foundation/log.h"
+#include "foundation/mountlocks.h"
 
 #include <cerrno>
 #include <climits>
@@ -357,14 +358,21 @@ void RemoveOwnLeftovers(const fs::path& folder) {
     const std::optional<std::vector<std::string>> names = dir.IsOpen() ? NamesIn(dir.Get()) : std::nullopt;
     if (!names)
         return;
+    // Where flock keeps out only this machine's processes, a temporary file that no lock holds may be one
+    // that a run on another machine is writing: it stays. Looked up once, at the first such file.
+    std::optional<bool> locksShared;
     for (const std::string& name : *names) {
         struct stat st {};
         if (!IsOwnTempName(name) || ::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISREG(st.st_mode))
-            RemoveLeftoverFile(dir.Get(), name, folder);
-        else if (S_ISDIR(st.st_mode))
+        if (S_ISREG(st.st_mode)) {
+            if (!locksShared)
+                locksShared = LockKindOf(folder) == LockKind::Kernel;
+            if (*locksShared)
+                RemoveLeftoverFile(dir.Get(), name, folder);
+        } else if (S_ISDIR(st.st_mode)) {
             RemoveLeftoverFolder(dir.Get(), name, folder);
+        }
     }
 }
 

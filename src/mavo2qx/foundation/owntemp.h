@@ -88,7 +88,8 @@ private:
 // place, a removal whose last step failed), or nothing at all: removing those loses nothing. Anything else
 // stays as it is: what a run on another machine or in another PID namespace left, a copy of a leftover,
 // the user's files and folders named alike. Where the file system refuses locks, temporary files and marks
-// in the making stay.
+// in the making stay; temporary files stay too where its locks keep out only this machine's runs
+// (LockKindOf): a run on another machine may be writing them.
 void RemoveOwnLeftovers(const std::filesystem::path& folder);
 
 // For tests only: called between the check that found an entry of `folder` to be a leftover and its

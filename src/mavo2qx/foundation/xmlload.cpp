@@ -191,13 +191,36 @@ std::string LoadOwnXmlOrReason(pugi::xml_document& doc, const std::filesystem::p
     return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
 }
 
+XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::error_code& readError) {
+    if (result.status == pugi::status_ok)
+        return XmlLoadFault::None;
+    if (readError == std::errc::no_such_file_or_directory)
+        return XmlLoadFault::Missing;
+    if (readError == std::errc::is_a_directory || readError == NotRegularFileError())
+        return XmlLoadFault::NotAFile;
+    if (readError)
+        return XmlLoadFault::Unreadable;
+    switch (result.status) {
+    case pugi::status_file_not_found:
+        return XmlLoadFault::Missing;
+    case pugi::status_io_error:
+    case pugi::status_out_of_memory:
+    case pugi::status_internal_error:
+        return XmlLoadFault::Unreadable;
+    default:
+        return XmlLoadFault::Damaged;
+    }
+}
+
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, XmlFile origin,
-                            unsigned options) {
+                            unsigned options, XmlLoadFault* fault) {
     std::error_code readError;
     const pugi::xml_parse_result loaded =
         origin == XmlFile::Project
             ? LoadXmlAnyEncoding(doc, file, kMaxXmlFileBytes, &readError)
             : LoadXmlFile(doc, file, options, origin == XmlFile::Own ? kNoReadLimit : kMaxXmlFileBytes,
                           &readError);
+    if (fault != nullptr)
+        *fault = XmlLoadFaultOf(loaded, readError);
     return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
 }

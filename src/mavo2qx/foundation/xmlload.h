@@ -58,11 +58,26 @@ enum class XmlFile {
     Own,     // written by the program (the report, the history, the new project's files): LoadXmlFile, whole
 };
 
+// What kept an XML file from loading, as the loaders above report it.
+enum class XmlLoadFault {
+    None,       // it loaded
+    Missing,    // nothing stands at its path
+    NotAFile,   // something other than a regular file stands there (a folder, a FIFO, a device)
+    Damaged,    // it was read whole and is no document: it does not parse, or nests too deep
+    Unreadable, // it could not be read: a read error (EIO, EACCES, EMFILE, ENOMEM), or memory that ran out
+};
+// The fault of a load that gave `result`, with the read's error `readError`. Only a file read whole is
+// ever Damaged: a read that failed, or memory that ran out while the file was read or parsed, says
+// nothing of the file.
+XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::error_code& readError);
+
 // Loads `file` as its origin says (`options` for Data and Own files; a project's file is parsed with the
 // defaults) and says why it did not load: empty when it loaded, else XmlLoadFailure with the read's own
-// error. The one way to load an XML file whose failure is told to the user.
+// error; `fault` (when given) receives what kept it from loading. The one way to load an XML file whose
+// failure is told to the user.
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
-                            XmlFile origin = XmlFile::Project, unsigned options = pugi::parse_default);
+                            XmlFile origin = XmlFile::Project, unsigned options = pugi::parse_default,
+                            XmlLoadFault* fault = nullptr);
 
 // LoadXmlOrReason for a file the program wrote (XmlFile::Own), keeping the file's bytes as read in `bytes`
 // for a caller that goes on to work on its text without reading it again (empty when it was not read).

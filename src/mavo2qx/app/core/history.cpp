@@ -147,11 +147,20 @@ FileStamp StampOf(const fs::path& file) {
 
 // Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
 // the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
-// begins. A missing file is created empty. Why the history cannot be had, or nothing.
+// begins. A missing file is created empty. A file that could not be read (an I/O error, no permission, no
+// descriptor or memory left) is left as it is: it says nothing of the history, which may be whole. Why the
+// history cannot be had, or nothing.
 std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
-    if (LoadXmlOrReason(doc, historyFile, XmlFile::Own, pugi::parse_default | pugi::parse_declaration)
-            .empty())
+    XmlLoadFault fault = XmlLoadFault::None;
+    const std::string reason = LoadXmlOrReason(doc, historyFile, XmlFile::Own,
+                                               pugi::parse_default | pugi::parse_declaration, &fault);
+    if (fault == XmlLoadFault::None)
         return {};
+    if (fault == XmlLoadFault::Unreadable) {
+        MAVO_LOG_ERROR(historyFile.string() << ": " << reason << "; the history is left as it is");
+        doc.reset();
+        return historyFile.string() + ": " + reason;
+    }
     std::error_code ec;
     const bool found = fs::symlink_status(historyFile, ec).type() != fs::file_type::not_found;
     // A link to a history not made yet begins it where the link points; a link to anything else that is no
@@ -268,12 +277,24 @@ HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& h
     });
 }
 
-bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
-    if (historyFile.empty())
+bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile,
+                       std::string* failure) {
+    const auto failed = [failure](std::string why) {
+        if (failure != nullptr)
+            *failure = std::move(why);
         return false;
+    };
+    if (historyFile.empty())
+        return failed(LangText("STR_9922"));
     const std::optional<CHistoryLock> lock = LockHistory(historyFile);
     pugi::xml_document doc;
-    return LoadOrCreateHistory(doc, historyFile).empty() && ReadRecords(doc, records);
+    if (std::string why = LoadOrCreateHistory(doc, historyFile); !why.empty())
+        return failed(std::move(why));
+    if (!ReadRecords(doc, records))
+        return failed(NoHistory(historyFile));
+    if (failure != nullptr)
+        failure->clear();
+    return true;
 }
 
 bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
@@ -321,6 +342,12 @@ void RemoveStaleStateFiles() {
         return;
     RemoveOwnLeftovers(state);
     RemoveOwnLeftovers(state / "Temp");
+    // A history that is a link is saved beside the file it leads to, and a run killed while saving it
+    // leaves its temporary file there.
+    const fs::path history = HistoryFilePath();
+    const fs::path linked = LinkedFile(history);
+    if (linked != history && linked.parent_path().lexically_normal() != state.lexically_normal())
+        RemoveOwnLeftovers(linked.parent_path());
 }
 
 fs::path TempReportPath() {

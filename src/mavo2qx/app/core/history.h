@@ -40,8 +40,10 @@ _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
 // loading and saving is taken in before saving, but one saved at the very moment of the save may be lost,
 // and a write says so (HistoryWrite::WithoutLock). They
 // read only a regular file: anything else at the history's path (a FIFO, a device, a folder), and a file
-// that does not parse, is kept beside it as ConverHistory.xml.bad (.bad.1 ... when that name is taken) and a
-// new history begins. A history file that is a symbolic link stays one: the file it leads to is written.
+// that was read whole and does not parse, is kept beside it as ConverHistory.xml.bad (.bad.1 ... when that
+// name is taken) and a new history begins. A file that cannot be read (an I/O error, no permission, memory
+// that runs out) is left as it is, and nothing is written: the write fails, naming why. A history file that
+// is a symbolic link stays one: the file it leads to is written.
 
 // How a write to the history went: true when it was made; otherwise why not, as a text for the user
 // ("<file>: No space left on device", "<file> is no conversion history", no state folder).
@@ -76,9 +78,12 @@ HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record,
 
 // Appends the records of the history file to `records`, in file order (absent attributes read as empty
 // texts). A missing file is created empty. False when the file is no history (another document element;
-// it is left as it is) or cannot be created.
+// it is left as it is), cannot be read (it is left as it is) or cannot be created; `failure` (when given)
+// then receives why, as a text for the user ("<file>: Input/output error", "<file> is no conversion
+// history").
 bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records,
-                       const std::filesystem::path& historyFile = HistoryFilePath());
+                       const std::filesystem::path& historyFile = HistoryFilePath(),
+                       std::string* failure = nullptr);
 
 // Rewrites the history file from `records` in one step. False when it cannot be written.
 bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records,

@@ -70,7 +70,9 @@ std::string TextOf(int fd) {
 
 std::optional<CHistoryLock> CHistoryLock::Take(const fs::path& file, const Waits& waits,
                                                std::error_code& ec) {
-    std::optional<CHistoryLock> lock = TakeKernelLock(file, waits, ec);
+    const LockKind kind = waits.Kind.value_or(LockKindOf(file.parent_path()));
+    std::optional<CHistoryLock> lock =
+        kind == LockKind::Kernel ? TakeKernelLock(file, waits, ec) : TakeLockFile(file, waits, 0, ec);
     if (!lock)
         MAVO_LOG_WARN(file.string() << ": " << ec.message() << "; the history is used without its lock");
     return lock;
@@ -94,12 +96,15 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
             lock = CFileLock::Lock(fd, true, lockEc);
         }
         if (!lock) {
+            // Refused here (a transient ENOLCK, say), where the file system locks for every run: the lock
+            // file alone is taken, as where the file system does not lock, and a run that gets the flock
+            // finds that file at the name and waits for it. The empty file this run made is no lock of
+            // either kind: it goes, and the lock file is made again whole.
             MAVO_LOG_INFO(file.string()
                           << ": " << lockEc.message() << "; the history's lock is its lock file alone");
-            // The file this run made is its lock file already.
-            if (made)
-                return HoldMadeFile(file, std::move(fd), ec);
             fd.Close();
+            if (made)
+                ::unlink(file.c_str());
             return TakeLockFile(file, waits, 0, ec);
         }
         if (const Clock::duration waited = Clock::now() - begun; waited >= waits.Tell)
@@ -116,8 +121,24 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
         }
         if (opened.st_nlink == 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
             continue;
+        // A lock file that a run holds alone, without flock (its flock was refused), is its lock all the
+        // same: waited for, and judged, as the runs of that kind wait for it.
+        std::string was(512, '\0');
+        ssize_t n = -1;
+        do
+            n = ::pread(locked, was.data(), was.size(), 0);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            ec = LastError();
+            return std::nullopt;
+        }
+        was.resize(static_cast<std::size_t>(n));
+        if (HeldAlone(was)) {
+            lock.reset();
+            return TakeLockFile(file, waits, 0, ec);
+        }
         // Who holds it, for whoever looks; the lock holds whether this is written or not.
-        const std::string text = TakingText();
+        const std::string text = TakingText(false);
         if (::ftruncate(locked, 0) != 0 ||
             ::pwrite(locked, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
             MAVO_LOG_INFO(file.string()

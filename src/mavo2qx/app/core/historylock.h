@@ -7,19 +7,28 @@
 // file its name leads to: its holder removes the name before it lets go, so that a waiter that had opened it
 // before finds the file it locked gone, and begins again. The file names its holder, for whoever looks.
 //
-// Where the file system refuses locks (NFS without its lock daemon, CIFS mounted with nobrl), the lock is the
-// lock file alone (historylockfile.cpp): made with O_CREAT|O_EXCL, which only one process can do, also on NFS
-// from version 3 on. Nothing lets go of such a file when its run is killed, so a waiter looks at it again and
-// again, judges the run it names, and takes it over from a run that has ended.
+// Where flock keeps out only the processes of this machine (NFS mounted with nolock or local_lock=flock|all,
+// CIFS with nobrl: see mountlocks.h), the lock is the lock file alone (historylockfile.cpp): made whole
+// under its name at once (linked there, or made with O_CREAT|O_EXCL), which only one process can do, also
+// on NFS from version 3 on. Nothing lets go of such a file when its run is killed, so a waiter looks at it
+// again and again, judges the run it names, and takes it over from a run that has ended.
+//
+// Which kind a run takes is the file system's, the same for every run. A run whose flock is refused all the
+// same (ENOLCK now and then, a client without its lock daemon) takes the lock file alone, and the two kinds
+// keep each other out: a lock file says which kind holds it, a run that gets the flock of a lock file held
+// alone waits for that file as a run of that kind does, and a run that holds the lock file alone sees a
+// flock holder's file at the name, which it cannot make.
 #pragma once
 
 #include "foundation/filedescriptor.h"
 #include "foundation/filelock.h"
+#include "foundation/mountlocks.h"
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <system_error>
 
@@ -32,6 +41,8 @@ public:
         // Where locks are refused: a lock file whose run cannot be judged, or that names no run, is taken
         // over once it has stayed the same for this long.
         std::chrono::milliseconds Unjudged{std::chrono::seconds(60)};
+        // The kind of lock; the file system's (LockKindOf the lock file's folder) when none is given.
+        std::optional<LockKind> Kind;
     };
 
     // Takes the lock file `file`, waiting for as long as another process holds it. nullopt, with the reason
@@ -76,12 +87,15 @@ private:
     // deep this taking is (0 for the history's lock itself).
     static std::optional<CHistoryLock> TakeLockFile(const std::filesystem::path& file, const Waits& waits,
                                                     int depth, std::error_code& ec);
-    // Holds the lock file `fd`, which this run has just made at `file` with O_EXCL: writes the text that
-    // names this taking into it.
-    static std::optional<CHistoryLock> HoldMadeFile(const std::filesystem::path& file, CFileDescriptor fd,
-                                                    std::error_code& ec);
-    // What a lock file says of the taking that holds it: this run, and a token of this one taking.
-    static std::string TakingText();
+    // Where the lock file alone is the lock: makes the lock file `file`, naming this taking, whole at its
+    // name. nullopt with `ec` clear when a lock file stands there already; with the reason in `ec` when
+    // none can be made.
+    static std::optional<CHistoryLock> MakeLockFile(const std::filesystem::path& file, std::error_code& ec);
+    // What a lock file says of the taking that holds it: this run, a token of this one taking, and, where
+    // the file alone is the lock (`alone`), that no flock holds it.
+    static std::string TakingText(bool alone);
+    // Whether a lock file's text says that the file alone holds the lock.
+    static bool HeldAlone(std::string_view text);
     // A lock file's text in one line, for the log.
     static std::string InOneLine(std::string text);
     void Release();

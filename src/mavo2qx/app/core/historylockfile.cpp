@@ -182,8 +182,20 @@ void TakeOver(const fs::path& file, const LockFileState& judged, std::string_vie
 
 } // namespace
 
-std::string CHistoryLock::TakingText() {
-    return RunOwnerText(ThisRun()) + "lock=" + Token() + "\n";
+namespace {
+
+// The line of a lock file that the file alone holds.
+constexpr std::string_view kHeldAlone = "held=alone\n";
+
+} // namespace
+
+std::string CHistoryLock::TakingText(bool alone) {
+    return RunOwnerText(ThisRun()) + "lock=" + Token() + "\n" + (alone ? std::string(kHeldAlone) : "");
+}
+
+bool CHistoryLock::HeldAlone(std::string_view text) {
+    return text.starts_with(kHeldAlone) ||
+           text.find("\n" + std::string(kHeldAlone)) != std::string_view::npos;
 }
 
 std::string CHistoryLock::InOneLine(std::string text) {
@@ -193,20 +205,61 @@ std::string CHistoryLock::InOneLine(std::string text) {
     return text.empty() ? std::string("nothing") : text;
 }
 
-std::optional<CHistoryLock> CHistoryLock::HoldMadeFile(const fs::path& file, CFileDescriptor fd,
-                                                       std::error_code& ec) {
-    const std::string text = TakingText();
-    struct stat st {};
-    errno = 0;
-    // On NFS the text reaches the server, where other machines read it, when it is synced.
-    if (::fstat(fd.Get(), &st) == 0 &&
-        ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-        ::fsync(fd.Get()) == 0)
+std::optional<CHistoryLock> CHistoryLock::MakeLockFile(const fs::path& file, std::error_code& ec) {
+    ec.clear();
+    const std::string text = TakingText(true);
+    const auto failed = [&ec](int error) {
+        ec.assign(error != 0 ? error : EIO, std::generic_category());
+        return std::nullopt;
+    };
+    // Written whole under a name of its own and linked to the lock file's name, which only one process can
+    // do: a run that reads the lock file finds it naming its holder and saying that it holds it alone, never
+    // empty (a run that got its flock would take an empty one for the lock file of a run killed at once).
+    // A sweep of another run may take the file under its own name for a killed run's before it is linked
+    // (nothing holds it): it is made again.
+    for (int attempt = 0;; ++attempt) {
+        std::string temp;
+        CFileDescriptor fd(CreateOwnTempFile(file.parent_path(), file.filename().string() + ".new", temp));
+        if (!fd.IsOpen())
+            return failed(errno);
+        struct stat st {};
+        // On NFS the text reaches the server, where other machines read it, when it is synced.
+        if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || ::fstat(fd.Get(), &st) != 0) {
+            const int error = errno;
+            ::unlink(temp.c_str());
+            return failed(error);
+        }
+        if (::link(temp.c_str(), file.c_str()) != 0) {
+            const int error = errno;
+            struct stat now {};
+            // A link whose reply was lost (NFS) was made all the same: the file has its second name.
+            const bool linked = ::fstat(fd.Get(), &now) == 0 && now.st_nlink == 2;
+            if (!linked && (error == EPERM || error == EOPNOTSUPP || error == ENOSYS)) {
+                // A file system without hard links (CIFS without its Unix extensions): the lock file is made
+                // with O_EXCL, and written at once.
+                ::unlink(temp.c_str());
+                fd = CFileDescriptor(::open(
+                    file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
+                if (!fd.IsOpen())
+                    return errno == EEXIST ? std::nullopt : failed(errno);
+                if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || ::fstat(fd.Get(), &st) != 0) {
+                    const int failure = errno;
+                    fd.Close();
+                    ::unlink(file.c_str());
+                    return failed(failure);
+                }
+                return CHistoryLock(file, std::move(fd), std::nullopt, st.st_dev, st.st_ino);
+            }
+            if (!linked && error == ENOENT && attempt < 10)
+                continue;
+            if (!linked) {
+                ::unlink(temp.c_str());
+                return error == EEXIST ? std::nullopt : failed(error);
+            }
+        }
+        ::unlink(temp.c_str());
         return CHistoryLock(file, std::move(fd), std::nullopt, st.st_dev, st.st_ino);
-    ec.assign(errno != 0 ? errno : EIO, std::generic_category());
-    fd.Close();
-    ::unlink(file.c_str());
-    return std::nullopt;
+    }
 }
 
 std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, const Waits& waits, int depth,
@@ -221,14 +274,8 @@ std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, con
     Clock::time_point seenSince = begun;
     std::chrono::milliseconds pause{1};
     for (;;) {
-        CFileDescriptor fd(
-            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
-        if (fd.IsOpen())
-            return HoldMadeFile(file, std::move(fd), ec);
-        if (errno != EEXIST) {
-            ec = LastError();
-            return std::nullopt;
-        }
+        if (std::optional<CHistoryLock> made = MakeLockFile(file, ec); made || ec)
+            return made;
         const LockFileState now = Look(file);
         if (now.What == LockFileState::Kind::Missing)
             continue; // let go meanwhile
@@ -239,7 +286,10 @@ std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, con
         const std::optional<RunOwner> holder = ParseRunOwner(now.Text);
         const RunState state = holder ? StateOfRun(*holder) : RunState::Unknown;
         if (state == RunState::Ended || state == RunState::Earlier) {
-            TakeOver(file, now, InOneLine(now.Text), false, "which has ended", depth, takeClaim);
+            // A file that a flock held, left by a run that has ended, may be taken at any moment by a run
+            // that gets its flock, which keeps it as its own lock: it is checked after it was moved aside.
+            TakeOver(file, now, InOneLine(now.Text), !HeldAlone(now.Text), "which has ended", depth,
+                     takeClaim);
             continue;
         }
         const Clock::time_point at = Clock::now();

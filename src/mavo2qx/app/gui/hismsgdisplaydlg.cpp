@@ -218,6 +218,8 @@ bool CHisMsgDisplayDlg::OnInitDialog() {
     Button(IDC_BUTTON_CLEAR)->setEnabled(!m_records.empty());
     InitHistoryList();
     FillHistoryList();
+    if (!m_loadFailure.empty())
+        Message(FormatLangText("STR_9924", m_loadFailure), LangText("STR_1043"));
     return true;
 }
 

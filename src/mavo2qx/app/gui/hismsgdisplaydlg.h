@@ -44,6 +44,9 @@ public:
     explicit CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QWidget* parent = nullptr);
 
     void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
+    // Why the history's records could not be had (LoadHistoryRecord's failure): the window says so when it
+    // is set up, instead of passing an empty list off as an empty history.
+    void SetLoadFailure(std::string why) { m_loadFailure = std::move(why); }
 
     // Sets the texts and fills the list; called by exec() through showEvent, or directly by tests.
     bool OnInitDialog();
@@ -105,4 +108,5 @@ private:
     std::string m_reportPath;
     std::string m_dstPrjPath;
     std::string m_srcPrjPath;
+    std::string m_loadFailure;
 };

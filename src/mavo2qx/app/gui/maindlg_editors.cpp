@@ -210,13 +210,18 @@ void CMavo2QXDlg::OnBnClickedButtonOpenFolder() {
 void CMavo2QXDlg::OnBnClickedButtonHistory() {
     std::vector<_tagHistoryRecord> records;
     bool loaded = false;
+    std::string failure;
     // The history's lock may be held by a conversion of another process until it has saved, and a long
-    // history takes its moment to read and write: the window goes on meanwhile. A file that is no history
-    // is shown as an empty list and never written over.
-    if (!WaitOffUiThread([&records, &loaded] { loaded = LoadHistoryRecord(records); }))
+    // history takes its moment to read and write: the window goes on meanwhile. A file that is no history,
+    // or cannot be read, is shown as an empty list, with why, and never written over.
+    if (!WaitOffUiThread([&records, &loaded, &failure] {
+            loaded = LoadHistoryRecord(records, HistoryFilePath(), &failure);
+        }))
         return;
     const std::vector<_tagHistoryRecord> shown = records;
     CHisMsgDisplayDlg history(records, this);
+    if (!loaded)
+        history.SetLoadFailure(failure);
     history.SetMessageBox([this](const QString& text, const QString& caption,
                                  QMessageBox::StandardButtons buttons) {
         if (buttons.testFlag(QMessageBox::Yes))

@@ -502,6 +502,40 @@ TEST_F(FaultsTest, MemoryThatRunsOutFailsTheConversion) {
 #endif
 }
 
+// A history too large for the memory the run may have (60 MB under a limit of 200 MB of address space) is
+// no damaged history: the conversion ends as it would have, says that it is not recorded and why, and the
+// history is left as it was. The address sanitizer reserves far more address space than that limit.
+TEST_F(FaultsTest, AHistoryTooLargeForTheMemoryIsLeftAsItIs) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+    fs::create_directories(History().parent_path());
+    {
+        std::ofstream out(History(), std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<historyTable filever=\"2.0\">\n";
+        const std::string record = "\t<Prj DateTime=\"2024-01-02 03:04:05\" SrcPrjPath=\"/p/A/A.hmp\" "
+                                   "DstPrjPath=\"/p/A_QX_1\" />\n";
+        for (std::size_t size = 0; size < (std::size_t{60} << 20); size += record.size())
+            out << record;
+        out << "</historyTable>\n";
+    }
+    const std::string before = convtest::ReadText(History());
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun run = Shell("sh -c " + Quote("ulimit -v 204800; exec timeout 120 " + Quote(MAVO2QX_CLI) +
+                                              " " + Args(source, parent) + " 2>" + Quote(err.string())),
+                             err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+    const std::string line =
+        "mavo2qx-cli: The conversion is not recorded in the conversion history (" + History().string() + ": ";
+    const std::size_t at = run.err.find(line);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("memory", at), std::string::npos) << run.err;
+    EXPECT_TRUE(convtest::ReadText(History()) == before);
+    EXPECT_FALSE(fs::exists(History().string() + ".bad"));
+#endif
+}
+
 // A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
 // names, instead of ending the run by SIGXFSZ with the hidden folder left; the attempt is recorded as
 // failed. A template file past the limit is named by its place in the new project, not as the data file
@@ -665,17 +699,24 @@ TEST_F(FaultsTest, HostileStateAndNames) {
              fs::create_symlink("/dev/zero", t.History());
          },
          "Line1_QX_1", fs::file_type::symlink},
-        // Into a synced folder: it stays a link, and the file it leads to holds the record.
+        // Into a synced folder: it stays a link, and the file it leads to holds the record. A run killed
+        // while it saved the history left its temporary file beside the file the link leads to (unlocked,
+        // as a killed writer's is): it is removed there, and the user's files named alike stay.
         {"a history that is a link",
          [](FaultsTest& t, fs::path&) {
              fs::create_directories(t.History().parent_path());
              fs::create_directories(t.temp.Path() / "synced");
              fs::create_symlink(t.temp.Path() / "synced" / "history.xml", t.History());
+             std::ofstream(t.temp.Path() / "synced" / ".history.xml.mavo2qx-k1ll3d") << "partial";
+             std::ofstream(t.temp.Path() / "synced" / ".history.xml.backup") << "the user's";
          },
          "Line1_QX_1", fs::file_type::not_found, "",
          [](FaultsTest& t, const CliRun&) {
              EXPECT_TRUE(fs::is_symlink(t.History()));
              EXPECT_TRUE(fs::is_regular_file(t.temp.Path() / "synced" / "history.xml"));
+             EXPECT_EQ(Names(t.temp.Path() / "synced"),
+                       (std::vector<std::string>{".history.xml.backup", "history.xml"}));
+             EXPECT_EQ(convtest::ReadText(t.temp.Path() / "synced" / ".history.xml.backup"), "the user's");
          }},
         // A FIFO that nobody reads would hold every run at open for ever.
         {"a FIFO at the log file's path",
@@ -1060,6 +1101,114 @@ TEST_F(FaultsTest, ConversionsAtOnceWithoutFileLocksKeepEveryRecord) {
     EXPECT_FALSE(fs::exists(History().string() + ".lock"));
 }
 
+// Conversions at once where the flock of some runs is refused (a transient ENOLCK on a file system that
+// locks) and that of the others is not: whichever kind of lock a run took, the others wait for it, and
+// every record is kept; none says that it saved without the lock, and nothing of the lock or of a save is
+// left in the state folder.
+TEST_F(FaultsTest, RunsWhoseFlockIsRefusedBesideRunsThatLockKeepEveryRecord) {
+    struct Case {
+        const char* what;
+        std::vector<bool> refused; // of the runs that start at once, those whose flock is refused
+    } const cases[] = {
+        {"one of four refused", {true, false, false, false}},
+        {"three of four refused", {true, true, false, true}},
+        {"every other refused", {false, true, false, true, false, true}},
+    };
+    constexpr int kRounds = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        std::string command;
+        std::string waits = "s=0; ";
+        int started = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            for (std::size_t i = 0; i < c.refused.size(); ++i, ++started) {
+                const std::string n = std::to_string(started);
+                command += "timeout 120 " + (c.refused[i] ? RefusingLocks("ENOLCK") : std::string()) +
+                           Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                           Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
+                waits += "wait $p" + n + " || s=1; ";
+            }
+            // The next round starts while this one is still saving.
+            command += waits + "exit $s";
+            const CliRun run = Shell(command, temp.Path() / "stderr.txt");
+            ASSERT_EQ(run.status, 0);
+            command.clear();
+            waits = "s=0; ";
+        }
+        std::set<std::string> made;
+        for (int n = 1; n <= started; ++n)
+            made.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
+        pugi::xml_document doc;
+        std::multiset<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            recorded.insert(record.attribute("DstPrjPath").value());
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), made);
+        EXPECT_EQ(recorded.size(), made.size());
+        for (int n = 0; n < started; ++n) {
+            const std::string said =
+                convtest::ReadText(temp.Path() / ("stderr." + std::to_string(n) + ".txt"));
+            EXPECT_EQ(said.find("without its lock"), std::string::npos) << said;
+            EXPECT_EQ(said.find("not recorded"), std::string::npos) << said;
+        }
+        EXPECT_EQ(Names(History().parent_path()),
+                  (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+    }
+}
+
+// A run whose flock is refused saves the history while a run that locks sweeps the state folder for what
+// killed runs left: the saving run's temporary file, which no flock holds, is its own all the same, and is
+// not taken; both conversions are recorded. The saving run is held at the rename that saves the history
+// until the other has run.
+TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    // Which rename saves the history is counted in a traced run beforehand (a second save, after a record).
+    Fresh();
+    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced =
+        Shell("timeout 60 " +
+                  Traced("-s 4096 -o " + Quote(trace.string()) +
+                         " -e trace=rename,flock -e inject=flock:error=ENOLCK") +
+                  Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+              err);
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    const int nth =
+        NthCallOn(convtest::ReadText(trace), "rename", History().parent_path(), "ConverHistory.xml");
+    ASSERT_GT(nth, 0);
+    Fresh();
+    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
+    const fs::path stateDir = History().parent_path();
+    const fs::path errA = temp.Path() / "stderr.a.txt";
+    const fs::path errB = temp.Path() / "stderr.b.txt";
+    // The first run waits 5 s at the rename; the second starts once the first's temporary file of the
+    // history is there (anywhere in the state folder), and sweeps the state folder as every run does.
+    const std::string first = "timeout 120 " +
+                              Traced("-o /dev/null -e trace=flock,rename -e inject=flock:error=ENOLCK "
+                                     "-e inject=rename:delay_enter=5000000:when=" +
+                                     std::to_string(nth)) +
+                              Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                              Quote(errA.string());
+    const std::string second = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                               " >/dev/null 2>" + Quote(errB.string());
+    const std::string saving =
+        "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.mavo2qx-*' | grep -q .";
+    const CliRun run = Shell(first + " & a=$!; i=0; until " + saving +
+                                 " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
+                                 "; b=$?; wait $a; a=$?; echo $a $b",
+                             err);
+    EXPECT_EQ(run.out, "0 0\n") << convtest::ReadText(errA) << convtest::ReadText(errB);
+    EXPECT_EQ(convtest::ReadText(errA).find("not recorded"), std::string::npos) << convtest::ReadText(errA);
+    pugi::xml_document doc;
+    std::set<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.insert(record.attribute("DstPrjPath").value());
+    EXPECT_EQ(recorded,
+              (std::set<std::string>{(parent / "Line1_QX_1").string(), (parent / "Line1_QX_2").string(),
+                                     (parent / "Line1_QX_3").string()}));
+    EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+}
+
 // The line of a run whose record was saved without the history's lock, for `why`.
 std::string WithoutLockLine(const std::string& why) {
     return "mavo2qx-cli: The conversion is recorded in the conversion history without its lock (" + why +
@@ -1201,6 +1350,15 @@ TEST_F(FaultsTest, ConversionsAtOnceWithoutALockFileSaySo) {
 // A conversion whose record cannot be written ends as it would have: it says so in one line on stderr,
 // with why, after how it ended.
 TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
+    // A history of one record, which a run that cannot read it leaves as it is.
+    const std::string kept = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<historyTable filever=\"2.0\">\n"
+                             "\t<Prj DateTime=\"2024-01-02 03:04:05\" SrcPrjPath=\"/p/A/A.hmp\" "
+                             "DstPrjPath=\"/p/A_QX_1\" />\n</historyTable>\n";
+    // The calls on the history's path that fail, with `error`.
+    const auto failing = [this](const std::string& call, const std::string& error) {
+        return Traced("-o /dev/null -P " + Quote(History().string()) + " -e trace=" + call +
+                      " -e inject=" + call + ":error=" + error);
+    };
     struct Case {
         const char* what;
         bool ioError = false;  // the rename that saves the history fails with an I/O error
@@ -1208,7 +1366,21 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
         std::string foreign{}; // the history holds this instead of a history
         bool failing = false;  // the conversion fails (a screen file is missing)
         std::string reason{};  // why it is not recorded
+        std::string prefix{};  // what the run is started under
     } const cases[] = {
+        // A history that cannot be read is no damaged history: it is neither set aside nor written over.
+        {"an I/O error opening the history", false, false, kept, false,
+         History().string() + ": Input/output error", failing("openat", "EIO")},
+        {"no permission to open the history", false, false, kept, false,
+         History().string() + ": Permission denied", failing("openat", "EACCES")},
+        {"no descriptor left to open the history", false, false, kept, false,
+         History().string() + ": Too many open files", failing("openat", "EMFILE")},
+        {"an I/O error reading the history", false, false, kept, false,
+         History().string() + ": Input/output error", failing("read", "EIO")},
+        {"no memory for reading the history", false, false, kept, false,
+         History().string() + ": Cannot allocate memory", failing("read", "ENOMEM")},
+        {"a failed conversion and a history that cannot be read", false, false, kept, true,
+         History().string() + ": Input/output error", failing("read", "EIO")},
         {"an I/O error on the history's rename", true, false, "", false,
          History().string() + ": Input/output error"},
         {"a read-only state folder", false, true, "", false, History().string() + ": Read-only file system"},
@@ -1220,7 +1392,7 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
     const fs::path err = temp.Path() / "stderr.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string prefix;
+        std::string prefix = c.prefix;
         if (c.ioError) {
             // Which rename saves the history is counted in a traced run beforehand.
             Fresh();
@@ -1263,6 +1435,7 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
         if (!c.foreign.empty()) {
             EXPECT_EQ(convtest::ReadText(History()), c.foreign);
         }
+        EXPECT_FALSE(fs::exists(History().string() + ".bad"));
     }
 }
 

@@ -460,4 +460,39 @@ TEST_F(EditorButtonsTest, AFileThatIsNoHistoryIsNotWrittenOver) {
     EXPECT_EQ(Read(file), "<other><Prj DateTime=\"x\"/></other>");
 }
 
+// A history whose records cannot be had is shown as an empty list with a message that says why, and is
+// left as it is: one that is no history, and one that cannot be read (a link that leads to itself).
+TEST_F(EditorButtonsTest, AHistoryThatCannotBeShownSaysWhy) {
+    const fs::path file = HistoryFilePath();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    } const cases[] = {
+        {"no history", [&] { Put(file, "<other/>"); }, FormatLangText("STR_9921", file.string())},
+        {"a link that leads to itself", [&] { fs::create_symlink(file.filename(), file); },
+         file.string() + ": Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        c.make();
+        const fs::file_type type = fs::symlink_status(file).type();
+        dlg->messages.clear();
+        int rows = -1;
+        WhenHistoryShown([&rows](CHisMsgDisplayDlg& history) {
+            rows = history.List()->topLevelItemCount();
+            history.OnBnClickedOk();
+        });
+        dlg->OnBnClickedButtonHistory();
+        EXPECT_EQ(rows, 0);
+        ASSERT_EQ(dlg->messages.size(), 1U);
+        EXPECT_EQ(dlg->messages[0].text, FormatLangText("STR_9924", c.why));
+        EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+    }
+}
+
 } // namespace

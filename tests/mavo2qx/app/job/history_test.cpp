@@ -1,5 +1,6 @@
 #include "app/core/history.h"
 #include "app/core/historylock.h"
+#include "foundation/mountlocks.h"
 #include "foundation/runmark.h"
 #include "foundation/strconv.h"
 #include "support/childrun.h"
@@ -116,6 +117,26 @@ TEST(HistoryTest, SpecialFilesAreSetAside) {
         ASSERT_TRUE(LoadHistoryRecord(records, file));
         EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"t", "s", "d"}}));
     }
+}
+
+// A history that cannot be read says nothing of what it holds: it is left as it is, nothing is set aside or
+// written, and the write and the load say why. A link that leads to itself cannot be opened (ELOOP).
+TEST(HistoryTest, HistoryThatCannotBeReadIsLeftAsItIs) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    fs::create_symlink("ConverHistory.xml", file);
+    const std::string why = file.string() + ": Too many levels of symbolic links";
+    const HistoryWrite written = AddHistoryRecord({"t", "s", "d"}, file);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.Failure(), why);
+    std::vector<_tagHistoryRecord> records;
+    std::string failure;
+    EXPECT_FALSE(LoadHistoryRecord(records, file, &failure));
+    EXPECT_EQ(failure, why);
+    EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(SaveHistoryEdits({}, {}, file));
+    EXPECT_EQ(fs::read_symlink(file), "ConverHistory.xml");
+    EXPECT_EQ(NamesStarting(folder.Path(), ""), std::vector<std::string>{"ConverHistory.xml"});
 }
 
 // Where something other than a regular file stands at the lock file's name, it is left as it is (a FIFO is
@@ -336,6 +357,85 @@ TEST(HistoryTest, StalledHolderIsWaitedFor) {
     EXPECT_TRUE(added);
     ASSERT_TRUE(LoadHistoryRecord(records, file));
     EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"1", "a", "A"}, {"2", "b", "B"}, {"3", "c", "C"}}));
+}
+
+// Adds `record` to the history `file` under its lock taken as a run of `kind` takes it.
+void AddUnderLockOfKind(const fs::path& file, LockKind kind, const char* record) {
+    CHistoryLock::Waits waits;
+    waits.Kind = kind;
+    std::error_code ec;
+    const std::optional<CHistoryLock> lock = CHistoryLock::Take(file.string() + ".lock", waits, ec);
+    ASSERT_TRUE(lock) << ec.message();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    doc.child("historyTable").append_child("Prj").append_attribute("DateTime") = record;
+    ASSERT_TRUE(doc.save_file(file.c_str()));
+}
+
+// Whichever kind of lock a holder took (the flock of the lock file, or the lock file alone, as a run whose
+// flock is refused takes it), a run of either kind waits for it: the holder's record comes first, and the
+// waiter's is kept after it.
+TEST(HistoryTest, EveryKindOfLockWaitsForEveryOther) {
+    struct Case {
+        const char* what;
+        LockKind holder;
+        LockKind waiter;
+    } const cases[] = {
+        {"flock held, flock waits", LockKind::Kernel, LockKind::Kernel},
+        {"flock held, the lock file alone waits", LockKind::Kernel, LockKind::LockFile},
+        {"the lock file held alone, flock waits", LockKind::LockFile, LockKind::Kernel},
+        {"the lock file held alone, the lock file alone waits", LockKind::LockFile, LockKind::LockFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        convtest::TempFolder folder;
+        const fs::path file = folder.Path() / "ConverHistory.xml";
+        std::ofstream(file) << "<historyTable filever=\"2.0\"/>";
+        CHistoryLock::Waits waits;
+        waits.Kind = c.holder;
+        std::error_code ec;
+        std::optional<CHistoryLock> held = CHistoryLock::Take(file.string() + ".lock", waits, ec);
+        ASSERT_TRUE(held) << ec.message();
+        std::thread waiting([&] { AddUnderLockOfKind(file, c.waiter, "waiter"); });
+        // The holder takes its time over its edit, as a stalled run does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        {
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_file(file.c_str()));
+            doc.child("historyTable").append_child("Prj").append_attribute("DateTime") = "holder";
+            ASSERT_TRUE(doc.save_file(file.c_str()));
+        }
+        held.reset();
+        waiting.join();
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, file));
+        ASSERT_EQ(records.size(), 2U);
+        EXPECT_EQ(records[0].DateTime, "holder");
+        EXPECT_EQ(records[1].DateTime, "waiter");
+        EXPECT_FALSE(fs::exists(file.string() + ".lock"));
+    }
+}
+
+// A lock file is never seen empty where the lock file alone is the lock: it names its holder, and that it
+// holds it without flock, from the moment it stands at its name.
+TEST(HistoryTest, ALockFileHeldAloneSaysSo) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    for (const LockKind kind : {LockKind::Kernel, LockKind::LockFile}) {
+        CHistoryLock::Waits waits;
+        waits.Kind = kind;
+        std::error_code ec;
+        std::optional<CHistoryLock> held = CHistoryLock::Take(lock, waits, ec);
+        ASSERT_TRUE(held) << ec.message();
+        const std::string text = convtest::ReadText(lock);
+        const std::optional<RunOwner> holder = ParseRunOwner(text);
+        ASSERT_TRUE(holder) << text;
+        EXPECT_EQ(*holder, ThisRun());
+        EXPECT_EQ(text.find("\nheld=alone\n") != std::string::npos, kind == LockKind::LockFile) << text;
+        held.reset();
+        // Nothing of the taking is left beside the lock.
+        EXPECT_EQ(NamesStarting(folder.Path(), ""), std::vector<std::string>{});
+    }
 }
 
 // A holder that has ended, and whose parent has not reaped it yet (a zombie, as under a supervisor that
