@@ -102,9 +102,12 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
             // either kind: it goes, and the lock file is made again whole.
             MAVO_LOG_INFO(file.string()
                           << ": " << lockEc.message() << "; the history's lock is its lock file alone");
-            fd.Close();
-            if (made)
+            struct stat ours {};
+            struct stat named {};
+            if (made && ::fstat(fd.Get(), &ours) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+                named.st_dev == ours.st_dev && named.st_ino == ours.st_ino)
                 ::unlink(file.c_str());
+            fd.Close();
             return TakeLockFile(file, waits, 0, ec);
         }
         if (const Clock::duration waited = Clock::now() - begun; waited >= waits.Tell)
@@ -123,7 +126,7 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
             continue;
         // A lock file that a run holds alone, without flock (its flock was refused), is its lock all the
         // same: waited for, and judged, as the runs of that kind wait for it.
-        std::string was(512, '\0');
+        std::string was(4096, '\0');
         ssize_t n = -1;
         do
             n = ::pread(locked, was.data(), was.size(), 0);
