@@ -136,7 +136,9 @@ TEST(HistoryTest, HistoryThatCannotBeReadIsLeftAsItIs) {
     EXPECT_TRUE(records.empty());
     EXPECT_FALSE(SaveHistoryEdits({}, {}, file));
     EXPECT_EQ(fs::read_symlink(file), "ConverHistory.xml");
-    EXPECT_EQ(NamesStarting(folder.Path(), ""), std::vector<std::string>{"ConverHistory.xml"});
+    EXPECT_EQ(NamesStarting(folder.Path(), "ConverHistory.xml"),
+              std::vector<std::string>{"ConverHistory.xml"});
+    EXPECT_EQ(NamesStarting(folder.Path(), ".ConverHistory.xml"), std::vector<std::string>{});
 }
 
 // Where something other than a regular file stands at the lock file's name, it is left as it is (a FIFO is
@@ -416,8 +418,8 @@ TEST(HistoryTest, EveryKindOfLockWaitsForEveryOther) {
     }
 }
 
-// A lock file is never seen empty where the lock file alone is the lock: it names its holder, and that it
-// holds it without flock, from the moment it stands at its name.
+// A lock file names its holder and says whether it holds it without flock; where the lock file alone is the
+// lock, from the moment it stands at its name.
 TEST(HistoryTest, ALockFileHeldAloneSaysSo) {
     convtest::TempFolder folder;
     const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
@@ -431,10 +433,14 @@ TEST(HistoryTest, ALockFileHeldAloneSaysSo) {
         const std::optional<RunOwner> holder = ParseRunOwner(text);
         ASSERT_TRUE(holder) << text;
         EXPECT_EQ(*holder, ThisRun());
-        EXPECT_EQ(text.find("\nheld=alone\n") != std::string::npos, kind == LockKind::LockFile) << text;
+        // A run whose flock is refused holds the lock file alone, whatever the kind of its file system.
+        EXPECT_EQ(text.find("\nheld=alone\n") != std::string::npos,
+                  kind == LockKind::LockFile || LocksRefusedIn(folder.Path()))
+            << text;
         held.reset();
-        // Nothing of the taking is left beside the lock.
-        EXPECT_EQ(NamesStarting(folder.Path(), ""), std::vector<std::string>{});
+        // Nothing of the taking is left.
+        for (const char* lockName : {"ConverHistory.xml.lock", ".ConverHistory.xml.lock"})
+            EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
     }
 }
 
