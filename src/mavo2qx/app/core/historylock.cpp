@@ -125,12 +125,15 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
         if (opened.st_nlink == 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
             continue;
         // A lock file that a run holds alone, without flock (its flock was refused), is its lock all the
-        // same: waited for, and judged, as the runs of that kind wait for it.
-        std::string was(4096, '\0');
-        ssize_t n = -1;
-        do
-            n = ::pread(locked, was.data(), was.size(), 0);
-        while (n < 0 && errno == EINTR);
+        // same: waited for, and judged, as the runs of that kind wait for it. Such a run makes a file of its
+        // own and never writes into another's: the file this run made is no such lock.
+        std::string was(made ? 0 : 4096, '\0');
+        ssize_t n = 0;
+        if (!made) {
+            do
+                n = ::pread(locked, was.data(), was.size(), 0);
+            while (n < 0 && errno == EINTR);
+        }
         if (n < 0) {
             ec = LastError();
             return std::nullopt;
