@@ -292,7 +292,7 @@ TEST_F(DialogUsageTest, AnUnreadableSourceIsRefusedBeforeTheQuestion) {
         const char* reason; // the id of the parser's words after the file; null when it loaded
     };
     const Case cases[] = {
-        {"not XML", "<project><HmiSet Type=\"MAVO 405K\"", "STR_9761"},
+        {"not XML", "<project><HmiSet Type=\"MAVO 405K\"", "STR_9760"},
         {"no panel settings", "<?xml version=\"1.0\"?><project><PlcSet/></project>", nullptr},
         {"empty", "", "STR_9765"},
     };
