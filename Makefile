@@ -11,7 +11,12 @@
 #               FUZZ_SECONDS (needs clang and libclang-rt-14-dev; not part of make test)
 # Where MinGW-w64 is installed, both also build the Windows tree (build/mingw): the drawing programs over the
 # system's GDI, run under wine by the comparison tests and benchmarks.
-JOBS   ?= $(shell nproc)
+# Each target installs the package lists (scripts/deps/<list>.txt) of what it builds and runs, and no more:
+# the demo needs neither the dialog's Qt nor the test tools.
+# The builds and the tests run JOBS jobs at once: make's own -j where given (make -j3, MAKEFLAGS=-j3; read
+# while a recipe runs, when make has put it in MAKEFLAGS), else one per processor. The targets themselves
+# run one after another, so that -j3 means three jobs in all.
+JOBS   ?= $(or $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))),$(shell nproc))
 ASAN   ?= build/asan
 RELEASE?= build/release
 MINGW  ?= build/mingw
@@ -24,15 +29,30 @@ DEMO_FILE    ?= FillingLine.hmp
 DEMO_OUT     ?= build/demo
 PREFIX       ?= /usr/local
 
+DEMO_DEPS    := build mavo2qx imaging gdi
+INSTALL_DEPS := $(DEMO_DEPS) gui
+TEST_DEPS    := $(INSTALL_DEPS) tests editors report install windows
+# make memcheck runs in the same tree (zekengine: valgrind, found when the tree is configured).
+BENCH_DEPS   := $(INSTALL_DEPS) tests bench report windows zekengine
+
+# The optimised tree's parts: the whole of it for make bench and make memcheck. The demo and make install
+# configure a tree of their own making without what they do not build (the dialog, the tests, the
+# benchmarks), so that their packages are not needed; a tree configured before keeps its parts.
+RELEASE_ALL  := -DMAVO_BUILD_GUI=ON -DMAVO_BUILD_TESTS=ON -DMAVO_BUILD_BENCHMARKS=ON
+if_new_release = $(if $(wildcard $(RELEASE)/CMakeCache.txt),,$(1))
+
 .PHONY: all deps demo test build-asan build-mingw bench build-release build-demo build-install install uninstall \
         memcheck fuzz clean
+.NOTPARALLEL:
 
 all: build-release
 
+# Every package list.
 deps:
 	scripts/install-deps.sh
 
-build-asan: deps
+build-asan:
+	scripts/install-deps.sh $(TEST_DEPS)
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVO_SANITIZE=ON -DMAVO_WERROR=ON \
 	      -DMAVO_BUILD_BENCHMARKS=OFF
 	cmake --build $(ASAN) -j $(JOBS)
@@ -40,7 +60,8 @@ build-asan: deps
 test: build-asan build-mingw
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -LE bench
 
-build-mingw: deps
+build-mingw:
+	scripts/install-deps.sh windows
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
 	    cmake -S . -B $(MINGW) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	          -DCMAKE_BUILD_TYPE=Release && \
@@ -49,14 +70,17 @@ build-mingw: deps
 	    echo "make: $(MINGW_CXX) not found, the Windows build is skipped"; \
 	fi
 
-build-release: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+build-release:
+	scripts/install-deps.sh $(BENCH_DEPS)
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release $(RELEASE_ALL)
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # What the demo runs: the command line program (which brings its libraries) and the data folder with the
 # generated project templates; the tests, benchmarks and the dialog of the same tree are left for later.
-build-demo: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+build-demo:
+	scripts/install-deps.sh $(DEMO_DEPS)
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	      $(call if_new_release,-DMAVO_BUILD_GUI=OFF -DMAVO_BUILD_TESTS=OFF -DMAVO_BUILD_BENCHMARKS=OFF)
 	cmake --build $(RELEASE) -j $(JOBS) --target mavo2qx-cli mavo2qx_data
 
 # Converts the sample Mavo project into a new QX project folder under $(DEMO_OUT) (one more on every run)
@@ -78,8 +102,10 @@ install: build-install
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 # The targets make install installs (mavo_installed, cmake/MavoInstall.cmake), and what they are made of.
-build-install: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+build-install:
+	scripts/install-deps.sh $(INSTALL_DEPS)
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMAVO_BUILD_GUI=ON \
+	      $(call if_new_release,-DMAVO_BUILD_TESTS=OFF -DMAVO_BUILD_BENCHMARKS=OFF)
 	cmake --build $(RELEASE) -j $(JOBS) --target mavo_installed
 
 # The files of the last install, wherever its PREFIX was; nothing that was there before, nothing of another

@@ -1,10 +1,23 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when they are missing.
-# The lists live in scripts/deps/*.txt, one file per area, one package per line ('#' starts a comment).
+# Installs the Debian packages of the lists named on the command line when they are missing; without a name,
+# of every list. The lists live in scripts/deps/<name>.txt, one file per area, one package per line ('#'
+# starts a comment); each make target names the lists of what it builds and runs (see the Makefile).
 # As root it runs apt-get; otherwise it prints the command to run and fails.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-wanted=$(cat "$here"/deps/*.txt | sed 's/#.*//' | tr -s ' \t' '\n\n' | grep -v '^$' | sort -u)
+if [ $# -eq 0 ]; then
+    set -- $(cd "$here/deps" && ls *.txt | sed 's/\.txt$//')
+fi
+files=""
+for list in "$@"; do
+    if [ ! -f "$here/deps/$list.txt" ]; then
+        echo "install-deps: no package list $list (scripts/deps/$list.txt)" >&2
+        exit 2
+    fi
+    files="$files $here/deps/$list.txt"
+done
+# shellcheck disable=SC2086
+wanted=$(cat $files | sed 's/#.*//' | tr -s ' \t' '\n\n' | grep -v '^$' | sort -u)
 missing=""
 for pkg in $wanted; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)

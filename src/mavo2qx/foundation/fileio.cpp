@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <posixfile/endoflinks.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool WriteAll(int fd, std::string_view bytes) {
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR)
+                    continue;
             }
             return false;
         }
@@ -285,4 +291,17 @@ std::filesystem::path LinkedFile(const std::filesystem::path& file) {
 
 void IgnoreFileSizeLimitSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+namespace {
+void DropBrokenPipeSignal(int) {}
+} // namespace
+
+void IgnoreBrokenPipeSignal() {
+    struct sigaction action {};
+    action.sa_handler = DropBrokenPipeSignal;
+    sigemptyset(&action.sa_mask);
+    // Nothing else the process waits for is interrupted by it.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
 }

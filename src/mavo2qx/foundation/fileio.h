@@ -126,7 +126,9 @@ private:
 // first file that would then be missing it.
 [[nodiscard]] std::error_code MakeFolderForWrites(const std::filesystem::path& folder);
 
-// Writes all of `bytes` to `fd` at its offset; false (errno set) when a write fails.
+// Writes all of `bytes` to `fd` at its offset; false (errno set) when a write fails. A write that is
+// interrupted, or that a descriptor in non-blocking mode (a pipe or terminal shared with a program that set
+// it so) cannot take yet, is tried again.
 [[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
 // The file that writing `file` should replace so that a symbolic link stays a link: the file at the end of
@@ -137,3 +139,9 @@ std::filesystem::path LinkedFile(const std::filesystem::path& file);
 // Makes a write past the process's file size limit (ulimit -f) fail with EFBIG ("File too large") instead
 // of ending the process with SIGXFSZ. Called once at the start of a program.
 void IgnoreFileSizeLimitSignal();
+
+// Makes a write to a pipe or socket whose reader has gone fail with EPIPE ("Broken pipe") instead of ending
+// the process with SIGPIPE, so that a closed stdout or stderr ends no conversion half way. The signal is
+// caught, not ignored: a program started from this one (an editor, the browser) gets its default again.
+// Called once at the start of a program.
+void IgnoreBrokenPipeSignal();

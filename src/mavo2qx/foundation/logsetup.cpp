@@ -1,15 +1,18 @@
 #include "foundation/logsetup.h"
 
 #include "foundation/datadirs.h"
+#include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
 #include "foundation/log.h"
 #include "foundation/readlimits.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <log4cplus/configurator.h>
 #include <log4cplus/consoleappender.h>
+#include <log4cplus/helpers/loglog.h>
 #include <log4cplus/helpers/property.h>
 #include <log4cplus/hierarchy.h>
 #include <log4cplus/layout.h>
@@ -62,11 +65,21 @@ std::string Expanded(const log4cplus::helpers::Properties& props, std::string va
     return value;
 }
 
-// Why a log file cannot be used: nothing for a regular file, or one not made yet. Anything else (a FIFO,
-// which would hold every run at open for ever, a device, a folder) is found without opening it.
+// Why a log file cannot be used: nothing for a regular file that can be opened for appending (made here when
+// it is missing, as the appender would make it), or one in a folder not made yet (the appender's CreateDirs
+// makes it). Anything else (a FIFO, which would hold every run at open for ever, a device, a folder) is
+// found without opening it; a file or folder that refuses the write (its modes, a read-only or full file
+// system) is found by the open, before the library could say so on the console in its own words.
 std::error_code LogFileProblem(const fs::path& file) {
     const std::error_code problem = RegularFileProblem(file);
-    return problem == std::errc::no_such_file_or_directory ? std::error_code() : problem;
+    if (problem && problem != std::errc::no_such_file_or_directory)
+        return problem;
+    std::error_code ec;
+    if (problem && !fs::is_directory(file.parent_path(), ec))
+        return {};
+    const CFileDescriptor fd(
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+    return fd.IsOpen() ? std::error_code() : LastError();
 }
 
 // Each file appender whose file cannot be used is replaced by one that drops the events; the user hears of
@@ -94,6 +107,10 @@ void DropUnusableLogFiles(log4cplus::helpers::Properties& props) {
 } // namespace
 
 bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verbose) {
+    // The library's own complaints ("log4cplus:ERROR ...") stay off the console: a log file that cannot be
+    // used is told once, in the program's words (DropUnusableLogFiles). With --verbose the user asked to see
+    // everything, the library's words on a configuration of their own included.
+    log4cplus::helpers::LogLog::getLogLog()->setQuietMode(!verbose);
     log4cplus::Logger::getDefaultHierarchy().resetConfiguration();
     // A configuration of a few lines; anything but a regular file of a reasonable size is no configuration.
     // Its files are named after the log folder: without one they would land wherever the program runs (a

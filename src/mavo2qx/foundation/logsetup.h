@@ -11,8 +11,10 @@
 // otherwise: what a user is told comes from the program itself, in one plain line. A set-up that leaves the
 // root logger without an appender gets one that drops the events, so that log4cplus has nothing to complain
 // about on the console. A log file that is no regular file (a FIFO, which would hold the program at open,
-// a device, a folder) is not used: the program runs without it and says so once on stderr. Any earlier
-// configuration is dropped. Returns true when the file was used.
+// a device, a folder), or that cannot be opened for writing (a read-only folder or file system, a full one
+// that takes no new file), is not used: the program runs without it and says so once on stderr. The
+// library's own messages reach the console only with `verbose`. Any earlier configuration is dropped.
+// Returns true when the file was used.
 bool ConfigureLogging(const std::filesystem::path& cfgFile, const std::filesystem::path& logDir,
                       bool verbose = false);
 

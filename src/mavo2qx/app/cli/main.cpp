@@ -5,12 +5,14 @@
 #include "buildversion.h"
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
+#include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/logsetup.h"
 #include "foundation/strconv.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <json/json.h>
@@ -55,30 +57,22 @@ void SayWhetherRecorded(const ConversionResult& result) {
 // converting (a console log appender configured by the user, a library's message) can reach it.
 class CResultOutput {
 public:
-    CResultOutput() {
-        const int fd = ::dup(STDOUT_FILENO);
+    CResultOutput() : m_out(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)) {
         // Also when stdout was closed: descriptor 1 would go to the next file the run opens, and the result
         // with it. Without a stderr to point it at, it stays as it was.
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        if (fd >= 0 && (m_out = ::fdopen(fd, "w")) == nullptr)
-            ::close(fd);
-    }
-    CResultOutput(const CResultOutput&) = delete;
-    CResultOutput& operator=(const CResultOutput&) = delete;
-    ~CResultOutput() {
-        if (m_out != nullptr)
-            std::fclose(m_out);
     }
 
-    // False when the text cannot be written whole, or there is no stdout to write it to.
+    // False when the text cannot be written whole, or there is no stdout to write it to. A reader that has
+    // gone (a closed pipe) is such a failure, not the end of the program: the project is finished and
+    // recorded by then.
     bool Write(const std::string& text) {
         std::cout.flush();
-        return m_out != nullptr && std::fwrite(text.data(), 1, text.size(), m_out) == text.size() &&
-               std::fflush(m_out) == 0;
+        return m_out.Get() >= 0 && WriteAll(m_out.Get(), text);
     }
 
 private:
-    FILE* m_out = nullptr;
+    CFileDescriptor m_out;
 };
 
 std::string ResultText(const ConversionResult& result, bool json) {
@@ -155,6 +149,9 @@ int Convert(const CliOptions& options) {
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
     IgnoreFileSizeLimitSignal();
+    // A stdout or stderr whose reader has gone (`| head`, a closed log pipe) fails the writes to it: the
+    // conversion goes on, and a result that cannot be written gives its own exit status.
+    IgnoreBrokenPipeSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<CliOptions> options = ParseCliArgs(args, error);

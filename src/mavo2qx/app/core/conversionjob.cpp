@@ -37,8 +37,10 @@ std::string OutOfMemoryReason() {
 } // namespace
 
 std::string FailureMessage(const ConversionResult& result) {
-    return result.FailureSubject.empty() ? result.FailureText
-                                         : TextNaming(result.FailureText, result.FailureSubject);
+    if (result.FailureSubject.empty())
+        return result.FailureText;
+    const std::string message = TextNaming(result.FailureText, result.FailureSubject);
+    return result.FailureReason.empty() ? message : message + ": " + result.FailureReason;
 }
 
 CConversionJob::CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer)
@@ -105,9 +107,14 @@ bool CConversionJob::Check() {
     // through the whole address library.
     const bool given = std::exchange(m_sourceGiven, false);
     const bool hmiGiven = std::exchange(m_hmiGiven, false);
-    if (!given)
+    // Why the project file did not load (it cannot be read, is no XML, or nests too deep): the refusal
+    // names it after the file.
+    std::string unreadable;
+    if (!given) {
         m_sourceDoc.reset();
-    const bool parsed = given || LoadXmlAnyEncoding(m_sourceDoc, source).status == pugi::status_ok;
+        unreadable = LoadXmlOrReason(m_sourceDoc, source);
+    }
+    const bool parsed = given || unreadable.empty();
     const PrepareResult prepared = !parsed             ? PrepareResult::SourceUnreadable
                                    : given && hmiGiven ? PrepareResult::Ok
                                                        : PrepareHmiInfo(m_converter, m_sourceDoc, m_hmi);
@@ -117,6 +124,7 @@ bool CConversionJob::Check() {
     case PrepareResult::SourceUnreadable:
         m_result.FailureText = LangText("STR_1016");
         m_result.FailureSubject = source;
+        m_result.FailureReason = std::move(unreadable);
         m_result.Refusal = ConversionRefusal::Source;
         return false;
     case PrepareResult::TablesMissing:
@@ -376,8 +384,15 @@ bool CConversionJob::ConvertProject(std::string& failureText, std::vector<std::s
         return false;
     int srcWidth = 0;
     int srcHeight = 0;
-    if (ReadPrjHmiSet(m_sourceDoc, srcWidth, srcHeight).empty())
+    // A panel with no model, or one too small to be a panel, has nothing to convert to: the failure says
+    // which.
+    if (ReadPrjHmiSet(m_sourceDoc, srcWidth, srcHeight).empty()) {
+        failureText = LangText("STR_1050");
+        m_result.FailureReason = srcWidth < 240 || srcHeight < 240
+                                     ? FormatLangText("STR_9940", srcWidth, srcHeight)
+                                     : LangText("STR_9941");
         return false;
+    }
 
     CMavo mavo(source.parent_path());
     // Fonts left at their old heights would not fit the new panel: a rescaled font library that cannot be
@@ -485,6 +500,8 @@ const ConversionResult& CConversionJob::Fail(std::string text, std::string reaso
     m_folder.reset();
     m_result.FailureText = reason.empty() ? std::move(text) : text + ": " + reason;
     m_result.FailureReason = std::move(reason);
+    MAVO_LOG_ERROR("The conversion of " << m_request.SourcePrjFile.string()
+                                        << " failed: " << m_result.FailureText);
     RecordFailure();
     Finished(false, m_result.FailureText);
     return m_result;

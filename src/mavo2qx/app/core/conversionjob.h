@@ -55,7 +55,9 @@ struct ConversionResult {
     std::string FailureText;
     std::string FailureReason; // the reason alone (empty when the step gave none)
     // What a refusal to start is about, when its text does not name it: the source project file or the
-    // folder for the new project; empty when the text names what it is about itself.
+    // folder for the new project; empty when the text names what it is about itself. A refusal with a
+    // subject keeps its reason out of FailureText (a source project file that does not load: why not), so
+    // that the message names the file before the reason.
     std::filesystem::path FailureSubject;
     // The new project folder under its final name, and ReportFile/Report.xml in it; both empty unless the
     // conversion finished (a failed one leaves no project folder).
@@ -76,7 +78,7 @@ struct ConversionResult {
 std::string TextNaming(const std::string& text, const std::filesystem::path& subject);
 
 // The failure as the user is told it: its text, followed by what it is about when the text does not name
-// it (TextNaming).
+// it (TextNaming) and then, when it has one, the reason ("<text>: <file>: <reason>").
 std::string FailureMessage(const ConversionResult& result);
 
 class CConversionJob final : public IReportSink {

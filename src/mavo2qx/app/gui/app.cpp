@@ -66,6 +66,9 @@ int CMavo2QXApp::Run(int argc, char** argv) {
     const bool verbose = args.verbose;
     // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
     IgnoreFileSizeLimitSignal();
+    // A stderr whose reader has gone (a closed log pipe, with --verbose) fails the log lines, and ends no
+    // conversion half way.
+    IgnoreBrokenPipeSignal();
     ConfigureStartupLogging(verbose);
     // The data folder: $MAVO2QX_DATA_DIR, beside the program, or the source tree's data/. It holds the
     // language files, and the interface language must be known before Qt reads its system locale.

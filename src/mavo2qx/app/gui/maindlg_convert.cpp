@@ -70,11 +70,8 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     const PrepareResult prepared = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo, sourceDoc);
     m_nPrepStatus = prepared == PrepareResult::Ok ? 0 : -1;
     // What cannot be converted is refused before the question, which would otherwise name the panels of
-    // the project read before.
-    if (prepared == PrepareResult::SourceUnreadable) {
-        ShowMessage(TextNaming(LangText("STR_1016"), m_strSrcPrjPath), caption, MessageKind::Warning);
-        return;
-    }
+    // the project read before. A source that did not load is refused by the job below, which reads it
+    // again and names why it did not load.
     if (prepared == PrepareResult::TablesMissing) {
         ShowMessage(LangText("STR_1047"), caption, MessageKind::Critical);
         return;
@@ -90,7 +87,8 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     // otherwise ask about a conversion that cannot start. Nothing is created when it refuses; the new
     // project folder is created and filled on the worker.
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
-    job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
+    if (prepared == PrepareResult::Ok)
+        job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
     if (!job->Prepare()) {
         ShowRefusal(job->Result());
         return;

@@ -105,8 +105,7 @@ typedef void* HZEKGRADIENT; // gradient descriptor
 #define ZEK_PARAM_FG_COLOR 2
 #define ZEK_PARAM_BG_COLOR 3
 
-// ---- Engine and file
-// -------------------------------------------------------------------------------------------
+// ---- Engine and file --------------------------------------------------------------------------------------
 
 // A new engine without a drawing; 0 when it cannot be made. In show-only mode the handle shares engines by
 // file.
@@ -138,8 +137,7 @@ ZEKAPI BOOL ZEKCALL ZEKCloseFile(HZEKENGINE engine);
 // returns 1.
 ZEKAPI BOOL ZEKCALL ZEKShowOnly(BOOL on);
 
-// ---- Element tree (not available in show-only mode, whose document is dropped)
-// -------------------------------
+// ---- Element tree (not available in show-only mode, whose document is dropped) ----------------------------
 
 ZEKAPI HZEKELEM ZEKCALL ZEKGetRootElem(HZEKENGINE engine);
 ZEKAPI HZEKELEM ZEKCALL ZEKGetParentElem(HZEKENGINE engine, HZEKELEM elem);
@@ -160,8 +158,7 @@ ZEKAPI BOOL ZEKCALL ZEKDeleteElem(HZEKENGINE engine, HZEKELEM elem);
 // null parent, a parent inside the element's own subtree and a sibling that is not a child of the parent.
 ZEKAPI BOOL ZEKCALL ZEKMoveElem(HZEKENGINE engine, HZEKELEM elem, HZEKELEM parent, HZEKELEM after);
 
-// ---- Attributes and rectangles
-// --------------------------------------------------------------------------------
+// ---- Attributes and rectangles ----------------------------------------------------------------------------
 
 // The element's attribute record. With a null buffer only its size is written to *size; with a buffer the
 // whole record is copied into it. The value *size holds on entry is not read, and size may be null. On
@@ -175,8 +172,7 @@ ZEKAPI BOOL ZEKCALL ZEKSetElemAttr(HZEKENGINE engine, HZEKELEM elem, const void*
 ZEKAPI BOOL ZEKCALL ZEKGetElemRect(HZEKENGINE engine, HZEKELEM elem, RECT* rect);
 ZEKAPI BOOL ZEKCALL ZEKSetElemRect(HZEKENGINE engine, HZEKELEM elem, RECT* rect);
 
-// ---- Geometry
-// --------------------------------------------------------------------------------------------------
+// ---- Geometry ---------------------------------------------------------------------------------------------
 
 // The drawing's reference (design) size; width and height swapped while turned by an odd number of quarter
 // turns.
@@ -190,8 +186,7 @@ ZEKAPI BOOL ZEKCALL ZEKRotate(HZEKENGINE engine, int degrees);
 // The draw region's inner area inside the target rectangle.
 ZEKAPI BOOL ZEKCALL ZEKGetDrawGraphRect(HZEKENGINE engine, RECT* rect);
 
-// ---- Params, status and blinking
-// -------------------------------------------------------------------------------
+// ---- Params, status and blinking --------------------------------------------------------------------------
 
 ZEKAPI BOOL ZEKCALL ZEKGetParam(HZEKENGINE engine, int index, DWORD* value);
 // 0 for an index outside 0..3; otherwise whether a frame (index 0) or pattern or draw region (1..3) took the
@@ -210,10 +205,10 @@ ZEKAPI const char* ZEKCALL ZEKGetName(HZEKENGINE engine);
 // The drawing's kind 0..2; 3 without a drawing; -1 for a null handle.
 ZEKAPI int ZEKCALL ZEKGetType(HZEKENGINE engine);
 
-// ---- Scales and meters
-// ----------------------------------------------------------------------------------------- The id selects
-// the scale whose scid, and the meter whose mtid, equals it; ids 1..32 address the pointers of the meter
-// whose mtid is 0. Indices 0..33 (index 6 is the value, 24 the base value).
+// ---- Scales and meters ------------------------------------------------------------------------------------
+
+// The id selects the scale whose scid, and the meter whose mtid, equals it; ids 1..32 address the pointers of
+// the meter whose mtid is 0. Indices 0..33 (index 6 is the value, 24 the base value).
 
 ZEKAPI BOOL ZEKCALL ZEKGetScaleParam(HZEKENGINE engine, DWORD id, DWORD index, DWORD* value);
 ZEKAPI BOOL ZEKCALL ZEKSetScaleParam(HZEKENGINE engine, DWORD id, DWORD index, DWORD value);
@@ -225,16 +220,14 @@ ZEKAPI BOOL ZEKCALL ZEKSetScaleParamf(HZEKENGINE engine, DWORD id, DWORD index, 
 ZEKAPI BOOL ZEKCALL ZEKGetScaleStatusf(HZEKENGINE engine, DWORD id, float* value);
 ZEKAPI BOOL ZEKCALL ZEKSetScaleStatusf(HZEKENGINE engine, DWORD id, float value);
 
-// ---- Drawing
-// ---------------------------------------------------------------------------------------------------
+// ---- Drawing ----------------------------------------------------------------------------------------------
 
 // Draws into the device context when the update rectangle meets the target rectangle. 0 for a null update
 // rectangle, rectangles that do not meet, a target rectangle wider or higher than 32767 pixels, or no
 // drawing.
 ZEKAPI BOOL ZEKCALL ZEKDraw(HZEKENGINE engine, HDC dc, const RECT* update, DWORD flags);
 
-// ---- Gradient brushes and curves (no engine)
-// -------------------------------------------------------------------
+// ---- Gradient brushes and curves (no engine) --------------------------------------------------------------
 
 // Windows name "_ZEKCreateGradientDescriptor@16". A gradient brush of type 0..13 over the rectangle from
 // colour1 to colour2; 0 for a null or empty rectangle or a type outside 0..13.

@@ -440,6 +440,281 @@ TEST_F(FaultsTest, AResultThatStdoutCannotTakeKeepsTheProject) {
     }
 }
 
+// The end of a pipe whose reader has gone: every write to it fails with EPIPE (and raises SIGPIPE).
+class CClosedPipe {
+public:
+    CClosedPipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            ::close(fds[0]);
+            m_write = fds[1];
+        }
+    }
+    CClosedPipe(const CClosedPipe&) = delete;
+    CClosedPipe& operator=(const CClosedPipe&) = delete;
+    ~CClosedPipe() {
+        if (m_write >= 0)
+            ::close(m_write);
+    }
+    int Get() const { return m_write; }
+
+private:
+    int m_write = -1;
+};
+
+// Runs mavo2qx-cli with `args`, its stdout and stderr each either the file given or, when the file is empty,
+// a pipe whose reader has closed; SIGPIPE has its default action in it, as under a shell. The exit status,
+// or -1 when it did not exit by itself.
+int RunWithPipes(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+    const CClosedPipe pipe;
+    if (pipe.Get() < 0)
+        return -2;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const auto connect = [&actions, &pipe](const fs::path& file, int fd) {
+        if (file.empty())
+            posix_spawn_file_actions_adddup2(&actions, pipe.Get(), fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    };
+    connect(out, STDOUT_FILENO);
+    connect(err, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> words = {"timeout", "60", MAVO2QX_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "timeout", &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
+        return -2;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A stdout or stderr whose reader has gone (`| true`, `2>&1 | head -c 20`) ends no conversion: the project
+// stands whole and is recorded. A result that stdout cannot take gives status 3 and the line that names the
+// project on stderr (when stderr takes it); progress and log lines that stderr cannot take are dropped.
+TEST_F(FaultsTest, APipeWhoseReaderHasGoneEndsNoConversion) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        bool stdoutClosed;
+        bool stderrClosed;
+        int status;
+    } const cases[] = {
+        {"stdout closed", {}, true, false, 3},
+        {"stdout closed, JSON", {"--json"}, true, false, 3},
+        {"stderr closed", {}, false, true, 0},
+        {"stderr closed, JSON", {"--json"}, false, true, 0},
+        {"stderr closed, log lines on it", {"--verbose"}, false, true, 0},
+        {"both closed", {}, true, true, 3},
+        {"both closed, JSON", {"--json"}, true, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const fs::path out = temp.Path() / "stdout.txt";
+        const fs::path err = temp.Path() / "stderr.txt";
+        fs::remove(out);
+        fs::remove(err);
+        std::vector<std::string> args = {"convert",    source.string(), "--out-dir", parent.string(),
+                                         "--data-dir", data.string(),   "--lang",    "en"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(RunWithPipes(args, c.stdoutClosed ? fs::path() : out, c.stderrClosed ? fs::path() : err),
+                  c.status);
+        const fs::path project = parent / "Line1_QX_1";
+        EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+        EXPECT_TRUE(fs::is_regular_file(project / "HMIProject.qx"));
+        EXPECT_TRUE(fs::is_regular_file(project / "ReportFile" / "Report.xml"));
+        EXPECT_TRUE(fs::is_regular_file(project / "ReportFile" / "data.js"));
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_STRNE(records[0].attribute("Result").value(), "failed");
+        EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), project);
+        if (!c.stderrClosed) {
+            const std::string text = convtest::ReadText(err);
+            const std::string line =
+                "mavo2qx-cli: The result cannot be written to the standard output: " + project.string() +
+                "\n";
+            EXPECT_TRUE(text.ends_with(line)) << text;
+        }
+        if (!c.stdoutClosed) {
+            const std::string text = convtest::ReadText(out);
+            const bool json = !c.extra.empty() && c.extra[0] == "--json";
+            EXPECT_NE(text.find(json ? "\"project_dir\":\"" + project.string() + "\""
+                                     : project.string() + "\n" +
+                                           (project / "ReportFile" / "Report.xml").string() + "\n"),
+                      std::string::npos)
+                << text;
+        }
+    }
+}
+
+// A write of the result that is interrupted, or that a stdout in non-blocking mode cannot take yet, is tried
+// again: the whole result reaches stdout and the run ends as converted.
+TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
+    for (const char* error : {"EINTR", "EAGAIN"}) {
+        SCOPED_TRACE(error);
+        Fresh();
+        const fs::path out = temp.Path() / "stdout.txt";
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run =
+            Shell("timeout 60 " +
+                      Traced("-o /dev/null -e trace=write -e inject=write:error=" + std::string(error) +
+                             ":when=1 -P " + Quote(out.string())) +
+                      Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >" + Quote(out.string()) + " 2>" +
+                      Quote(err.string()) + "; status=$?; cat " + Quote(out.string()) + "; exit $status",
+                  err);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const fs::path project = parent / "Line1_QX_1";
+        EXPECT_EQ(run.out, project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
+    }
+}
+
+// A source that cannot be converted says why, whichever way it fails: a project file that cannot be read or
+// nests too deep is refused with the loader's reason after the file (and leaves no record, since nothing was
+// begun); a panel without a model, or narrower or lower than 240, fails the conversion with its reason on
+// stderr, in the log and in the history's failed record.
+TEST_F(FaultsTest, ASourceThatCannotBeConvertedNamesItsReason) {
+    const std::string refused =
+        "mavo2qx-cli: The source project cannot be read or has no panel settings (HmiSet): ";
+    const std::string failed = "mavo2qx-cli: The conversion failed: ";
+    struct Case {
+        const char* what;
+        std::string hmiSet; // replaces the project's HmiSet element; empty: as it is
+        int nesting;        // elements nested below the project element
+        std::string traced; // a fault injected into the run by strace, on the project file
+        std::string line;   // the run's line on stderr, before the paths it ends with
+        bool recorded;      // a failed record with the line's reason
+    };
+    const std::string panel = "The source project's panel is ";
+    const std::string sizes = "; its width and height must both be at least 240";
+    const Case cases[] = {
+        {"a project file that cannot be opened", "", 0, "-e trace=openat -e inject=openat:error=EACCES",
+         refused + "%s: Permission denied", false},
+        {"a project file that cannot be read", "", 0, "-e trace=read -e inject=read:error=EIO",
+         refused + "%s: Input/output error", false},
+        {"a project file nested 300 levels deep", "", 300, "",
+         refused + "%s: Elements nested more than 256 levels deep, byte ", false},
+        {"a panel 239 wide", R"(<HmiSet Type="MAVO 405" Width="239" Height="200" HmiTypeIndex="5"/>)", 0, "",
+         failed + panel + "239 x 200" + sizes + " (", true},
+        {"a panel 239 high", R"(<HmiSet Type="MAVO 405" Width="800" Height="239" HmiTypeIndex="5"/>)", 0, "",
+         failed + panel + "800 x 239" + sizes + " (", true},
+        {"a panel without its model", R"(<HmiSet Width="800" Height="480" HmiTypeIndex="5"/>)", 0, "",
+         failed + "The source project's panel settings (HmiSet) name no model (Type) (", true},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        std::string text = convtest::ReadText(source);
+        if (!c.hmiSet.empty()) {
+            const std::size_t at = text.find("<HmiSet");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, text.find("/>", at) + 2 - at, c.hmiSet);
+        }
+        if (c.nesting > 0) {
+            const std::size_t at = text.find("</project>");
+            ASSERT_NE(at, std::string::npos);
+            std::string deep;
+            for (int i = 0; i < c.nesting; ++i)
+                deep += "<a>";
+            for (int i = 0; i < c.nesting; ++i)
+                deep += "</a>";
+            text.insert(at, deep);
+        }
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+        const std::string prefix =
+            c.traced.empty() ? "" : Traced("-o /dev/null " + c.traced + " -P " + Quote(source.string()));
+        const CliRun run = Shell("timeout 60 " + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                     " 2>" + Quote(err.string()),
+                                 err);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        std::string line = c.line;
+        if (const std::size_t at = line.find("%s"); at != std::string::npos)
+            line.replace(at, 2, source.string());
+        EXPECT_TRUE(run.err.starts_with(line)) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        ExpectNothingLeft(Names(parent), c.recorded, run.err);
+        if (c.recorded) {
+            // The record's reason is the line's, without the program's name and the paths after it.
+            pugi::xml_document doc;
+            const std::vector<pugi::xml_node> records = Records(doc);
+            ASSERT_EQ(records.size(), 1U);
+            const std::string reason = line.substr(std::string("mavo2qx-cli: ").size(), line.size() - 15);
+            EXPECT_EQ(records[0].attribute("Reason").value(), reason);
+            EXPECT_NE(convtest::ReadText(state / "mavo2qx" / "mavo2qx.log").find(reason), std::string::npos);
+        }
+    }
+}
+
+// A state folder that takes no files (read-only, or full) leaves the run without its log file and its
+// record, and says so in the program's own lines: none of the logging library's.
+TEST_F(FaultsTest, AStateFolderThatTakesNothingIsToldInTheProgramsWords) {
+    const bool tmpfs = std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") == 0;
+    struct Case {
+        const char* what;
+        bool full; // else read-only
+        const char* reason;
+    } const cases[] = {
+        {"a read-only state folder", false, "Read-only file system"},
+        {"a full state folder", true, "No space left on device"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const fs::path folder = state / "mavo2qx";
+        fs::create_directories(folder);
+        std::optional<convtest::ReadOnlyFolder> readOnly;
+        std::string command =
+            "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string());
+        if (c.full) {
+            if (!tmpfs) {
+                ADD_FAILURE() << "no user namespace for a file system of its own";
+                continue;
+            }
+            // A small file system of its own, filled before the run.
+            command = "unshare --user --map-root-user --mount sh -c " +
+                      Quote("mount -t tmpfs -o size=64k tmpfs " + Quote(folder.string()) +
+                            " && { dd if=/dev/zero of=" + Quote((folder / "filler").string()) +
+                            " bs=4k 2>/dev/null; true; } && " + command);
+        } else {
+            readOnly.emplace(folder);
+            ASSERT_EQ(readOnly->Failure(), "");
+        }
+        const CliRun run = Shell(command, err);
+        readOnly.reset();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+        EXPECT_EQ(run.err.find("log4cplus"), std::string::npos) << run.err;
+        std::istringstream lines(run.err);
+        int told = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("progress "))
+                continue;
+            EXPECT_TRUE(line.starts_with("mavo2qx-cli: ")) << line;
+            told += line.find("history") != std::string::npos;
+        }
+        EXPECT_EQ(told, 1) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+}
+
 // A drawing of the program's own data folder that cannot be read (an I/O error, unlike a drawing that is
 // missing) means a damaged installation, not a damaged source: the run fails, naming the drawing and why,
 // and leaves nothing but its failed record. Every read of the drawing fails, as on a damaged disk (the

@@ -173,7 +173,8 @@ TEST_F(FailurePathsTest, AFailedConversionLeavesNoProjectToWorkOn) {
     ASSERT_TRUE(dlg->WaitForWorker());
 
     ASSERT_EQ(dlg->messages.size(), 1U);
-    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1050"));
+    // The failure says why: the panel's size.
+    EXPECT_EQ(dlg->messages[0].text, LangText("STR_1050") + ": " + FormatLangText("STR_9940", 239, 480));
     EXPECT_EQ(dlg->messages[0].kind, MessageKind::Critical);
     for (int id :
          {IDC_BUTTON_OPEN_REPORT, IDC_BUTTON_UPDATE_ADDR, IDC_BUTTON_OPEN_FOLDER, IDC_BUTTON_OPEN_NEW_PRJ})

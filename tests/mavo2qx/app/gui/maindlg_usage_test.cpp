@@ -275,7 +275,8 @@ TEST_F(DialogUsageTest, TabFollowsTheScreenOrder) {
 }
 
 // A source project that cannot be read is refused at once: no question naming the panels of the project
-// read before, nothing created.
+// read before, nothing created. The message names the file and, for one that is no XML, why it did not load
+// (the parser's words of the interface language).
 TEST_F(DialogUsageTest, AnUnreadableSourceIsRefusedBeforeTheQuestion) {
     const fs::path good =
         temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
@@ -288,11 +289,12 @@ TEST_F(DialogUsageTest, AnUnreadableSourceIsRefusedBeforeTheQuestion) {
     struct Case {
         const char* what;
         const char* text;
+        const char* reason; // the id of the parser's words after the file; null when it loaded
     };
     const Case cases[] = {
-        {"not XML", "<project><HmiSet Type=\"MAVO 405K\""},
-        {"no panel settings", "<?xml version=\"1.0\"?><project><PlcSet/></project>"},
-        {"empty", ""},
+        {"not XML", "<project><HmiSet Type=\"MAVO 405K\"", "STR_9760"},
+        {"no panel settings", "<?xml version=\"1.0\"?><project><PlcSet/></project>", nullptr},
+        {"empty", "", "STR_9765"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,7 +308,12 @@ TEST_F(DialogUsageTest, AnUnreadableSourceIsRefusedBeforeTheQuestion) {
         Button(IDC_BUTTON_START)->click();
         EXPECT_EQ(dlg->questions.size(), 1U);
         ASSERT_EQ(dlg->messages.size(), 1U);
-        EXPECT_EQ(dlg->messages[0].text, LangText("STR_1016") + ": " + bad.string());
+        const std::string message = LangText("STR_1016") + ": " + bad.string();
+        if (c.reason == nullptr)
+            EXPECT_EQ(dlg->messages[0].text, message);
+        else
+            EXPECT_TRUE(dlg->messages[0].text.starts_with(message + ": " + LangText(c.reason)))
+                << dlg->messages[0].text;
         EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_FALSE(dlg->IsWorkerRunning());

@@ -210,7 +210,9 @@ TEST_F(JobTest, SmallSourcePanelFailsAndLeavesNothing) {
     CConversionJob job(converter, Request(), &observer);
     const ConversionResult& result = job.Execute();
     EXPECT_FALSE(result.Succeeded);
-    EXPECT_EQ(result.FailureText, LangText("STR_1050"));
+    // The general text, followed by why: the panel's size.
+    const std::string failure = LangText("STR_1050") + ": " + FormatLangText("STR_9940", 239, 480);
+    EXPECT_EQ(result.FailureText, failure);
     EXPECT_FALSE(observer.succeeded);
     EXPECT_TRUE(result.ProjectDir.empty());
     EXPECT_TRUE(fs::is_empty(parent));
@@ -218,7 +220,7 @@ TEST_F(JobTest, SmallSourcePanelFailsAndLeavesNothing) {
     ASSERT_TRUE(LoadHistoryRecord(records, temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml"));
     ASSERT_EQ(records.size(), 1U);
     EXPECT_TRUE(records[0].Failed);
-    EXPECT_EQ(records[0].Reason, LangText("STR_1050"));
+    EXPECT_EQ(records[0].Reason, failure);
     EXPECT_TRUE(records[0].DstPrjPath.empty());
     EXPECT_EQ(records[0].SrcPrjPath, (source / "Line1.hmp").string());
 }
