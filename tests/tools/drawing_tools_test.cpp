@@ -138,6 +138,26 @@ TEST(DrawingTools, RecordingMakesTheObjectsItFindsSelected) {
     EXPECT_GT(made, 0);
 }
 
+// A drawing whose file name is GBK bytes, as drawings made on Chinese Windows are named, is drawn as under
+// any other name (the name is not text for the wide-character open).
+TEST(DrawingTools, ZekRenderDrawsADrawingNamedInGbk) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path named = temp.Path() / "\xce\xc2\xb6\xc8.zek"; // 温度
+    fs::copy_file(kSource / "tests/zekengine/drawings/lamp.zek", named);
+    const fs::path ours = temp.Path() / "gbk.png";
+    const fs::path plain = temp.Path() / "plain.png";
+    const clitest::CliRun run = RunTool(ZEK_RENDER, Quote(named.string()) + " " + Quote(ours.string()), err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(
+        RunTool(ZEK_RENDER,
+                Quote((kSource / "tests/zekengine/drawings/lamp.zek").string()) + " " + Quote(plain.string()),
+                err)
+            .status,
+        0);
+    EXPECT_EQ(ReadBytes(ours), ReadBytes(plain));
+}
+
 struct FailureCase {
     std::string name;   // the file below the test's folder
     bool asUser;        // run as a user whom the file's modes bind

@@ -100,6 +100,16 @@ int Usage(bool asked) {
     return asked ? 0 : 2;
 }
 
+// The name as the library's wide-path open takes it; none for a name that is not text in the system's
+// encoding.
+std::optional<std::wstring> WidePath(const fs::path& path) {
+    try {
+        return path.wstring();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // "zek-render: FILE: REASON" on stderr.
 void Fail(const fs::path& file, const std::string& reason) {
     std::fprintf(stderr, "zek-render: %s: %s\n", file.string().c_str(), reason.c_str());
@@ -110,7 +120,7 @@ std::string OpenFailure(const fs::path& drawing) {
     CZEKDocument doc;
     std::string reason;
     if (LoadDrawing(doc, drawing.string().c_str(), reason)) {
-        return "cannot be opened: its views cannot be built";
+        return "cannot be opened: it reads as a drawing, but the drawing library could not build its views";
     }
     return reason;
 }
@@ -258,8 +268,11 @@ private:
 class Engine {
 public:
     explicit Engine(const fs::path& drawing) : m_h(CreateZEKEngine()) {
-        // Through the wide-path open, as the converter does.
-        m_open = m_h && ZEKOpenFileU(m_h, drawing.wstring().c_str());
+        // Through the wide-path open, as the converter does; a name that is not text (a file named in
+        // another code page) through the open that takes the name's bytes.
+        const std::optional<std::wstring> wide = WidePath(drawing);
+        m_open =
+            m_h && (wide ? ZEKOpenFileU(m_h, wide->c_str()) : ZEKOpenFile(m_h, drawing.string().c_str()));
     }
     ~Engine() {
         if (m_h) {
