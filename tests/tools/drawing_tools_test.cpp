@@ -257,6 +257,47 @@ TEST(DrawingTools, ZekRenderSaysWhyAFileCannotBeWritten) {
     }
 }
 
+// A script that cannot be read or is no script, and a picture that cannot be written: the file and why.
+TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
+    const convtest::TempFolder temp;
+    const fs::path shut = temp.Path() / "shut";
+    fs::create_directory(shut);
+    const fs::path script = temp.Path() / "good.txt";
+    WriteBytes(script, "canvas 4 4 0xFF000000\nRectangle 0 0 3 3\n");
+    const fs::path locked = temp.Path() / "locked.txt";
+    WriteBytes(locked, "canvas 4 4 0xFF000000\n");
+    const fs::path drawing = temp.Path() / "drawing.txt";
+    WriteBytes(drawing, ReadBytes(kSource / "tests/zekengine/drawings/lamp.zek"));
+    convtest::GiveToUser(temp.Path());
+    ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const fs::path png = temp.Path() / "out.png";
+    const fs::path err = temp.Path() / "stderr.txt";
+    struct Case {
+        fs::path script;
+        fs::path png;
+        std::string err;
+    };
+    const Case cases[] = {
+        {temp.Path() / "missing.txt", png,
+         (temp.Path() / "missing.txt").string() + ": cannot be read: No such file or directory\n"},
+        {locked, png, locked.string() + ": cannot be read: Permission denied\n"},
+        {drawing, png,
+         drawing.string() + ": line 1: the script must start with 'canvas W H 0xAARRGGBB' (1..16384)\n"},
+        {script, shut / "out.png", (shut / "out.png").string() + ": cannot be written: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.string());
+        const std::optional<std::string> result = convtest::RunAsUser([&] {
+            const clitest::CliRun run =
+                RunTool(GDI_REPLAY, Quote(c.script.string()) + " " + Quote(c.png.string()), err);
+            return std::to_string(run.status) + "|" + run.err;
+        });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, "1|" + c.err);
+    }
+}
+
 // The texts of a drawing are kept as the file's GBK bytes: 报警 (b1 a8 be af) as the root's id and 温度
 // (ce c2 b6 c8) as a text element's text. zek-dump prints them in UTF-8.
 TEST(DrawingTools, ZekDumpPrintsTextsInUtf8) {
