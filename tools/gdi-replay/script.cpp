@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "gdi/replayscript.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -177,10 +179,12 @@ ParseResult parse_script(std::string_view text) {
                            ? std::get<int64_t>(call.args[i])
                            : -1;
             };
-            if (call.name != "canvas" || call.args.size() != 3 || n(0) < 1 || n(1) < 1 || n(0) > 16384 ||
-                n(1) > 16384 || n(2) < 0 || n(2) > 0xFFFFFFFF) {
+            using mavo::gdi::replayscript::kMaxCanvasSide;
+            if (call.name != mavo::gdi::replayscript::kCanvas || call.args.size() != 3 || n(0) < 1 ||
+                n(1) < 1 || n(0) > kMaxCanvasSide || n(1) > kMaxCanvasSide || n(2) < 0 || n(2) > 0xFFFFFFFF) {
                 return {std::nullopt, "line " + std::to_string(line_no) +
-                                          ": the script must start with 'canvas W H 0xAARRGGBB' (1..16384)"};
+                                          ": the script must start with 'canvas W H 0xAARRGGBB' (1.." +
+                                          std::to_string(kMaxCanvasSide) + ")"};
             }
             script.width = static_cast<int>(n(0));
             script.height = static_cast<int>(n(1));

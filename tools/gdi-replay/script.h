@@ -1,4 +1,5 @@
-// Replay scripts: one GDI call a line, in the form anyone can write by hand.
+// Replay scripts (gdi/replayscript.h): one GDI call a line, in the form anyone can write by hand and the
+// drawing layer's recording mode writes.
 //   canvas W H 0xAARRGGBB           first line: a W x H canvas filled with that pixel value
 //   Ellipse 5 5 50 40               a call: the Windows name and its arguments without the DC
 //   # ...                           a comment

@@ -1,7 +1,10 @@
 // zek-dump: loads a ZEK drawing and prints its element tree, one element a line with every attribute
-// (defaults included), indented by depth; or saves the loaded drawing again, in the form the library writes.
+// (defaults included), indented by depth, its texts in UTF-8; or saves the loaded drawing again, in the form
+// the library writes.
 #include "describe.h"
 #include "document/document.h"
+#include "drawingtext.h"
+#include "loadreason.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +15,22 @@ namespace {
 
 // The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
 int Usage(bool asked) {
-    std::fputs("usage: zek-dump FILE              print the element tree of a ZEK drawing\n"
-               "       zek-dump FILE --save OUT   load FILE and save it again as OUT\n"
-               "Exit status: 0 done, 1 FILE is not a drawing or OUT cannot be written, 2 wrong arguments.\n",
-               asked ? stdout : stderr);
+    std::fputs(
+        "usage: zek-dump FILE              print the element tree of a ZEK drawing\n"
+        "       zek-dump FILE --save OUT   load FILE and save it again as OUT\n"
+        "\n"
+        "Without --save, every element of the drawing is printed on a line of its own, indented two\n"
+        "spaces a level: its kind, its id and every attribute its record holds, defaults included.\n"
+        "The drawing's texts (ids, shape texts) are kept in the file in the Chinese code page (GBK) and\n"
+        "printed in UTF-8.\n"
+        "  --save OUT   write the loaded drawing to OUT in the form the drawing library saves it,\n"
+        "               replacing OUT whole; nothing is printed\n"
+        "  -h, --help   print this help\n"
+        "A drawing named like an option is given as ./-name.\n"
+        "\n"
+        "Exit status: 0 done, 1 FILE is not a drawing or cannot be read, or OUT cannot be written (the\n"
+        "reason follows the file's name on stderr), 2 wrong arguments.\n",
+        asked ? stdout : stderr);
     return asked ? 0 : 2;
 }
 
@@ -25,7 +40,7 @@ void PrintTree(CZEKDocElm* root) {
     CZEKDocElm* elm = root;
     while (elm != nullptr) {
         std::printf("%s%s\n", std::string(static_cast<size_t>(depth) * 2, ' ').c_str(),
-                    DescribeElement(*elm).c_str());
+                    DrawingTextToUtf8(DescribeElement(*elm)).c_str());
         if (elm->GetFirstChild() != nullptr) {
             elm = elm->GetFirstChild();
             ++depth;
@@ -53,8 +68,8 @@ int main(int argc, char** argv) {
         return Usage(false);
     }
     CZEKDocument doc;
-    if (!doc.LoadFile(argv[1])) {
-        std::fprintf(stderr, "zek-dump: %s: not a ZEK drawing, or it cannot be read\n", argv[1]);
+    if (std::string reason; !LoadDrawing(doc, argv[1], reason)) {
+        std::fprintf(stderr, "zek-dump: %s: %s\n", argv[1], reason.c_str());
         return 1;
     }
     if (save) {

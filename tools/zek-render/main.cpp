@@ -5,22 +5,15 @@
 //   zek-render --jobs FILE             one "[OPTIONS] DRAWING OUT" per line; one process for many pictures
 //   zek-render --bench SECONDS DRAWING...
 //
-// Options:
-//   --size WxH          target rectangle in pixels (default: the drawing's reference size, as turned)
-//   --param I=V         param 0 frame colour, 1 draft style, 2 foreground, 3 background (V decimal or 0x..)
-//   --scale ID:I=V      scale parameter I of the scale or meter with that id (ZEKSetScaleParam)
-//   --status N          the status to show; "all" shows every state
-//   --rotate DEGREES    absolute turn, rounded to quarter turns
-//   --blink 0|1         blink state
-//   --flags N           draw flags (default 1: full redraw; 3 adds the pressed shift)
-//   --canvas 0xAARRGGBB the picture's pixels before drawing (default 0: transparent)
-//   --raw               also write the BGRA words beside the PNG (.bgra)
-//   --record FILE       write the drawing layer's calls of the draw as a gdi-replay script (this build's
-//                       drawing layer only; the comparison takes the text calls from it)
+// The options are those Usage prints. --record writes the drawing layer's calls of the draw as a replay
+// script that gdi-replay draws into the same picture. A drawing that cannot be opened is read again by the
+// document alone to say why (the exported interface gives no reason).
 //
 // --bench renders every drawing in every state at 64x64, again and again for the given time, then likewise at
 // 256x256, and prints the drawings drawn per second at each size.
 #include "gdi/picture/pngfile.h"
+#include "gdi/replayscript.h"
+#include "loadreason.h"
 #include "win32/winapi.h"
 #include "zekengine.h"
 
@@ -29,6 +22,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,14 +61,72 @@ struct Job {
 
 // The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
 int Usage(bool asked) {
-    std::fprintf(asked ? stdout : stderr,
-                 "usage: zek-render [OPTIONS] DRAWING OUT.png\n"
-                 "       zek-render --jobs FILE\n"
-                 "       zek-render --bench SECONDS DRAWING...\n"
-                 "Options: --size WxH, --param I=V, --scale ID:I=V, --status N|all, --rotate DEGREES,\n"
-                 "         --blink 0|1, --flags N, --canvas 0xAARRGGBB, --raw, --record FILE\n"
-                 "Exit status: 0 drawn, 1 a drawing could not be drawn or written, 2 wrong arguments.\n");
+    std::fprintf(
+        asked ? stdout : stderr,
+        "usage: zek-render [OPTIONS] DRAWING OUT.png\n"
+        "       zek-render --jobs FILE\n"
+        "       zek-render --bench SECONDS DRAWING...\n"
+        "\n"
+        "Draws a ZEK drawing into a PNG picture through the drawing library's exported interface, as the\n"
+        "converter does.\n"
+        "Options:\n"
+        "  --size WxH           the picture's size in pixels (default: the drawing's own size, as turned)\n"
+        "  --param I=V          sets param I to V (decimal or 0x..): 0 frame colour, 1 draft style (0..9\n"
+        "                       hatches, 10..37 gradients), 2 foreground colour, 3 background colour;\n"
+        "                       colours are 0x00BBGGRR\n"
+        "  --scale ID:I=V       sets parameter I of the scale or meter with that id to V\n"
+        "  --status N|all       the status to show; all shows every state at once\n"
+        "  --rotate DEGREES     turns the drawing, rounded to quarter turns\n"
+        "  --blink 0|1          the blink state\n"
+        "  --flags N            draw flags: 1 full redraw (default), 3 adds the pressed shift\n"
+        "  --canvas 0xAARRGGBB  the picture's pixels before drawing (default 0: transparent)\n"
+        "  --raw                also writes the BGRA words of the picture beside it (OUT with .bgra)\n"
+        "  --record FILE        also writes the drawing calls of the draw to FILE as a replay script\n"
+        "                       (not in the Windows build)\n"
+        "  --jobs FILE          draws one picture per line of FILE, each line \"[OPTIONS] DRAWING OUT\"\n"
+        "                       (lines starting with # are skipped), in one process\n"
+        "  --bench SECONDS      draws every drawing in every state at 64x64, then at 256x256, for that\n"
+        "                       long each, and prints the drawings drawn per second\n"
+        "  -h, --help           prints this help\n"
+        "\n"
+        "A replay script is a text file of drawing calls, one a line, that gdi-replay draws: the first line\n"
+        "\"canvas W H 0xAARRGGBB\" gives the picture's size and its pixels before drawing, every other line\n"
+        "a call's Windows name and its arguments without the device context (\"Ellipse 5 5 50 40\");\n"
+        "objects the script makes are numbered from 1 in the order made, 0 stands for none. gdi-replay\n"
+        "draws a recorded script into the picture zek-render drew.\n"
+        "\n"
+        "Exit status: 0 drawn, 1 a drawing could not be read or drawn or a file could not be written (the\n"
+        "reason follows the file's name on stderr), 2 wrong arguments.\n");
     return asked ? 0 : 2;
+}
+
+// The name as the library's wide-path open takes it; none for a name that is not text in the system's
+// encoding.
+std::optional<std::wstring> WidePath(const fs::path& path) {
+    try {
+        return path.wstring();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// "zek-render: FILE: REASON" on stderr.
+void Fail(const fs::path& file, const std::string& reason) {
+    std::fprintf(stderr, "zek-render: %s: %s\n", file.string().c_str(), reason.c_str());
+}
+
+// Why a drawing the engine did not open cannot be drawn: the document reads it again, alone.
+std::string OpenFailure(const fs::path& drawing) {
+    CZEKDocument doc;
+    std::string reason;
+    if (LoadDrawing(doc, drawing.string().c_str(), reason)) {
+        return "cannot be opened: it reads as a drawing, but the drawing library could not build its views";
+    }
+    return reason;
+}
+
+std::string WriteFailure(int error) {
+    return std::string("cannot be written: ") + std::strerror(error);
 }
 
 std::optional<uint32_t> Number(const std::string& s) {
@@ -216,8 +268,11 @@ private:
 class Engine {
 public:
     explicit Engine(const fs::path& drawing) : m_h(CreateZEKEngine()) {
-        // Through the wide-path open, as the converter does.
-        m_open = m_h && ZEKOpenFileU(m_h, drawing.wstring().c_str());
+        // Through the wide-path open, as the converter does; a name that is not text (a file named in
+        // another code page) through the open that takes the name's bytes.
+        const std::optional<std::wstring> wide = WidePath(drawing);
+        m_open =
+            m_h && (wide ? ZEKOpenFileU(m_h, wide->c_str()) : ZEKOpenFile(m_h, drawing.string().c_str()));
     }
     ~Engine() {
         if (m_h) {
@@ -239,7 +294,7 @@ private:
 bool Render(const Job& job) {
     Engine engine(job.drawing);
     if (!engine.ok()) {
-        std::fprintf(stderr, "%s: cannot open\n", job.drawing.string().c_str());
+        Fail(job.drawing, OpenFailure(job.drawing));
         return false;
     }
     HZEKENGINE h = engine.get();
@@ -250,7 +305,7 @@ bool Render(const Job& job) {
         size = *job.size;
     }
     if (size.cx < 1 || size.cy < 1) {
-        std::fprintf(stderr, "%s: no size\n", job.drawing.string().c_str());
+        Fail(job.drawing, "has no size (give one with --size)");
         return false;
     }
     const RECT target{0, 0, size.cx, size.cy};
@@ -267,8 +322,8 @@ bool Render(const Job& job) {
     ZEKSetBlinkState(h, job.blink);
     Picture picture(size.cx, size.cy);
     if (!picture.ok()) {
-        std::fprintf(stderr, "%s: cannot make a %ldx%ld picture\n", job.drawing.string().c_str(),
-                     static_cast<long>(size.cx), static_cast<long>(size.cy));
+        Fail(job.drawing, "no picture of " + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
+                              " pixels can be made");
         return false;
     }
     picture.fill(job.canvas);
@@ -280,25 +335,34 @@ bool Render(const Job& job) {
         mavo::gdi::StartRecording();
 #endif
     }
-    if (!ZEKDraw(h, picture.dc(), &target, job.flags)) {
-        std::fprintf(stderr, "%s: nothing drawn\n", job.drawing.string().c_str());
-    }
+    const bool drawn = ZEKDraw(h, picture.dc(), &target, job.flags) != 0;
+    bool ok = true;
 #if !defined(_WIN32)
     if (!job.record.empty()) {
-        std::ofstream(job.record, std::ios::binary) << mavo::gdi::StopRecording();
+        // The picture was made as the replay makes its canvas, so the script starts from the same state.
+        const std::string script =
+            mavo::gdi::replayscript::CanvasLine(size.cx, size.cy, job.canvas) + mavo::gdi::StopRecording();
+        if (!mavo::gdi::WriteBytes(job.record, script)) {
+            Fail(job.record, WriteFailure(errno));
+            ok = false;
+        }
     }
 #endif
+    if (!drawn) {
+        Fail(job.drawing, "nothing drawn");
+    }
     GdiFlush();
     const std::span<const uint32_t> px(picture.pixels(), picture.count());
     if (!mavo::gdi::WritePng(job.out, px, size.cx, size.cy)) {
-        std::fprintf(stderr, "%s: cannot write\n", job.out.string().c_str());
+        Fail(job.out, WriteFailure(errno));
         return false;
     }
-    if (job.raw && !mavo::gdi::WriteRaw(fs::path(job.out).replace_extension(".bgra"), px)) {
-        std::fprintf(stderr, "%s: cannot write the raw pixels\n", job.out.string().c_str());
+    const fs::path raw = fs::path(job.out).replace_extension(".bgra");
+    if (job.raw && !mavo::gdi::WriteRaw(raw, px)) {
+        Fail(raw, WriteFailure(errno));
         return false;
     }
-    return true;
+    return ok;
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -311,21 +375,32 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 int RunJobs(const fs::path& file) {
+    errno = 0;
     std::ifstream in(file);
     if (!in) {
-        std::fprintf(stderr, "%s: cannot read\n", file.string().c_str());
+        const int error = errno;
+        Fail(file, error != 0 ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read");
         return 1;
     }
     int failed = 0;
+    int number = 0;
     for (std::string line; std::getline(in, line);) {
+        ++number;
         const std::vector<std::string> words = Split(line);
         if (words.empty() || words[0][0] == '#') {
             continue;
         }
         Job job;
-        if (!ParseJob(words, job) || !Render(job)) {
+        if (!ParseJob(words, job)) {
+            Fail(file, "line " + std::to_string(number) + ": not \"[OPTIONS] DRAWING OUT\"");
+            ++failed;
+        } else if (!Render(job)) {
             ++failed;
         }
+    }
+    if (in.bad()) {
+        Fail(file, "cannot be read whole");
+        return 1;
     }
     return failed ? 1 : 0;
 }
@@ -363,7 +438,7 @@ int Bench(double seconds, const std::vector<fs::path>& drawings) {
     for (const fs::path& d : drawings) {
         auto engine = std::make_unique<Engine>(d);
         if (!engine->ok()) {
-            std::fprintf(stderr, "%s: cannot open\n", d.string().c_str());
+            Fail(d, OpenFailure(d));
             return 1;
         }
         std::set<DWORD> values = StatusValues(engine->get());

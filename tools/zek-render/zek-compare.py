@@ -177,16 +177,15 @@ def text_masks(replay, folder, pictures):
     DrawTextA box also holds the whole rectangle the text is clipped to."""
     scripts = []
     for _, name, w, h in pictures:
-        calls = (folder / (name + ".calls")).read_text(encoding="latin-1").splitlines()
+        # The record is a replay script of its own: its canvas line is replaced by the one below.
+        calls = (folder / (name + ".calls")).read_text(encoding="latin-1").splitlines()[1:]
         if not any(c.split(" ", 1)[0] in TEXT_CALLS for c in calls):
             continue
-        # Objects the device context held before the draw (-1 in the record) are not in the replay: putting
-        # them back is left out, so the last font made stays selected, which changes no text pixel.
         kept = []
         rects = {}  # colour -> the rectangle a DrawTextA call clips its text to
         for c in calls:
             word = c.split(" ", 1)[0]
-            if word in NOT_TEXT or c == "SelectObject -1":
+            if word in NOT_TEXT:
                 continue
             if word in TEXT_CALLS:
                 colour = len(kept) + 1

@@ -21,9 +21,13 @@ MAVOGDI_API HDC CreateBufferDC(void* bgra, int width, int height, int stride);
 MAVOGDI_API size_t LiveObjects(UINT type);
 
 // Starts recording the GDI calls this thread makes, one line per call in the replay script format of
-// gdi-replay (without the canvas line): objects made while recording get numbers from 1 in the order they
-// are made (GetStockObject takes a number too), 0 stands for NULL and -1 for an object made before the
-// recording started. StopRecording ends the recording and returns its text.
+// gdi-replay (without the canvas line, which the recording's caller knows): objects made while recording get
+// numbers from 1 in the order they are made (GetStockObject takes a number too), 0 stands for NULL. An
+// object made before the recording started is made by a line of its own where it is first used: stock
+// objects by GetStockObject, pens, solid brushes and fonts as they are now; any other (a bitmap, a pattern
+// brush, a region) is written as -1, which a replay refuses. A replay draws what the thread drew when the
+// device context it drew into was as fresh as the replay's (its own objects and settings, no clipping).
+// StopRecording ends the recording and returns its text.
 MAVOGDI_API void StartRecording();
 MAVOGDI_API std::string StopRecording();
 

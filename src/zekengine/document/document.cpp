@@ -26,11 +26,23 @@ BOOL CZEKDocument::FreeXml() {
 
 BOOL CZEKDocument::LoadFile(const char* pszPath) {
     m_pRoot.reset();
+    m_loadFailure = {};
     if (!m_pXml && !NewXml()) {
+        m_loadFailure.kind = ZEKLoadFailure::Kind::Memory;
         return FALSE;
     }
-    return LoadParsed(pszPath != nullptr ? XmlLoadFile(m_pXml.get(), pszPath)
-                                         : XmlParse(m_pXml.get(), g_szZEKTemplate));
+    if (pszPath == nullptr) {
+        return LoadParsed(XmlParse(m_pXml.get(), g_szZEKTemplate));
+    }
+    // Read here rather than by the XML layer, which keeps only its error code: the reason of a failed read
+    // is kept for the tools that say it.
+    std::string bytes;
+    if (ReadDrawingFile(pszPath, kXmlMaxFileSize, bytes, &m_loadFailure.read) != XML_OK) {
+        m_loadFailure.kind = ZEKLoadFailure::Kind::File;
+        FreeXml();
+        return FALSE;
+    }
+    return LoadParsed(XmlParseBuffer(m_pXml.get(), bytes));
 }
 
 BOOL CZEKDocument::LoadDefault() {
@@ -39,14 +51,28 @@ BOOL CZEKDocument::LoadDefault() {
 
 BOOL CZEKDocument::LoadText(std::string_view text) {
     m_pRoot.reset();
+    m_loadFailure = {};
     if (!m_pXml && !NewXml()) {
+        m_loadFailure.kind = ZEKLoadFailure::Kind::Memory;
         return FALSE;
     }
     return LoadParsed(XmlParseBuffer(m_pXml.get(), text));
 }
 
 BOOL CZEKDocument::LoadParsed(uint32_t parseResult) {
+    if (parseResult != 0) {
+        const XmlHandle& h = *m_pXml;
+        using Kind = ZEKLoadFailure::Kind;
+        m_loadFailure.kind = h.errorCause == XML_E_MEMORY       ? Kind::Memory
+                             : h.errorCause == XML_E_EMPTY_TEXT ? Kind::Empty
+                                                                : Kind::Malformed;
+        m_loadFailure.xmlError = h.errorCause;
+        m_loadFailure.offset = h.errorOffset;
+    }
     const BOOL ok = parseResult == 0 && LoadTree();
+    if (!ok && m_loadFailure.kind == ZEKLoadFailure::Kind::None) {
+        m_loadFailure.kind = ZEKLoadFailure::Kind::NotDrawing; // a text without any element
+    }
     FreeXml();
     return ok;
 }
@@ -111,6 +137,8 @@ BOOL CZEKDocument::LoadElemAt(CZEKDocElm* pParent, int depth) {
     if (pParent == nullptr) {
         // Only a "zek" top element makes a drawing.
         if (type != ELEM_ZEK) {
+            m_loadFailure.kind = ZEKLoadFailure::Kind::NotDrawing;
+            m_loadFailure.element = name;
             return FALSE;
         }
     } else if (type < 0 || type == ELEM_ZEK || (type >= ELEM_PATH && type <= ELEM_USE)) {
@@ -119,11 +147,13 @@ BOOL CZEKDocument::LoadElemAt(CZEKDocElm* pParent, int depth) {
         return TRUE;
     }
     if (depth > kMaxElemDepth) {
+        m_loadFailure.kind = ZEKLoadFailure::Kind::TooDeep;
         return FALSE;
     }
     CZEKDocElm* elm = nullptr;
     // Out of memory: the drawing is not loaded at all rather than loaded without this element.
     if (!NewElemOfType(type, &elm)) {
+        m_loadFailure.kind = ZEKLoadFailure::Kind::Memory;
         return FALSE;
     }
     elm->Load();

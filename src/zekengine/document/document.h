@@ -9,10 +9,30 @@
 #pragma once
 
 #include "document/docelm.h"
+#include "document/drawingfile.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+// Why the last load of a document failed. The document says no failure in words; the tools that do read it
+// here.
+struct ZEKLoadFailure {
+    enum class Kind {
+        None,       // the last load succeeded (or none was made)
+        File,       // the file could not be read: `read` says how
+        Empty,      // the text is empty
+        Malformed,  // the text is not XML the reader takes: `xmlError` and `offset` say what and where
+        NotDrawing, // the outermost element is not "zek": `element` names it
+        TooDeep,    // elements nest deeper than kMaxElemDepth
+        Memory,     // memory ran out while the drawing was read
+    };
+    Kind kind = Kind::None;
+    DrawingReadFault read;
+    uint32_t xmlError = 0; // an XmlError
+    size_t offset = 0;     // the byte of the text where reading stopped
+    std::string element;
+};
 
 class CZEKDocument {
 public:
@@ -26,7 +46,7 @@ public:
     BOOL FreeXml();
 
     // Loads a ZEK file, or the built-in empty drawing for a null path. Any earlier tree is dropped first;
-    // on failure the document has no root.
+    // on failure the document has no root, and LastLoadFailure says why.
     BOOL LoadFile(const char* pszPath);
     BOOL LoadDefault();
     // The same from ZEK text in memory (the text ends at its first NUL or at its end).
@@ -37,6 +57,7 @@ public:
     // The file text SaveFile writes, without its trailing NUL.
     BOOL SaveText(std::string& text);
     BOOL Close();
+    const ZEKLoadFailure& LastLoadFailure() const { return m_loadFailure; }
 
     BOOL RewindXml();
     BOOL LoadTree();
@@ -95,6 +116,7 @@ private:
 
     XmlHandlePtr m_pXml;
     std::unique_ptr<CZEKDocElm> m_pRoot;
+    ZEKLoadFailure m_loadFailure;
 };
 
 // The built-in empty drawing: a "zek" root of 50 x 50 units without children.

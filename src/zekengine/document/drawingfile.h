@@ -11,10 +11,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+// Why a drawing file could not be read, for the callers that say so.
+struct DrawingReadFault {
+    enum class Kind { None, Open, NotRegular, TooLarge, Read };
+    Kind kind = Kind::None;
+    std::error_code error; // Open, Read: what the system said
+};
 
 // The whole file into `bytes`: XML_OK, XML_E_OPEN_READ when it cannot be opened, is not a regular file or is
-// larger than `maxSize`, XML_E_READ when it could not be read whole.
-uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes);
+// larger than `maxSize`, XML_E_READ when it could not be read whole. `fault`, when given, says which.
+uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes,
+                         DrawingReadFault* fault = nullptr);
 
 // XML_OK, XML_E_OPEN_WRITE when the name cannot be opened for writing or is not a regular file, or when
 // the file could only be written in place and cannot be read, so that its old text could not be put back

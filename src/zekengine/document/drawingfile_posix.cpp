@@ -223,18 +223,32 @@ Fd OpenTarget(const char* path, bool& readable, bool& created) {
 
 } // namespace
 
-uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes) {
+uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes, DrawingReadFault* fault) {
+    const auto failed = [fault](DrawingReadFault::Kind kind, int error, uint32_t code) {
+        if (fault != nullptr) {
+            *fault = {kind, error != 0 ? std::error_code(error, std::generic_category()) : std::error_code()};
+        }
+        return code;
+    };
     if (NamesSpecialFile(path)) {
-        return XML_E_OPEN_READ;
+        return failed(DrawingReadFault::Kind::NotRegular, 0, XML_E_OPEN_READ);
     }
     Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<uint64_t>(st.st_size) > maxSize) {
-        return XML_E_OPEN_READ;
+    if (!fd || ::fstat(fd.get(), &st) != 0) {
+        return failed(DrawingReadFault::Kind::Open, errno, XML_E_OPEN_READ);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return failed(DrawingReadFault::Kind::NotRegular, 0, XML_E_OPEN_READ);
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxSize) {
+        return failed(DrawingReadFault::Kind::TooLarge, 0, XML_E_OPEN_READ);
     }
     bytes.resize(static_cast<size_t>(st.st_size));
-    return mavo::posixfile::ReadFromStart(fd.get(), bytes.data(), bytes.size()) ? XML_OK : XML_E_READ;
+    if (!mavo::posixfile::ReadFromStart(fd.get(), bytes.data(), bytes.size())) {
+        return failed(DrawingReadFault::Kind::Read, errno, XML_E_READ);
+    }
+    return XML_OK;
 }
 
 uint32_t WriteDrawingFile(const char* path, std::string_view text) {

@@ -9,6 +9,7 @@
 #include "win32/winapi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -116,22 +117,41 @@ uint32_t WriteInPlace(HANDLE h, std::string_view text) {
 
 } // namespace
 
-uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes) {
+uint32_t ReadDrawingFile(const char* path, uint64_t maxSize, std::string& bytes, DrawingReadFault* fault) {
+    const auto failed = [fault](DrawingReadFault::Kind kind, std::error_code error, uint32_t code) {
+        if (fault != nullptr) {
+            *fault = {kind, error};
+        }
+        return code;
+    };
     const std::filesystem::path p(path);
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(p, ec);
-    const uintmax_t size =
-        ec || !std::filesystem::is_regular_file(st) ? 0 : std::filesystem::file_size(p, ec);
-    if (ec || !std::filesystem::is_regular_file(st) || size > maxSize) {
-        return XML_E_OPEN_READ;
+    if (ec) {
+        return failed(DrawingReadFault::Kind::Open, ec, XML_E_OPEN_READ);
+    }
+    if (!std::filesystem::is_regular_file(st)) {
+        return failed(DrawingReadFault::Kind::NotRegular, {}, XML_E_OPEN_READ);
+    }
+    const uintmax_t size = std::filesystem::file_size(p, ec);
+    if (ec) {
+        return failed(DrawingReadFault::Kind::Open, ec, XML_E_OPEN_READ);
+    }
+    if (size > maxSize) {
+        return failed(DrawingReadFault::Kind::TooLarge, {}, XML_E_OPEN_READ);
     }
     std::ifstream in(p, std::ios::binary);
     if (!in) {
-        return XML_E_OPEN_READ;
+        return failed(DrawingReadFault::Kind::Open, std::error_code(errno, std::generic_category()),
+                      XML_E_OPEN_READ);
     }
     bytes.resize(static_cast<size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(size));
-    return static_cast<uintmax_t>(in.gcount()) == size ? XML_OK : XML_E_READ;
+    if (static_cast<uintmax_t>(in.gcount()) != size) {
+        return failed(DrawingReadFault::Kind::Read, std::error_code(errno, std::generic_category()),
+                      XML_E_READ);
+    }
+    return XML_OK;
 }
 
 uint32_t WriteDrawingFile(const char* path, std::string_view text) {

@@ -77,6 +77,10 @@ struct XmlHandle {
     ~XmlHandle(); // frees the whole tree, without recursion
 
     uint32_t lastError = XML_OK;
+    // Where the last parse failed, for the tools that say why: the byte reading had come to, and the error
+    // there before it became its enclosing element's (21); a parse that ran out of memory says so here.
+    size_t errorOffset = 0;
+    uint32_t errorCause = XML_OK;
     std::optional<std::string> version, encoding, standalone;
     bool declSeen = false; // the first declaration was read completely; later ones change nothing
     XmlNode* top = nullptr;

@@ -51,7 +51,11 @@ private:
 
     // A failure inside an element's content is reported as that element's failure (21): only the errors
     // of outermost elements keep their own code.
-    void Fail(uint32_t code, int enclosing) { m_h.lastError = enclosing > 0 ? XML_E_CONTENT : code; }
+    void Fail(uint32_t code, int enclosing) {
+        m_h.lastError = enclosing > 0 ? XML_E_CONTENT : code;
+        m_h.errorOffset = m_p;
+        m_h.errorCause = code;
+    }
 
     enum class AttrResult { Value, NoValue, Malformed };
     AttrResult ReadAttribute(std::string_view& name, std::string& value);
@@ -282,6 +286,8 @@ void Parser::Walk() {
         if (AtEnd()) {
             if (m_depth > 0) {
                 m_h.lastError = XML_E_CONTENT;
+                m_h.errorOffset = m_p;
+                m_h.errorCause = XML_E_CONTENT;
             }
             return;
         }
@@ -298,6 +304,8 @@ void Parser::Walk() {
             }
             if (IsNameStart(Peek(1))) {
                 m_h.lastError = XML_E_MARKUP;
+                m_h.errorOffset = m_p;
+                m_h.errorCause = XML_E_MARKUP;
             }
             return;
         }
@@ -327,8 +335,11 @@ uint32_t XmlParseBuffer(XmlHandle* h, std::string_view text) {
         text = text.substr(0, nul);
     }
     h->lastError = XML_OK;
+    h->errorOffset = 0;
+    h->errorCause = XML_OK;
     if (text.empty()) {
         h->lastError = XML_E_EMPTY_TEXT;
+        h->errorCause = XML_E_EMPTY_TEXT;
         return 1;
     }
     Parser(*h, text).Walk();
@@ -347,6 +358,8 @@ uint32_t XmlParseText(XmlHandle* h, const char* text) {
         return 1;
     }
     h->lastError = XML_OK;
+    h->errorOffset = 0;
+    h->errorCause = XML_OK;
     if (text == nullptr || *text == '\0') {
         h->lastError = XML_E_ARGUMENT;
         return 1;

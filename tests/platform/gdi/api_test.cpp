@@ -470,6 +470,9 @@ namespace {
 TEST(Recording, WritesEachCallAsAScriptLine) {
     Canvas c(8, 8);
     HPEN before = CreatePen(PS_SOLID, 1, 0);
+    const BYTE bits[2] = {0x55, 0};
+    HBITMAP bitmap = CreateBitmap(1, 1, 1, 1, bits);
+    HBRUSH pattern = CreatePatternBrush(bitmap);
     mavo::gdi::StartRecording();
     HPEN pen = CreatePen(PS_DASH, 1, RGB(255, 0, 0));
     HGDIOBJ old = SelectObject(c.dc(), pen);
@@ -478,8 +481,13 @@ TEST(Recording, WritesEachCallAsAScriptLine) {
     Polygon(c.dc(), pts, 3);
     SelectObject(c.dc(), GetStockObject(NULL_BRUSH));
     TextOutA(c.dc(), 1, 1, "a\"b", 3);
+    // Objects made before the recording are made by a line of their own where first used: a pen as it
+    // is, the device context's first pen (BLACK_PEN) as the stock object it is; a pattern brush, which
+    // the script cannot make so, stays -1.
     SelectObject(c.dc(), before);
     SelectObject(c.dc(), old);
+    SelectObject(c.dc(), before);
+    FillRect(c.dc(), nullptr, pattern);
     DeleteObject(pen);
     EXPECT_EQ(mavo::gdi::StopRecording(), "CreatePen 1 1 0x0000FF\n"
                                           "SelectObject 1\n"
@@ -488,13 +496,20 @@ TEST(Recording, WritesEachCallAsAScriptLine) {
                                           "GetStockObject 5\n"
                                           "SelectObject 2\n"
                                           "TextOutA 1 1 \"a\\\"b\"\n"
-                                          "SelectObject -1\n"
-                                          "SelectObject -1\n"
+                                          "CreatePen 0 1 0x000000\n"
+                                          "SelectObject 3\n"
+                                          "GetStockObject 7\n"
+                                          "SelectObject 4\n"
+                                          "SelectObject 3\n"
+                                          "FillRect 0 0 0 0 -1\n"
                                           "DeleteObject 1\n");
     // Nothing is recorded once the recording has stopped.
     Rectangle(c.dc(), 0, 0, 1, 1);
     EXPECT_EQ(mavo::gdi::StopRecording(), "");
+    SelectObject(c.dc(), old);
     DeleteObject(before);
+    DeleteObject(pattern);
+    DeleteObject(bitmap);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "document/docroot.h"
 #include "document/document.h"
 #include "document/records.h"
+#include "document/xml.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -117,6 +119,60 @@ TEST(Document, LoadFailuresLeaveNoRoot) {
     EXPECT_FALSE(doc.GetRootElem(&root));
 }
 
+// A failed load keeps why, for the tools that say it: the kind of failure and what each kind names.
+TEST(Document, AFailedLoadKeepsItsReason) {
+    using Kind = ZEKLoadFailure::Kind;
+    struct Case {
+        std::string text;
+        Kind kind;
+        uint32_t xmlError;
+        size_t offset;
+        std::string element;
+    };
+    const Case cases[] = {
+        {"<zek width=\"9\"/>", Kind::None, 0, 0, ""},
+        {"", Kind::Empty, XML_E_EMPTY_TEXT, 0, ""},
+        {"<svg width=\"3\"/>", Kind::NotDrawing, 0, 0, "svg"},
+        {"<?xml version=\"1.0\"?>\r\n", Kind::NotDrawing, 0, 0, ""},
+        // The error inside the outer element is the reader's own, not the enclosing element's.
+        {"<zek><rect crd=\"1", Kind::Malformed, XML_E_TAG_END, 17, ""},
+        {"<zek><g></rect></zek>", Kind::Malformed, XML_E_END_TAG, 10, ""},
+        {"<zek>\r\n<g>", Kind::Malformed, XML_E_CONTENT, 10, ""},
+    };
+    CZEKDocument doc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(doc.LoadText(c.text), c.kind == Kind::None ? TRUE : FALSE);
+        const ZEKLoadFailure& f = doc.LastLoadFailure();
+        EXPECT_EQ(f.kind, c.kind);
+        if (c.kind == Kind::Malformed || c.kind == Kind::Empty) {
+            EXPECT_EQ(f.xmlError, c.xmlError);
+            EXPECT_EQ(f.offset, c.offset);
+        }
+        EXPECT_EQ(f.element, c.element);
+    }
+
+    TempDir dir;
+    WriteBytes(dir.File("big.zek"), "<zek>" + std::string(kXmlMaxFileSize, ' ') + "</zek>");
+    struct FileCase {
+        std::string name;
+        DrawingReadFault::Kind read;
+        std::errc error;
+    };
+    const FileCase files[] = {
+        {"missing.zek", DrawingReadFault::Kind::Open, std::errc::no_such_file_or_directory},
+        {".", DrawingReadFault::Kind::NotRegular, std::errc{}},
+        {"big.zek", DrawingReadFault::Kind::TooLarge, std::errc{}},
+    };
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(doc.LoadFile(dir.File(c.name).c_str()));
+        EXPECT_EQ(doc.LastLoadFailure().kind, Kind::File);
+        EXPECT_EQ(doc.LastLoadFailure().read.kind, c.read);
+        EXPECT_EQ(doc.LastLoadFailure().read.error.value(), static_cast<int>(c.error));
+    }
+}
+
 TEST(Document, ElementsWithoutAClassAreSkippedWithTheirSubtree) {
     CZEKDocument doc;
     ASSERT_TRUE(doc.LoadText("<zek><g id=\"a\"/><path id=\"p\"><g id=\"lost\"/></path><defs/><use/>"
@@ -139,7 +195,9 @@ TEST(Document, NestingDepthIsBounded) {
     CZEKDocument doc;
     EXPECT_FALSE(doc.LoadText(nested(10000)));
     EXPECT_FALSE(doc.LoadText(nested(kMaxElemDepth + 1)));
+    EXPECT_EQ(doc.LastLoadFailure().kind, ZEKLoadFailure::Kind::TooDeep);
     ASSERT_TRUE(doc.LoadText(nested(kMaxElemDepth)));
+    EXPECT_EQ(doc.LastLoadFailure().kind, ZEKLoadFailure::Kind::None);
     CZEKDocElm* deepest = Root(doc);
     while (deepest->GetFirstChild() != nullptr) {
         deepest = deepest->GetFirstChild();

@@ -1,6 +1,9 @@
 #include "gdi/api/record.h"
 
 #include "gdi/gdi_ext.h"
+#include "gdi/objects/stock.h"
+#include "gdi/replayscript.h"
+#include "win32/winapi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +33,52 @@ bool recording() {
     return current_recording() != nullptr;
 }
 
+namespace {
+
+// Writes the line that makes, in a replay, an object the recording did not see made: one made before it
+// started, a stock object above all (every device context starts with them selected, and drawing code
+// puts them back). The line makes it as it is now. False for an object the script cannot make so (a
+// bitmap, a pattern brush, a region made before the recording).
+bool record_existing(const void* handle) {
+    auto* object = const_cast<void*>(handle);
+    for (int index = WHITE_BRUSH; index <= DC_PEN; ++index) {
+        if (stock_object(index) == object) {
+            RecordLine("GetStockObject").n(index);
+            return true;
+        }
+    }
+    switch (GetObjectType(object)) {
+    case OBJ_PEN: {
+        LOGPEN pen{};
+        if (GetObjectA(object, sizeof pen, &pen) != sizeof pen) {
+            return false;
+        }
+        RecordLine("CreatePen").n(pen.lopnStyle).n(pen.lopnWidth.x).hex(pen.lopnColor);
+        return true;
+    }
+    case OBJ_BRUSH: {
+        LOGBRUSH brush{};
+        if (GetObjectA(object, sizeof brush, &brush) != sizeof brush || brush.lbStyle != BS_SOLID) {
+            return false;
+        }
+        RecordLine("CreateSolidBrush").hex(brush.lbColor);
+        return true;
+    }
+    case OBJ_FONT: {
+        LOGFONTA font{};
+        if (GetObjectA(object, sizeof font, &font) != sizeof font) {
+            return false;
+        }
+        RecordLine("CreateFontIndirectA").logfont(&font);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 RecordLine::RecordLine(std::string_view name) : line_(name) {}
 
 RecordLine::~RecordLine() {
@@ -56,29 +105,23 @@ RecordLine& RecordLine::object(const void* handle) {
     if (handle == nullptr) {
         return n(0);
     }
-    if (current_recording() != nullptr) {
-        if (auto it = current_recording()->numbers.find(handle); it != current_recording()->numbers.end()) {
-            return n(it->second);
-        }
+    Recording* r = current_recording();
+    if (r == nullptr) {
+        return n(-1);
+    }
+    if (auto it = r->numbers.find(handle); it != r->numbers.end()) {
+        return n(it->second);
+    }
+    // Its line goes before this one, which is appended when it is complete.
+    if (record_existing(handle)) {
+        record_made(handle);
+        return n(r->numbers[handle]);
     }
     return n(-1);
 }
 
 RecordLine& RecordLine::text(std::string_view bytes) {
-    line_ += " \"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
-            line_ += '\\';
-            line_ += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            line_ += buf;
-        } else {
-            line_ += static_cast<char>(c);
-        }
-    }
-    line_ += '"';
+    replayscript::AppendString(line_, bytes);
     return *this;
 }
 

@@ -73,21 +73,32 @@ bool write_whole(const std::filesystem::path& file, const void* data, size_t siz
     if (f == nullptr)
         return false;
     const bool written = std::fwrite(data, 1, size, f) == size;
+    int reason = written ? 0 : errno;
+    if (std::fclose(f) != 0 && reason == 0)
+        reason = errno;
     std::error_code ec;
-    if (std::fclose(f) != 0 || !written) {
-        std::filesystem::remove(tmp, ec);
+    if (reason == 0) {
+        std::filesystem::rename(tmp, file, ec);
+        if (ec) {
+            const std::error_condition c = ec.default_error_condition();
+            reason = c.category() == std::generic_category() ? c.value() : EIO;
+        }
+    }
+    if (reason != 0) {
+        // The temporary file goes; errno keeps the reason of the failed step.
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        errno = reason;
         return false;
     }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec)
-        std::filesystem::remove(tmp, ec);
-    return !ec;
+    return true;
 }
 
 } // namespace
 
 bool WritePng(const std::filesystem::path& file, std::span<const uint32_t> bgra, int width, int height) {
     if (width < 1 || height < 1 || bgra.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        errno = EINVAL;
         return false;
     }
     std::vector<uint8_t> raw;
@@ -105,7 +116,9 @@ bool WritePng(const std::filesystem::path& file, std::span<const uint32_t> bgra,
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
+    if (const int z = compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6);
+        z != Z_OK) {
+        errno = z == Z_MEM_ERROR ? ENOMEM : EINVAL;
         return false;
     }
     packed.resize(packed_size);
@@ -122,6 +135,10 @@ bool WritePng(const std::filesystem::path& file, std::span<const uint32_t> bgra,
 
 bool WriteRaw(const std::filesystem::path& file, std::span<const uint32_t> bgra) {
     return write_whole(file, bgra.data(), bgra.size_bytes());
+}
+
+bool WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+    return write_whole(file, bytes.data(), bytes.size());
 }
 
 } // namespace mavo::gdi

@@ -1,0 +1,358 @@
+// The drawing tools together and each on its own, run as a user runs them: what zek-render records,
+// gdi-replay draws into the very picture zek-render drew; each tool says why a drawing or a file fails;
+// zek-dump prints a drawing's texts in UTF-8; each tool's help tells what every option does and what a script
+// is.
+#include "support/asuser.h"
+#include "support/clirun.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::Quote;
+
+const fs::path kSource = MAVO_SOURCE_DIR;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+clitest::CliRun RunTool(const std::string& program, const std::string& args, const fs::path& errFile) {
+    return clitest::Shell(Quote(program) + " " + args + " 2>" + Quote(errFile.string()), errFile);
+}
+
+struct RecordCase {
+    std::string drawing; // below the source tree
+    std::string options;
+    std::string canvas; // the record's first line, from the drawing's size (or --size, turned)
+    std::string call;   // a call the record must hold: the kind of drawing the case is there for
+};
+
+// Real drawings with text, gradients, hatch patterns, clipping, meters and shipped parts, in states, turns,
+// sizes and params; each is recorded while drawn, replayed, and the two pictures compared pixel by pixel.
+TEST(DrawingTools, RecordingReplaysToTheSamePicture) {
+    const RecordCase cases[] = {
+        {"tests/zekengine/drawings/text.zek", "", "canvas 100 40 0xFFFE01FE", "DrawTextA"},
+        {"tests/zekengine/drawings/gradients_a.zek", "", "canvas 100 72 0xFFFE01FE",
+         "CreateDIBPatternBrushPt"},
+        {"tests/zekengine/drawings/gradients_b.zek", "--param 1=22 --rotate 270", "canvas 72 100 0xFFFE01FE",
+         "CreateDIBPatternBrushPt"},
+        {"tests/zekengine/drawings/hatches.zek", "", "canvas 100 50 0xFFFE01FE", "CreatePatternBrush"},
+        {"tests/zekengine/drawings/meters.zek", "--scale 0:6=55 --scale 33:6=35", "canvas 100 100 0xFFFE01FE",
+         "IntersectClipRect"},
+        {"tests/zekengine/drawings/meter_dials.zek", "--size 150x90", "canvas 150 90 0xFFFE01FE", "TextOutA"},
+        {"tests/zekengine/drawings/lamp.zek", "--status 1 --rotate 90 --size 128x128",
+         "canvas 128 128 0xFFFE01FE", "Ellipse"},
+        {"tests/zekengine/drawings/blink.zek", "--param 1=15 --param 2=0xff --blink 1 --flags 3",
+         "canvas 60 60 0xFFFE01FE", "CreatePatternBrush"},
+        {"tests/zekengine/drawings/shapes.zek", "--status all", "canvas 100 100 0xFFFE01FE", "Chord"},
+        {"data/zek/Display/dp_zc00.zek", "--rotate 90", "canvas 30 160 0xFFFE01FE", "SelectObject"},
+        {"data/zek/Switch/bs_001.zek", "--status 1", "canvas 120 50 0xFFFE01FE", "SelectObject"},
+    };
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.drawing + " " + c.options);
+        const fs::path drawn = temp.Path() / "drawn.png";
+        const fs::path replayed = temp.Path() / "replayed.png";
+        const fs::path script = temp.Path() / "record.txt";
+        const clitest::CliRun render =
+            RunTool(ZEK_RENDER,
+                    c.options + " --canvas 0xFFFE01FE --raw --record " + Quote(script.string()) + " " +
+                        Quote((kSource / c.drawing).string()) + " " + Quote(drawn.string()),
+                    err);
+        ASSERT_EQ(render.status, 0) << render.err;
+        const std::string record = ReadBytes(script);
+        EXPECT_EQ(record.substr(0, record.find('\n')), c.canvas);
+        EXPECT_NE(record.find("\n" + c.call + " "), std::string::npos) << record;
+
+        const clitest::CliRun replay =
+            RunTool(GDI_REPLAY, "--raw " + Quote(script.string()) + " " + Quote(replayed.string()), err);
+        ASSERT_EQ(replay.status, 0) << replay.err;
+
+        const std::string ours = ReadBytes(fs::path(drawn).replace_extension(".bgra"));
+        const std::string theirs = ReadBytes(fs::path(replayed).replace_extension(".bgra"));
+        ASSERT_EQ(ours.size(), theirs.size());
+        ASSERT_EQ(ours.size() % 4, 0u);
+        size_t differing = 0;
+        size_t painted = 0;
+        for (size_t i = 0; i < ours.size(); i += 4) {
+            differing += ours.compare(i, 4, theirs, i, 4) != 0;
+            painted += ours.compare(i, 4, "\xFE\x01\xFE\xFF") != 0;
+        }
+        EXPECT_EQ(differing, 0u) << "of " << ours.size() / 4 << " pixels";
+        EXPECT_GT(painted, 0u) << "the drawing drew nothing";
+        EXPECT_EQ(ReadBytes(drawn), ReadBytes(replayed)) << "the PNG files differ";
+    }
+}
+
+// An object made before the recording started is made again by the script: the replay draws with a pen
+// the script itself made, where a record that named it -1 was refused.
+TEST(DrawingTools, RecordingMakesTheObjectsItFindsSelected) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path script = temp.Path() / "record.txt";
+    ASSERT_EQ(RunTool(ZEK_RENDER,
+                      "--record " + Quote(script.string()) + " " +
+                          Quote((kSource / "tests/zekengine/drawings/lamp.zek").string()) + " " +
+                          Quote((temp.Path() / "lamp.png").string()),
+                      err)
+                  .status,
+              0);
+    const std::string record = ReadBytes(script);
+    EXPECT_EQ(record.find(" -1\n"), std::string::npos) << record;
+    // Every object a line names was made by an earlier line.
+    std::istringstream lines(record);
+    int made = 0;
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name == "SelectObject" || name == "DeleteObject") {
+            int object = -1;
+            words >> object;
+            EXPECT_GE(object, 1) << "line " << number << ": " << line;
+            EXPECT_LE(object, made) << "line " << number << ": " << line;
+        }
+        if (name.starts_with("Create") || name == "GetStockObject")
+            ++made;
+    }
+    EXPECT_GT(made, 0);
+}
+
+// A drawing whose file name is GBK bytes, as drawings made on Chinese Windows are named, is drawn as under
+// any other name (the name is not text for the wide-character open).
+TEST(DrawingTools, ZekRenderDrawsADrawingNamedInGbk) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path named = temp.Path() / "\xce\xc2\xb6\xc8.zek"; // 温度
+    fs::copy_file(kSource / "tests/zekengine/drawings/lamp.zek", named);
+    const fs::path ours = temp.Path() / "gbk.png";
+    const fs::path plain = temp.Path() / "plain.png";
+    const clitest::CliRun run = RunTool(ZEK_RENDER, Quote(named.string()) + " " + Quote(ours.string()), err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(
+        RunTool(ZEK_RENDER,
+                Quote((kSource / "tests/zekengine/drawings/lamp.zek").string()) + " " + Quote(plain.string()),
+                err)
+            .status,
+        0);
+    EXPECT_EQ(ReadBytes(ours), ReadBytes(plain));
+}
+
+struct FailureCase {
+    std::string name;   // the file below the test's folder
+    bool asUser;        // run as a user whom the file's modes bind
+    std::string dump;   // zek-dump's line on stderr, after "zek-dump: FILE: "
+    std::string render; // zek-render's, after "zek-render: FILE: "
+};
+
+// Every reason a drawing cannot be read, as each tool says it after the file's name.
+TEST(DrawingTools, EachToolSaysWhyADrawingCannotBeRead) {
+    const convtest::TempFolder temp;
+    const fs::path dir = temp.Path() / "drawings";
+    fs::create_directory(dir);
+    const std::string lamp = ReadBytes(kSource / "tests/zekengine/drawings/lamp.zek");
+    WriteBytes(dir / "locked.zek", lamp);
+    WriteBytes(dir / "picture.zek", "<?xml version=\"1.0\"?>\r\n<svg width=\"3\" />\r\n");
+    // Offset 27: the end of the text, inside the start tag of rect.
+    WriteBytes(dir / "cut.zek", "<zek width=\"9\"><rect crd=\"1");
+    WriteBytes(dir / "empty.zek", "");
+    std::string deep = "<zek>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<g>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</g>";
+    WriteBytes(dir / "deep.zek", deep + "</zek>");
+    fs::create_directory(dir / "folder.zek");
+    convtest::GiveToUser(temp.Path());
+    ASSERT_EQ(::chmod((dir / "locked.zek").c_str(), 0), 0);
+
+    const std::string notRead = "cannot be read: ";
+    const FailureCase cases[] = {
+        {"missing.zek", false, notRead + "No such file or directory", notRead + "No such file or directory"},
+        {"locked.zek", true, notRead + "Permission denied", notRead + "Permission denied"},
+        {"folder.zek", false, notRead + "not a regular file", notRead + "not a regular file"},
+        {"picture.zek", false, "not a ZEK drawing: its outermost element is <svg>, not <zek>",
+         "not a ZEK drawing: its outermost element is <svg>, not <zek>"},
+        {"cut.zek", false, "not a ZEK drawing: malformed XML at offset 27: the text ends inside a start tag",
+         "not a ZEK drawing: malformed XML at offset 27: the text ends inside a start tag"},
+        {"empty.zek", false, "not a ZEK drawing: the file is empty", "not a ZEK drawing: the file is empty"},
+        {"deep.zek", false, "not read: its elements nest more than 256 levels deep",
+         "not read: its elements nest more than 256 levels deep"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path png = temp.Path() / "out.png";
+    for (const FailureCase& c : cases) {
+        const std::string file = (dir / c.name).string();
+        const std::pair<std::string, std::string> runs[] = {
+            {std::string(ZEK_DUMP) + " " + Quote(file), "zek-dump: " + file + ": " + c.dump + "\n"},
+            {std::string(ZEK_RENDER) + " " + Quote(file) + " " + Quote(png.string()),
+             "zek-render: " + file + ": " + c.render + "\n"},
+        };
+        for (const auto& [command, expected] : runs) {
+            SCOPED_TRACE(command);
+            fs::remove(err); // made again by the run, as whichever user runs it
+            const auto work = [&] {
+                const clitest::CliRun run = clitest::Shell(command + " 2>" + Quote(err.string()), err);
+                return std::to_string(run.status) + "\n" + run.out + "|" + run.err;
+            };
+            const std::optional<std::string> result = c.asUser ? convtest::RunAsUser(work) : work();
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(*result, "1\n|" + expected);
+        }
+        EXPECT_FALSE(fs::exists(png));
+    }
+}
+
+// A picture, its raw words or its record that cannot be written: the file and the system's reason.
+TEST(DrawingTools, ZekRenderSaysWhyAFileCannotBeWritten) {
+    const convtest::TempFolder temp;
+    const fs::path shut = temp.Path() / "shut";
+    fs::create_directory(shut);
+    convtest::GiveToUser(temp.Path());
+    ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
+    const std::string lamp = Quote((kSource / "tests/zekengine/drawings/lamp.zek").string());
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path missing = temp.Path() / "no-folder";
+    struct Case {
+        std::string args;
+        fs::path file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {lamp + " " + Quote((missing / "lamp.png").string()), missing / "lamp.png",
+         "No such file or directory"},
+        {lamp + " " + Quote((shut / "lamp.png").string()), shut / "lamp.png", "Permission denied"},
+        {"--record " + Quote((shut / "lamp.txt").string()) + " " + lamp + " " +
+             Quote((temp.Path() / "lamp.png").string()),
+         shut / "lamp.txt", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::optional<std::string> result = convtest::RunAsUser([&] {
+            const clitest::CliRun run = RunTool(ZEK_RENDER, c.args, err);
+            return std::to_string(run.status) + "|" + run.err;
+        });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, "1|zek-render: " + c.file.string() + ": cannot be written: " + c.reason + "\n");
+    }
+}
+
+// A script that cannot be read or is no script, and a picture that cannot be written: the file and why.
+TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
+    const convtest::TempFolder temp;
+    const fs::path shut = temp.Path() / "shut";
+    fs::create_directory(shut);
+    const fs::path script = temp.Path() / "good.txt";
+    WriteBytes(script, "canvas 4 4 0xFF000000\nRectangle 0 0 3 3\n");
+    const fs::path locked = temp.Path() / "locked.txt";
+    WriteBytes(locked, "canvas 4 4 0xFF000000\n");
+    const fs::path drawing = temp.Path() / "drawing.txt";
+    WriteBytes(drawing, ReadBytes(kSource / "tests/zekengine/drawings/lamp.zek"));
+    convtest::GiveToUser(temp.Path());
+    ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const fs::path png = temp.Path() / "out.png";
+    const fs::path err = temp.Path() / "stderr.txt";
+    struct Case {
+        fs::path script;
+        fs::path png;
+        std::string err;
+    };
+    const Case cases[] = {
+        {temp.Path() / "missing.txt", png,
+         (temp.Path() / "missing.txt").string() + ": cannot be read: No such file or directory\n"},
+        {locked, png, locked.string() + ": cannot be read: Permission denied\n"},
+        {drawing, png,
+         drawing.string() + ": line 1: the script must start with 'canvas W H 0xAARRGGBB' (1..16384)\n"},
+        {script, shut / "out.png", (shut / "out.png").string() + ": cannot be written: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.string());
+        const std::optional<std::string> result = convtest::RunAsUser([&] {
+            const clitest::CliRun run =
+                RunTool(GDI_REPLAY, Quote(c.script.string()) + " " + Quote(c.png.string()), err);
+            return std::to_string(run.status) + "|" + run.err;
+        });
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, "1|" + c.err);
+    }
+}
+
+// The texts of a drawing are kept as the file's GBK bytes: 报警 (b1 a8 be af) as the root's id and 温度
+// (ce c2 b6 c8) as a text element's text. zek-dump prints them in UTF-8.
+TEST(DrawingTools, ZekDumpPrintsTextsInUtf8) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const clitest::CliRun run =
+        RunTool(ZEK_DUMP, Quote((kSource / "tests/tools/fixtures/gbk_texts.zek").string()), err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "zek id=\"\xE6\x8A\xA5\xE8\xAD\xA6\" type=0 width=80 height=30 lst_rotate=0\n"
+                       "  text style=0x0 dr=0 fg=\"0xff\" bg=\"0x0\" clr=\"0xffffff\" lnstyle=0 lnwid=1 "
+                       "crd=\"2 2 78 28\" text=\"\xE6\xB8\xA9\xE5\xBA\xA6 25\" flag=0x0\n");
+}
+
+struct HelpCase {
+    std::string program;
+    std::vector<std::string> options;
+};
+
+// Each tool's help gives every option a line of its own that says what it does, and says what a replay
+// script is where the tool reads or writes one.
+TEST(DrawingTools, HelpSaysWhatEachOptionDoes) {
+    const HelpCase cases[] = {
+        {ZEK_RENDER,
+         {"--size", "--param", "--scale", "--status", "--rotate", "--blink", "--flags", "--canvas", "--raw",
+          "--record", "--jobs", "--bench", "--help"}},
+        {GDI_REPLAY, {"--out-dir", "--raw", "--log", "--repeat", "--help"}},
+        {ZEK_DUMP, {"--save", "--help"}},
+    };
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.program);
+        const clitest::CliRun run = RunTool(c.program, "--help", err);
+        ASSERT_EQ(run.status, 0);
+        for (const std::string& option : c.options) {
+            // "  --option ARG   what it does", or "  -h, --help   ..."
+            std::istringstream lines(run.out);
+            bool described = false;
+            for (std::string line; std::getline(lines, line);) {
+                const size_t at = line.find(option);
+                if (line.starts_with("  -") && at != std::string::npos && at < 8) {
+                    const size_t gap = line.find("  ", at);
+                    described =
+                        gap != std::string::npos && line.find_first_not_of(' ', gap) != std::string::npos;
+                    break;
+                }
+            }
+            EXPECT_TRUE(described) << option << " in\n" << run.out;
+        }
+        if (c.program != ZEK_DUMP) {
+            EXPECT_NE(run.out.find("A replay script is a text file of drawing calls"), std::string::npos)
+                << run.out;
+            EXPECT_NE(run.out.find("canvas W H 0xAARRGGBB"), std::string::npos) << run.out;
+        }
+    }
+}
+
+} // namespace
