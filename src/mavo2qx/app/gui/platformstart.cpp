@@ -37,7 +37,8 @@ std::string FirstLine(const QString& text) {
 }
 
 // The platform plugins say in their own words that no display answers: the X11 one names the display it
-// tried, the Wayland one the call that failed (the display is the one the environment names).
+// tried, the Wayland one the call that failed, under no category of its own (the display is the one the
+// environment names).
 PlatformFailure ReadFailure(const std::vector<KeptMessage>& kept, const QString& fatalText) {
     PlatformFailure failure;
     static constexpr std::string_view kNoXDisplay = "could not connect to display";
@@ -48,7 +49,7 @@ PlatformFailure ReadFailure(const std::vector<KeptMessage>& kept, const QString&
             failure.display = QString::fromStdString(text.substr(kNoXDisplay.size())).trimmed().toStdString();
             return failure;
         }
-        if (message.category.starts_with("qt.qpa.wayland") && text.find("wl_display") != std::string::npos) {
+        if (text.starts_with("Failed to create wl_display")) {
             failure.noDisplay = true;
             if (const char* name = std::getenv("WAYLAND_DISPLAY"))
                 failure.display = name;
