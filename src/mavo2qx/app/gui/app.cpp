@@ -3,10 +3,12 @@
 #include "app/gui/crashhandler.h"
 #include "app/gui/dialogargs.h"
 #include "app/gui/maindlg.h"
+#include "app/gui/platformstart.h"
 #include "app/gui/qttranslations.h"
 #include "buildversion.h"
 #include "foundation/datadirs.h"
 #include "foundation/fileio.h"
+#include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/logsetup.h"
@@ -15,6 +17,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -38,12 +41,42 @@ const char* const kDialogUsage =
     "-style NAME, -stylesheet FILE, -qmljsdebugger VALUE, -reverse, -widgetcount, -testability, and\n"
     "on X11 -display NAME, -geometry GEOMETRY, -title TITLE, -icon FILE, -name NAME, -visual ID,\n"
     "-nograb and -dograb. Any other argument ends the program with exit status 2: the project is\n"
-    "chosen in the dialog.\n"
+    "chosen in the dialog. Without a display to open the window on, the program says so in one line\n"
+    "and ends with exit status 1.\n"
     "\n"
     "The dialog and the report speak the language SoftLang.INI chooses (LANGUAGEID=0 Chinese, 1 English):\n"
     "the one in ~/.local/state/mavo2qx when there is one, else the one in the data folder "
     "($MAVO2QX_DATA_DIR,\n"
     "else <program>/../share/mavo2qx). mavo2qx-cli converts without a window.\n";
+
+namespace {
+
+// The text of an id in the interface language, or the English one when the language table is not there.
+template <typename... Args>
+std::string TextOrEnglish(bool tableLoaded, const char* id, std::string_view english, const Args&... args) {
+    if (tableLoaded && !LangText(id).empty())
+        return FormatLangText(id, args...);
+    return FormatWString(english, args...);
+}
+
+// The program's line when Qt's platform does not start: without a display, the window cannot be opened,
+// and the command-line program converts all the same.
+std::string PlatformFailureLine(const PlatformFailure& failure, bool tableLoaded) {
+    if (!failure.noDisplay)
+        return TextOrEnglish(
+            tableLoaded, "STR_9883",
+            "The window cannot be opened, since Qt's platform did not start (%s); mavo2qx-cli "
+            "converts without a window",
+            failure.qtReason);
+    const std::string display = failure.display.empty()
+                                    ? std::string()
+                                    : TextOrEnglish(tableLoaded, "STR_9895", "%s (%s)", "", failure.display);
+    return TextOrEnglish(tableLoaded, "STR_9882",
+                         "There is no display to open the window on%s; mavo2qx-cli converts without one",
+                         display);
+}
+
+} // namespace
 
 int CMavo2QXApp::Run(int argc, char** argv) {
     // Asked for the usage or the version, or given a wrong argument, the program answers and ends before
@@ -78,7 +111,12 @@ int CMavo2QXApp::Run(int argc, char** argv) {
         ConfigureProgramLogging(verbose);
         SetQtSystemLocale(GetLanguageTable().GetLanguageId());
     }
+    // Qt would end the program with its own lines and an abort when there is no display.
+    std::optional<CPlatformStartWatch> platformWatch(
+        std::in_place,
+        [dataDirSet](const PlatformFailure& failure) { return PlatformFailureLine(failure, dataDirSet); });
     QApplication application(argc, argv);
+    platformWatch.reset();
     application.setApplicationName(QStringLiteral("mavo2qx"));
     application.setWindowIcon(QIcon(QStringLiteral(":/mavo2qx.png")));
     if (!dataDirSet) {

@@ -1,6 +1,7 @@
 #include "app/gui/hismsgdisplaydlg.h"
 
 #include "app/core/reporthistory.h"
+#include "app/gui/screenfit.h"
 #include "foundation/pathjoin.h"
 
 #include <QGridLayout>
@@ -88,8 +89,8 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     : QDialog(parent), m_records(records) {
     setWindowTitle(QStringLiteral("转换历史记录"));
     setSizeGripEnabled(true);
-    // Wide enough for the time and a usual source path beside the new project's path.
-    resize(900, 420);
+    // Wide enough for the time and a usual source path beside the new project's path, where the screen is.
+    ResizeWithinScreen(*this, QSize(900, 420));
 
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);

@@ -3,6 +3,7 @@
 #include "app/gui/pathcombo.h"
 #include "app/gui/pathtext.h"
 #include "app/gui/resultmodels.h"
+#include "app/gui/screenfit.h"
 #include "app/gui/treelistdisplay.h"
 #include "app/gui/workerbridge.h"
 #include "buildversion.h"
@@ -27,7 +28,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -89,8 +89,8 @@ CMavo2QXDlg::CMavo2QXDlg(QWidget* parent)
         Qt::QueuedConnection);
     // Enter is kept from every control of the dialog, whichever has the focus.
     qApp->installEventFilter(this);
-    // The usual size, or the screen's where that is smaller: no control needs more width for a longer path.
-    resize(QSize(830, 628).boundedTo(screen()->availableGeometry().size()));
+    // No control needs more width for a longer path.
+    ResizeWithinScreen(*this, QSize(830, 628));
 }
 
 CMavo2QXDlg::~CMavo2QXDlg() {
@@ -449,8 +449,31 @@ void CMavo2QXDlg::ShowMessage(const std::string& text, const std::string& captio
 }
 
 bool CMavo2QXDlg::AskYesNo(const std::string& text, const std::string& caption) {
-    return QMessageBox::question(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, this);
+    // Held while it is open, so that a question the dialog's own events make false can be withdrawn.
+    const QPointer<QMessageBox> outer = std::exchange(m_question, &box);
+    const int answer = box.exec();
+    m_question = outer;
+    return answer == QMessageBox::Yes;
+}
+
+bool CMavo2QXDlg::AskToStopAndClose() {
+    m_closeQuestionWithdrawn = false;
+    m_askingToClose = true;
+    const bool yes = AskYesNo(LangText("STR_9880"), LangText("STR_1043"));
+    m_askingToClose = false;
+    // An answer given to a withdrawn question answers nothing: the conversion is over, and the user sees
+    // its result before closing the window.
+    return yes && !std::exchange(m_closeQuestionWithdrawn, false);
+}
+
+void CMavo2QXDlg::WithdrawCloseQuestion() {
+    if (!m_askingToClose)
+        return;
+    m_closeQuestionWithdrawn = true;
+    // The question's own event loop ends when the event that ended the conversion has been handled.
+    if (m_question)
+        m_question->done(QMessageBox::No);
 }
 
 std::string CMavo2QXDlg::ChooseSourceFile(const std::string& startDir) {
@@ -619,13 +642,8 @@ void CMavo2QXDlg::done(int result) {
     if ((IsWorkerRunning() || m_waitingOffUiThread) && !m_closeWhenIdle) {
         // A conversion that has ended and is being shown has nothing left to stop.
         if (m_workerKind == WorkerKind::Conversion && !m_workerEnd) {
-            if (!AskYesNo(LangText("STR_9880"), LangText("STR_1043")))
+            if (!AskToStopAndClose())
                 return;
-            // The conversion may have ended while the user was asked.
-            if (!IsWorkerRunning()) {
-                QDialog::done(result);
-                return;
-            }
             m_job->RequestStop();
         } else if (m_workerKind == WorkerKind::HistoryRead) {
             m_stopReading = true;

@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
 #include <atomic>
@@ -272,6 +273,11 @@ private:
     void FinishEndedWorker();
     // After a failed conversion: the controls come back as they were before it, with nothing of a project.
     void ResumeAfterFailure();
+    // Closing while a conversion runs: whether the user wants it stopped and the window closed. The
+    // question stands only while the conversion runs: its end withdraws it, there being nothing left to
+    // stop, and the window stays with the result.
+    bool AskToStopAndClose();
+    void WithdrawCloseQuestion();
     void OnConversionEnded(bool succeeded, const std::string& failureText);
     void OnAddrUpdateEnded();
     // Whether the register of a row took its new address (and is final): kept on the row's state cell.
@@ -389,4 +395,9 @@ private:
     // The window closes with this result once its worker, or the work it waits for, has ended.
     std::optional<int> m_closeWhenIdle;
     bool m_waitingOffUiThread = false; // while WaitOffUiThread waits
+    // The question AskYesNo shows, while it is open; whether it is the one about closing during a
+    // conversion, and whether the conversion's end withdrew it.
+    QPointer<QMessageBox> m_question;
+    bool m_askingToClose = false;
+    bool m_closeQuestionWithdrawn = false;
 };

@@ -189,6 +189,8 @@ void CMavo2QXDlg::TakeWorkerEvents() {
             // The worker's last act was to report its end. Everything it reported before is shown first:
             // its end is taken once the pages show every row.
             m_workerEnd = WorkerEnd{event.succeeded, std::string(event.failureText)};
+            // Whether to stop it is no question any more.
+            WithdrawCloseQuestion();
             if (m_closeWhenIdle)
                 FinishEndedWorker();
             else

@@ -6,6 +6,9 @@
 #include "buildversion.h"
 #include "support/clirun.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -133,6 +136,64 @@ TEST(DialogArgsTest, TheProgramAnswersBeforeQtStarts) {
     }
     EXPECT_NE(usage.find("Usage: mavo2qx"), std::string::npos);
     EXPECT_NE(usage.find("SoftLang.INI"), std::string::npos);
+}
+
+// Without a display the program says so in one line of its own, in the interface language, and ends with
+// status 1: Qt's lines and its abort (status 134) are not for the user. Whether a display answers is Qt's
+// to find: nothing listens on display :65123.
+TEST(DialogArgsTest, WithoutADisplayTheProgramSaysSoInOneLine) {
+    convtest::TempFolder temp;
+    // The interface language chosen in the state folder, as a user chooses it.
+    const auto withLanguage = [&temp](int language) {
+        const std::filesystem::path state = temp.Path() / ("state" + std::to_string(language));
+        std::filesystem::create_directories(state / "mavo2qx");
+        std::ofstream(state / "mavo2qx" / "SoftLang.INI") << "[MAVO2QX]\nLANGUAGEID=" << language << "\n";
+        return "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_STATE_HOME=" +
+               clitest::Quote(state.string());
+    };
+    const std::string zh = withLanguage(0);
+    const std::string en = withLanguage(1);
+    struct Case {
+        std::string env;
+        const char* args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {zh, "", "mavo2qx: 没有可以打开窗口的显示器；mavo2qx-cli 不需要显示器即可转换\n"},
+        {en, "", "mavo2qx: There is no display to open the window on; mavo2qx-cli converts without one\n"},
+        {zh + " DISPLAY=:65123", "",
+         "mavo2qx: 没有可以打开窗口的显示器（:65123）；mavo2qx-cli 不需要显示器即可转换\n"},
+        {en + " DISPLAY=:65123", "",
+         "mavo2qx: There is no display to open the window on (:65123); mavo2qx-cli converts without one\n"},
+        // Qt's own option names the display.
+        {en, "-display :65123",
+         "mavo2qx: There is no display to open the window on (:65123); mavo2qx-cli converts without one\n"},
+    };
+    const std::filesystem::path err = temp.Path() / "stderr.txt";
+    const auto run = [&](const std::string& env, const char* args) {
+        return clitest::Shell(env + " timeout 60 " + clitest::Quote(MAVO2QX_DIALOG) + " " + args + " 2>" +
+                                  clitest::Quote(err.string()),
+                              err);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + " " + c.args);
+        const clitest::CliRun result = run(c.env, c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+
+    // A platform that does not start for another reason is not called a missing display: the line gives
+    // Qt's reason.
+    const clitest::CliRun result = run(en + " DISPLAY=:65123 QT_QPA_PLATFORM=nosuchplatform", "");
+    EXPECT_EQ(result.status, 1);
+    const std::string start = "mavo2qx: The window cannot be opened, since Qt's platform did not start (";
+    const std::string end = "); mavo2qx-cli converts without a window\n";
+    EXPECT_EQ(result.err.substr(0, start.size()), start) << result.err;
+    EXPECT_NE(result.err.find("\"nosuchplatform\""), std::string::npos) << result.err;
+    ASSERT_GE(result.err.size(), end.size());
+    EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 } // namespace

@@ -150,14 +150,17 @@ public:
     std::vector<std::string> questions;
     bool answer = true;
     std::function<void()> onQuestion; // runs while the question is asked
+    bool realQuestions = false;       // questions are shown as the dialog shows them, and answered there
     std::string chosenFile;
     std::string chosenFolder;
 
     void ShowMessage(const std::string& text, const std::string& caption, MessageKind kind) override {
         messages.push_back({text, caption, kind});
     }
-    bool AskYesNo(const std::string& text, const std::string& /*caption*/) override {
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
         questions.push_back(text);
+        if (realQuestions)
+            return CMavo2QXDlg::AskYesNo(text, caption);
         if (onQuestion)
             onQuestion();
         return answer;

@@ -7,7 +7,10 @@
 #include "guitest.h"
 #include "support/convtest.h"
 
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -38,6 +41,17 @@ protected:
         dlg->questions.clear(); // the start's own question
     }
     int AllRows() const { return dlg->ResultTree(kPageAll)->TreeModel()->rowCount(); }
+    std::string NewProjectText() const {
+        return qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_NEW_PRJ))->text().toStdString();
+    }
+    // The conversion finished and shown, the window open over it.
+    void ExpectTheFinishedConversionShown() {
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(fs::exists(out / "Line_QX_1" / "HMIProject.qx"));
+        EXPECT_EQ(NewProjectText(), (out / "Line_QX_1").string());
+        EXPECT_GT(AllRows(), 0);
+        EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+    }
 };
 
 TEST_F(CloseTest, EscClosesNothingBeforeDuringOrAfterAConversion) {
@@ -103,6 +117,51 @@ TEST_F(CloseTest, AConfirmedCloseStopsTheConversionCleanly) {
     EXPECT_TRUE(record->Failed);
     EXPECT_EQ(record->Reason, LangText("STR_9881"));
     EXPECT_EQ(record->DstPrjPath, "");
+}
+
+// The conversion ends while the user is asked whether to stop it: the question is false now and is
+// withdrawn; a click that comes after it answers nothing, and the window stays with the result.
+TEST_F(CloseTest, TheConversionsEndWithdrawsTheQuestionToStopIt) {
+    Start();
+    dlg->answer = true;
+    dlg->onQuestion = [this] { ASSERT_TRUE(dlg->WaitForWorker()); };
+    dlg->close();
+    ASSERT_EQ(dlg->questions.size(), 1U);
+    ExpectTheFinishedConversionShown();
+
+    // Nothing is left to stop: the window closes without asking.
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->questions.size(), 1U);
+}
+
+// The same with the question the user sees: it goes away when the conversion ends under it.
+TEST_F(CloseTest, TheQuestionShownGoesWhenTheConversionEnds) {
+    Start();
+    dlg->realQuestions = true;
+    QString asked;
+    bool openAfterTheEnd = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        asked = box->text();
+        // The worker's end is taken: a question still open is one nothing withdrew. The test answers it
+        // to go on.
+        if (!dlg->IsWorkerRunning()) {
+            openAfterTheEnd = true;
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    look.start(5);
+    dlg->close(); // returns once the question is gone
+    look.stop();
+    EXPECT_EQ(asked.toStdString(), LangText("STR_9880"));
+    EXPECT_FALSE(openAfterTheEnd);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(dlg->WaitForWorker());
+    ExpectTheFinishedConversionShown();
 }
 
 TEST_F(CloseTest, AWindowWithoutAWorkerClosesWithoutAsking) {
