@@ -62,6 +62,7 @@
   var ROW_PADDING = 12;       // px before the caret of a first-level row
   var EXTRA_ROWS = 8;         // drawn above and below the window, so a short scroll shows no gap
   var SEARCH_PAUSE_MS = 100;  // the search runs once typing pauses this long
+  var WORD_REACH = 16;        // characters a line scrolled to a match may start later, to start at a word
   var LINE_BREAK = /[\r\n]/;
   var LINE_BREAKS = /[\r\n]/g;
   // Browsers cap the height of an element (Chromium at about 33 million px, Firefox at about 17.8 million).
@@ -400,9 +401,39 @@
     showMatches(filled);
   }
 
+  // Where, in pixels from the start of `text`, the line should start to begin no further left than `x`: at
+  // a character, which then shows whole, and with `words` at the start of a word when one begins soon
+  // after. `before` is the text node ahead of the first match, in which x lies.
+  function lineStart(text, before, x, words) {
+    var origin = text.getBoundingClientRect().left + text.clientLeft;
+    var chars = before.data;
+    var range = document.createRange();
+    function leftOf(i) {
+      range.setStart(before, i);
+      range.setEnd(before, i + 1);
+      return range.getBoundingClientRect().left - origin;
+    }
+    var low = 0;
+    var high = chars.length; // leftOf(high) would be at least x: the match begins there
+    while (low < high) {
+      var middle = (low + high) >> 1;
+      if (leftOf(middle) >= x - 0.5) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    var space = words ? chars.slice(low, low + WORD_REACH).search(/\s\S/) : -1;
+    if (low > 0 && /\S/.test(chars.charAt(low - 1)) && space >= 0) {
+      low += space + 1;
+    }
+    return low < chars.length ? leftOf(low) : x;
+  }
+
   // A row whose first match lies past the end of its line is scrolled sideways until the match shows, a
-  // quarter of the line in when it fits there, with "…" where the caption goes on. All rows are read, then
-  // all are changed, so the browser lays the page out twice at most.
+  // quarter of the line in when it fits there, with "…" where the caption goes on. A caption that ends
+  // within the line is scrolled to its end, and a little further, to start its line at a whole character.
+  // All rows are read, then all are changed, so the browser lays the page out twice at most.
   function showMatches(filled) {
     if (state.query === '') {
       return;
@@ -416,21 +447,23 @@
       }
     }
     for (i = 0; i < cut.length; i++) {
-      cut[i].slot.row.classList.add('cut-before', 'cut-after');
+      cut[i].slot.row.classList.add('cut');
     }
     for (i = 0; i < cut.length; i++) {
       var text = cut[i].slot.text;
       var box = text.getBoundingClientRect();
       var at = cut[i].mark.getBoundingClientRect();
       var width = text.clientWidth;
-      var lead = Math.max(0, Math.min(width / 4, width - at.width));
-      cut[i].left = Math.max(0, at.left - box.left - text.clientLeft - lead);
-      cut[i].ends = cut[i].left + width >= text.scrollWidth - 1;
+      var caption = text.scrollWidth - (parseFloat(getComputedStyle(text).paddingRight) || 0);
+      var wanted = at.left - box.left - text.clientLeft - Math.max(0, Math.min(width / 4, width - at.width));
+      var x = Math.min(wanted, caption - width);
+      cut[i].left = x > 0 ? lineStart(text, cut[i].mark.previousSibling, x, x === wanted) : 0;
+      cut[i].ends = cut[i].left + width >= caption - 0.5;
     }
     for (i = 0; i < cut.length; i++) {
       cut[i].slot.text.scrollLeft = cut[i].left;
       if (cut[i].ends) {
-        cut[i].slot.row.classList.remove('cut-after');
+        cut[i].slot.row.classList.add('ends');
       }
     }
   }
