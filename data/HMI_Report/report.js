@@ -14,8 +14,10 @@
 // A report can hold hundreds of thousands of items, so the page never makes an element per item: the tree
 // is kept in flat arrays in document order, the rows it shows are a list of item numbers made again in one
 // pass after each change, and only the rows in the window are drawn, in a few elements reused as the page
-// scrolls. Every row has the same height, the keyboard's row too (a caption longer than its row shows whole
-// in the row's tooltip and on paper), so the list's height and a row's place follow from its number.
+// scrolls. Every row has the same height but the keyboard's row, which wraps its caption to show it whole
+// (a touch screen shows no tooltip): the rows below it move down by what it grows, so the list's height and
+// a row's place still follow from its number and that one height. A row whose first search match lies past
+// the end of its line is scrolled sideways to show it.
 (function () {
   'use strict';
 
@@ -55,11 +57,12 @@
   var KINDS = { red: 'error', blue: 'warning', black: 'info' };
   var KIND_NAMES = ['info', 'warning', 'error'];
   var KIND_NUMBERS = { info: 0, warning: 1, error: 2 };
-  var ROW_HEIGHT = 32;        // px; report.css gives every row this height
+  var ROW_HEIGHT = 32;        // px; report.css gives every row this height, the keyboard's row at least it
   var INDENT = 22;            // px a level
   var ROW_PADDING = 12;       // px before the caret of a first-level row
   var EXTRA_ROWS = 8;         // drawn above and below the window, so a short scroll shows no gap
   var SEARCH_PAUSE_MS = 100;  // the search runs once typing pauses this long
+  var WORD_REACH = 16;        // characters a line scrolled to a match may start later, to start at a word
   var LINE_BREAK = /[\r\n]/;
   var LINE_BREAKS = /[\r\n]/g;
   // Browsers cap the height of an element (Chromium at about 33 million px, Firefox at about 17.8 million).
@@ -234,11 +237,20 @@
     dot.className = 'dot';
     var text = document.createElement('span');
     text.className = 'text';
+    // "…" before and after a caption scrolled sideways to its match, as it goes on both ways.
+    var before = document.createElement('span');
+    before.className = 'more before';
+    before.textContent = '\u2026';
+    before.setAttribute('aria-hidden', 'true');
+    var after = before.cloneNode(true);
+    after.className = 'more after';
     var countEl = document.createElement('span');
     countEl.className = 'count';
     row.appendChild(caret);
     row.appendChild(dot);
+    row.appendChild(before);
     row.appendChild(text);
+    row.appendChild(after);
     row.appendChild(countEl);
     li.appendChild(row);
     return { li: li, row: row, text: text, count: countEl, item: -1, version: -1 };
@@ -255,28 +267,81 @@
     } else {
       li.removeAttribute('aria-expanded');
     }
-    // A caption longer than the row ends in an ellipsis: the pointer resting on it shows it whole.
+    // A caption longer than the row ends in an ellipsis: the pointer resting on it shows it whole, as does
+    // the row once it is the keyboard's.
     li.title = texts[item];
     // First-level rows after the first are set apart by a line, as the groups of the report.
     slot.row.className = 'row' + (shown ? ' parent' : '') + (depth === 0 && row > 0 ? ' group' : '');
     slot.row.style.paddingLeft = (ROW_PADDING + INDENT * depth) + 'px';
     appendText(slot.text, texts[item]);
+    // A reused element keeps where it was scrolled to.
+    slot.text.scrollLeft = 0;
     slot.count.textContent = shown ? T.children(shown) : '';
     slot.count.hidden = !shown;
     slot.item = item;
     slot.version = version;
   }
 
+  // The keyboard's row is drawn in an element of its own wherever it is, in or out of the window, so that
+  // its height is known while the rows below it are placed: it is tallRow, extra pixels taller than a row.
+  var currentSlot = null;
+  var tallRow = -1;
+  var extra = 0;
+  var measured = false; // extra is that of the item, the version and the width the element shows
+
+  function rowTop(row) { return row * ROW_HEIGHT + (tallRow >= 0 && row > tallRow ? extra : 0); }
+  function rowHeight(row) { return row === tallRow ? ROW_HEIGHT + extra : ROW_HEIGHT; }
+  function listHeight() { return rowCount * ROW_HEIGHT + (tallRow >= 0 ? extra : 0); }
+  // The row at `y` pixels from the top of the list.
+  function rowAt(y) {
+    var row = Math.floor(y / ROW_HEIGHT);
+    return tallRow >= 0 && row > tallRow ? Math.max(tallRow, Math.floor((y - extra) / ROW_HEIGHT)) : row;
+  }
+
+  // Draws the keyboard's row and measures it; none is drawn on paper, where every row shows whole.
+  function placeCurrent() {
+    var tree = $('tree');
+    var slot = currentSlot;
+    if (current < 0 || printing) {
+      if (slot && slot.li.parentNode) {
+        tree.removeChild(slot.li);
+      }
+      if (slot) {
+        slot.item = -1;
+      }
+      tallRow = -1;
+      extra = 0;
+      return;
+    }
+    if (!slot) {
+      slot = currentSlot = newSlot();
+      slot.li.id = 'tree-current';
+    }
+    tallRow = rowOf[current];
+    if (slot.item !== current || slot.version !== version) {
+      fill(slot, current, tallRow);
+      measured = false;
+    }
+    if (!slot.li.parentNode) {
+      tree.appendChild(slot.li);
+      measured = false;
+    }
+    if (!measured) {
+      extra = Math.max(0, slot.li.getBoundingClientRect().height - ROW_HEIGHT);
+      measured = true;
+    }
+  }
+
   // Where the list stands in the window: the part of the window below the toolbar (which stays at the top
   // as the page scrolls) is the view; top is the view's top in the list's own pixels, and a row's place in
-  // the list is its number times the row height plus offset (not zero only for a list stretched to fit).
+  // the list is rowTop plus offset (not zero only for a list stretched to fit).
   function geometry() {
     var tree = $('tree');
     var toolbar = $('toolbar');
     var bandTop = toolbar.hidden ? 0 : Math.max(0, toolbar.getBoundingClientRect().bottom);
     var viewHeight = Math.max(ROW_HEIGHT, window.innerHeight - bandTop);
     var listTop = tree.getBoundingClientRect().top + tree.clientTop;
-    var full = rowCount * ROW_HEIGHT;
+    var full = listHeight();
     var height = Math.min(full, MAX_LIST_HEIGHT);
     var scrolled = Math.min(Math.max(bandTop - listTop, 0), Math.max(0, height - viewHeight));
     var ratio = full > height && height > viewHeight ? (full - viewHeight) / (height - viewHeight) : 1;
@@ -290,46 +355,116 @@
     var tree = $('tree');
     tree.hidden = rowCount === 0;
     tree.classList.toggle('printing', printing);
-    tree.style.height = printing ? '' : Math.min(rowCount * ROW_HEIGHT, MAX_LIST_HEIGHT) + 'px';
+    placeCurrent();
+    tree.style.height = printing ? '' : Math.min(listHeight(), MAX_LIST_HEIGHT) + 'px';
     var first = 0;
     var last = rowCount;
     var offset = 0;
     if (!printing && rowCount) {
       var at = geometry();
-      first = Math.max(0, Math.floor(at.top / ROW_HEIGHT) - EXTRA_ROWS);
-      last = Math.min(rowCount, Math.ceil((at.top + at.viewHeight) / ROW_HEIGHT) + EXTRA_ROWS);
+      first = Math.max(0, rowAt(at.top) - EXTRA_ROWS);
+      last = Math.min(rowCount, rowAt(at.top + at.viewHeight) + 1 + EXTRA_ROWS);
       offset = at.offset;
     }
-    var needed = Math.max(0, last - first);
-    for (var k = 0; k < needed; k++) {
+    var filled = [];
+    var k = 0;
+    for (var row = first; row < last; row++) {
+      if (row === tallRow) {
+        continue;
+      }
       if (k === slots.length) {
         slots.push(newSlot());
       }
       var slot = slots[k];
-      var row = first + k;
       var item = rows[row];
       if (slot.item !== item || slot.version !== version) {
         fill(slot, item, row);
+        filled.push(slot);
       }
-      slot.li.style.top = printing ? '' : (row * ROW_HEIGHT + offset) + 'px';
-      if (item === current) {
-        slot.li.id = 'tree-current';
-      } else if (slot.li.id) {
-        slot.li.removeAttribute('id');
-      }
+      slot.li.style.top = printing ? '' : (rowTop(row) + offset) + 'px';
       if (k >= slotsShown) {
         tree.appendChild(slot.li);
       }
+      k++;
     }
-    for (k = needed; k < slotsShown; k++) {
-      tree.removeChild(slots[k].li);
-      slots[k].item = -1;
+    for (var rest = k; rest < slotsShown; rest++) {
+      tree.removeChild(slots[rest].li);
+      slots[rest].item = -1;
     }
-    slotsShown = needed;
-    if (current >= 0 && first <= rowOf[current] && rowOf[current] < last) {
+    slotsShown = k;
+    if (tallRow >= 0) {
+      currentSlot.li.style.top = (rowTop(tallRow) + offset) + 'px';
       tree.setAttribute('aria-activedescendant', 'tree-current');
     } else {
       tree.removeAttribute('aria-activedescendant');
+    }
+    showMatches(filled);
+  }
+
+  // Where, in pixels from the start of `text`, the line should start to begin no further left than `x`: at
+  // a character, which then shows whole, and with `words` at the start of a word when one begins soon
+  // after. `before` is the text node ahead of the first match, in which x lies.
+  function lineStart(text, before, x, words) {
+    var origin = text.getBoundingClientRect().left + text.clientLeft;
+    var chars = before.data;
+    var range = document.createRange();
+    function leftOf(i) {
+      range.setStart(before, i);
+      range.setEnd(before, i + 1);
+      return range.getBoundingClientRect().left - origin;
+    }
+    var low = 0;
+    var high = chars.length; // leftOf(high) would be at least x: the match begins there
+    while (low < high) {
+      var middle = (low + high) >> 1;
+      if (leftOf(middle) >= x - 0.5) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    var space = words ? chars.slice(low, low + WORD_REACH).search(/\s\S/) : -1;
+    if (low > 0 && /\S/.test(chars.charAt(low - 1)) && space >= 0) {
+      low += space + 1;
+    }
+    return low < chars.length ? leftOf(low) : x;
+  }
+
+  // A row whose first match lies past the end of its line is scrolled sideways until the match shows, a
+  // quarter of the line in when it fits there, with "…" where the caption goes on. A caption that ends
+  // within the line is scrolled to its end, and a little further, to start its line at a whole character.
+  // All rows are read, then all are changed, so the browser lays the page out twice at most.
+  function showMatches(filled) {
+    if (state.query === '') {
+      return;
+    }
+    var cut = [];
+    var i;
+    for (i = 0; i < filled.length; i++) {
+      var mark = filled[i].text.querySelector('mark');
+      if (mark && mark.getBoundingClientRect().right > filled[i].text.getBoundingClientRect().right) {
+        cut.push({ slot: filled[i], mark: mark });
+      }
+    }
+    for (i = 0; i < cut.length; i++) {
+      cut[i].slot.row.classList.add('cut');
+    }
+    for (i = 0; i < cut.length; i++) {
+      var text = cut[i].slot.text;
+      var box = text.getBoundingClientRect();
+      var at = cut[i].mark.getBoundingClientRect();
+      var width = text.clientWidth;
+      var caption = text.scrollWidth - (parseFloat(getComputedStyle(text).paddingRight) || 0);
+      var wanted = at.left - box.left - text.clientLeft - Math.max(0, Math.min(width / 4, width - at.width));
+      var x = Math.min(wanted, caption - width);
+      cut[i].left = x > 0 ? lineStart(text, cut[i].mark.previousSibling, x, x === wanted) : 0;
+      cut[i].ends = cut[i].left + width >= caption - 0.5;
+    }
+    for (i = 0; i < cut.length; i++) {
+      cut[i].slot.text.scrollLeft = cut[i].left;
+      if (cut[i].ends) {
+        cut[i].slot.row.classList.add('ends');
+      }
     }
   }
 
@@ -341,19 +476,21 @@
     paint();
   }
 
-  // How far the page must scroll for `row` to show whole below the toolbar; 0 when it does.
+  // How far the page must scroll for `row` to show whole below the toolbar (its top, when it is higher
+  // than the view); 0 when it does.
   function scrollNeeded(row, at) {
-    var y = at.listTop + row * ROW_HEIGHT + at.offset;
-    if (y >= at.bandTop && y + ROW_HEIGHT <= window.innerHeight) {
+    var y = at.listTop + rowTop(row) + at.offset;
+    var height = Math.min(rowHeight(row), at.viewHeight);
+    if (y >= at.bandTop && y + height <= window.innerHeight) {
       return 0;
     }
     if (at.ratio === 1) {
-      return y < at.bandTop ? y - at.bandTop : y + ROW_HEIGHT - window.innerHeight;
+      return y < at.bandTop ? y - at.bandTop : y + height - window.innerHeight;
     }
     // A pixel scrolled stands for `ratio` pixels of the list, and the browser rounds where it scrolls to:
     // the row is brought a little further in than it must.
     var slack = at.ratio + 1;
-    var top = y < at.bandTop ? row * ROW_HEIGHT - slack : (row + 1) * ROW_HEIGHT - at.viewHeight + slack;
+    var top = y < at.bandTop ? rowTop(row) - slack : rowTop(row) + height - at.viewHeight + slack;
     return top / at.ratio - at.scrolled;
   }
 
@@ -375,6 +512,8 @@
     }
     row = Math.max(0, Math.min(rowCount - 1, row));
     current = rows[row];
+    // Drawn first, so that its height is known where it is scrolled to.
+    paint();
     scrollToRow(row);
     paint();
   }
@@ -444,6 +583,9 @@
   // The item of a drawn row element, -1 for anything else.
   function itemAt(target) {
     var li = target && target.closest ? target.closest('#tree > li') : null;
+    if (li && currentSlot && li === currentSlot.li) {
+      return currentSlot.item;
+    }
     for (var k = 0; li && k < slotsShown; k++) {
       if (slots[k].li === li) {
         return slots[k].item;
@@ -575,6 +717,8 @@
       if (item < 0 || rowOf[item] < 0) {
         return;
       }
+      // The row stays under the finger when a wrapped row above it closes, and shows whole when it wraps.
+      var top = rowTop(rowOf[item]);
       current = item;
       tree.focus({ preventScroll: true });
       if (shownChildren[item] > 0) {
@@ -582,13 +726,23 @@
       } else {
         paint();
       }
+      var moved = rowTop(rowOf[item]) - top;
+      if (moved) {
+        window.scrollBy(0, moved / geometry().ratio);
+      }
+      scrollToRow(rowOf[item]);
+      paint();
     });
     tree.addEventListener('keydown', function (e) {
       settle();
       onTreeKey(e);
     });
     window.addEventListener('scroll', paint, { passive: true });
-    window.addEventListener('resize', paint);
+    // A new width wraps the keyboard's row anew, and moves the ends of the lines past the matches.
+    window.addEventListener('resize', function () {
+      version++;
+      paint();
+    });
     // A printed report holds every row that is open.
     window.addEventListener('beforeprint', function () { printing = true; paint(); });
     window.addEventListener('afterprint', function () {

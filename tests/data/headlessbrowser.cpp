@@ -159,12 +159,7 @@ CHeadlessBrowser::CHeadlessBrowser(const Options& options) : m_patience(options.
         attach["flatten"] = true;
         m_session = Call("Target.attachToTarget", attach, false)["sessionId"].asString();
         Call("Page.enable", Json::objectValue);
-        Json::Value metrics;
-        metrics["width"] = options.width;
-        metrics["height"] = options.height;
-        metrics["deviceScaleFactor"] = 1;
-        metrics["mobile"] = false;
-        Call("Emulation.setDeviceMetricsOverride", metrics);
+        Resize(options.width, options.height);
         // The page behaves as the one the user looks at: it has the focus.
         Json::Value focus;
         focus["enabled"] = true;
@@ -177,6 +172,15 @@ CHeadlessBrowser::CHeadlessBrowser(const Options& options) : m_patience(options.
 
 CHeadlessBrowser::~CHeadlessBrowser() {
     Shut();
+}
+
+void CHeadlessBrowser::Resize(int width, int height) {
+    Json::Value metrics;
+    metrics["width"] = width;
+    metrics["height"] = height;
+    metrics["deviceScaleFactor"] = 1;
+    metrics["mobile"] = false;
+    Call("Emulation.setDeviceMetricsOverride", metrics);
 }
 
 void CHeadlessBrowser::Shut() {

@@ -49,6 +49,9 @@ public:
     // ("Enter", "ArrowDown", "End", "PageDown", ...).
     void Type(std::string_view text);
     void Key(const std::string& name);
+    // The window made `width` by `height` CSS pixels, as a user resizes it or turns a phone: the page is
+    // told.
+    void Resize(int width, int height);
     // A click of the left button at a point of the window.
     void Click(double x, double y);
     // A click in the middle of the first element that `selector` finds, scrolled into view first.

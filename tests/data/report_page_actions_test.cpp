@@ -349,9 +349,9 @@ TEST_F(ReportPageActions, SmallReport) {
     RunSteps(page, steps);
 }
 
-// A caption longer than the window ends in an ellipsis in its row, the keyboard's row as every other, and
-// shows whole in the row's tooltip and, wrapped over more lines, in every row of a printed report.
-TEST_F(ReportPageActions, LongCaptionsShowWholeInTheTooltipAndOnPaper) {
+// A caption longer than the window ends in an ellipsis in its row, and shows whole in the row's tooltip and,
+// wrapped over more lines, in the keyboard's row and in every row of a printed report.
+TEST_F(ReportPageActions, LongCaptionsShowWholeInTheTooltipTheKeyboardsRowAndOnPaper) {
     std::string longText = "Part_7:";
     for (int i = 0; i < 40; ++i)
         longText += " the property " + std::to_string(i) + " is not converted;";
@@ -361,10 +361,12 @@ TEST_F(ReportPageActions, LongCaptionsShowWholeInTheTooltipAndOnPaper) {
     }));
     CReportPageDriver page(dir_, 768);
     page.Browser().ClickOn("#expand-all");
-    // Per row, in order: its text, whether the caption is cut, whether the row is taller than one line, and
-    // whether its tooltip holds the caption whole.
+    // Per row, from the top down: its text, whether the caption is cut, whether the row is taller than one
+    // line, and whether its tooltip holds the caption whole.
     const auto shown = [&page]() {
-        return page.List("return [...document.querySelectorAll('#tree > li')].map((li) => {"
+        return page.List("return [...document.querySelectorAll('#tree > li')]"
+                         "  .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)"
+                         "  .map((li) => {"
                          "  const span = li.querySelector('.text');"
                          "  return span.textContent.slice(0, 14) +"
                          "         (span.scrollWidth > span.clientWidth ? ' cut' : ' whole') +"
@@ -380,6 +382,15 @@ TEST_F(ReportPageActions, LongCaptionsShowWholeInTheTooltipAndOnPaper) {
 
     page.ClickRow(longText);
     EXPECT_EQ(page.CurrentRow(), "  .r " + longText);
+    std::vector<std::string> clicked = onScreen;
+    clicked[1] = "Part_7: the pr whole tall tooltip";
+    EXPECT_EQ(shown(), clicked);
+    // Another row taken, the first is one line again.
+    page.Browser().Key("ArrowDown");
+    EXPECT_EQ(page.CurrentRow(), "  .k Lamp_1: converted");
+    page.Browser().Key("ArrowUp");
+    page.Browser().Key("ArrowUp");
+    EXPECT_EQ(page.CurrentRow(), "-r Screen 1 Main (2 items)");
     EXPECT_EQ(shown(), onScreen);
 
     // Printed: the browser tells the page before it lays the report out for paper.
@@ -448,6 +459,174 @@ TEST_F(ReportPageActions, ALongRowInANarrowWindowCoversNoOtherRow) {
                                   "-k Screen 1 Main (1 item)",
                                   "  .k Lamp_1: converted",
                               }));
+}
+
+// A report of long findings in a window as narrow as a phone's: most captions end in an ellipsis.
+class NarrowWindow : public ReportPageActions {
+protected:
+    static constexpr int kWidth = 390;
+    static constexpr int kHeight = 844;
+
+    const std::string plc1_ =
+        "PLC 1: the protocol of the connection, its station number 3, its baud rate 187500 and its parity "
+        "are not supported by the new panel; the address K3 was not recognised and was set to the default";
+    const std::string plc3_ = "PLC 3: the timeout of 3000 ms and the retry count are kept, but the register "
+                              "LW100 was not recognised by the target model";
+    const std::string early_ = "Recognised as a bit lamp: Lamp_1, with its blink mode and its colours";
+    const std::string trend_ = "Trend_3: the pen colours are kept; the sampling address D200 was not "
+                               "recognised and the pen is left empty";
+    const std::string lamp_ = "指示灯_1：闪烁方式未转换，宋体字体已替换为屏的默认字体，字号、颜色和位置保留，"
+                              "地址 M12 无法识别";
+
+    void SetUp() override {
+        ReportPageActions::SetUp();
+        if (IsSkipped())
+            return;
+        WriteData(DataFile({
+            Node("black", "Report of the conversion", {}),
+            Node("red", "PLC connections",
+                 {Node("red", plc1_, {}), Node("black", "PLC 2: converted as Modbus RTU", {}),
+                  Node("blue", plc3_, {})}),
+            Node("blue", "Screen 1 Main",
+                 {Node("black", early_, {}), Node("blue", trend_, {}), Node("blue", lamp_, {})}),
+            Node("black", "Screen 2 Alarm", {Node("black", "Alarm_1: converted", {})}),
+        }));
+    }
+};
+
+// What shows of the keyboard's row: its text, whether the browser cuts it (the text wider than its box or
+// ended in an ellipsis), whether it is taller than one row, whether it lies whole between the toolbar and
+// the bottom of the window, and whether the rows in view follow one another without a gap or an overlap.
+const char* const kCurrentRowScript =
+    "await settle(); const li = document.getElementById('tree-current');"
+    "if (!li) return ['none'];"
+    "const span = li.querySelector('.text');"
+    "const r = li.getBoundingClientRect();"
+    "const cut = span.scrollWidth > span.clientWidth || getComputedStyle(span).textOverflow === 'ellipsis' &&"
+    "            getComputedStyle(span).whiteSpace === 'pre';"
+    "const rows = [...document.querySelectorAll('#tree > li')].map((e) => e.getBoundingClientRect())"
+    "  .filter((b) => b.bottom > bandTop() && b.top < innerHeight).sort((a, b) => a.top - b.top);"
+    "let joined = true;"
+    "for (let i = 1; i < rows.length; i++) joined = joined && Math.abs(rows[i].top - rows[i - 1].bottom) < "
+    "0.5;"
+    "return [span.textContent, cut ? 'cut' : 'whole', r.height > 40 ? 'tall' : 'one line',"
+    "        r.top >= bandTop() - 0.5 && r.bottom <= innerHeight + 0.5 ? 'in view' : 'out of view',"
+    "        joined ? 'rows joined' : 'rows apart'];";
+
+// The row taken, by a tap or by the keys, shows its whole caption over as many lines as it needs, in view;
+// the rows below it move down rather than lie under it.
+TEST_F(NarrowWindow, TheKeyboardsRowShowsItsWholeText) {
+    CReportPageDriver page(dir_, kHeight, kWidth);
+    page.Browser().ClickOn("#expand-all");
+    struct Case {
+        const char* what;
+        std::function<void(CReportPageDriver&)> act;
+        const std::string& text;
+    };
+    const Case cases[] = {
+        {"tapped", [this](CReportPageDriver& p) { p.ClickRow(plc1_); }, plc1_},
+        {"two rows down by the keys",
+         [](CReportPageDriver& p) {
+             p.Browser().Key("ArrowDown");
+             p.Browser().Key("ArrowDown");
+         },
+         plc3_},
+        {"the next group's by the keys",
+         [](CReportPageDriver& p) {
+             p.Browser().Key("ArrowDown");
+             p.Browser().Key("ArrowDown");
+             p.Browser().Key("ArrowDown");
+         },
+         trend_},
+        {"a caption without spaces, tapped", [this](CReportPageDriver& p) { p.ClickRow(lamp_); }, lamp_},
+        {"back up by the keys",
+         [](CReportPageDriver& p) {
+             p.Browser().Key("Home");
+             p.Browser().Key("ArrowDown");
+             p.Browser().Key("ArrowDown");
+         },
+         plc1_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act(page);
+        EXPECT_EQ(page.List(kCurrentRowScript),
+                  (std::vector<std::string>{c.text, "whole", "tall", "in view", "rows joined"}));
+    }
+    // Every row is still there, once, in its order.
+    EXPECT_EQ(page.AllRows(), (std::vector<std::string>{
+                                  ".k Report of the conversion",
+                                  "-r PLC connections (3 items)",
+                                  "  .r " + plc1_,
+                                  "  .k PLC 2: converted as Modbus RTU",
+                                  "  .b " + plc3_,
+                                  "-b Screen 1 Main (3 items)",
+                                  "  .k " + early_,
+                                  "  .b " + trend_,
+                                  "  .b " + lamp_,
+                                  "-k Screen 2 Alarm (1 item)",
+                                  "  .k Alarm_1: converted",
+                              }));
+}
+
+// Every match of a search shows in its row, also where it lies past the end of the row's line, and the row
+// taken then shows it among its whole text.
+TEST_F(NarrowWindow, EveryMatchShows) {
+    CReportPageDriver page(dir_, kHeight, kWidth);
+    // Per row in view with a match, from the top down: the start of its caption, and whether its first match
+    // lies whole inside the caption's box, the row and the window below the toolbar.
+    const std::string matches =
+        "await settle(); const top = bandTop();"
+        "const inside = (a, b) => a.left >= b.left - 0.5 && a.right <= b.right + 0.5 &&"
+        "                         a.top >= b.top - 0.5 && a.bottom <= b.bottom + 0.5;"
+        "const view = {left: 0, right: innerWidth, top: top, bottom: innerHeight};"
+        "return [...document.querySelectorAll('#tree > li')]"
+        "  .filter((li) => li.querySelector('mark'))"
+        "  .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)"
+        "  .map((li) => { const m = li.querySelector('mark').getBoundingClientRect();"
+        "    const seen = inside(m, li.querySelector('.text').getBoundingClientRect()) &&"
+        "                 inside(m, li.getBoundingClientRect()) && inside(m, view);"
+        "    return li.querySelector('.text').textContent.slice(0, 6) + (seen ? ' seen' : ' hidden'); });";
+    struct Case {
+        const char* query;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"recognised", {"PLC 1:", "PLC 3:", "Recogn", "Trend_"}},
+        {"无法识别", {"指示灯_1："}},
+        {"K3 was not", {"PLC 1:"}},
+        {"lamp", {"Recogn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        page.Search(c.query);
+        std::vector<std::string> expected;
+        for (const std::string& row : c.rows)
+            expected.push_back(row + " seen");
+        EXPECT_EQ(page.List(matches), expected);
+    }
+    // The row taken shows its match among its whole caption, and the others still show theirs.
+    page.Search("recognised");
+    page.ClickRow(plc3_);
+    EXPECT_EQ(page.List(kCurrentRowScript),
+              (std::vector<std::string>{plc3_, "whole", "tall", "in view", "rows joined"}));
+    EXPECT_EQ(page.List(matches),
+              (std::vector<std::string>{"PLC 1: seen", "PLC 3: seen", "Recogn seen", "Trend_ seen"}));
+    // A phone turned: the rows are laid out anew for the new width, and still show their matches, the row
+    // taken its whole text.
+    page.Browser().Resize(kHeight, kWidth);
+    EXPECT_EQ(page.List(matches),
+              (std::vector<std::string>{"PLC 1: seen", "PLC 3: seen", "Recogn seen", "Trend_ seen"}));
+    const std::vector<std::string> current = page.List(kCurrentRowScript);
+    ASSERT_EQ(current.size(), 5u);
+    EXPECT_EQ(current[0], plc3_);
+    EXPECT_EQ(current[1], "whole");
+    EXPECT_EQ(current[4], "rows joined");
+    page.Browser().Resize(kWidth, kHeight);
+    EXPECT_EQ(page.List(matches),
+              (std::vector<std::string>{"PLC 1: seen", "PLC 3: seen", "Recogn seen", "Trend_ seen"}));
+    EXPECT_EQ(page.List(kCurrentRowScript),
+              (std::vector<std::string>{plc3_, "whole", "tall", "in view", "rows joined"}));
 }
 
 // A generated report: screens of parts with one to three findings each, coloured by a rule, every parent in

@@ -338,6 +338,33 @@ TEST_F(ReportPage, OwnTextsFollowTheReportsLanguage) {
     }
 }
 
+// The toolbar stays at the top of a narrow window as the rows scroll under it, and hides them: neither its
+// background nor anything it lies in lets them show through.
+TEST_F(ReportPage, TheToolbarHidesTheRowsScrolledUnderIt) {
+    WriteData(kHostileReport);
+    CHeadlessBrowser::Options options;
+    options.program = browser_;
+    options.profile = dir_ / "profile-toolbar";
+    options.width = 390;
+    options.height = 844;
+    CHeadlessBrowser browser(options);
+    browser.Open("file://" + (Page() / "index.html").string() + "#expand");
+    const Json::Value toolbar = browser.Eval(R"js((async () => {
+      await new Promise((r) => requestAnimationFrame(r));
+      const bar = document.getElementById('toolbar');
+      const style = getComputedStyle(bar);
+      const channels = style.backgroundColor.match(/[0-9.]+/g).map(Number);
+      let opacity = 1;
+      for (let e = bar; e; e = e.parentElement) opacity *= Number(getComputedStyle(e).opacity);
+      return [style.display, style.position, channels.length > 3 ? channels[3] : 1, opacity];
+    })())js");
+    ASSERT_EQ(toolbar.size(), 4u) << toolbar.toStyledString();
+    EXPECT_EQ(toolbar[0].asString(), "flex");
+    EXPECT_EQ(toolbar[1].asString(), "sticky");
+    EXPECT_EQ(toolbar[2].asDouble(), 1.0) << "background alpha";
+    EXPECT_EQ(toolbar[3].asDouble(), 1.0) << "opacity";
+}
+
 // The viewer folder brings a report into every new project: it must be a report document in its own format.
 TEST(ReportViewer, PlaceholderReportAndDataFileHaveTheExportForms) {
     pugi::xml_document doc;
