@@ -159,6 +159,8 @@ private:
     const ConversionResult& Stopped();
     // Records the failed attempt in the history, once.
     void RecordFailure();
+    // Ends the conversion after memory ran out, as the stage it had reached decides.
+    const ConversionResult& RanOutOfMemory();
     // Adds the conversion's record to the history; a record that cannot be written is told in the result.
     void Record();
 
@@ -174,11 +176,21 @@ private:
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;
-    std::optional<CNewProjectFolder> m_folder;      // where the project is built, until it is finished
-    std::filesystem::path m_workDir;                // its folder, also after a failure removed it
-    _tagHistoryRecord m_history;                    // started when the conversion started
-    bool m_recordFailure = false;                   // a failure from now on is recorded
-    bool m_recorded = false;                        // the history was written (or said why not)
+    std::optional<CNewProjectFolder> m_folder; // where the project is built, until it is finished
+    std::filesystem::path m_workDir;           // its folder, also after a failure removed it
+    _tagHistoryRecord m_history;               // started when the conversion started
+    bool m_recordFailure = false;              // a failure from now on is recorded
+    // How far the conversion has come, which decides what memory that runs out leaves: before the project
+    // has its name, the conversion fails, its folder removed and the failure recorded; once named, the
+    // project stands, and only its record may be missing; while a failure is recorded, the failure keeps
+    // its own reason and only its record may be missing.
+    enum class Stage {
+        Unnamed,          // the project is being built in its hidden folder, or not begun
+        Named,            // the project has its final name, its record is not written yet
+        RecordingFailure, // the conversion failed (its text is in the result) and its record is written
+        Recorded,         // the history was written, or said why not
+    };
+    Stage m_stage = Stage::Unnamed;
     std::error_code m_templateError;                // why the template could not be copied
     std::filesystem::path m_templateFailedEntry;    // and which file, of the source or the target, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes
