@@ -173,7 +173,7 @@ bool CopyEntries(const fs::path& from, const fs::path& to, std::error_code& ec, 
             failed = src;
             // An entry that could not be looked at fails with the reason.
             if (entry.type == fs::file_type::none)
-                fs::symlink_status(src, ec);
+                (void)fs::symlink_status(src, ec);
             if (!ec)
                 ec = NotRegularFileError();
             break;

@@ -58,7 +58,7 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
     if (WorkDir().empty())
         return std::make_error_code(std::errc::bad_file_descriptor);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path candidate = FirstFreeName();
+        fs::path candidate = FirstFreeName();
         if (const std::error_code ec = complete(candidate))
             return ec;
         if (!IsStillThere()) {

@@ -170,11 +170,12 @@ std::vector<AllocationEvent> ReadAllocationTrace(const fs::path& trace) {
     return events;
 }
 
-// The count of the first (or last) event of its kind whose path `picks`; 0 when there is none.
+// The count of the first (or last) event of its kind whose path `picks` (the first from the count `from`);
+// 0 when there is none.
 unsigned long FirstEvent(const std::vector<AllocationEvent>& events, const std::string& kind,
-                         const std::function<bool(const fs::path&)>& picks) {
+                         const std::function<bool(const fs::path&)>& picks, unsigned long from = 0) {
     for (const AllocationEvent& event : events)
-        if (event.kind == kind && picks(event.path))
+        if (event.kind == kind && event.count >= from && picks(event.path))
             return event.count;
     return 0;
 }
@@ -586,7 +587,10 @@ TEST_F(FaultsTest, MemoryThatRunsOutFailsTheConversion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Fresh();
+        fs::remove_all(temp.Path() / "FillingLine");
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
         const fs::path sample = SampleWithOwnTmp();
         source = sample;
         c.make(sample);
@@ -626,11 +630,13 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
         big << "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<zek id=\"bs_001\" width=\"120\" "
                "height=\"50\">\n";
         for (int i = 0; i < 34000; ++i)
-            big << "  <rect crd=\"" << i % 100 << " " << i % 40 << " " << i % 100 + 20 << " " << i % 40 + 10
-                << "\" style=\"0x1\" dr=\"1\" fg=\"0xd8d8d8\" lnwid=\"0\" />\n";
+            big << "<rect crd=\"" << i % 100 << " " << i % 40 << " " << i % 100 + 20 << " " << i % 40 + 10
+                << "\" style=\"0x1\" dr=\"1\" fg=\"0xd8d8d8\"/>\n";
         big << "</zek>\n";
     }
-    ASSERT_GT(fs::file_size(drawing), 2'000'000U);
+    // Near the library's limit of 2 MiB for a drawing, within it.
+    ASSERT_GT(fs::file_size(drawing), 1'800'000U);
+    ASSERT_LT(fs::file_size(drawing), 2U << 20);
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
     const fs::path project = parent / "FillingLine_QX_1";
@@ -663,6 +669,12 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     const auto below = [](const fs::path& folder) {
         return [folder](const fs::path& file) { return file.string().rfind(folder.string() + "/", 0) == 0; };
     };
+    // Halfway between the drawing's open and what the run does next: the library is reading its elements.
+    const unsigned long drawingOpened = opened([&](const fs::path& f) { return f == drawing; });
+    const unsigned long afterDrawing = FirstEvent(
+        events, "open", [&](const fs::path&) { return true; }, drawingOpened + 1);
+    ASSERT_GT(afterDrawing, drawingOpened + 34000) << "the drawing's elements take an allocation each";
+    const unsigned long amidDrawing = drawingOpened + (afterDrawing - drawingOpened) / 2;
     enum class End { Refused, Failed, Stands };
     struct Case {
         const char* what;
@@ -681,9 +693,12 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
         {"the recipe", opened([&](const fs::path& f) { return f.filename() == "Rep0000.rcp"; }), End::Failed},
         {"the drawing, at its first element", opened([&](const fs::path& f) { return f == drawing; }),
          End::Failed},
-        {"the drawing, amid its elements", opened([&](const fs::path& f) { return f == drawing; }) + 20000,
-         End::Failed},
-        {"the report file", opened([](const fs::path& f) { return f.filename() == "Report.xml"; }),
+        {"the drawing, amid its elements", amidDrawing, End::Failed},
+        {"the report file, written in the project",
+         FirstEvent(events, "rename",
+                    [](const fs::path& f) {
+                        return f.filename() == "Report.xml" && f.parent_path().filename() == "ReportFile";
+                    }),
          End::Failed},
         {"the project, just named",
          FirstEvent(events, "rename", [&](const fs::path& f) { return f == project; }), End::Stands},

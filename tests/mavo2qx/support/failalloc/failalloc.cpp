@@ -1,6 +1,6 @@
 // Loaded with LD_PRELOAD into a program under test, this library takes the place of the program's operator
 // new and delete (every form), which allocate with malloc and free, and fails allocations as they fail where
-// memory runs out: the throwing forms throw std::bad_alloc, the nothrow ones return null, errno is ENOMEM.
+// memory runs out: the throwing forms throw std::bad_alloc, the nothrow ones return null with errno ENOMEM.
 //
 //   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation of the process fails, counted from 1
 //   MAVO_ALLOCATION_TRACE=<file>   appends to <file> one line for each file the process opens and each name
@@ -8,9 +8,14 @@
 //                                  "open <count> <path>", "rename <count> <new path>", and at the end
 //                                  "total <count>"; a test picks its N from it.
 //
+// Linked into a test program instead, it takes the place of that program's allocator, and the test arms one
+// allocation to fail with MavoFailAllocation (failalloc.h).
+//
 // Under the address sanitizer the program's malloc stays the sanitizer's (with allocator_may_return_null=1
 // its size limits make malloc return null, which the operator new here throws); the sanitizer checks its
 // own place in the library list, so verify_asan_link_order=0 goes with the preload.
+#include "failalloc.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -80,9 +85,17 @@ struct TraceTotal {
     ~TraceTotal() { Trace("total", "-"); }
 } g_total;
 
+// The allocation that MavoFailAllocation armed (0: none), and whether it failed.
+std::atomic<unsigned long> g_armed{0};
+std::atomic<bool> g_armedFailed{false};
+
 // True when this allocation is one to fail.
 bool Fails() {
     const unsigned long n = ++g_count;
+    if (unsigned long armed = n; g_armed.compare_exchange_strong(armed, 0)) {
+        g_armedFailed = true;
+        return true;
+    }
     const Plan& plan = ThePlan();
     for (int i = 0; i < plan.failCount; ++i)
         if (plan.fail[i] == n)
@@ -91,10 +104,8 @@ bool Fails() {
 }
 
 void* Allocate(std::size_t size, std::size_t alignment) {
-    if (Fails()) {
-        errno = ENOMEM;
+    if (Fails())
         return nullptr;
-    }
     if (size == 0)
         size = 1;
     if (alignment <= alignof(std::max_align_t))
@@ -103,10 +114,20 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     return ::posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
 }
 
+// The nothrow forms: null, with errno ENOMEM as malloc leaves it.
+void* AllocateOrNull(std::size_t size, std::size_t alignment) {
+    void* p = Allocate(size, alignment);
+    if (p == nullptr)
+        errno = ENOMEM;
+    return p;
+}
+
+// The throwing forms: std::bad_alloc, which is all they promise (errno is left as it was).
 void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
+    const int saved = errno;
     if (void* p = Allocate(size, alignment))
         return p;
-    errno = ENOMEM;
+    errno = saved;
     throw std::bad_alloc();
 }
 
@@ -119,10 +140,10 @@ void* operator new[](std::size_t size) {
     return AllocateOrThrow(size, 0);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size, 0);
+    return AllocateOrNull(size, 0);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size, 0);
+    return AllocateOrNull(size, 0);
 }
 void* operator new(std::size_t size, std::align_val_t align) {
     return AllocateOrThrow(size, static_cast<std::size_t>(align));
@@ -131,10 +152,10 @@ void* operator new[](std::size_t size, std::align_val_t align) {
     return AllocateOrThrow(size, static_cast<std::size_t>(align));
 }
 void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return Allocate(size, static_cast<std::size_t>(align));
+    return AllocateOrNull(size, static_cast<std::size_t>(align));
 }
 void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return Allocate(size, static_cast<std::size_t>(align));
+    return AllocateOrNull(size, static_cast<std::size_t>(align));
 }
 void operator delete(void* p) noexcept {
     std::free(p);
@@ -173,12 +194,23 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
     std::free(p);
 }
 
-// The files the process opens and the names it renames to, for the trace.
+// The files the process opens and the names it renames to, for the trace (seen by the process whatever the
+// visibility its build gives by default).
 extern "C" {
+
+__attribute__((visibility("default"))) void MavoFailAllocation(unsigned long nth) {
+    g_armedFailed = false;
+    g_armed = nth == 0 ? 0 : g_count.load() + nth;
+}
+
+__attribute__((visibility("default"))) bool MavoAllocationFailed() {
+    g_armed = 0;
+    return g_armedFailed.exchange(false);
+}
 
 #define MAVO_NEXT(name) reinterpret_cast<decltype(&name)>(dlsym(RTLD_NEXT, #name))
 
-int open(const char* path, int flags, ...) {
+__attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
     mode_t mode = 0;
     if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
         va_list args;
@@ -191,7 +223,7 @@ int open(const char* path, int flags, ...) {
     return next(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
+__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
     if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
         va_list args;
@@ -204,7 +236,7 @@ int open64(const char* path, int flags, ...) {
     return next(path, flags, mode);
 }
 
-int openat(int dir, const char* path, int flags, ...) {
+__attribute__((visibility("default"))) int openat(int dir, const char* path, int flags, ...) {
     mode_t mode = 0;
     if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
         va_list args;
@@ -217,7 +249,7 @@ int openat(int dir, const char* path, int flags, ...) {
     return next(dir, path, flags, mode);
 }
 
-int openat64(int dir, const char* path, int flags, ...) {
+__attribute__((visibility("default"))) int openat64(int dir, const char* path, int flags, ...) {
     mode_t mode = 0;
     if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
         va_list args;
@@ -230,31 +262,33 @@ int openat64(int dir, const char* path, int flags, ...) {
     return next(dir, path, flags, mode);
 }
 
-FILE* fopen(const char* path, const char* mode) {
+__attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode) {
     Trace("open", path);
     static const auto next = MAVO_NEXT(fopen);
     return next(path, mode);
 }
 
-FILE* fopen64(const char* path, const char* mode) {
+__attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
     Trace("open", path);
     static const auto next = MAVO_NEXT(fopen64);
     return next(path, mode);
 }
 
-int rename(const char* from, const char* to) {
+__attribute__((visibility("default"))) int rename(const char* from, const char* to) {
     Trace("rename", to);
     static const auto next = MAVO_NEXT(rename);
     return next(from, to);
 }
 
-int renameat(int fromDir, const char* from, int toDir, const char* to) {
+__attribute__((visibility("default"))) int renameat(int fromDir, const char* from, int toDir,
+                                                    const char* to) {
     Trace("rename", to);
     static const auto next = MAVO_NEXT(renameat);
     return next(fromDir, from, toDir, to);
 }
 
-int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+__attribute__((visibility("default"))) int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                                                     unsigned int flags) {
     Trace("rename", to);
     static const auto next = MAVO_NEXT(renameat2);
     return next(fromDir, from, toDir, to, flags);
