@@ -101,7 +101,8 @@ public:
     // (a folder that refuses it ends the conversion with its Refusal). When it finishes, the project folder
     // takes its final name (Result().ProjectDir) and the conversion is recorded in the history; when it
     // fails, everything it made is removed and it is recorded as failed, with its text. Memory that runs
-    // out on the way is such a failure.
+    // out before the project has its name is such a failure; after it, the project stands and only its
+    // record may be missing (HistoryFailureText says so), and a failure being recorded keeps its text.
     const ConversionResult& Run();
 
     // Prepare and Run.
