@@ -5,6 +5,7 @@
 #include "driver/addrreplacer.h"
 #include "driver/converprj.h"
 #include "foundation/fileio.h"
+#include "foundation/fileutil.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/owntemp.h"
@@ -133,11 +134,11 @@ bool IsScreenFileName(const fs::path& name) {
 std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::set<fs::path>& listed) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (fs::directory_iterator it(screens, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::regular &&
-            IsScreenFileName(it->path().filename()) && listed.count(it->path().lexically_normal()) == 0)
-            files.push_back(it->path());
+    for (const FolderEntry& entry : FolderEntries(screens, ec)) {
+        fs::path file = screens / entry.name;
+        if (entry.type == fs::file_type::regular && IsScreenFileName(file.filename()) &&
+            listed.count(file.lexically_normal()) == 0)
+            files.push_back(std::move(file));
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -1,6 +1,7 @@
 // The screen list of the target project file: one entry per converted screen, ahead of the template's own.
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
+#include "foundation/fileutil.h"
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
 
@@ -42,9 +43,8 @@ void CConverPrj::PlanScreenFiles(const CQxProject& qx) {
     // files keep their own names; on Windows two names that differ only in case are one file.
     std::set<std::string> taken;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(std::filesystem::path(TargetDir) / "screens", ec), end;
-         !ec && it != end; it.increment(ec))
-        taken.insert(AsciiUpper(it->path().filename().string()));
+    for (const FolderEntry& entry : FolderEntries(std::filesystem::path(TargetDir) / "screens", ec))
+        taken.insert(AsciiUpper(entry.name));
     for (const _ScreenEntry& screen : qx.m_screens)
         if (screen.ScrnFile.find_first_of("/\\") == std::string::npos)
             taken.insert(AsciiUpper(screen.ScrnFile));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,53 @@ bool CreateMultiDir(std::string_view path) {
     return MakeLevel(normal);
 }
 
+namespace {
+
+// The entries of the folder `from` into the folder `to`, subfolders first made and then filled, entry by
+// entry, so that a failure can name the entry: a FIFO or device is refused as no regular file (copying one
+// would read from it), links are copied as links and never followed.
+bool CopyEntries(const fs::path& from, const fs::path& to, std::error_code& ec, fs::path* failedEntry) {
+    const std::vector<FolderEntry> entries = FolderEntries(from, ec);
+    if (ec)
+        return false;
+    for (const FolderEntry& entry : entries) {
+        const fs::path src = from / entry.name;
+        const fs::path dest = to / entry.name;
+        // What cannot be made in the target is named there; what is refused, by its place in the source.
+        fs::path failed = dest;
+        switch (entry.type) {
+        case fs::file_type::directory:
+            if (!fs::create_directory(dest, ec) && !ec && !fs::is_directory(dest, ec) && !ec)
+                ec = std::make_error_code(std::errc::not_a_directory);
+            if (!ec && !CopyEntries(src, dest, ec, failedEntry))
+                return false;
+            break;
+        case fs::file_type::symlink:
+            fs::copy_symlink(src, dest, ec);
+            break;
+        case fs::file_type::regular:
+            ec = CopyRegularFile(src, dest, failed);
+            break;
+        default:
+            failed = src;
+            // An entry that could not be looked at fails with the reason.
+            if (entry.type == fs::file_type::none)
+                (void)fs::symlink_status(src, ec);
+            if (!ec)
+                ec = NotRegularFileError();
+            break;
+        }
+        if (ec) {
+            if (failedEntry != nullptr)
+                *failedEntry = failed;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite) {
     std::error_code ec;
     return CopyFolder(source, target, overwrite, ec);
@@ -184,37 +232,7 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, 
     } else if (fs::create_directories(to, ec); ec || !fs::is_directory(to, ec)) {
         return refuse(std::errc::not_a_directory);
     }
-    // Entry by entry, so that a failure can name the entry: a FIFO or device is refused as no regular file
-    // (copying one would read from it), links are copied as links and never followed.
-    fs::recursive_directory_iterator it(from, ec);
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const fs::path dest = to / it->path().lexically_relative(from);
-        // What cannot be made in the target is named there; what is refused, by its place in the source.
-        fs::path failed = dest;
-        switch (it->symlink_status(ec).type()) {
-        case fs::file_type::directory:
-            if (!fs::create_directory(dest, ec) && !ec && !fs::is_directory(dest, ec) && !ec)
-                ec = std::make_error_code(std::errc::not_a_directory);
-            break;
-        case fs::file_type::symlink:
-            fs::copy_symlink(it->path(), dest, ec);
-            break;
-        case fs::file_type::regular:
-            ec = CopyRegularFile(it->path(), dest, failed);
-            break;
-        default:
-            failed = it->path();
-            if (!ec)
-                ec = NotRegularFileError();
-            break;
-        }
-        if (ec) {
-            if (failedEntry != nullptr)
-                *failedEntry = failed;
-            return false;
-        }
-    }
-    return !ec;
+    return CopyEntries(from, to, ec, failedEntry);
 }
 
 std::error_code RenameNoReplace(const fs::path& from, const fs::path& to) {
@@ -281,7 +299,15 @@ int GetFileTimes(const fs::path& path, std::tm* creation, std::tm* lastAccess, s
     return 0;
 }
 
-std::optional<std::vector<std::string>> NamesIn(int folder) {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The listing of a copy of the open folder `folder`, from its start; null (errno set) when it cannot be had.
+DirHandle OpenListing(int folder) {
     const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
     if (dir == nullptr) {
@@ -289,24 +315,97 @@ std::optional<std::vector<std::string>> NamesIn(int folder) {
         if (copy >= 0)
             ::close(copy);
         errno = error;
-        return std::nullopt;
+        return nullptr;
     }
     ::rewinddir(dir);
-    std::vector<std::string> names;
+    return DirHandle(dir);
+}
+
+// Hands each entry of the listing but "." and ".." to `take`; false (errno set) when the listing could not
+// be read to its end.
+template <typename Take>
+bool ReadListing(DIR* dir, Take take) {
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr)
-            break;
+            return errno == 0;
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            names.emplace_back(name);
+            take(*entry, name);
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        errno = error;
+}
+
+fs::file_type TypeOf(int folder, const dirent& entry) {
+    switch (entry.d_type) {
+    case DT_REG:
+        return fs::file_type::regular;
+    case DT_DIR:
+        return fs::file_type::directory;
+    case DT_LNK:
+        return fs::file_type::symlink;
+    case DT_FIFO:
+        return fs::file_type::fifo;
+    case DT_SOCK:
+        return fs::file_type::socket;
+    case DT_CHR:
+        return fs::file_type::character;
+    case DT_BLK:
+        return fs::file_type::block;
+    default:
+        break;
+    }
+    struct stat st {};
+    if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fs::file_type::none;
+    if (S_ISREG(st.st_mode))
+        return fs::file_type::regular;
+    if (S_ISDIR(st.st_mode))
+        return fs::file_type::directory;
+    if (S_ISLNK(st.st_mode))
+        return fs::file_type::symlink;
+    if (S_ISFIFO(st.st_mode))
+        return fs::file_type::fifo;
+    if (S_ISSOCK(st.st_mode))
+        return fs::file_type::socket;
+    if (S_ISCHR(st.st_mode))
+        return fs::file_type::character;
+    if (S_ISBLK(st.st_mode))
+        return fs::file_type::block;
+    return fs::file_type::unknown;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> NamesIn(int folder) {
+    const DirHandle dir = OpenListing(folder);
+    if (dir == nullptr)
         return std::nullopt;
-    }
+    std::vector<std::string> names;
+    if (!ReadListing(dir.get(), [&](const dirent&, std::string_view name) { names.emplace_back(name); }))
+        return std::nullopt;
     return names;
+}
+
+std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        ec.assign(errno, std::generic_category());
+        return {};
+    }
+    DirHandle dir(::fdopendir(fd));
+    if (dir == nullptr) {
+        ec.assign(errno, std::generic_category());
+        ::close(fd);
+        return {};
+    }
+    std::vector<FolderEntry> entries;
+    if (!ReadListing(dir.get(), [&](const dirent& entry, std::string_view name) {
+            entries.push_back({std::string(name), TypeOf(fd, entry)});
+        })) {
+        ec.assign(errno, std::generic_category());
+        return {};
+    }
+    return entries;
 }

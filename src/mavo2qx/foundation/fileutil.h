@@ -49,6 +49,19 @@ bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path
 // read: a listing cut short is never taken for the whole.
 std::optional<std::vector<std::string>> NamesIn(int folder);
 
+// An entry of a folder: its name, and its type as a link is not followed.
+struct FolderEntry {
+    std::string name;
+    std::filesystem::file_type type = std::filesystem::file_type::none; // none: it could not be looked at
+};
+
+// The entries of `folder` ("." and ".." left out), for the folder listings of the conversion. The standard
+// library's directory iterators end the program where memory runs out (they make each entry where nothing
+// may throw); here that throws std::bad_alloc as any other allocation does. The type comes with the
+// listing on the usual file systems, else from a look at the entry. Empty, with `ec` set, when the folder
+// cannot be opened or read whole (no_such_file_or_directory, not_a_directory, ...).
+std::vector<FolderEntry> FolderEntries(const std::filesystem::path& folder, std::error_code& ec);
+
 // Makes the entries of a folder (files created, renamed or removed in it) durable.
 [[nodiscard]] std::error_code SyncFolder(const std::filesystem::path& folder);
 

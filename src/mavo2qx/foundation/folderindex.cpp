@@ -1,5 +1,6 @@
 #include "foundation/folderindex.h"
 
+#include "foundation/fileutil.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
 
@@ -34,11 +35,10 @@ CFolderIndex::Listing& CFolderIndex::ListingOf(const fs::path& folder) {
         return known->second;
     Listing listing;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().native();
-        std::error_code typeError;
-        // The kind comes with the reading of the folder on the usual file systems: no look at each entry.
-        const bool link = it->is_symlink(typeError);
+    // The kind comes with the reading of the folder on the usual file systems: no look at each entry.
+    for (FolderEntry& entry : FolderEntries(folder, ec)) {
+        std::string name = std::move(entry.name);
+        const bool link = entry.type == fs::file_type::symlink;
         KeepFirst(listing.byFolded, FoldAscii(name), name);
         if (!IsValidUtf8(name))
             KeepFirst(listing.byFoldedDecoded, FoldAscii(AnsiToUtf8(name)), name);

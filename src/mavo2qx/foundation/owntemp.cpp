@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -340,15 +341,24 @@ bool COwnFolder::IsStillThere() const {
 void COwnFolder::Remove() noexcept {
     if (m_path.empty())
         return;
-    const fs::path where = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
-    const CFileDescriptor parent(::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // A folder of that name that this run did not make is not this run's to remove. One whose removal
-    // failed part way is left to a later run, which knows it by its mark or finds it empty.
-    if (!parent.IsOpen() ||
-        !RemoveFolderAt(parent.Get(), m_path.filename().string(), m_device, m_inode, where))
-        MAVO_LOG_INFO(m_path.string()
-                      << " is not removed: it could not be, or it is no longer the folder this "
-                         "run made");
+    // The removal allocates (names, the log): memory that runs out is tried once more, as what it unwound
+    // gave back may do; after that what is left keeps its mark, and a later run removes it. Nothing may
+    // throw from here: a failed run is still to be recorded.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            const fs::path where = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
+            const CFileDescriptor parent(::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            // A folder of that name that this run did not make is not this run's to remove. One whose
+            // removal failed part way is left to a later run, which knows it by its mark or finds it empty.
+            if (!parent.IsOpen() ||
+                !RemoveFolderAt(parent.Get(), m_path.filename().string(), m_device, m_inode, where))
+                MAVO_LOG_INFO(m_path.string()
+                              << " is not removed: it could not be, or it is no longer the folder this "
+                                 "run made");
+            break;
+        } catch (const std::bad_alloc&) {
+        }
+    }
     m_path.clear();
     m_mark.reset();
 }

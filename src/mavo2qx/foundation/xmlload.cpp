@@ -22,9 +22,15 @@ bool HasUnicodeSignature(std::string_view b) {
            starts("\0<"sv) || starts("\0\0\0<"sv);
 }
 
-// pugixml parses any depth without recursion and has no bound of its own: a parsed document deeper than
-// kMaxXmlDepth is refused here, where every loader passes, naming where the first element too deep begins.
+// Every parse passes here. pugixml says that its memory ran out by a status: that is no fault of the file,
+// and is thrown as memory that runs out anywhere else is, for the conversion to fail on it. And pugixml
+// parses any depth without recursion and has no bound of its own: a parsed document deeper than
+// kMaxXmlDepth is refused here, naming where the first element too deep begins.
 pugi::xml_parse_result WithinDepth(pugi::xml_document& doc, pugi::xml_parse_result parsed) {
+    if (parsed.status == pugi::status_out_of_memory) {
+        doc.reset();
+        throw std::bad_alloc();
+    }
     if (!parsed)
         return parsed;
     if (const pugi::xml_node tooDeep = FirstElementBelow(doc, kMaxXmlDepth)) {
@@ -72,25 +78,24 @@ bool ReadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file, std
         return true;
     }
     doc.reset();
+    if (ec == std::errc::not_enough_memory) {
+        throw std::bad_alloc();
+    }
     result.status =
         ec == std::errc::no_such_file_or_directory ? pugi::status_file_not_found : pugi::status_io_error;
     return false;
 }
 
-// A file too large for the memory there is (read whole, or decoded) is a read failure that says so, as the
-// parser's own allocation failures are.
+// Memory that runs out while a file is read or parsed is not the file's fault: the bad_alloc goes on to the
+// caller, which fails as it does when memory runs out anywhere else, and the file is never called damaged or
+// unreadable for it. The document is left empty.
 template <typename Load>
-pugi::xml_parse_result WithinMemory(pugi::xml_document& doc, std::error_code* readError, Load load) {
+pugi::xml_parse_result WithinMemory(pugi::xml_document& doc, Load load) {
     try {
         return load();
     } catch (const std::bad_alloc&) {
         doc.reset();
-        if (readError != nullptr) {
-            *readError = std::make_error_code(std::errc::not_enough_memory);
-        }
-        pugi::xml_parse_result result;
-        result.status = pugi::status_out_of_memory;
-        return result;
+        throw;
     }
 }
 
@@ -98,7 +103,7 @@ pugi::xml_parse_result WithinMemory(pugi::xml_document& doc, std::error_code* re
 
 pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
                                           std::size_t maxBytes, std::error_code* readError) {
-    return WithinMemory(doc, readError, [&] {
+    return WithinMemory(doc, [&] {
         std::string bytes;
         pugi::xml_parse_result result;
         if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
@@ -114,7 +119,7 @@ namespace {
 pugi::xml_parse_result LoadXmlFileKeeping(pugi::xml_document& doc, const std::filesystem::path& file,
                                           unsigned options, std::size_t maxBytes, std::error_code* readError,
                                           std::string& bytes) {
-    return WithinMemory(doc, readError, [&] {
+    return WithinMemory(doc, [&] {
         pugi::xml_parse_result result;
         if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
             return result;

@@ -16,7 +16,10 @@
 // depth bound and so no status for it: this one follows its own.
 inline constexpr auto kXmlTooDeep = static_cast<pugi::xml_parse_status>(pugi::status_no_document_element + 1);
 
-// Every loader below refuses a document deeper than kMaxXmlDepth with kXmlTooDeep.
+// Every loader below refuses a document deeper than kMaxXmlDepth with kXmlTooDeep. None gives a status for
+// memory that runs out (the read's or the parser's, ENOMEM or status_out_of_memory): that throws
+// std::bad_alloc, with the document emptied, so that no caller can take it for a file that is damaged or
+// cannot be read.
 //
 // Loads a file that is UTF-8 (or plain ASCII), Unicode with a byte-order mark, or CP936 text:
 // - valid UTF-8: parsed as it is, with pugixml's automatic encoding detection (a byte-order mark or an

@@ -4,7 +4,9 @@
 #include "gdi/gdi_ext.h"
 #include "zekengine.h"
 
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -31,34 +33,52 @@ std::wstring WidePath(const std::filesystem::path& file) {
     return wide;
 }
 
+// The library's call: its failure for memory that ran out (errno ENOMEM beside it) is thrown as memory that
+// runs out in the converter's own code is, so that the conversion fails on it and no drawing is called
+// unreadable for it.
+template <typename Call>
+auto Called(Call call) {
+    errno = 0;
+    const auto result = call();
+    if (!result && errno == ENOMEM)
+        throw std::bad_alloc();
+    return result;
+}
+
 class CLinkedZekEngine final : public CZekEngineApi {
 public:
-    Handle CreateZEKEngine() override { return ::CreateZEKEngine(); }
+    Handle CreateZEKEngine() override {
+        return Called([] { return ::CreateZEKEngine(); });
+    }
     int ZEKOpenFileU(Handle engine, const std::filesystem::path& file) override {
         const std::wstring wide = WidePath(file);
-        return ::ZEKOpenFileU(engine, wide.c_str());
+        return Called([&] { return ::ZEKOpenFileU(engine, wide.c_str()); });
     }
     int ZEKSetZEKRect(Handle engine, std::int32_t left, std::int32_t top, std::int32_t right,
                       std::int32_t bottom) override {
         const RECT rect{left, top, right, bottom};
-        return ::ZEKSetZEKRect(engine, &rect);
+        return Called([&] { return ::ZEKSetZEKRect(engine, &rect); });
     }
     int ZEKSetParam(Handle engine, int index, std::uint32_t value) override {
-        return ::ZEKSetParam(engine, index, value);
+        return Called([&] { return ::ZEKSetParam(engine, index, value); });
     }
-    int ZEKSetStatus(Handle engine, std::uint32_t status) override { return ::ZEKSetStatus(engine, status); }
-    int ZEKRotate(Handle engine, int degrees) override { return ::ZEKRotate(engine, degrees); }
+    int ZEKSetStatus(Handle engine, std::uint32_t status) override {
+        return Called([&] { return ::ZEKSetStatus(engine, status); });
+    }
+    int ZEKRotate(Handle engine, int degrees) override {
+        return Called([&] { return ::ZEKRotate(engine, degrees); });
+    }
     int ZEKDraw(Handle engine, std::span<std::uint8_t> bgra, int width, int height,
                 std::uint32_t flags) override {
         if (width < 1 || height < 1 ||
             bgra.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
             return 0;
         const std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc(
-            mavo::gdi::CreateBufferDC(bgra.data(), width, height, width * 4));
+            Called([&] { return mavo::gdi::CreateBufferDC(bgra.data(), width, height, width * 4); }));
         if (dc == nullptr)
             return 0;
         const RECT update{0, 0, width, height};
-        return ::ZEKDraw(engine, dc.get(), &update, flags);
+        return Called([&] { return ::ZEKDraw(engine, dc.get(), &update, flags); });
     }
     int ZEKCloseFile(Handle engine) override { return ::ZEKCloseFile(engine); }
     int DestroyZEKEngine(Handle engine) override { return ::DestroyZEKEngine(engine); }

@@ -13,7 +13,8 @@ public:
 
     virtual ~CZekEngineApi() = default;
 
-    // Each returns what the library's function of the same name returns: nonzero for success.
+    // Each returns what the library's function of the same name returns: nonzero for success. A call that
+    // fails because memory ran out throws std::bad_alloc instead, as the converter's own code does.
     virtual Handle CreateZEKEngine() = 0;
     virtual int ZEKOpenFileU(Handle engine, const std::filesystem::path& file) = 0;
     virtual int ZEKSetZEKRect(Handle engine, std::int32_t left, std::int32_t top, std::int32_t right,

@@ -1,12 +1,13 @@
 // The exported interface: argument checks, the show-only rules and the failure value of every function, in
 // front of the engine. Nothing is thrown across it: running out of memory anywhere behind a call gives that
-// call's failure value.
+// call's failure value, with errno ENOMEM.
 #include "document/curve.h"
 #include "document/gradient.h"
 #include "views/handle.h"
 #include "views/pathconv.h"
 #include "zekengine.h"
 
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -34,6 +35,8 @@ R Guard(R failure, F&& body) noexcept {
     try {
         return std::forward<F>(body)();
     } catch (const std::bad_alloc&) {
+        // The caller tells memory that ran out from a drawing that is no good by errno.
+        errno = ENOMEM;
         return failure;
     }
 }

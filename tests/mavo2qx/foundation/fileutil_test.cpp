@@ -2,7 +2,9 @@
 #include "support/filesizelimit.h"
 #include "test_folder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,3 +136,41 @@ TEST_F(FileHelpersTest, GetFileTimes) {
 }
 
 } // namespace
+
+// A folder's entries with their types as a link is not followed ("." and ".." left out), and the errors of a
+// folder that cannot be listed as the system gives them.
+TEST_F(FileHelpersTest, FolderEntriesListsNamesAndTypes) {
+    const fs::path folder = Root() / "listed";
+    fs::create_directories(folder / "sub");
+    { std::ofstream(folder / "file.txt") << "x"; }
+    fs::create_symlink("sub", folder / "link");
+    fs::create_symlink("nowhere", folder / "dangling");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::error_code ec;
+    std::vector<FolderEntry> entries = FolderEntries(folder, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::map<std::string, fs::file_type> types;
+    for (const FolderEntry& entry : entries)
+        types[entry.name] = entry.type;
+    const std::map<std::string, fs::file_type> expected = {
+        {"dangling", fs::file_type::symlink}, {"fifo", fs::file_type::fifo},
+        {"file.txt", fs::file_type::regular}, {"link", fs::file_type::symlink},
+        {"sub", fs::file_type::directory},
+    };
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(entries.size(), expected.size());
+
+    struct Case {
+        fs::path folder;
+        std::errc error;
+    } const cases[] = {
+        {Root() / "missing", std::errc::no_such_file_or_directory},
+        {folder / "file.txt", std::errc::not_a_directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        entries = FolderEntries(c.folder, ec);
+        EXPECT_EQ(ec, c.error);
+        EXPECT_TRUE(entries.empty());
+    }
+}

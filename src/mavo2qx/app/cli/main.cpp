@@ -16,7 +16,10 @@
 #include <filesystem>
 #include <iostream>
 #include <json/json.h>
+#include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -94,40 +97,60 @@ std::string ResultText(const ConversionResult& result, bool json) {
     return Json::writeString(writer, root) + '\n';
 }
 
+// Memory that ran out before the conversion began: nothing was made and nothing is recorded. The words are
+// the system's, as the language file may be what did not load.
+int StartRanOutOfMemory() {
+    return Fail("The conversion cannot start: " +
+                std::make_error_code(std::errc::not_enough_memory).message());
+}
+
 int Convert(const CliOptions& options) {
     CResultOutput output;
-    // Log lines go to the log file (and to stderr with --verbose); what the user is told is one line of
-    // ours.
-    ConfigureStartupLogging(options.verbose);
-    std::string why;
-    if (!SetDataDir(options.dataDir, &why))
-        return Fail(why);
-    ConfigureProgramLogging(options.verbose);
-    if (options.languageId)
-        SetProcessLanguage(*options.languageId);
-    // Without its language file every message would be empty.
-    if (const std::string refusal = LanguageLoadRefusal(); !refusal.empty())
-        return Fail(refusal);
-    // A data folder that lacks a table is refused by the job before anything else, whatever the source.
-    CConverPrj converter(GetDataDir());
-    converter.LoadPartsMappingTable();
+    std::optional<CConverPrj> converter;
+    std::optional<CCliProgress> progress;
+    std::optional<CConversionJob> job;
+    std::filesystem::path source;
+    std::filesystem::path parent;
+    bool prepared = false;
+    // The start, up to the job's checks; from then on the job ends the conversion itself, however far it got,
+    // when memory runs out.
+    try {
+        // Log lines go to the log file (and to stderr with --verbose); what the user is told is one line of
+        // ours.
+        ConfigureStartupLogging(options.verbose);
+        std::string why;
+        if (!SetDataDir(options.dataDir, &why))
+            return Fail(why);
+        ConfigureProgramLogging(options.verbose);
+        if (options.languageId)
+            SetProcessLanguage(*options.languageId);
+        // Without its language file every message would be empty.
+        if (const std::string refusal = LanguageLoadRefusal(); !refusal.empty())
+            return Fail(refusal);
+        // A data folder that lacks a table is refused by the job before anything else, whatever the source.
+        converter.emplace(GetDataDir());
+        converter->LoadPartsMappingTable();
 
-    // Absolute paths: they are printed, named in the report and kept in the history of conversions.
-    const std::filesystem::path source = Absolute(options.source);
-    const std::filesystem::path parent = Absolute(options.outDir);
+        // Absolute paths: they are printed, named in the report and kept in the history of conversions.
+        source = Absolute(options.source);
+        parent = Absolute(options.outDir);
 
-    ConversionRequest request;
-    request.SourcePrjFile = source;
-    request.TargetParent = parent;
-    request.DataDir = GetDataDir();
-    request.LanguageId = GetLanguageTable().GetLanguageId();
-    request.BrandEdition = LoadBrandEdition(request.DataDir);
+        ConversionRequest request;
+        request.SourcePrjFile = source;
+        request.TargetParent = parent;
+        request.DataDir = GetDataDir();
+        request.LanguageId = GetLanguageTable().GetLanguageId();
+        request.BrandEdition = LoadBrandEdition(request.DataDir);
 
-    CCliProgress progress(stderr, isatty(STDERR_FILENO) == 1);
-    CConversionJob job(converter, request, &progress);
+        progress.emplace(stderr, isatty(STDERR_FILENO) == 1);
+        job.emplace(*converter, request, &*progress);
+        prepared = job->Prepare();
+    } catch (const std::bad_alloc&) {
+        return StartRanOutOfMemory();
+    }
     // A refusal to start (by Prepare, or by the folder that was to take the new project) names what it is
     // about; a failure of the conversion itself names both ends, since nothing of the new project is left.
-    const ConversionResult& result = job.Prepare() ? job.Run() : job.Result();
+    const ConversionResult& result = prepared ? job->Run() : job->Result();
     if (!result.Succeeded) {
         Say(result.Refusal != ConversionRefusal::None
                 ? FailureMessage(result)

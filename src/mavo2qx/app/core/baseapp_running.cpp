@@ -4,6 +4,7 @@
 #include "app/core/baseapp.h"
 #include "app/core/winereg.h"
 #include "foundation/fileio.h"
+#include "foundation/fileutil.h"
 #include "foundation/pathjoin.h"
 #include "foundation/readlimits.h"
 
@@ -101,12 +102,13 @@ void CBaseApp::ScanRunningApps(int kind, std::string_view programName, const fs:
         return;
     const uid_t self = geteuid();
     std::error_code ec;
-    for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string pid = it->path().filename().string();
+    for (const FolderEntry& entry : FolderEntries(procRoot, ec)) {
+        const std::string& pid = entry.name;
+        const fs::path process = procRoot / pid;
         struct stat info {};
-        if (!IsProcessId(pid) || ::stat(it->path().c_str(), &info) != 0 || info.st_uid != self)
+        if (!IsProcessId(pid) || ::stat(process.c_str(), &info) != 0 || info.st_uid != self)
             continue;
-        std::optional<Program> program = ProgramOf(it->path(), programName);
+        std::optional<Program> program = ProgramOf(process, programName);
         if (!program)
             continue;
         m_running[Slot(kind)].push_back({false, std::stoi(pid), program->Path, program->WinePrefix});

@@ -73,7 +73,7 @@ bool CConversionJob::Check() {
     m_workDir.clear();
     m_result = ConversionResult{};
     m_recordFailure = false;
-    m_recorded = false;
+    m_stage = Stage::Unnamed;
     m_prepared = false;
     const fs::path& source = m_request.SourcePrjFile;
     std::error_code ec;
@@ -225,18 +225,49 @@ const ConversionResult& CConversionJob::Run() {
         return Convert();
     } catch (const std::bad_alloc&) {
         // Memory ran out (a source that makes the program hold far more than its size, or a system short
-        // of memory): what unwound has given back its memory, and the conversion fails as any other does,
-        // its folder removed and the attempt recorded.
+        // of memory): what unwound has given back its memory.
         MAVO_LOG_ERROR("The conversion of " << m_request.SourcePrjFile.string() << " ran out of memory");
-        if (m_result.ProjectDir.empty())
-            return Fail(LangText("STR_1050"), OutOfMemoryReason());
-        // The project had taken its name: it is complete and stands; only its record may be missing.
-        if (!m_recorded)
-            m_result.HistoryFailureText = FormatLangText("STR_9920", OutOfMemoryReason());
-        m_result.Succeeded = true;
-        Finished(true, {});
-        return m_result;
     }
+    // The ending allocates too: memory that runs out again there ends it from the stage it has reached by
+    // then (a failure being recorded, say), once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            return RanOutOfMemory();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    m_result.Succeeded = m_stage == Stage::Named || (m_stage == Stage::Recorded && !m_history.Failed);
+    return m_result;
+}
+
+const ConversionResult& CConversionJob::RanOutOfMemory() {
+    switch (m_stage) {
+    case Stage::Unnamed:
+        // Nothing of the project is left, and the attempt is recorded as failed for want of memory.
+        return Fail(LangText("STR_1050"), OutOfMemoryReason());
+    case Stage::RecordingFailure:
+        // The failure keeps its own reason; only its record is missing.
+        m_stage = Stage::Recorded;
+        m_result.HistoryFailureText = FormatLangText("STR_9920", OutOfMemoryReason());
+        Finished(false, m_result.FailureText);
+        return m_result;
+    case Stage::Named:
+        // The project is complete and stands; only its record is missing.
+        m_stage = Stage::Recorded;
+        m_result.HistoryFailureText = FormatLangText("STR_9920", OutOfMemoryReason());
+        break;
+    case Stage::Recorded:
+        if (m_history.Failed) {
+            Finished(false, m_result.FailureText);
+            return m_result;
+        }
+        break;
+    }
+    m_result.Succeeded = true;
+    if (m_result.ReportFile.empty())
+        m_result.ReportFile = m_report.ReportPath();
+    Finished(true, {});
+    return m_result;
 }
 
 const ConversionResult& CConversionJob::Convert() {
@@ -289,14 +320,16 @@ const ConversionResult& CConversionJob::Convert() {
         return Fail(LangText("STR_1050"),
                     write && write->Reason == ec ? WriteFailureReason() : SystemReason(ec));
     }
+    // The project stands under its name from here on, whatever runs out of memory after.
+    m_stage = Stage::Named;
+    m_result.ProjectDir = std::move(finalDir);
     m_writeNote = nullptr;
     m_folder.reset();
-    m_result.ProjectDir = finalDir;
     m_result.ReportFile = m_report.ReportPath();
     m_result.ItemCounts = m_report.ItemCounts();
     m_result.SummaryWarnings = static_cast<int>(m_statistics.warningCount);
     m_result.SummaryErrors = static_cast<int>(m_statistics.errorCount);
-    m_history.DstPrjPath = finalDir.string();
+    m_history.DstPrjPath = m_result.ProjectDir.string();
     m_recordFailure = false;
     Record();
     m_result.Succeeded = true;
@@ -515,6 +548,7 @@ const ConversionResult& CConversionJob::Stopped() {
 void CConversionJob::RecordFailure() {
     if (!std::exchange(m_recordFailure, false))
         return;
+    m_stage = Stage::RecordingFailure;
     m_history.Failed = true;
     m_history.Reason = FailureMessage(m_result);
     Record();
@@ -522,13 +556,13 @@ void CConversionJob::RecordFailure() {
 
 void CConversionJob::Record() {
     const HistoryWrite written = AddHistoryRecord(m_history);
+    m_stage = Stage::Recorded;
     if (!written)
         m_result.HistoryFailureText = FormatLangText("STR_9920", written.Failure());
     else if (!written.WithoutLock().empty())
         m_result.HistoryFailureText = FormatLangText("STR_9923", written.WithoutLock());
     if (!m_result.HistoryFailureText.empty())
         MAVO_LOG_WARN(m_result.HistoryFailureText);
-    m_recorded = true;
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {

@@ -103,7 +103,8 @@ public:
     // (a folder that refuses it ends the conversion with its Refusal). When it finishes, the project folder
     // takes its final name (Result().ProjectDir) and the conversion is recorded in the history; when it
     // fails, everything it made is removed and it is recorded as failed, with its text. Memory that runs
-    // out on the way is such a failure.
+    // out before the project has its name is such a failure; after it, the project stands and only its
+    // record may be missing (HistoryFailureText says so), and a failure being recorded keeps its text.
     const ConversionResult& Run();
 
     // Prepare and Run.
@@ -161,6 +162,8 @@ private:
     const ConversionResult& Stopped();
     // Records the failed attempt in the history, once.
     void RecordFailure();
+    // Ends the conversion after memory ran out, as the stage it had reached decides.
+    const ConversionResult& RanOutOfMemory();
     // Adds the conversion's record to the history; a record that cannot be written is told in the result.
     void Record();
 
@@ -176,11 +179,21 @@ private:
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;
-    std::optional<CNewProjectFolder> m_folder;      // where the project is built, until it is finished
-    std::filesystem::path m_workDir;                // its folder, also after a failure removed it
-    _tagHistoryRecord m_history;                    // started when the conversion started
-    bool m_recordFailure = false;                   // a failure from now on is recorded
-    bool m_recorded = false;                        // the history was written (or said why not)
+    std::optional<CNewProjectFolder> m_folder; // where the project is built, until it is finished
+    std::filesystem::path m_workDir;           // its folder, also after a failure removed it
+    _tagHistoryRecord m_history;               // started when the conversion started
+    bool m_recordFailure = false;              // a failure from now on is recorded
+    // How far the conversion has come, which decides what memory that runs out leaves: before the project
+    // has its name, the conversion fails, its folder removed and the failure recorded; once named, the
+    // project stands, and only its record may be missing; while a failure is recorded, the failure keeps
+    // its own reason and only its record may be missing.
+    enum class Stage {
+        Unnamed,          // the project is being built in its hidden folder, or not begun
+        Named,            // the project has its final name, its record is not written yet
+        RecordingFailure, // the conversion failed (its text is in the result) and its record is written
+        Recorded,         // the history was written, or said why not
+    };
+    Stage m_stage = Stage::Unnamed;
     std::error_code m_templateError;                // why the template could not be copied
     std::filesystem::path m_templateFailedEntry;    // and which file, of the source or the target, when known
     const CWriteFailureNote* m_writeNote = nullptr; // the note of the running conversion's writes

@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
     if (WorkDir().empty())
         return std::make_error_code(std::errc::bad_file_descriptor);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path candidate = FirstFreeName();
+        fs::path candidate = FirstFreeName();
         if (const std::error_code ec = complete(candidate))
             return ec;
         if (!IsStillThere()) {
@@ -72,12 +73,16 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
             continue;
         if (ec)
             return ec;
+        // The project stands under its name: from here on nothing may end it as failed, memory that runs
+        // out included (the name is handed over without allocating).
         m_project.clear();
-        finalDir = candidate;
-        // The project stands under its name; a rename that does not reach the disk is redone by nobody,
-        // so it is only logged.
-        if (const std::error_code synced = SyncFolder(m_parent))
-            MAVO_LOG_WARN("Syncing " << m_parent.string() << " failed: " << synced.message());
+        finalDir = std::move(candidate);
+        // A rename that does not reach the disk is redone by nobody, so it is only logged.
+        try {
+            if (const std::error_code synced = SyncFolder(m_parent))
+                MAVO_LOG_WARN("Syncing " << m_parent.string() << " failed: " << synced.message());
+        } catch (const std::bad_alloc&) {
+        }
         // Only the mark is left in the hidden folder. Should its removal fail or the run be killed first, it
         // is a leftover like any other, and the project is not touched.
         m_hidden.reset();

@@ -4,9 +4,13 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/userfilewrite.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlwriter.h"
+
+#include <new>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -249,9 +253,14 @@ bool CReportDocument::Load(const fs::path& file, std::string* failure) {
     m_items.Clear();
     m_counts = {};
     m_report = m_lastLevel1 = m_lastLevel2 = m_lastLevel3 = m_summary = m_register = pugi::xml_node();
-    if (std::string reason =
-            LoadXmlOrReason(*m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration);
-        !reason.empty()) {
+    // A report that cannot be shown for want of memory says so; it is not called damaged for it.
+    std::string reason;
+    try {
+        reason = LoadXmlOrReason(*m_doc, file, XmlFile::Own, pugi::parse_default | pugi::parse_declaration);
+    } catch (const std::bad_alloc&) {
+        reason = SystemReason(std::make_error_code(std::errc::not_enough_memory));
+    }
+    if (!reason.empty()) {
         if (failure != nullptr) {
             *failure = std::move(reason);
         }

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <json/json.h>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -327,15 +327,20 @@ std::error_code CXml2Json::ToJsFile(const std::filesystem::path& dataFile) const
             text.Raw("null");
         text.Raw("\n");
         if (m_counts) {
-            Json::Value counts(Json::objectValue);
-            counts["items"] = m_counts->Items.Items;
-            counts["warning_items"] = m_counts->Items.WarningItems;
-            counts["error_items"] = m_counts->Items.ErrorItems;
-            counts["summary_warnings"] = m_counts->SummaryWarnings;
-            counts["summary_errors"] = m_counts->SummaryErrors;
-            Json::StreamWriterBuilder compact;
-            compact["indentation"] = "";
-            text.Raw("var counts = " + Json::writeString(compact, counts) + "\n");
+            // Five numbers, written here: a JSON library that runs out of memory throws its own error,
+            // which nothing here could tell from a fault of its own.
+            const std::pair<const char*, long long> counts[] = {
+                {"error_items", m_counts->Items.ErrorItems},
+                {"items", m_counts->Items.Items},
+                {"summary_errors", m_counts->SummaryErrors},
+                {"summary_warnings", m_counts->SummaryWarnings},
+                {"warning_items", m_counts->Items.WarningItems},
+            };
+            std::string line = "var counts = {";
+            for (const auto& [name, value] : counts)
+                line +=
+                    (line.back() == '{' ? "\"" : ",\"") + std::string(name) + "\":" + std::to_string(value);
+            text.Raw(line + "}\n");
         }
         text.Flush();
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,18 @@
 // mavo2qx: the dialog program of the conversion.
 #include "app/gui/app.h"
 
+#include <iostream>
+#include <new>
+#include <system_error>
+
 int main(int argc, char** argv) {
-    CMavo2QXApp app;
-    return app.Run(argc, argv);
+    // Memory that runs out where nothing else handles it (the start: the data folder, the language file)
+    // ends the program with one line, not by an abort; a conversion has its own handler.
+    try {
+        CMavo2QXApp app;
+        return app.Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "mavo2qx: " << std::make_error_code(std::errc::not_enough_memory).message() << '\n';
+        return 1;
+    }
 }

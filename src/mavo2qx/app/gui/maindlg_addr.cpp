@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -170,7 +172,18 @@ void CMavo2QXDlg::ThreadStartReplaceAddr() {
     ConvertStatistics statistics;
     const ReportScope scope(m_bridge.get(), statistics);
     // The converted project shown, whichever folder was chosen for the next one since.
-    AddrUpdateResult result = ApplyAddrEdits(*m_converter, m_shownNewPrjDir, m_mapEditAddr, m_report);
+    AddrUpdateResult result;
+    try {
+        result = ApplyAddrEdits(*m_converter, m_shownNewPrjDir, m_mapEditAddr, m_report);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: the project's files that were not replaced whole keep their old text, and the
+        // update ends as one whose failures are listed.
+        m_addrFailures.push_back(
+            {m_shownNewPrjDir, SystemReason(std::make_error_code(std::errc::not_enough_memory))});
+        PostProgress(100);
+        m_bridge->Finished(true, {});
+        return;
+    }
     if (result.replaceResult == -2)
         MAVO_LOG_ERROR("更新地址存在异常");
     for (const auto& [address, edit] : m_mapEditAddr)

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -115,8 +117,16 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     OnProgress(0);
 
     m_workerKind = WorkerKind::Conversion;
-    // The job records the conversion in the history when it finishes.
-    m_worker = std::thread([this] { ThreadStartConvert(); });
+    // The job records the conversion in the history when it finishes. A thread that cannot start (memory or
+    // threads run out) leaves the conversion not begun, and says why.
+    try {
+        m_worker = std::thread([this] { ThreadStartConvert(); });
+    } catch (const std::system_error& e) {
+        m_job.reset();
+        m_workerKind = WorkerKind::None;
+        EnableControls(true);
+        ShowMessage(LangText("STR_1050") + ": " + e.code().message(), caption, MessageKind::Critical);
+    }
 }
 
 // What the user chose and cannot be done as it stands is a warning; a data folder that lacks what every

@@ -14,6 +14,7 @@
 #include "foundation/convhelpers.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -21,6 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -243,18 +247,40 @@ bool CMavo2QXDlg::WaitOffUiThread(const std::function<void()>& work) {
     PauseControls();
     QEventLoop loop;
     m_waitingOffUiThread = true;
-    std::thread thread([&work, &loop] {
-        const CCrashThreadScope crashScope;
-        work();
-        // Queued: the loop may not run yet, and it is the window's thread that ends it.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    thread.join();
+    // Memory that runs out in the work ends it, and is told here; a thread that cannot start (memory or
+    // threads run out) leaves the work to this thread, the window waiting.
+    bool ranOut = false;
+    const auto guarded = [&work, &ranOut] {
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            ranOut = true;
+        }
+    };
+    std::optional<std::thread> thread;
+    try {
+        thread.emplace([&guarded, &loop] {
+            const CCrashThreadScope crashScope;
+            guarded();
+            // Queued: the loop may not run yet, and it is the window's thread that ends it.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        guarded();
+    }
+    if (thread) {
+        loop.exec();
+        thread->join();
+    }
     m_waitingOffUiThread = false;
     ResumeControls();
     if (const std::optional<int> close = std::exchange(m_closeWhenIdle, std::nullopt)) {
         done(*close);
+        return false;
+    }
+    if (ranOut) {
+        ShowMessage(SystemReason(std::make_error_code(std::errc::not_enough_memory)), LangText("STR_1043"),
+                    MessageKind::Critical);
         return false;
     }
     return true;

@@ -2,7 +2,9 @@
 //
 // The library's whole boundary is this flat C interface (and the exported brush class CZEKDraft, declared by
 // the document module). Every function returns nonzero for success and 0 for failure or a null handle, except
-// where a comment says otherwise. Nothing is ever thrown across it.
+// where a comment says otherwise. Nothing is ever thrown across it: a call that fails because memory ran out
+// sets errno to ENOMEM beside its failure value, so that a caller can tell it from a file that is no drawing
+// (clear errno before the call; other failures leave it as the system calls behind them left it).
 //
 // Names: the 32-bit Windows library exported six functions under stdcall-decorated names; here they carry the
 // plain name, and the comment before each gives the Windows name it stands for. Callers that bound
