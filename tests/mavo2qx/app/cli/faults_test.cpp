@@ -1519,13 +1519,17 @@ TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
     fs::remove_all(stopped.hidden);
     EXPECT_EQ(stopped.End(SIGCONT), 1);
     const std::string err = convtest::ReadText(stopped.err);
-    EXPECT_NE(err.find("The conversion failed"), std::string::npos) << err;
     EXPECT_EQ(Names(parent), std::vector<std::string>{});
     pugi::xml_document doc;
     const std::vector<pugi::xml_node> records = Records(doc);
     ASSERT_EQ(records.size(), 1U);
     EXPECT_STREQ(records[0].attribute("Result").value(), "failed");
     EXPECT_STREQ(records[0].attribute("DstPrjPath").value(), "");
+    // The reason the run gave, which names the file it could not write or read.
+    const std::string reason = records[0].attribute("Reason").value();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
     EXPECT_TRUE(Names(temp.Path() / "tmp").empty());
     unsetenv("TMPDIR");
 }
