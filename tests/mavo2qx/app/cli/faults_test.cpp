@@ -1358,7 +1358,8 @@ char ProcessStateOf(pid_t pid) {
 
 // A conversion of the sample started by the shell in the background under `prefix` (a tracer), and stopped
 // (SIGSTOP) once its hidden folder and its font folder in TMPDIR are there and marked: a run mid-way for
-// certain, whose mark names its process.
+// certain, whose mark names its process. Or, with `stopTrace`, the trace of strace written as the tracer
+// stops the run by itself (a SIGSTOP that it injects), which the run is waited for to say.
 struct StoppedRun {
     pid_t shell = -1;   // what was started, which ends with the run
     pid_t program = -1; // the run's own process
@@ -1366,7 +1367,8 @@ struct StoppedRun {
     fs::path font;
     fs::path err;
 
-    StoppedRun(const FaultsTest& t, const fs::path& sample, const std::string& prefix) {
+    StoppedRun(const FaultsTest& t, const fs::path& sample, const std::string& prefix,
+               const fs::path& stopTrace = {}) {
         const fs::path tmp = t.temp.Path() / "tmp";
         err = t.temp.Path() / "stopped-stderr.txt";
         const std::string command = "exec " + prefix + Quote(MAVO2QX_CLI) + " convert " +
@@ -1383,7 +1385,11 @@ struct StoppedRun {
                 fs::exists(fonts[0] / "FontTemp.hft")) {
                 const std::optional<RunMarkText> mark =
                     ParseRunMark(convtest::ReadText(hiddens[0] / kRunMarkName));
-                if (mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0) {
+                const bool stopped = stopTrace.empty()
+                                         ? mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0
+                                         : convtest::ReadText(stopTrace).find("--- stopped by SIGSTOP ---") !=
+                                               std::string::npos;
+                if (mark && stopped) {
                     program = static_cast<pid_t>(mark->Owner.Pid);
                     hidden = hiddens[0];
                     font = fonts[0];
@@ -1513,7 +1519,30 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
 // nothing into a folder of that name again: the conversion fails, is recorded as failed, and leaves nothing.
 TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
     const fs::path sample = SampleWithOwnTmp();
-    StoppedRun stopped(*this, sample, "");
+    // Stopped as it is about to make a folder of its project (the first look at Recipe, before it is made),
+    // which call that is being counted in a traced run. Without --seccomp-bpf, with which strace does not
+    // deliver a signal that it injects.
+    const std::string strace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f "
+                               "-qq -e trace=newfstatat ";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced = Shell("timeout 120 " + strace + "-o " + Quote(trace.string()) + " " +
+                                    Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                                    " --out-dir " + Quote(parent.string()) + " 2>/dev/null",
+                                temp.Path() / "none");
+    ASSERT_EQ(traced.status, 0);
+    const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [](const std::string& args) {
+        return args.find("/project/Recipe\"") != std::string::npos;
+    });
+    ASSERT_GT(nth, 0);
+    fs::remove_all(parent);
+    fs::create_directory(parent);
+    fs::remove_all(state);
+    fs::remove_all(temp.Path() / "tmp");
+    fs::create_directory(temp.Path() / "tmp");
+    StoppedRun stopped(*this, sample,
+                       strace + "-o " + Quote(trace.string()) +
+                           " -e inject=newfstatat:signal=STOP:when=" + std::to_string(nth) + " ",
+                       trace);
     ASSERT_TRUE(stopped.Stopped()) << "the conversion was not caught mid-way: "
                                    << convtest::ReadText(stopped.err);
     fs::remove_all(stopped.hidden);
