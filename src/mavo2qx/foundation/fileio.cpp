@@ -2,6 +2,7 @@
 
 #include "foundation/deferredsync.h"
 #include "foundation/filedescriptor.h"
+#include "foundation/fileutil.h"
 #include "foundation/log.h"
 #include "foundation/owntemp.h"
 
@@ -131,10 +132,8 @@ CWriteFailureNote::~CWriteFailureNote() {
 }
 
 std::error_code MakeFolderForWrites(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!ec && !std::filesystem::is_directory(folder, ec) && !ec)
-        ec = std::make_error_code(std::errc::not_a_directory);
+    // The folder a run made for its work is never made again here, should it be gone.
+    const std::error_code ec = MakeFolders(folder);
     if (ec && t_writeNote != nullptr)
         t_writeNote->Note(folder, ec);
     return ec;

@@ -120,10 +120,11 @@ private:
     CWriteFailureNote* m_previous;
 };
 
-// Makes `folder` and the folders above it, for files the work writes there. A folder that cannot be made is
-// noted as a failed write of the folder (see CWriteFailureNote): the files meant for it are lost as surely as
-// a file that cannot be written, and the reason ("No space left on device") is the folder's, not that of the
-// first file that would then be missing it.
+// Makes `folder` and the folders above it, for files the work writes there (see MakeFolders: never a folder
+// of a run's own that is gone). A folder that cannot be made is noted as a failed write of the folder (see
+// CWriteFailureNote): the files meant for it are lost as surely as a file that cannot be written, and the
+// reason ("No space left on device") is the folder's, not that of the first file that would then be missing
+// it.
 [[nodiscard]] std::error_code MakeFolderForWrites(const std::filesystem::path& folder);
 
 // Writes all of `bytes` to `fd` at its offset; false (errno set) when a write fails. A write that is

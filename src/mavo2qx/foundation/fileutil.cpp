@@ -2,6 +2,7 @@
 
 #include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
+#include "foundation/owntemp.h"
 #include "foundation/pathjoin.h"
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -125,6 +127,38 @@ std::error_code CopyRegularFile(const fs::path& from, const fs::path& to, fs::pa
 
 } // namespace
 
+std::error_code MakeFolders(const fs::path& folder) {
+    // The levels that are missing, the deepest first.
+    std::vector<fs::path> missing;
+    for (fs::path level = folder.filename().empty() ? folder.parent_path() : folder; !level.empty();) {
+        struct stat st {};
+        if (::stat(level.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return std::make_error_code(std::errc::not_a_directory);
+            break;
+        }
+        if (errno != ENOENT)
+            return LastError();
+        missing.push_back(level);
+        fs::path above = level.parent_path();
+        if (above == level)
+            break;
+        level = std::move(above);
+    }
+    for (const fs::path& level : missing)
+        if (IsOwnTempName(level.filename().string()))
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        // Made by another meanwhile: a folder serves as well, anything else is caught below.
+        if (::mkdir(level->c_str(), 0777) != 0 && errno != EEXIST)
+            return LastError();
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return LastError();
+    return S_ISDIR(st.st_mode) ? std::error_code() : std::make_error_code(std::errc::not_a_directory);
+}
+
 bool CreateMultiDir(std::string_view path) {
     const std::string normal = NormalizeSeparators(path);
     if (normal.empty()) {
@@ -229,8 +263,9 @@ bool CopyFolder(const fs::path& source, const fs::path& target, bool overwrite, 
         if (!overwrite) {
             return refuse(std::errc::file_exists);
         }
-    } else if (fs::create_directories(to, ec); ec || !fs::is_directory(to, ec)) {
-        return refuse(std::errc::not_a_directory);
+    } else if (const std::error_code made = MakeFolders(to)) {
+        ec = made;
+        return false;
     }
     return CopyEntries(from, to, ec, failedEntry);
 }

@@ -24,9 +24,18 @@ std::string TrimPathSeparator(std::string_view path);
 // level is a file or cannot be created.
 bool CreateMultiDir(std::string_view path);
 
+// Makes `folder` and the levels above it that are missing, each one inside a folder that is there. A folder
+// of the program's own temporary form ("<stem>.mavo2qx-xxxxxx", see owntemp.h) is never made here: only its
+// run makes it, and marks it, and one that is missing was removed (a later run's sweep took it for a
+// leftover). What was to go into it then fails with no_such_file_or_directory, and no unmarked folder of that
+// name is left that no run knows. Nothing for a folder that is there (or made); not_a_directory for a level
+// that is something else.
+[[nodiscard]] std::error_code MakeFolders(const std::filesystem::path& folder);
+
 // Copies the content of the source folder, subfolders included, into the target folder. False for an
 // empty or missing source, for a target that exists while `overwrite` is false (nothing is copied
-// then), for a target inside the source, and when a file cannot be copied. Existing files are
+// then), for a target inside the source, for a target that cannot be made (see MakeFolders), and when a file
+// cannot be copied. Existing files are
 // replaced when `overwrite` is set; symbolic links are copied as links, never followed.
 bool CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, bool overwrite);
 // The same, with the reason of a failure in `ec` (invalid_argument for a refused source or target,

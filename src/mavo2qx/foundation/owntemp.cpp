@@ -79,7 +79,8 @@ std::optional<std::string> TakeAside(int folder, const std::string& name, dev_t 
 
 // Removes everything in the open folder `folder`, through descriptors: a link is removed, never followed.
 // The run mark in it goes last, and only once all else is gone, so that a removal cut short or failed leaves
-// a folder still known as a leftover.
+// a folder still known as a leftover. An entry that cannot be looked at (EIO, ENOMEM) is not gone: the folder
+// keeps its mark, and a later run finishes the removal.
 bool EmptyFolder(int folder, bool markLast) {
     const std::optional<std::vector<std::string>> names = NamesIn(folder);
     if (!names)
@@ -89,8 +90,11 @@ bool EmptyFolder(int folder, bool markLast) {
         if (markLast && name == kRunMarkName)
             continue;
         struct stat st {};
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                emptied = false;
             continue;
+        }
         if (S_ISDIR(st.st_mode)) {
             const CFileDescriptor sub(
                 ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

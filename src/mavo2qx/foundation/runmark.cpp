@@ -24,35 +24,48 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-// When process `pid` of this system started (field 22 of /proc/<pid>/stat); nullopt when it is not running
-// (or /proc cannot tell). A process that has ended but is not yet reaped by its parent (a zombie, state Z,
-// or X while it is taken away) runs no more: it holds no file and no lock, and may stay so for as long as
-// its parent lives.
-std::optional<std::uint64_t> ProcessStart(long pid) {
+// What /proc says of a process of this system: whether it runs, and since when (field 22 of
+// /proc/<pid>/stat). Only "no such process" means it ended; a read that fails (EMFILE, EACCES, EIO, ENOMEM)
+// or a text that is not whole tells nothing about it. A process that has ended but is not yet reaped by its
+// parent (a zombie, state Z, or X while it is taken away) runs no more: it holds no file and no lock, and
+// may stay so for as long as its parent lives.
+struct ProcessLook {
+    enum class State { Running, Ended, Unread } What = State::Unread;
+    std::uint64_t Start = 0; // when it started, for a running one
+    std::error_code Error{}; // why it could not be read, for an unread one
+};
+
+ProcessLook LookAtProcess(long pid) {
+    using State = ProcessLook::State;
     std::string stat;
-    if (ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", stat, 4096))
-        return std::nullopt;
+    if (const std::error_code ec = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", stat, 4096))
+        return ec == std::errc::no_such_file_or_directory || ec == std::errc::no_such_process
+                   ? ProcessLook{State::Ended}
+                   : ProcessLook{State::Unread, 0, ec};
+    const ProcessLook unreadable{State::Unread, 0, std::make_error_code(std::errc::illegal_byte_sequence)};
     // The command name, in parentheses, may hold spaces and parentheses of its own.
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos)
-        return std::nullopt;
+        return unreadable;
     std::string_view rest = std::string_view(stat).substr(close + 1);
     rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    if (rest.empty() || rest.front() == 'Z' || rest.front() == 'X' || rest.front() == 'x')
-        return std::nullopt;
+    if (rest.empty())
+        return unreadable;
+    if (rest.front() == 'Z' || rest.front() == 'X' || rest.front() == 'x')
+        return ProcessLook{State::Ended};
     // After the name: field 3 (the state) ... field 22 (the start time).
     for (int field = 3; field < 22; ++field) {
         const std::size_t from = rest.find_first_not_of(' ');
         if (from == std::string_view::npos)
-            return std::nullopt;
+            return unreadable;
         rest.remove_prefix(from);
         rest.remove_prefix(std::min(rest.find(' '), rest.size()));
     }
     rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
     std::uint64_t start = 0;
     if (std::from_chars(rest.data(), rest.data() + rest.size(), start).ec != std::errc())
-        return std::nullopt;
-    return start;
+        return unreadable;
+    return ProcessLook{State::Running, start};
 }
 
 // The machine's identity: its machine id, which stays with the installation whatever its host name; the
@@ -81,7 +94,15 @@ RunOwner ReadThisRun() {
     if (::stat("/proc/self/ns/pid", &ns) == 0)
         run.PidNamespace = static_cast<std::uint64_t>(ns.st_ino);
     run.Pid = static_cast<long>(::getpid());
-    run.Start = ProcessStart(run.Pid).value_or(0);
+    // Without its start the run's marks name none, and other runs judge them by the one fact left, whether a
+    // process of that number runs: never ended while this run lives. A start of 0 instead would read as
+    // another process of the number, and the run as ended.
+    const ProcessLook self = LookAtProcess(run.Pid);
+    if (self.What == ProcessLook::State::Running)
+        run.Start = self.Start;
+    else
+        MAVO_LOG_WARN("/proc/" << run.Pid << "/stat: " << self.Error.message()
+                               << "; this run's marks do not say when it started");
     return run;
 }
 
@@ -140,22 +161,24 @@ RunOwner ThisRun() {
 std::string RunOwnerText(const RunOwner& owner) {
     return "host=" + owner.Host + "\nmachine=" + owner.Machine + "\nboot=" + owner.Boot +
            "\npidns=" + std::to_string(owner.PidNamespace) + "\npid=" + std::to_string(owner.Pid) +
-           "\nstart=" + std::to_string(owner.Start) + "\n";
+           "\nstart=" + (owner.Start ? std::to_string(*owner.Start) : std::string()) + "\n";
 }
 
 std::optional<RunOwner> ParseRunOwner(std::string_view text) {
     const std::optional<std::string_view> host = Value(text, "host");
     const std::optional<std::string_view> boot = Value(text, "boot");
     const std::optional<long> pid = NumberValue<long>(text, "pid");
+    // An empty start: the run could not read its own.
+    const std::optional<std::string_view> startText = Value(text, "start");
     const std::optional<std::uint64_t> start = NumberValue<std::uint64_t>(text, "start");
-    if (!host || !boot || !pid || !start || *pid <= 0)
+    if (!host || !boot || !pid || !startText || (!start && !startText->empty()) || *pid <= 0)
         return std::nullopt;
     RunOwner owner{std::string(*host),
                    std::string(Value(text, "machine").value_or("")),
                    std::string(*boot),
                    NumberValue<std::uint64_t>(text, "pidns").value_or(0),
                    *pid,
-                   *start};
+                   start};
     return owner;
 }
 
@@ -172,9 +195,20 @@ RunState StateOfRun(const RunOwner& owner) {
         return RunState::Unknown;
     if (owner.Pid == self.Pid && owner.Start == self.Start)
         return RunState::Alive;
-    const std::optional<std::uint64_t> start = ProcessStart(owner.Pid);
-    // A process of that number that started at another time is another process.
-    return start && *start == owner.Start ? RunState::Alive : RunState::Ended;
+    const ProcessLook process = LookAtProcess(owner.Pid);
+    switch (process.What) {
+    case ProcessLook::State::Ended:
+        return RunState::Ended;
+    case ProcessLook::State::Unread:
+        return RunState::Unread;
+    case ProcessLook::State::Running:
+        break;
+    }
+    // A process of that number that started at another time is another process. A run that names no start
+    // cannot be told from a later process of its number.
+    if (!owner.Start)
+        return RunState::Unknown;
+    return process.Start == *owner.Start ? RunState::Alive : RunState::Ended;
 }
 
 std::optional<RunMarkText> ParseRunMark(std::string_view text) {

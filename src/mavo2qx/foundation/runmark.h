@@ -25,7 +25,8 @@ struct RunOwner {
     std::string Boot;               // the id of the system's boot
     std::uint64_t PidNamespace = 0; // the inode of the PID namespace the pid is of (0: not known)
     long Pid = 0;                   // the process
-    std::uint64_t Start = 0;        // when the process started, in clock ticks since the boot
+    // When the process started, in clock ticks since the boot; none when the run could not read it.
+    std::optional<std::uint64_t> Start;
 
     bool operator==(const RunOwner&) const = default;
 };
@@ -34,15 +35,20 @@ struct RunOwner {
 RunOwner ThisRun();
 
 // The run as text, one "key=value" line each; and read back (nullopt for a text that names no run). A text
-// written before the machine and the namespace were recorded reads back without them.
+// written before the machine and the namespace were recorded reads back without them; a run that could not
+// read its own start writes "start=" with nothing after it.
 std::string RunOwnerText(const RunOwner& owner);
 std::optional<RunOwner> ParseRunOwner(std::string_view text);
 
 enum class RunState {
     Alive,   // a process of this machine and PID namespace that is still running
-    Ended,   // a process of this machine and PID namespace that has ended
+    Ended,   // a process of this machine and PID namespace that has ended: no such process, or another one
+             // of its number
     Earlier, // a process of this machine before its last boot: ended, unless another machine has its identity
-    Unknown, // a process of another machine or PID namespace, or of a run that names no machine or boot
+    Unknown, // a process of another machine or PID namespace, of a run that names no machine or boot, or of
+             // one that names no start while a process of its number runs
+    Unread,  // a process of this machine and PID namespace that /proc could not be read about this time (a
+             // read that failed is no ended process): judged again at the next look
 };
 RunState StateOfRun(const RunOwner& owner);
 

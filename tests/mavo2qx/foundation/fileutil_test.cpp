@@ -53,6 +53,49 @@ TEST_F(FileHelpersTest, CreateMultiDirOfARelativePathMakesOnlyTheLastLevel) {
     fs::current_path(saved);
 }
 
+// Folders for the work's files are made level by level below what is there; a folder of a run's own that is
+// gone (a sweep of another run took it) is never made again, nor anything below it: what was to go there
+// fails, and no unmarked folder of the program's form is left behind.
+TEST_F(FileHelpersTest, MakeFoldersNeverMakesARunsOwnFolderAgain) {
+    fs::create_directories(Root() / ".Line1_QX_converting.mavo2qx-h1dd3n/project");
+    Put("file", "a file where a folder should be");
+    struct Case {
+        const char* folder; // below the test folder
+        std::errc error;    // std::errc() for a folder that is there afterwards
+        const char* absent; // what is not there afterwards (nothing: "")
+    } const cases[] = {
+        {"a/b/c", std::errc(), ""},
+        {"a/b/c/", std::errc(), ""},
+        {".Line1_QX_converting.mavo2qx-h1dd3n/project/G_Picture/G_bmplib", std::errc(), ""},
+        {".Line1_QX_converting.mavo2qx-g0n3ab/project/Recipe", std::errc::no_such_file_or_directory,
+         ".Line1_QX_converting.mavo2qx-g0n3ab"},
+        {"mavo2qx-font.mavo2qx-g0n3ab", std::errc::no_such_file_or_directory, "mavo2qx-font.mavo2qx-g0n3ab"},
+        {"out/.Line1_QX_converting.mavo2qx-g0n3ab/project", std::errc::no_such_file_or_directory,
+         "out/.Line1_QX_converting.mavo2qx-g0n3ab"},
+        {"file/x", std::errc::not_a_directory, "file/x"},
+        {"file", std::errc::not_a_directory, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = Root() / c.folder;
+        const std::error_code ec = MakeFolders(folder);
+        EXPECT_EQ(ec.value(), static_cast<int>(c.error)) << ec.message();
+        if (c.error == std::errc()) {
+            EXPECT_TRUE(fs::is_directory(folder));
+        }
+        if (*c.absent != '\0') {
+            EXPECT_FALSE(fs::exists(Root() / c.absent));
+        }
+    }
+    // So for a copy into a folder of a run's own that is gone.
+    Put("tpl/HMIProject.qx", "project");
+    std::error_code ec;
+    EXPECT_FALSE(
+        CopyFolder(Root() / "tpl", Root() / ".Line1_QX_converting.mavo2qx-g0n3ab/project", true, ec));
+    EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(fs::exists(Root() / ".Line1_QX_converting.mavo2qx-g0n3ab"));
+}
+
 TEST_F(FileHelpersTest, CopyFolderCopiesTheContent) {
     Put("tpl/HMIProject.qx", "project");
     Put("tpl/screens/1.hsc", "screen");

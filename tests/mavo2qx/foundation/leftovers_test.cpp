@@ -7,6 +7,7 @@
 #include "foundation/owntemp.h"
 #include "foundation/runmark.h"
 #include "foundation/tempdir.h"
+#include "support/childrun.h"
 #include "support/syscallfault.h"
 #include "test_folder.h"
 
@@ -60,7 +61,8 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
     EXPECT_EQ(StateOfRun(ended), RunState::Ended);
     // The same process number, started at another time: another process, whose run has ended.
     RunOwner reused = self;
-    reused.Start += 1;
+    ASSERT_TRUE(self.Start);
+    reused.Start = *self.Start + 1;
     EXPECT_EQ(StateOfRun(reused), RunState::Ended);
     RunOwner beforeBoot = ended;
     beforeBoot.Boot = "00000000-0000-0000-0000-000000000000";
@@ -76,7 +78,7 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
     otherNamespace.PidNamespace += 1;
     const std::optional<RunOwner> unsaid =
         ParseRunOwner("host=" + self.Host + "\nboot=" + self.Boot + "\npid=" + std::to_string(ended.Pid) +
-                      "\nstart=" + std::to_string(ended.Start) + "\n");
+                      "\nstart=" + std::to_string(ended.Start.value_or(0)) + "\n");
     ASSERT_TRUE(unsaid);
     // A run of this machine that does not say which boot it ran in may be this very one.
     RunOwner noBoot = self;
@@ -88,6 +90,59 @@ TEST(RunStateTest, RunsOfThisSystemAreToldApart) {
 
     EXPECT_FALSE(ParseRunOwner("host=a\nboot=b\npid=x\nstart=1\n"));
     EXPECT_FALSE(ParseRunOwner(""));
+}
+
+// Only "no such process" is a run that has ended: a read of /proc that fails otherwise (out of descriptors,
+// refused, a disk's EIO, out of memory) tells nothing, whether the run lives or not, and it is judged again
+// at the next look. A run that could not read its own start is judged by whether a process of its number
+// runs: ended when none does, and never ended while one does (it may be that one).
+TEST(RunStateTest, OnlyNoSuchProcessIsAnEndedRun) {
+    // The test process, alive, as a child sees it; and a run that has ended.
+    const RunOwner alive = ThisRun();
+    ASSERT_TRUE(alive.Start);
+    RunOwner ended = alive;
+    ended.Pid = InVanishingRun([] { ::_exit(0); });
+    RunOwner aliveNoStart = alive;
+    aliveNoStart.Start.reset();
+    RunOwner endedNoStart = ended;
+    endedNoStart.Start.reset();
+    // Written and read back as it was.
+    EXPECT_NE(RunOwnerText(aliveNoStart).find("\nstart=\n"), std::string::npos);
+    EXPECT_EQ(ParseRunOwner(RunOwnerText(aliveNoStart)), aliveNoStart);
+
+    using S = RunState;
+    struct Case {
+        int error; // of every open in the judging child (0: none)
+        S alive, ended, aliveNoStart, endedNoStart;
+    } const cases[] = {
+        {0, S::Alive, S::Ended, S::Unknown, S::Ended},
+        {ENOENT, S::Ended, S::Ended, S::Ended, S::Ended},
+        {ESRCH, S::Ended, S::Ended, S::Ended, S::Ended},
+        {EMFILE, S::Unread, S::Unread, S::Unread, S::Unread},
+        {ENFILE, S::Unread, S::Unread, S::Unread, S::Unread},
+        {EACCES, S::Unread, S::Unread, S::Unread, S::Unread},
+        {EIO, S::Unread, S::Unread, S::Unread, S::Unread},
+        {ENOMEM, S::Unread, S::Unread, S::Unread, S::Unread},
+    };
+    const auto text = [](std::initializer_list<S> states) {
+        std::string said;
+        for (const S state : states)
+            said += std::to_string(static_cast<int>(state)) + " ";
+        return said;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::optional<std::string> judged = convtest::RunInChild([&] {
+            // The child's own identity is read before its opens fail.
+            ThisRun();
+            if (c.error != 0 && !convtest::FailSystemCall(SYS_openat, c.error))
+                ::_exit(1);
+            return text(
+                {StateOfRun(alive), StateOfRun(ended), StateOfRun(aliveNoStart), StateOfRun(endedNoStart)});
+        });
+        ASSERT_TRUE(judged);
+        EXPECT_EQ(*judged, text({c.alive, c.ended, c.aliveNoStart, c.endedNoStart}));
+    }
 }
 
 class LeftoverTest : public TestFolder {
@@ -170,7 +225,7 @@ TEST_F(LeftoverTest, OnlyMarkedFoldersOfEndedRunsAreRemoved) {
     fs::create_directory(oldMark);
     Put("old-mark.mavo2qx-0ldm4k/" + std::string(kRunMarkName),
         "mavo2qx run mark\nhost=" + owner.Host + "\nboot=" + owner.Boot +
-            "\npid=" + std::to_string(owner.Pid) + "\nstart=" + std::to_string(owner.Start) +
+            "\npid=" + std::to_string(owner.Pid) + "\nstart=" + std::to_string(owner.Start.value_or(0)) +
             "\nfolder=old-mark.mavo2qx-0ldm4k\ninode=" + std::to_string(Inode(oldMark)) + "\n");
     RunOwner otherNamespace = owner;
     otherNamespace.PidNamespace += 1;

@@ -296,7 +296,9 @@ std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, con
         if (now != seen) {
             seen = now;
             seenSince = at;
-        } else if (state != RunState::Alive && at - seenSince >= waits.Unjudged) {
+        } else if (state == RunState::Unknown && at - seenSince >= waits.Unjudged) {
+            // Only a holder that this system cannot tell about at all: one of this system whose process
+            // could not be looked at this time is not judged, and is looked at again.
             TakeOver(file, now, InOneLine(now.Text), true,
                      holder ? "a run this system cannot tell about, for longer than a history edit takes"
                             : "no run, for longer than a history edit takes",

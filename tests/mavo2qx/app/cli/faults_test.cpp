@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -2063,6 +2064,307 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
                 << run.err;
         }
         ExpectNothingLeft(Names(parent), true, run.err);
+    }
+    unsetenv("TMPDIR");
+}
+
+// The entries of `folder` whose names begin with `prefix`.
+std::vector<fs::path> Named(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const std::string& name : Names(folder))
+        if (name.rfind(prefix, 0) == 0)
+            found.push_back(folder / name);
+    return found;
+}
+
+// The state of process `pid` as /proc shows it ('T' stopped, ...); 0 when it cannot be read.
+char ProcessStateOf(pid_t pid) {
+    const std::string stat = convtest::ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
+}
+
+// A conversion of the sample started by the shell in the background under `prefix` (a tracer), and stopped
+// (SIGSTOP) once its hidden folder and its font folder in TMPDIR are there and marked: a run mid-way for
+// certain, whose mark names its process. Or, with `stopTrace`, the trace of strace written as the tracer
+// stops the run by itself (a SIGSTOP that it injects), which the run is waited for to say.
+struct StoppedRun {
+    pid_t shell = -1;   // what was started, which ends with the run
+    pid_t program = -1; // the run's own process
+    fs::path hidden;
+    fs::path font;
+    fs::path err;
+
+    StoppedRun(const FaultsTest& t, const fs::path& sample, const std::string& prefix,
+               const fs::path& stopTrace = {}) {
+        const fs::path tmp = t.temp.Path() / "tmp";
+        err = t.temp.Path() / "stopped-stderr.txt";
+        const std::string command = "exec " + prefix + Quote(MAVO2QX_CLI) + " convert " +
+                                    Quote(sample.string()) + " --out-dir " + Quote(t.parent.string()) +
+                                    " >/dev/null 2>" + Quote(err.string());
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (program < 0 && std::chrono::steady_clock::now() < deadline) {
+            const std::vector<fs::path> hiddens = Named(t.parent, ".FillingLine_QX_converting.mavo2qx-");
+            const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
+            if (hiddens.size() == 1 && fonts.size() == 1 && fs::exists(fonts[0] / kRunMarkName) &&
+                fs::exists(fonts[0] / "FontTemp.hft")) {
+                const std::optional<RunMarkText> mark =
+                    ParseRunMark(convtest::ReadText(hiddens[0] / kRunMarkName));
+                const bool stopped = stopTrace.empty()
+                                         ? mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0
+                                         : convtest::ReadText(stopTrace).find("--- stopped by SIGSTOP ---") !=
+                                               std::string::npos;
+                if (mark && stopped) {
+                    program = static_cast<pid_t>(mark->Owner.Pid);
+                    hidden = hiddens[0];
+                    font = fonts[0];
+                }
+            }
+            if (program < 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        while (program > 0 && ProcessStateOf(program) != 'T' && ProcessStateOf(program) != 't' &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    bool Stopped() const {
+        return program > 0 && (ProcessStateOf(program) == 'T' || ProcessStateOf(program) == 't');
+    }
+
+    // Let go on (SIGCONT) or killed (SIGKILL), and waited for; its exit status (-1: it did not exit by
+    // itself).
+    int End(int signal) {
+        ::kill(program > 0 ? program : shell, signal);
+        int status = 0;
+        if (shell < 0 || ::waitpid(shell, &status, 0) != shell)
+            return -1;
+        shell = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ~StoppedRun() {
+        if (shell > 0)
+            End(SIGKILL);
+    }
+};
+
+// Where locks are refused, a run whose process cannot be looked at (its /proc/<pid>/stat cannot be read: out
+// of descriptors, refused, a disk's EIO), or whose mark names no start because the run could not read its
+// own, is not a run that has ended: a later conversion leaves its hidden folder and its font folder as they
+// are, and the run, let go on, finishes its project. Once its process is no more (killed), a later
+// conversion removes what it left.
+TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    const auto reset = [&] {
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        fs::remove_all(state);
+    };
+    // The openat of the run's own /proc/<pid>/stat, counted in a run under the same tracer.
+    const std::string refused = "-e inject=flock:error=ENOLCK ";
+    reset();
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced =
+        Shell("timeout 120 " +
+                  Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=openat,flock " + refused) +
+                  Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                  Quote(parent.string()) + " 2>/dev/null",
+              temp.Path() / "none");
+    ASSERT_EQ(traced.status, 0);
+    static const std::regex kProcStat(".*\"/proc/[0-9]+/stat\".*");
+    const int ownRead = NthCall(convtest::ReadText(trace), "openat",
+                                [](const std::string& args) { return std::regex_match(args, kProcStat); });
+    ASSERT_GT(ownRead, 0);
+    const std::string ownReadFails = Traced("-o /dev/null -e trace=openat,flock " + refused +
+                                            "-e inject=openat:error=EIO:when=" + std::to_string(ownRead));
+
+    struct Case {
+        const char* what;
+        std::string stopped; // what the stopped run runs under
+        const char* error;   // of the later run's read of the stopped run's /proc/<pid>/stat (none: "")
+        bool killed;         // the stopped run is killed, not let go on
+    } const cases[] = {
+        {"out of descriptors", RefusingLocks("ENOLCK"), "EMFILE", false},
+        {"refused", RefusingLocks("ENOLCK"), "EACCES", false},
+        {"an I/O error", RefusingLocks("ENOLCK"), "EIO", false},
+        {"the run's own start unread", ownReadFails, "", false},
+        {"the run's own start unread, the run killed", ownReadFails, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        StoppedRun stopped(*this, sample, c.stopped);
+        ASSERT_TRUE(stopped.Stopped())
+            << "the conversion was not caught mid-way: " << convtest::ReadText(stopped.err);
+        const std::optional<RunMarkText> mark =
+            ParseRunMark(convtest::ReadText(stopped.hidden / kRunMarkName));
+        ASSERT_TRUE(mark);
+        // The mark of a run that could not read its start names none.
+        EXPECT_EQ(mark->Owner.Start.has_value(), *c.error != '\0');
+        const std::string later = *c.error == '\0'
+                                      ? std::string()
+                                      : Traced("-o /dev/null -P /proc/" + std::to_string(stopped.program) +
+                                               "/stat -e trace=openat -e inject=openat:error=" + c.error);
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run =
+            Shell("timeout 120 " + later + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                      " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
+                  err);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(stopped.hidden / kRunMarkName));
+        EXPECT_TRUE(fs::exists(stopped.font / "FontTemp.hft"));
+        std::vector<std::string> projects{"FillingLine_QX_1", "FillingLine_QX_2"};
+        if (c.killed) {
+            EXPECT_EQ(stopped.End(SIGKILL), -1);
+            const CliRun again =
+                Cli("convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()));
+            ASSERT_EQ(again.status, 0) << again.err;
+        } else {
+            EXPECT_EQ(stopped.End(SIGCONT), 0) << convtest::ReadText(stopped.err);
+        }
+        EXPECT_EQ(Names(parent), projects);
+        for (const std::string& project : projects)
+            EXPECT_TRUE(fs::is_regular_file(parent / project / "HMIProject.qx")) << project;
+        EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+        pugi::xml_document doc;
+        std::vector<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            recorded.push_back(fs::path(record.attribute("DstPrjPath").value()).filename().string());
+        std::sort(recorded.begin(), recorded.end());
+        EXPECT_EQ(recorded, projects);
+    }
+    unsetenv("TMPDIR");
+}
+
+// A run whose hidden folder was removed while it ran (by hand here, as another run's sweep would) writes
+// nothing into a folder of that name again: the conversion fails, is recorded as failed, and leaves nothing.
+TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
+    const fs::path sample = SampleWithOwnTmp();
+    // Stopped as it is about to make a folder of its project (the first look at Recipe, before it is made),
+    // which call that is being counted in a traced run. Without --seccomp-bpf, with which strace does not
+    // deliver a signal that it injects.
+    const std::string strace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f "
+                               "-qq -e trace=newfstatat ";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced = Shell("timeout 120 " + strace + "-o " + Quote(trace.string()) + " " +
+                                    Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                                    " --out-dir " + Quote(parent.string()) + " 2>/dev/null",
+                                temp.Path() / "none");
+    ASSERT_EQ(traced.status, 0);
+    const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [](const std::string& args) {
+        return args.find("/project/Recipe\"") != std::string::npos;
+    });
+    ASSERT_GT(nth, 0);
+    fs::remove_all(parent);
+    fs::create_directory(parent);
+    fs::remove_all(state);
+    fs::remove_all(temp.Path() / "tmp");
+    fs::create_directory(temp.Path() / "tmp");
+    StoppedRun stopped(*this, sample,
+                       strace + "-o " + Quote(trace.string()) +
+                           " -e inject=newfstatat:signal=STOP:when=" + std::to_string(nth) + " ",
+                       trace);
+    ASSERT_TRUE(stopped.Stopped()) << "the conversion was not caught mid-way: "
+                                   << convtest::ReadText(stopped.err);
+    fs::remove_all(stopped.hidden);
+    EXPECT_EQ(stopped.End(SIGCONT), 1);
+    const std::string err = convtest::ReadText(stopped.err);
+    EXPECT_EQ(Names(parent), std::vector<std::string>{});
+    pugi::xml_document doc;
+    const std::vector<pugi::xml_node> records = Records(doc);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_STREQ(records[0].attribute("Result").value(), "failed");
+    EXPECT_STREQ(records[0].attribute("DstPrjPath").value(), "");
+    // The reason the run gave, which names the file it could not write or read.
+    const std::string reason = records[0].attribute("Reason").value();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+    EXPECT_TRUE(Names(temp.Path() / "tmp").empty());
+    unsetenv("TMPDIR");
+}
+
+// A clean-up that cannot look at an entry (one EIO from fstatat) does not count the folder as emptied: the
+// folder, moved aside for its removal, keeps the entry and its mark, and the next conversion, once that run
+// has ended, removes it. So for the font folder in TMPDIR at the end of a conversion, and for the folder of
+// a failed conversion in the folder of the new project. Which call it is, is counted in a traced run of the
+// same case beforehand.
+TEST_F(FaultsTest, ACleanUpThatCannotLookKeepsItsMark) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    struct Case {
+        const char* what;
+        bool failed;       // the conversion fails (a screen file of Line1 missing); else the sample converts
+        const char* entry; // the entry of the folder being removed that cannot be looked at ("": the first)
+    } const cases[] = {
+        {"the font folder in TMPDIR", false, "FontTemp.hft"},
+        {"a failed conversion's folder", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        const fs::path screen = source.parent_path() / "screens" / "3.hsc";
+        const std::string saved = convtest::ReadText(screen);
+        if (c.failed)
+            fs::remove(screen);
+        const fs::path folder = c.failed ? parent : tmp;
+        const std::string args =
+            c.failed ? Args(source, parent)
+                     : "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string());
+        const fs::path trace = temp.Path() / "trace.txt";
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun traced =
+            Shell("timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=newfstatat") +
+                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                  err);
+        ASSERT_EQ(traced.status, c.failed ? 1 : 0) << traced.err;
+        const std::string aside = "<" + folder.string() + "/.removing.mavo2qx-";
+        const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [&](const std::string& args) {
+            const std::size_t at = args.find(aside);
+            const std::size_t name = args.find(">, \"");
+            return at != std::string::npos && name != std::string::npos && args[name + 4] != '"' &&
+                   (*c.entry == '\0' ||
+                    args.compare(name + 4, std::strlen(c.entry) + 1, std::string(c.entry) + "\"") == 0);
+        });
+        ASSERT_GT(nth, 0);
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
+
+        const CliRun run =
+            Shell("timeout 120 " +
+                      Traced("-o /dev/null -e trace=newfstatat -e inject=newfstatat:error=EIO:when=" +
+                             std::to_string(nth)) +
+                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                  err);
+        EXPECT_EQ(run.status, c.failed ? 1 : 0) << run.err;
+        const std::vector<fs::path> left = Named(folder, ".removing.mavo2qx-");
+        ASSERT_EQ(left.size(), 1U) << ::testing::PrintToString(Names(folder));
+        EXPECT_TRUE(fs::exists(left[0] / kRunMarkName));
+        // The mark, and what could not be looked at.
+        if (*c.entry != '\0') {
+            EXPECT_TRUE(fs::exists(left[0] / c.entry));
+        } else {
+            EXPECT_GE(Names(left[0]).size(), 2U) << ::testing::PrintToString(Names(left[0]));
+        }
+
+        if (c.failed)
+            std::ofstream(screen, std::ios::binary) << saved;
+        const CliRun again = Cli(args);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(Named(folder, ".removing.mavo2qx-").empty()) << ::testing::PrintToString(Names(folder));
+        EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+        EXPECT_EQ(FinishedLooking(Names(parent)).size(), c.failed ? 1U : 2U)
+            << ::testing::PrintToString(Names(parent));
     }
     unsetenv("TMPDIR");
 }
