@@ -67,11 +67,11 @@ enum class XmlLoadFault {
     Missing,    // nothing stands at its path
     NotAFile,   // something other than a regular file stands there (a folder, a FIFO, a device)
     Damaged,    // it was read whole and is no document: it does not parse, or nests too deep
-    Unreadable, // it could not be read: a read error (EIO, EACCES, EMFILE, ENOMEM), or memory that ran out
+    Unreadable, // it could not be read: a read error (EIO, EACCES, EMFILE)
 };
 // The fault of a load that gave `result`, with the read's error `readError`. Only a file read whole is
-// ever Damaged: a read that failed, or memory that ran out while the file was read or parsed, says
-// nothing of the file.
+// ever Damaged: a read that failed says nothing of the file. Memory that runs out while a file is read or
+// parsed is no fault of the file either: the loaders throw std::bad_alloc for it.
 XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::error_code& readError);
 
 // Loads `file` as its origin says (`options` for Data and Own files; a project's file is parsed with the

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -152,8 +153,16 @@ FileStamp StampOf(const fs::path& file) {
 // history cannot be had, or nothing.
 std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
     XmlLoadFault fault = XmlLoadFault::None;
-    const std::string reason = LoadXmlOrReason(doc, historyFile, XmlFile::Own,
-                                               pugi::parse_default | pugi::parse_declaration, &fault);
+    std::string reason;
+    try {
+        reason = LoadXmlOrReason(doc, historyFile, XmlFile::Own,
+                                 pugi::parse_default | pugi::parse_declaration, &fault);
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out while the history was read says nothing of the file: it is left as it is, like
+        // one whose read failed, and the record that was to be added is said to be missing.
+        fault = XmlLoadFault::Unreadable;
+        reason = SystemReason(std::make_error_code(std::errc::not_enough_memory));
+    }
     if (fault == XmlLoadFault::None)
         return {};
     if (fault == XmlLoadFault::Unreadable) {

@@ -1063,8 +1063,12 @@ TEST_F(FaultsTest, MemoryThatRunsOutWhileAFailureIsRecordedKeepsItsReason) {
 // history is left as it was. The address sanitizer reserves far more address space than that limit.
 TEST_F(FaultsTest, AHistoryTooLargeForTheMemoryIsLeftAsItIs) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+    // The sanitizer reserves more address space than such a limit allows: no allocation above 32 MB, which
+    // the history read whole needs, stands in for it.
+    const std::string limited = UnderMemoryLimit(32, 0) + "exec timeout 120 " + WithFailingAllocator();
 #else
+    const std::string limited = "ulimit -v 204800; exec timeout 120 ";
+#endif
     fs::create_directories(History().parent_path());
     {
         std::ofstream out(History(), std::ios::binary);
@@ -1077,8 +1081,8 @@ TEST_F(FaultsTest, AHistoryTooLargeForTheMemoryIsLeftAsItIs) {
     }
     const std::string before = convtest::ReadText(History());
     const fs::path err = temp.Path() / "stderr.txt";
-    const CliRun run = Shell("sh -c " + Quote("ulimit -v 204800; exec timeout 120 " + Quote(MAVO2QX_CLI) +
-                                              " " + Args(source, parent) + " 2>" + Quote(err.string())),
+    const CliRun run = Shell("sh -c " + Quote(limited + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                              " 2>" + Quote(err.string())),
                              err);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
@@ -1089,7 +1093,6 @@ TEST_F(FaultsTest, AHistoryTooLargeForTheMemoryIsLeftAsItIs) {
     EXPECT_NE(run.err.find("memory", at), std::string::npos) << run.err;
     EXPECT_TRUE(convtest::ReadText(History()) == before);
     EXPECT_FALSE(fs::exists(History().string() + ".bad"));
-#endif
 }
 
 // A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
