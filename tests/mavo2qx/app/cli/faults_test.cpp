@@ -271,6 +271,22 @@ public:
         return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
     }
 
+    // Which rename of a run saves the history, counted in a run traced with `trace` (strace's -e options,
+    // tracing rename); 0, after a failed expectation, when the run failed or saved nothing.
+    int HistorySavingRename(const std::string& trace) const {
+        const fs::path err = temp.Path() / "stderr.txt";
+        const fs::path file = temp.Path() / "trace.txt";
+        const CliRun traced = Shell(
+            "timeout 60 " + Traced("-s 4096 -o " + Quote(file.string()) + " " + trace) + Quote(MAVO2QX_CLI) +
+                " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+            err);
+        EXPECT_EQ(traced.status, 0) << traced.err;
+        const int nth =
+            NthCallOn(convtest::ReadText(file), "rename", History().parent_path(), "ConverHistory.xml");
+        EXPECT_GT(nth, 0);
+        return traced.status == 0 ? nth : 0;
+    }
+
     // What a failed conversion must leave: nothing in the folder for the new project, and in the history
     // no record of a project; a conversion that began its project folder is recorded as failed, with the
     // reason the run gave on stderr.
@@ -1724,16 +1740,7 @@ TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
     // Which rename saves the history is counted in a traced run beforehand (a second save, after a record).
     Fresh();
     ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
-    const fs::path trace = temp.Path() / "trace.txt";
-    const CliRun traced =
-        Shell("timeout 60 " +
-                  Traced("-s 4096 -o " + Quote(trace.string()) +
-                         " -e trace=rename,flock -e inject=flock:error=ENOLCK") +
-                  Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
-              err);
-    ASSERT_EQ(traced.status, 0) << traced.err;
-    const int nth =
-        NthCallOn(convtest::ReadText(trace), "rename", History().parent_path(), "ConverHistory.xml");
+    const int nth = HistorySavingRename("-e trace=rename,flock -e inject=flock:error=ENOLCK");
     ASSERT_GT(nth, 0);
     Fresh();
     ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
@@ -1955,14 +1962,7 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
         if (c.ioError) {
             // Which rename saves the history is counted in a traced run beforehand.
             Fresh();
-            const fs::path trace = temp.Path() / "trace.txt";
-            const CliRun traced = Shell(
-                "timeout 60 " + Traced("-s 4096 -o " + Quote(trace.string()) + " -e trace=rename") +
-                    Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
-                err);
-            ASSERT_EQ(traced.status, 0) << traced.err;
-            const int nth =
-                NthCallOn(convtest::ReadText(trace), "rename", History().parent_path(), "ConverHistory.xml");
+            const int nth = HistorySavingRename("-e trace=rename");
             ASSERT_GT(nth, 0);
             prefix =
                 Traced("-o /dev/null -e trace=rename -e inject=rename:error=EIO:when=" + std::to_string(nth));
