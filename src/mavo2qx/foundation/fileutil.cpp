@@ -371,43 +371,32 @@ bool ReadListing(DIR* dir, Take take) {
     }
 }
 
-fs::file_type TypeOf(int folder, const dirent& entry) {
-    switch (entry.d_type) {
-    case DT_REG:
+fs::file_type TypeOfMode(mode_t mode) {
+    if (S_ISREG(mode))
         return fs::file_type::regular;
-    case DT_DIR:
+    if (S_ISDIR(mode))
         return fs::file_type::directory;
-    case DT_LNK:
+    if (S_ISLNK(mode))
         return fs::file_type::symlink;
-    case DT_FIFO:
+    if (S_ISFIFO(mode))
         return fs::file_type::fifo;
-    case DT_SOCK:
+    if (S_ISSOCK(mode))
         return fs::file_type::socket;
-    case DT_CHR:
+    if (S_ISCHR(mode))
         return fs::file_type::character;
-    case DT_BLK:
+    if (S_ISBLK(mode))
         return fs::file_type::block;
-    default:
-        break;
-    }
+    return fs::file_type::unknown;
+}
+
+// Most file systems name the type in the listing; an entry of the others is looked at.
+fs::file_type TypeOf(int folder, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN)
+        return TypeOfMode(DTTOIF(entry.d_type));
     struct stat st {};
     if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fs::file_type::none;
-    if (S_ISREG(st.st_mode))
-        return fs::file_type::regular;
-    if (S_ISDIR(st.st_mode))
-        return fs::file_type::directory;
-    if (S_ISLNK(st.st_mode))
-        return fs::file_type::symlink;
-    if (S_ISFIFO(st.st_mode))
-        return fs::file_type::fifo;
-    if (S_ISSOCK(st.st_mode))
-        return fs::file_type::socket;
-    if (S_ISCHR(st.st_mode))
-        return fs::file_type::character;
-    if (S_ISBLK(st.st_mode))
-        return fs::file_type::block;
-    return fs::file_type::unknown;
+    return TypeOfMode(st.st_mode);
 }
 
 } // namespace
