@@ -151,20 +151,33 @@ int Convert(const CliOptions& options) {
     // A refusal to start (by Prepare, or by the folder that was to take the new project) names what it is
     // about; a failure of the conversion itself names both ends, since nothing of the new project is left.
     const ConversionResult& result = prepared ? job->Run() : job->Result();
-    if (!result.Succeeded) {
-        Say(result.Refusal != ConversionRefusal::None
-                ? FailureMessage(result)
-                : result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
+    const auto tell = [&]() {
+        if (!result.Succeeded) {
+            Say(result.Refusal != ConversionRefusal::None
+                    ? FailureMessage(result)
+                    : result.FailureText + " (" + source.string() + " -> " + parent.string() + ")");
+            SayWhetherRecorded(result);
+            return kExitFailed;
+        }
         SayWhetherRecorded(result);
-        return kExitFailed;
+        if (!output.Write(ResultText(result, options.json))) {
+            // stderr names the project in its place.
+            Say(TextNaming(LangText("STR_9901"), result.ProjectDir));
+            return kExitResultUnwritten;
+        }
+        return kExitConverted;
+    };
+    // Telling how it ended allocates too. The conversion has ended as it has whatever runs out of memory
+    // now: the telling is tried once more, and then only its status and a line that needs no memory remain.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            return tell();
+        } catch (const std::bad_alloc&) {
+        }
     }
-    SayWhetherRecorded(result);
-    if (!output.Write(ResultText(result, options.json))) {
-        // stderr names the project in its place.
-        Say(TextNaming(LangText("STR_9901"), result.ProjectDir));
-        return kExitResultUnwritten;
-    }
-    return kExitConverted;
+    static constexpr char kNoMemory[] = "mavo2qx-cli: Cannot allocate memory\n";
+    [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, kNoMemory, sizeof kNoMemory - 1);
+    return result.Succeeded ? kExitResultUnwritten : kExitFailed;
 }
 
 } // namespace
