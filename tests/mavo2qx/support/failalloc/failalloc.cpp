@@ -2,7 +2,8 @@
 // new and delete (every form), which allocate with malloc and free, and fails allocations as they fail where
 // memory runs out: the throwing forms throw std::bad_alloc, the nothrow ones return null with errno ENOMEM.
 //
-//   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation of the process fails, counted from 1
+//   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation of the process's first thread fails,
+//                                  counted from 1
 //   MAVO_ALLOCATION_TRACE=<file>   appends to <file> one line for each file the process opens and each name
 //                                  it renames to, with the number of allocations made until then:
 //                                  "open <count> <path>", "rename <count> <new path>", and at the end
@@ -89,8 +90,12 @@ struct TraceTotal {
 std::atomic<unsigned long> g_armed{0};
 std::atomic<bool> g_armedFailed{false};
 
-// True when this allocation is one to fail.
+// True when this allocation is one to fail. Only the allocations of the process's first thread, which runs
+// its work, are counted: threads of libraries (a logging pool) allocate when they are scheduled, which would
+// make the Nth allocation of one run another one's than in the run it was picked from.
 bool Fails() {
+    if (::gettid() != ::getpid())
+        return false;
     const unsigned long n = ++g_count;
     if (unsigned long armed = n; g_armed.compare_exchange_strong(armed, 0)) {
         g_armedFailed = true;
@@ -208,55 +213,42 @@ __attribute__((visibility("default"))) bool MavoAllocationFailed() {
     return g_armedFailed.exchange(false);
 }
 
+// The mode an open call takes only when it may create a file: read from the variadic arguments, which only
+// the called function itself can do.
+#define MAVO_OPEN_MODE(mode, flags)                                                                          \
+    mode_t mode = 0;                                                                                         \
+    if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                            \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        mode = static_cast<mode_t>(va_arg(args, int));                                                       \
+        va_end(args);                                                                                        \
+    }
+
 #define MAVO_NEXT(name) reinterpret_cast<decltype(&name)>(dlsym(RTLD_NEXT, #name))
 
 __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    MAVO_OPEN_MODE(mode, flags);
     Trace("open", path);
     static const auto next = MAVO_NEXT(open);
     return next(path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    MAVO_OPEN_MODE(mode, flags);
     Trace("open", path);
     static const auto next = MAVO_NEXT(open64);
     return next(path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat(int dir, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    MAVO_OPEN_MODE(mode, flags);
     Trace("open", path);
     static const auto next = MAVO_NEXT(openat);
     return next(dir, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat64(int dir, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
+    MAVO_OPEN_MODE(mode, flags);
     Trace("open", path);
     static const auto next = MAVO_NEXT(openat64);
     return next(dir, path, flags, mode);
