@@ -1,0 +1,411 @@
+// mavo2qx-cli against files that fail it from outside: a source, a data folder, a folder for the new project
+// or a file of the project that cannot be read or written, a full disk, a file size limit, special files.
+// Each ends in a clear result: a failed conversion leaves nothing and is recorded as failed.
+#include "faultsfixture.h"
+
+namespace faultstest {
+namespace {
+
+// a message that names the reason, and leaves nothing.
+TEST_F(FaultsTest, FailedConversionLeavesNothing) {
+    struct Case {
+        const char* what;
+        void (*make)(FaultsTest& t);
+        const char* message;
+        bool recorded = false; // failed after its project folder was begun
+    } const cases[] = {
+        {"a screen file missing",
+         [](FaultsTest& t) { fs::remove(t.source.parent_path() / "screens" / "3.hsc"); },
+         "mavo2qx-cli: The Mavo source project could not be loaded", true},
+        // Refused before the folder is begun, naming the template it lacks.
+        {"no project template", [](FaultsTest& t) { fs::remove_all(t.data / "Template"); },
+         "mavo2qx-cli: No project template for 800x480 in "},
+        // Refused before the folder is begun, naming the report page it lacks.
+        {"no report page", [](FaultsTest& t) { fs::remove_all(t.data / "HMI_Report"); },
+         "mavo2qx-cli: No report page in the data folder "},
+        {"a report page without its index.html",
+         [](FaultsTest& t) { fs::remove(t.data / "HMI_Report" / "index.html"); },
+         "HMI_Report/index.html is missing"},
+        {"a report page whose index.html is a FIFO",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "HMI_Report" / "index.html");
+             ASSERT_EQ(mkfifo((t.data / "HMI_Report" / "index.html").c_str(), 0644), 0);
+         },
+         "cannot be read: HMI_Report/index.html is not a regular file"},
+        // A file of the report page that cannot be copied: the project would lack it.
+        {"a report page file that is a FIFO",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "HMI_Report" / "Report.xml");
+             ASSERT_EQ(mkfifo((t.data / "HMI_Report" / "Report.xml").c_str(), 0644), 0);
+         },
+         "mavo2qx-cli: The project template or the report viewer could not be copied: ", true},
+        // The report page's data cannot be written (a folder stands where data.js goes): the project is
+        // not named, and the failure names the file and why.
+        {"a report page whose data.js cannot be written",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "HMI_Report" / "data.js");
+             fs::create_directories(t.data / "HMI_Report" / "data.js" / "in the way");
+         },
+         "ReportFile/data.js: Is a directory", true},
+        {"a template without its project file",
+         [](FaultsTest& t) {
+             fs::remove(t.data / "Template" / "EN" / "Nomal" / "800_480" / "HMIProject.qx");
+         },
+         "HMIProject.qx cannot be read (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(source.parent_path());
+        fs::remove_all(state);
+        SetUp();
+        c.make(*this);
+        const CliRun run = Cli(Args(source, parent));
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        ExpectNothingLeft(Names(parent), c.recorded, run.err);
+    }
+}
+
+// A FIFO or a folder in place of a file of the data folder the conversion cannot do without: the run ends at
+// once with status 1 and one line that names the file and why it was not read, and nothing is made for the
+// new project. The texts are those of English.xml (and, for a language file that did not load, the program's
+// own).
+TEST_F(FaultsTest, DataFolderWithoutAFileIsRefusedUpFront) {
+    const std::string table =
+        "mavo2qx-cli: A table of the data folder cannot be read, so nothing can be converted: ";
+    const std::string language =
+        "mavo2qx-cli: The language file did not load, so nothing can be shown or converted: ";
+    const std::string fifo = "not a regular file";
+    const std::string folder = "Is a directory";
+    const std::string templateDir = "Template/EN/Nomal/800_480/";
+    struct Case {
+        std::string file;  // below the data folder
+        bool fifo;         // else a folder
+        std::string line;  // before the file's path
+        std::string after; // after it
+    };
+    std::vector<Case> cases;
+    for (const char* file : {"ConHmiType.xml", "InitData.xml", "Register.xml", "PartsMapping.xml",
+                             "PLCConverTable.xml", "AddrAttrib/AddrAttrib_EN.xml", "ZEKPath.xml"}) {
+        cases.push_back({file, true, table, ": " + fifo});
+        cases.push_back({file, false, table, ": " + folder});
+    }
+    for (const char* file : {"Language/Language.xml", "Language/English.xml"}) {
+        cases.push_back({file, true, language, ": " + fifo});
+        cases.push_back({file, false, language, ": " + folder});
+    }
+    cases.push_back({templateDir + "HMIProject.qx", true, "mavo2qx-cli: The project file ",
+                     " cannot be read (" + fifo + ")"});
+    cases.push_back({templateDir + "HMIProject.qx", false, "mavo2qx-cli: The project file ",
+                     " cannot be read (" + folder + ")"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (c.fifo ? " (FIFO)" : " (folder)"));
+        const fs::path file = FreshWithout(c.file);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else
+            fs::create_directory(file);
+        const CliRun run = Cli(Args(source, parent));
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, c.line + file.string() + c.after + "\n");
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        ExpectNothingLeft(Names(parent), false, run.err);
+    }
+}
+
+// A folder for the new project that cannot be written refuses the project when its folder is made there:
+// one line names the folder and why, status 1, nothing is left, and the attempt is recorded as failed.
+TEST_F(FaultsTest, AFolderThatRefusesTheNewProjectIsOneLine) {
+    const convtest::ReadOnlyFolder readOnly(parent);
+    ASSERT_EQ(readOnly.Failure(), "");
+    const CliRun run = Cli(Args(source, parent));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "mavo2qx-cli: The new project folder cannot be created in " + parent.string() + ": " +
+                           readOnly.Error().message() + "\n");
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    ExpectNothingLeft(Names(parent), true, run.err);
+}
+
+// A FIFO elsewhere in the template or the report viewer is refused by the copy, which names it; a FIFO in
+// place of the log configuration, which the program can do without, holds nothing up.
+TEST_F(FaultsTest, SpecialFilesCopiedOrSkippedEndAtOnce) {
+    struct Case {
+        const char* file;
+        int status;
+        const char* line; // the run's last line names the FIFO after it
+    } const cases[] = {
+        {"Template/EN/Nomal/800_480/screens/1000.hsc", 1,
+         "mavo2qx-cli: The project template or the report viewer could not be copied: "},
+        {"HMI_Report/Report.xml", 1,
+         "mavo2qx-cli: The project template or the report viewer could not be copied: "},
+        {"log4cplus.cfg", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = FreshWithout(c.file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        const CliRun run = Cli(Args(source, parent));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.line == nullptr)
+            continue;
+        EXPECT_NE(run.err.find(std::string(c.line) + file.string() + ": not a regular file (" +
+                               source.string() + " -> " + parent.string() + ")\n"),
+                  std::string::npos)
+            << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
+    unsetenv("TMPDIR");
+}
+
+// A disk that fills up: a small file system of its own (tmpfs in a user namespace) is the folder for the new
+// project. Every run that fails says "No space left on device" and leaves nothing there; where no namespace
+// can be made, the limit on the size of a file a process may write stands in for the full disk.
+TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
+    const bool tmpfs = std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") == 0;
+    const std::string reason = tmpfs ? "No space left on device" : "File too large";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path listing = temp.Path() / "listing.txt";
+    int failed = 0;
+    for (const int kib : {4, 16, 32, 48}) {
+        SCOPED_TRACE(kib);
+        std::string command = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" +
+                              Quote(err.string()) + "; status=$?; ls -A " + Quote(parent.string()) + " >" +
+                              Quote(listing.string()) + "; exit $status";
+        command = tmpfs ? "unshare --user --map-root-user --mount sh -c " +
+                              Quote("mount -t tmpfs -o size=" + std::to_string(kib) + "k tmpfs " +
+                                    Quote(parent.string()) + " && " + command)
+                        : "sh -c " + Quote("ulimit -f " + std::to_string(kib * 2) + "; " + command);
+        const CliRun run = Shell(command, err);
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
+        std::vector<std::string> names;
+        std::istringstream lines(convtest::ReadText(listing));
+        for (std::string name; std::getline(lines, name);)
+            names.push_back(name);
+        if (run.status == 0) {
+            EXPECT_EQ(names, std::vector<std::string>{"Line1_QX_1"});
+            continue;
+        }
+        ++failed;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(failed));
+        EXPECT_STREQ(records.back().attribute("Result").value(), "failed");
+        EXPECT_STREQ(records.back().attribute("DstPrjPath").value(), "");
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// A source that cannot be converted says why, whichever way it fails: a project file that cannot be read or
+// nests too deep is refused with the loader's reason after the file (and leaves no record, since nothing was
+// begun); a panel without a model, or narrower or lower than 240, fails the conversion with its reason on
+// stderr, in the log and in the history's failed record.
+TEST_F(FaultsTest, ASourceThatCannotBeConvertedNamesItsReason) {
+    const std::string refused =
+        "mavo2qx-cli: The source project cannot be read or has no panel settings (HmiSet): ";
+    const std::string failed = "mavo2qx-cli: The conversion failed: ";
+    struct Case {
+        const char* what;
+        std::string hmiSet; // replaces the project's HmiSet element; empty: as it is
+        int nesting;        // elements nested below the project element
+        std::string traced; // a fault injected into the run by strace, on the project file
+        std::string line;   // the run's line on stderr, before the paths it ends with
+        bool recorded;      // a failed record with the line's reason
+    };
+    const std::string panel = "The source project's panel is ";
+    const std::string sizes = "; its width and height must both be at least 240";
+    const Case cases[] = {
+        {"a project file that cannot be opened", "", 0, "-e trace=openat -e inject=openat:error=EACCES",
+         refused + "%s: Permission denied", false},
+        {"a project file that cannot be read", "", 0, "-e trace=read -e inject=read:error=EIO",
+         refused + "%s: Input/output error", false},
+        {"a project file nested 300 levels deep", "", 300, "",
+         refused + "%s: Elements nested more than 256 levels deep, byte ", false},
+        {"a panel 239 wide", R"(<HmiSet Type="MAVO 405" Width="239" Height="200" HmiTypeIndex="5"/>)", 0, "",
+         failed + panel + "239 x 200" + sizes + " (", true},
+        {"a panel 239 high", R"(<HmiSet Type="MAVO 405" Width="800" Height="239" HmiTypeIndex="5"/>)", 0, "",
+         failed + panel + "800 x 239" + sizes + " (", true},
+        {"a panel without its model", R"(<HmiSet Width="800" Height="480" HmiTypeIndex="5"/>)", 0, "",
+         failed + "The source project's panel settings (HmiSet) name no model (Type) (", true},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        std::string text = convtest::ReadText(source);
+        if (!c.hmiSet.empty()) {
+            const std::size_t at = text.find("<HmiSet");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, text.find("/>", at) + 2 - at, c.hmiSet);
+        }
+        if (c.nesting > 0) {
+            const std::size_t at = text.find("</project>");
+            ASSERT_NE(at, std::string::npos);
+            std::string deep;
+            for (int i = 0; i < c.nesting; ++i)
+                deep += "<a>";
+            for (int i = 0; i < c.nesting; ++i)
+                deep += "</a>";
+            text.insert(at, deep);
+        }
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+        const std::string prefix =
+            c.traced.empty() ? "" : Traced("-o /dev/null " + c.traced + " -P " + Quote(source.string()));
+        const CliRun run = Shell("timeout 60 " + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                     " 2>" + Quote(err.string()),
+                                 err);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        std::string line = c.line;
+        if (const std::size_t at = line.find("%s"); at != std::string::npos)
+            line.replace(at, 2, source.string());
+        EXPECT_TRUE(run.err.starts_with(line)) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        ExpectNothingLeft(Names(parent), c.recorded, run.err);
+        if (c.recorded) {
+            // The record's reason is the line's, without the program's name and the paths after it.
+            pugi::xml_document doc;
+            const std::vector<pugi::xml_node> records = Records(doc);
+            ASSERT_EQ(records.size(), 1U);
+            const std::string reason = line.substr(std::string("mavo2qx-cli: ").size(), line.size() - 15);
+            EXPECT_EQ(records[0].attribute("Reason").value(), reason);
+            EXPECT_NE(convtest::ReadText(state / "mavo2qx" / "mavo2qx.log").find(reason), std::string::npos);
+        }
+    }
+}
+
+// A drawing of the program's own data folder that cannot be read (an I/O error, unlike a drawing that is
+// missing) means a damaged installation, not a damaged source: the run fails, naming the drawing and why,
+// and leaves nothing but its failed record. Every read of the drawing fails, as on a damaged disk (the
+// drawing library reads with pread).
+TEST_F(FaultsTest, ADrawingOfTheDataFolderThatCannotBeReadFailsTheRun) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path drawing = fs::canonical(fs::path(MAVO2QX_CLI).parent_path().parent_path() / "share" /
+                                           "mavo2qx" / "zek" / "Switch" / "bs_001.zek");
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun run =
+        Shell("timeout 120 " +
+                  Traced("-o /dev/null -e trace=read,pread64 -e inject=read,pread64:error=EIO -P " +
+                         Quote(drawing.string())) +
+                  Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                  Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
+              err);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(
+        run.err.find("mavo2qx-cli: A drawing of the data folder cannot be read, so the conversion cannot "
+                     "be completed: " +
+                     drawing.string() + ": Input/output error"),
+        std::string::npos)
+        << run.err;
+    ExpectNothingLeft(Names(parent), true, run.err);
+    unsetenv("TMPDIR");
+}
+
+// A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
+// names, instead of ending the run by SIGXFSZ with the hidden folder left; the attempt is recorded as
+// failed. A template file past the limit is named by its place in the new project, not as the data file
+// it was copied from.
+TEST_F(FaultsTest, FileSizeLimitFailsTheWriteNotTheRun) {
+    struct Case {
+        const char* what;
+        std::string templateFile; // below the data folder, made larger than the limit; or none
+        std::string said;
+    } const cases[] = {
+        {"the project's own files", "", "File too large"},
+        {"a template file past the limit", "Template/EN/Nomal/800_480/screens/1000.hsc",
+         "could not be copied: screens/1000.hsc: File too large ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.templateFile.empty())
+            std::ofstream(FreshWithout(c.templateFile)) << std::string(64 * 1024, ' ');
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell("sh -c " + Quote("ulimit -f 8; exec timeout 60 " + Quote(MAVO2QX_CLI) + " " +
+                                                  Args(source, parent) + " 2>" + Quote(err.string())),
+                                 err);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
+}
+
+// A file of the new project that cannot be written fails the conversion, whichever section writes it: an
+// I/O error on the write, or the rename, of one file at a time, or on making one of its folders, ends the run
+// with status 1, naming the file and why, and leaves no folder and a record of a failed conversion. So does
+// the rescaled copy of the source's font library in the run's temporary folder, without which the fonts keep
+// heights made for the old panel. Which call of its kind that is, is counted in a traced run of the same
+// conversion beforehand.
+TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
+    // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    source = sample;
+    const std::string args =
+        "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) + " --lang en";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced = Shell(
+        "timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=write,rename,mkdir") +
+            Quote(MAVO2QX_CLI) + " " + args + " >/dev/null 2>" + Quote(err.string()),
+        err);
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    const std::string calls = convtest::ReadText(trace);
+
+    struct Case {
+        const char* call;
+        const char* file;     // its name
+        const char* named;    // as the failure names it, below the project
+        bool scratch = false; // in the run's temporary folder, named there by its whole path
+    } const cases[] = {
+        {"write", "Font.hft", "Font.hft"},
+        {"write", "ReportRecord.xml", "ReportRecord.xml"},
+        {"write", "Rep0000.rcp", "Recipe/Rep0000.rcp"},
+        {"write", "G_Picture.xml", "G_Picture/G_Picture.xml"},
+        {"write", "Bmp101_0.dat", "G_Picture/G_bmplib/Bmp101_0.dat"},
+        {"rename", "SourAddrToDestAddrInfo_UnBuild.xml", "SourAddrToDestAddrInfo_UnBuild.xml"},
+        {"mkdir", "Recipe", "Recipe"},
+        {"write", "FontTemp.hft", "FontTemp.hft", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.file);
+        for (const fs::path& folder : {parent, tmp}) {
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+        }
+        fs::remove_all(state);
+        const int nth = NthCallOn(calls, c.call, c.scratch ? tmp : parent, c.file);
+        ASSERT_GT(nth, 0) << "no " << c.call << " on " << c.file << " in the traced run, of " << calls.size()
+                          << " bytes:\n"
+                          << calls.substr(0, 4000) << "\nstderr: " << traced.err;
+        const CliRun run =
+            Shell("timeout 120 " +
+                      Traced("-o /dev/null -e trace=" + std::string(c.call) + " -e inject=" + c.call +
+                             ":error=EIO:when=" + std::to_string(nth)) +
+                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                  err);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        if (c.scratch) {
+            const std::size_t at = run.err.find("The conversion failed: " + tmp.string() + "/");
+            EXPECT_NE(at, std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(std::string("/") + c.named + ": Input/output error", at),
+                      std::string::npos)
+                << run.err;
+        } else {
+            EXPECT_NE(
+                run.err.find(std::string("The file ") + c.named + " cannot be written (Input/output error)"),
+                std::string::npos)
+                << run.err;
+        }
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
+    unsetenv("TMPDIR");
+}
+
+} // namespace
+} // namespace faultstest

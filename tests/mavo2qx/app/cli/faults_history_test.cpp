@@ -1,0 +1,483 @@
+// mavo2qx-cli and its state folder: the conversion history and its lock. Conversions that run at once keep
+// every record, with and without the file system's locks; a record that cannot be saved, or is saved without
+// the lock, is said in one line; a state folder that takes nothing writes nothing elsewhere.
+#include "faultsfixture.h"
+
+namespace faultstest {
+namespace {
+
+// A state folder that takes no files (read-only, or full) leaves the run without its log file and its
+// record, and says so in the program's own lines: none of the logging library's.
+TEST_F(FaultsTest, AStateFolderThatTakesNothingIsToldInTheProgramsWords) {
+    const bool tmpfs = std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") == 0;
+    struct Case {
+        const char* what;
+        bool full; // else read-only
+        const char* reason;
+    } const cases[] = {
+        {"a read-only state folder", false, "Read-only file system"},
+        {"a full state folder", true, "No space left on device"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const fs::path folder = state / "mavo2qx";
+        fs::create_directories(folder);
+        std::optional<convtest::ReadOnlyFolder> readOnly;
+        std::string command =
+            "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string());
+        if (c.full) {
+            if (!tmpfs) {
+                ADD_FAILURE() << "no user namespace for a file system of its own";
+                continue;
+            }
+            // A small file system of its own, filled before the run.
+            command = "unshare --user --map-root-user --mount sh -c " +
+                      Quote("mount -t tmpfs -o size=64k tmpfs " + Quote(folder.string()) +
+                            " && { dd if=/dev/zero of=" + Quote((folder / "filler").string()) +
+                            " bs=4k 2>/dev/null; true; } && " + command);
+        } else {
+            readOnly.emplace(folder);
+            ASSERT_EQ(readOnly->Failure(), "");
+        }
+        const CliRun run = Shell(command, err);
+        readOnly.reset();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+        EXPECT_EQ(run.err.find("log4cplus"), std::string::npos) << run.err;
+        std::istringstream lines(run.err);
+        int told = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("progress "))
+                continue;
+            EXPECT_TRUE(line.starts_with("mavo2qx-cli: ")) << line;
+            told += line.find("history") != std::string::npos;
+        }
+        EXPECT_EQ(told, 1) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+}
+
+// The entries below `folder` (a folder as "/"), each with what a file holds.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        entries[entry.path().lexically_relative(folder).string()] =
+            entry.is_directory() ? "/" : convtest::ReadText(entry.path());
+    return entries;
+}
+
+// Without a state folder ($XDG_STATE_HOME/mavo2qx is a file) no log file is written anywhere, also with the
+// program's own log configuration, which names its files after the state folder: run from inside the source
+// project, a conversion leaves the source folder as it was, and says so in one line on stderr.
+TEST_F(FaultsTest, NoStateFolderWritesNothingElsewhere) {
+    fs::copy_file(fs::path(MAVO_SOURCE_DIR) / "data" / "log4cplus.cfg", data / "log4cplus.cfg");
+    fs::create_directories(state);
+    std::ofstream(state / "mavo2qx") << "not a folder";
+    const fs::path folder = source.parent_path();
+    const std::map<std::string, std::string> before = Snapshot(folder);
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun run =
+        Shell("cd " + Quote(folder.string()) + " && timeout 60 " + Quote(MAVO2QX_CLI) + " convert " +
+                  Quote(source.filename().string()) + " --out-dir " + Quote(parent.string()) +
+                  " --data-dir " + Quote(data.string()) + " --lang en 2>" + Quote(err.string()),
+              err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Beside the progress, which goes to stderr as it always does, that one line.
+    std::vector<std::string> said;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("progress ", 0) != 0)
+            said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"mavo2qx-cli: no state folder (" + (state / "mavo2qx").string() +
+                                             ": not a folder); running without a log file and without the "
+                                             "history of conversions"});
+    EXPECT_EQ(Snapshot(folder), before);
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+    EXPECT_EQ(convtest::ReadText(state / "mavo2qx"), "not a folder");
+}
+
+// Four conversions at a time, three rounds, all into the same folder: twelve projects, twelve history
+// records, each naming its own project, whose report names it as well.
+TEST_F(FaultsTest, ConversionsAtOnceKeepEveryRecord) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (int round = 0; round < 3; ++round) {
+        std::string command;
+        for (int i = 0; i < 4; ++i)
+            command += "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>>" +
+                       Quote(err.string()) + " & ";
+        const CliRun run = Shell(command + "wait", err);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    std::set<std::string> expected;
+    for (int n = 1; n <= 12; ++n)
+        expected.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
+    const std::vector<std::string> names = Names(parent);
+    EXPECT_EQ(names.size(), 12U) << ::testing::PrintToString(names);
+    pugi::xml_document doc;
+    std::set<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.insert(record.attribute("DstPrjPath").value());
+    EXPECT_EQ(recorded, expected);
+    for (const std::string& dir : expected) {
+        pugi::xml_document report;
+        ASSERT_TRUE(report.load_file((fs::path(dir) / "ReportFile" / "Report.xml").c_str())) << dir;
+        const pugi::xml_node header = report.child("Report").child("pLevel").next_sibling("pLevel");
+        EXPECT_EQ(std::string(header.attribute("caption").value()),
+                  "QX project: " + (fs::path(dir) / "HMIProject.qx").string());
+    }
+}
+
+// Sixteen conversions at once on a file system that refuses every lock: sixteen projects, each recorded
+// once.
+TEST_F(FaultsTest, ConversionsAtOnceWithoutFileLocksKeepEveryRecord) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    std::string command;
+    std::string waits = "s=0; ";
+    for (int i = 0; i < 16; ++i) {
+        command += "timeout 120 " + RefusingLocks("ENOLCK") + Quote(MAVO2QX_CLI) + " " +
+                   Args(source, parent) + " >/dev/null 2>>" + Quote(err.string()) + " & p" +
+                   std::to_string(i) + "=$!; ";
+        waits += "wait $p" + std::to_string(i) + " || s=1; ";
+    }
+    const CliRun run = Shell(command + waits + "exit $s", err);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 16; ++n)
+        expected.push_back((parent / ("Line1_QX_" + std::to_string(n))).string());
+    std::sort(expected.begin(), expected.end());
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.push_back(record.attribute("DstPrjPath").value());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(Names(parent).size(), 16U);
+    EXPECT_FALSE(fs::exists(History().string() + ".lock"));
+}
+
+// Conversions at once where the flock of some runs is refused (a transient ENOLCK on a file system that
+// locks) and that of the others is not: whichever kind of lock a run took, the others wait for it, and
+// every record is kept; none says that it saved without the lock, and nothing of the lock or of a save is
+// left in the state folder.
+TEST_F(FaultsTest, RunsWhoseFlockIsRefusedBesideRunsThatLockKeepEveryRecord) {
+    struct Case {
+        const char* what;
+        std::vector<bool> refused; // of the runs that start at once, those whose flock is refused
+    } const cases[] = {
+        {"one of four refused", {true, false, false, false}},
+        {"three of four refused", {true, true, false, true}},
+        {"every other refused", {false, true, false, true, false, true}},
+    };
+    constexpr int kRounds = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        std::string command;
+        std::string waits = "s=0; ";
+        int started = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            for (std::size_t i = 0; i < c.refused.size(); ++i, ++started) {
+                const std::string n = std::to_string(started);
+                command += "timeout 120 " + (c.refused[i] ? RefusingLocks("ENOLCK") : std::string()) +
+                           Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                           Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
+                waits += "wait $p" + n + " || s=1; ";
+            }
+            // The next round starts while this one is still saving.
+            command += waits + "exit $s";
+            const CliRun run = Shell(command, temp.Path() / "stderr.txt");
+            ASSERT_EQ(run.status, 0);
+            command.clear();
+            waits = "s=0; ";
+        }
+        std::set<std::string> made;
+        for (int n = 1; n <= started; ++n)
+            made.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
+        pugi::xml_document doc;
+        std::multiset<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            recorded.insert(record.attribute("DstPrjPath").value());
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), made);
+        EXPECT_EQ(recorded.size(), made.size());
+        for (int n = 0; n < started; ++n) {
+            const std::string said =
+                convtest::ReadText(temp.Path() / ("stderr." + std::to_string(n) + ".txt"));
+            EXPECT_EQ(said.find("without its lock"), std::string::npos) << said;
+            EXPECT_EQ(said.find("not recorded"), std::string::npos) << said;
+        }
+        EXPECT_EQ(Names(History().parent_path()),
+                  (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+    }
+}
+
+// A run whose flock is refused saves the history while a run that locks sweeps the state folder for what
+// killed runs left: the saving run's temporary file, which no flock holds, is its own all the same, and is
+// not taken; both conversions are recorded. The saving run is held at the rename that saves the history
+// until the other has run.
+TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    // Which rename saves the history is counted in a traced run beforehand (a second save, after a record).
+    Fresh();
+    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
+    const int nth = HistorySavingRename("-e trace=rename,flock -e inject=flock:error=ENOLCK");
+    ASSERT_GT(nth, 0);
+    Fresh();
+    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
+    const fs::path stateDir = History().parent_path();
+    const fs::path errA = temp.Path() / "stderr.a.txt";
+    const fs::path errB = temp.Path() / "stderr.b.txt";
+    // The first run waits 5 s at the rename; the second starts once the first's temporary file of the
+    // history is there (anywhere in the state folder), and sweeps the state folder as every run does.
+    const std::string first = "timeout 120 " +
+                              Traced("-o /dev/null -e trace=flock,rename -e inject=flock:error=ENOLCK "
+                                     "-e inject=rename:delay_enter=5000000:when=" +
+                                     std::to_string(nth)) +
+                              Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                              Quote(errA.string());
+    const std::string second = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                               " >/dev/null 2>" + Quote(errB.string());
+    const std::string saving =
+        "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.mavo2qx-*' | grep -q .";
+    const CliRun run = Shell(first + " & a=$!; i=0; until " + saving +
+                                 " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
+                                 "; b=$?; wait $a; a=$?; echo $a $b",
+                             err);
+    EXPECT_EQ(run.out, "0 0\n") << convtest::ReadText(errA) << convtest::ReadText(errB);
+    EXPECT_EQ(convtest::ReadText(errA).find("not recorded"), std::string::npos) << convtest::ReadText(errA);
+    pugi::xml_document doc;
+    std::set<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.insert(record.attribute("DstPrjPath").value());
+    EXPECT_EQ(recorded,
+              (std::set<std::string>{(parent / "Line1_QX_1").string(), (parent / "Line1_QX_2").string(),
+                                     (parent / "Line1_QX_3").string()}));
+    EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+}
+
+// The line of a run whose record was saved without the history's lock, for `why`.
+std::string WithoutLockLine(const std::string& why) {
+    return "mavo2qx-cli: The conversion is recorded in the conversion history without its lock (" + why +
+           "): a record that another conversion saved at the same moment may be lost\n";
+}
+
+// An I/O error on a read of the history's lock file, on each read in turn and on every read, where the file
+// system locks and where it refuses locks, with the lock file of a run that has ended in the way and
+// without: the run ends, and its conversion is recorded, or it says in one line that it had no lock; it
+// never waits for itself, and leaves no lock of its own. Which reads there are is counted in a traced run of
+// the same case beforehand.
+TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path lock = History().string() + ".lock";
+    const std::string ended = RunOwnerText(EndedRun()) + "lock=0123456789abcdef\n";
+    for (const bool refused : {false, true})
+        for (const bool left : {false, true}) {
+            SCOPED_TRACE(std::string(refused ? "locks refused" : "locks") +
+                         (left ? ", the lock of an ended run left" : ""));
+            const auto prepare = [&] {
+                Fresh();
+                fs::create_directories(History().parent_path());
+                // A record saved before: the run's own save is not its first.
+                std::ofstream(History()) << "<historyTable filever=\"2.0\"><Prj DateTime=\"1\" "
+                                            "SrcPrjPath=\"a\" DstPrjPath=\"A\"/></historyTable>";
+                if (left)
+                    std::ofstream(lock) << ended;
+            };
+            // Only the calls on the lock file are traced (and failed).
+            const std::string strace = "-P " + Quote(lock.string()) + " -e trace=flock,read,pread64 " +
+                                       (refused ? "-e inject=flock:error=ENOLCK " : "");
+            prepare();
+            const fs::path trace = temp.Path() / "trace.txt";
+            const CliRun traced = Shell("timeout 60 " + Traced("-o " + Quote(trace.string()) + " " + strace) +
+                                            Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                            " >/dev/null 2>" + Quote(err.string()),
+                                        err);
+            ASSERT_EQ(traced.status, 0) << traced.err;
+            // The reads on the lock file, by thread, as strace counts them for `when`.
+            std::map<std::string, int> reads;
+            std::istringstream lines(convtest::ReadText(trace));
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t at = line.find_first_not_of(' ', line.find(' '));
+                if (at != std::string::npos &&
+                    (line.compare(at, 5, "read(") == 0 || line.compare(at, 8, "pread64(") == 0))
+                    ++reads[line.substr(0, line.find(' '))];
+            }
+            int most = 0;
+            for (const auto& [thread, count] : reads)
+                most = std::max(most, count);
+            // The lock file of the ended run is read to judge it where the lock file alone is the lock.
+            if (refused && left) {
+                EXPECT_GT(most, 0);
+            }
+            std::vector<std::string> whens{""};
+            for (int n = 1; n <= most; ++n)
+                whens.push_back(":when=" + std::to_string(n));
+            for (const std::string& when : whens) {
+                SCOPED_TRACE(when.empty() ? "every read" : when);
+                prepare();
+                const CliRun run =
+                    Shell("timeout 60 " +
+                              Traced("-o /dev/null " + strace + "-e inject=read,pread64:error=EIO" + when) +
+                              Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                          err);
+                ASSERT_EQ(run.status, 0) << run.err;
+                pugi::xml_document doc;
+                const std::vector<pugi::xml_node> records = Records(doc);
+                ASSERT_EQ(records.size(), 2U);
+                EXPECT_EQ(fs::path(records[1].attribute("DstPrjPath").value()), parent / "Line1_QX_1");
+                // Said at most once, and for the error that was injected.
+                const std::string line = WithoutLockLine(lock.string() + ": Input/output error");
+                const std::size_t said = run.err.find("without its lock");
+                if (said != std::string::npos) {
+                    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+                    EXPECT_EQ(run.err.find("without its lock", said + 1), std::string::npos) << run.err;
+                }
+                // No lock of this run is left: only the ended run's, where it was not taken over.
+                if (fs::exists(lock)) {
+                    EXPECT_TRUE(left);
+                    EXPECT_EQ(convtest::ReadText(lock), ended);
+                }
+            }
+        }
+}
+
+// Where something other than a regular file stands at the name of the history's lock file, no lock can be
+// had: of eight conversions at once, each says in one line that its record was saved without the lock and
+// why, none records another's project, and what stands there stays as it was.
+TEST_F(FaultsTest, ConversionsAtOnceWithoutALockFileSaySo) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& lock);
+        fs::file_type type;
+        const char* reason;
+    } const cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, fs::file_type::directory,
+         "Is a directory"},
+        {"a FIFO", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         fs::file_type::fifo, "not a regular file"},
+    };
+    constexpr int kRuns = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        fs::create_directories(History().parent_path());
+        const fs::path lock = History().string() + ".lock";
+        c.make(lock);
+        std::string command;
+        std::string waits = "s=0; ";
+        for (int i = 0; i < kRuns; ++i) {
+            const fs::path err = temp.Path() / ("stderr." + std::to_string(i) + ".txt");
+            command += "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                       Quote(err.string()) + " & p" + std::to_string(i) + "=$!; ";
+            waits += "wait $p" + std::to_string(i) + " || s=1; ";
+        }
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell(command + waits + "exit $s", err);
+        EXPECT_EQ(run.status, 0);
+        for (int i = 0; i < kRuns; ++i) {
+            const std::string said =
+                convtest::ReadText(temp.Path() / ("stderr." + std::to_string(i) + ".txt"));
+            EXPECT_NE(said.find(WithoutLockLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
+        }
+        std::set<std::string> made;
+        for (int n = 1; n <= kRuns; ++n)
+            made.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
+        EXPECT_EQ(Names(parent).size(), static_cast<std::size_t>(kRuns));
+        pugi::xml_document doc;
+        std::set<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            EXPECT_TRUE(recorded.insert(record.attribute("DstPrjPath").value()).second);
+        EXPECT_TRUE(std::includes(made.begin(), made.end(), recorded.begin(), recorded.end()));
+        EXPECT_FALSE(recorded.empty());
+        EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
+    }
+}
+
+// A conversion whose record cannot be written ends as it would have: it says so in one line on stderr,
+// with why, after how it ended.
+TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
+    // A history of one record, which a run that cannot read it leaves as it is.
+    const std::string kept = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<historyTable filever=\"2.0\">\n"
+                             "\t<Prj DateTime=\"2024-01-02 03:04:05\" SrcPrjPath=\"/p/A/A.hmp\" "
+                             "DstPrjPath=\"/p/A_QX_1\" />\n</historyTable>\n";
+    // The calls on the history's path that fail, with `error`.
+    const auto failing = [this](const std::string& call, const std::string& error) {
+        return Traced("-o /dev/null -P " + Quote(History().string()) + " -e trace=" + call +
+                      " -e inject=" + call + ":error=" + error);
+    };
+    struct Case {
+        const char* what;
+        bool ioError = false;  // the rename that saves the history fails with an I/O error
+        bool readOnly = false; // the state folder is read-only
+        std::string foreign{}; // the history holds this instead of a history
+        bool failing = false;  // the conversion fails (a screen file is missing)
+        std::string reason{};  // why it is not recorded
+        std::string prefix{};  // what the run is started under
+    } const cases[] = {
+        // A history that cannot be read is no damaged history: it is neither set aside nor written over.
+        {"an I/O error opening the history", false, false, kept, false,
+         History().string() + ": Input/output error", failing("openat", "EIO")},
+        {"no permission to open the history", false, false, kept, false,
+         History().string() + ": Permission denied", failing("openat", "EACCES")},
+        {"no descriptor left to open the history", false, false, kept, false,
+         History().string() + ": Too many open files", failing("openat", "EMFILE")},
+        {"an I/O error reading the history", false, false, kept, false,
+         History().string() + ": Input/output error", failing("read", "EIO")},
+        {"no memory for reading the history", false, false, kept, false,
+         History().string() + ": Cannot allocate memory", failing("read", "ENOMEM")},
+        {"a failed conversion and a history that cannot be read", false, false, kept, true,
+         History().string() + ": Input/output error", failing("read", "EIO")},
+        {"an I/O error on the history's rename", true, false, "", false,
+         History().string() + ": Input/output error"},
+        {"a read-only state folder", false, true, "", false, History().string() + ": Read-only file system"},
+        {"a history that is no history", false, false, "<other/>", false,
+         History().string() + " is no conversion history"},
+        {"a failed conversion and a history that is no history", false, false, "<other/>", true,
+         History().string() + " is no conversion history"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string prefix = c.prefix;
+        if (c.ioError) {
+            // Which rename saves the history is counted in a traced run beforehand.
+            Fresh();
+            const int nth = HistorySavingRename("-e trace=rename");
+            ASSERT_GT(nth, 0);
+            prefix =
+                Traced("-o /dev/null -e trace=rename -e inject=rename:error=EIO:when=" + std::to_string(nth));
+        }
+        Fresh();
+        fs::create_directories(History().parent_path());
+        if (!c.foreign.empty())
+            std::ofstream(History()) << c.foreign;
+        if (c.failing)
+            fs::remove(source.parent_path() / "screens" / "3.hsc");
+        std::optional<convtest::ReadOnlyFolder> readOnly;
+        if (c.readOnly) {
+            readOnly.emplace(History().parent_path());
+            ASSERT_EQ(readOnly->Failure(), "");
+        }
+        const CliRun run = Shell("timeout 60 " + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                                     " 2>" + Quote(err.string()),
+                                 err);
+        readOnly.reset();
+        EXPECT_EQ(run.status, c.failing ? 1 : 0) << run.err;
+        EXPECT_EQ(Names(parent),
+                  c.failing ? std::vector<std::string>{} : std::vector<std::string>{"Line1_QX_1"});
+        const std::string line =
+            "mavo2qx-cli: The conversion is not recorded in the conversion history (" + c.reason + ")\n";
+        const std::size_t at = run.err.find(line);
+        EXPECT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("mavo2qx-cli: ", at + line.size()), std::string::npos)
+            << "the last line: " << run.err;
+        if (!c.foreign.empty()) {
+            EXPECT_EQ(convtest::ReadText(History()), c.foreign);
+        }
+        EXPECT_FALSE(fs::exists(History().string() + ".bad"));
+    }
+}
+
+} // namespace
+} // namespace faultstest

@@ -1,0 +1,739 @@
+// mavo2qx-cli and what runs leave behind: what a run killed at any step left is removed by a later run,
+// and nothing of the user's that looks alike; a run that cannot be looked at is not an ended one; names
+// taken by strangers, long names and special files in the state folder end in a clear result.
+#include "faultsfixture.h"
+
+namespace faultstest {
+namespace {
+
+// kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the
+// history has no record of it. What it left (its hidden folder, its private temporary folder) and the
+// temporary files of killed writes in the state folder are removed by the next conversion into the folder;
+// the user's own files there stay, however much their names look like temporary ones.
+TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    const std::string program = MAVO2QX_CLI;
+    const std::string src = sample.string();
+    const std::string out = parent.string();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("convert"),
+                               const_cast<char*>(src.c_str()),     const_cast<char*>("--out-dir"),
+                               const_cast<char*>(out.c_str()),     nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Stopped as soon as its hidden folder and its copy of the rescaled font library (the sample's panel is
+    // smaller than the target's) are there, then killed: it is mid-run for certain, and both folders carry
+    // the run's mark (a folder stopped before it is marked is never taken for a leftover).
+    bool begun = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!begun && std::chrono::steady_clock::now() < deadline) {
+        bool folder = false;
+        bool font = false;
+        for (const std::string& name : Names(parent))
+            folder |= name.rfind(".FillingLine_QX_converting.mavo2qx-", 0) == 0;
+        for (const std::string& name : Names(tmp))
+            font |= name.rfind("mavo2qx-font.mavo2qx-", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
+        begun = folder && font;
+        if (!begun)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGSTOP);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(begun);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the conversion ended before the kill";
+
+    std::vector<std::string> names = Names(parent);
+    EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting.mavo2qx-", 0), 0U);
+    pugi::xml_document doc;
+    EXPECT_TRUE(Records(doc).empty());
+    // Temporary files of writes that were killed (a killed writer's file is unlocked), beside the user's,
+    // some of which are named much like them.
+    const fs::path stateDir = state / "mavo2qx";
+    fs::create_directories(stateDir / "Temp");
+    const std::vector<fs::path> users = {
+        stateDir / ".ConverHistory.xml.k1ll3dabcd", stateDir / ".mynotes.2024052301",
+        stateDir / "Temp" / ".Report.xml.0123456789", stateDir / "Temp" / "notes.txt",
+        stateDir / ".ConverHistory.xml.backup"};
+    for (const fs::path& file : users)
+        std::ofstream(file) << "the user's";
+    for (const fs::path& file :
+         {stateDir / ".ConverHistory.xml.mavo2qx-k1ll3d", stateDir / "Temp" / ".Report.xml.mavo2qx-0a1b2c"})
+        std::ofstream(file) << "partial";
+
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun again = Shell("timeout 60 " + Quote(program) + " convert " + Quote(src) + " --out-dir " +
+                                   Quote(out) + " 2>" + Quote(err.string()),
+                               err);
+    unsetenv("TMPDIR");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
+    EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+    EXPECT_EQ(Names(stateDir / "Temp"),
+              (std::vector<std::string>{".Report.xml.0123456789", "Report.xml", "notes.txt"}));
+    EXPECT_FALSE(fs::exists(stateDir / ".ConverHistory.xml.mavo2qx-k1ll3d"));
+    for (const fs::path& file : users)
+        EXPECT_EQ(convtest::ReadText(file), "the user's") << file;
+    const std::vector<pugi::xml_node> records = Records(doc);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / "FillingLine_QX_1");
+}
+
+// Folders of the user's named like the hidden folder of a conversion: without the tag of the program's
+// temporary names, and with it but without a mark.
+constexpr const char* kUsersLeftoverLookalikes[] = {
+    ".Line1_QX_converting-backup", ".Line1_QX_converting-a1b2c3", ".Line1_QX_converting.mavo2qx-a1b2c3"};
+
+// The log of a run whose locks were refused says that it went on without them; the history's lock needs
+// none, and holds.
+void ExpectLocksRefused(FaultsTest& t, const CliRun&) {
+    const std::string log = convtest::ReadText(t.History().parent_path() / "mavo2qx.log");
+    EXPECT_EQ(log.find("the history is used without its lock"), std::string::npos) << log;
+    EXPECT_NE(log.find("the folder is marked without a lock"), std::string::npos) << log;
+}
+
+// What a stranger, the user or bad luck put in the way: each conversion ends with status 0 and a project,
+// within the time limit, and what was in the way is as it was.
+TEST_F(FaultsTest, HostileStateAndNames) {
+    std::string chinese;
+    for (int i = 0; i < 84; ++i)
+        chinese += "工";
+    std::string cut;
+    for (int i = 0; i < 75; ++i)
+        cut += "工";
+    struct Case {
+        const char* what;
+        void (*make)(FaultsTest& t, fs::path& src);
+        std::string project;  // the name of the new project's folder
+        fs::file_type aside;  // what is kept as ConverHistory.xml.bad (not_found: nothing)
+        std::string prefix{}; // what the program runs under
+        void (*check)(FaultsTest& t, const CliRun& run) = nullptr;
+    } const cases[] = {
+        {"a FIFO as the history",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             ASSERT_EQ(::mkfifo(t.History().c_str(), 0600), 0);
+         },
+         "Line1_QX_1", fs::file_type::fifo},
+        {"a link to /dev/zero as the history",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             fs::create_symlink("/dev/zero", t.History());
+         },
+         "Line1_QX_1", fs::file_type::symlink},
+        // Into a synced folder: it stays a link, and the file it leads to holds the record. A run killed
+        // while it saved the history left its temporary file beside the file the link leads to (unlocked,
+        // as a killed writer's is): it is removed there, and the user's files named alike stay.
+        {"a history that is a link",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             fs::create_directories(t.temp.Path() / "synced");
+             fs::create_symlink(t.temp.Path() / "synced" / "history.xml", t.History());
+             std::ofstream(t.temp.Path() / "synced" / ".history.xml.mavo2qx-k1ll3d") << "partial";
+             std::ofstream(t.temp.Path() / "synced" / ".history.xml.backup") << "the user's";
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_TRUE(fs::is_symlink(t.History()));
+             EXPECT_TRUE(fs::is_regular_file(t.temp.Path() / "synced" / "history.xml"));
+             EXPECT_EQ(Names(t.temp.Path() / "synced"),
+                       (std::vector<std::string>{".history.xml.backup", "history.xml"}));
+             EXPECT_EQ(convtest::ReadText(t.temp.Path() / "synced" / ".history.xml.backup"), "the user's");
+         }},
+        // A FIFO that nobody reads would hold every run at open for ever.
+        {"a FIFO at the log file's path",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_directories(t.History().parent_path());
+             ASSERT_EQ(::mkfifo((t.History().parent_path() / "mavo2qx.log").c_str(), 0600), 0);
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun& run) {
+             const std::string line = "mavo2qx-cli: the log file " +
+                                      (t.History().parent_path() / "mavo2qx.log").string() +
+                                      " cannot be used (not a regular file); running without a log file\n";
+             const std::size_t at = run.err.find(line);
+             EXPECT_NE(at, std::string::npos) << run.err;
+             EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "said more than once: " << run.err;
+             EXPECT_EQ(fs::status(t.History().parent_path() / "mavo2qx.log").type(), fs::file_type::fifo);
+         }},
+        // 84 characters of 3 bytes: <project>_QX_1 would take 257 bytes, more than a name may have.
+        {"a source folder of a long name",
+         [](FaultsTest& t, fs::path& src) {
+             std::string name;
+             for (int i = 0; i < 84; ++i)
+                 name += "工";
+             const fs::path folder = t.temp.Path() / name;
+             fs::rename(src.parent_path(), folder);
+             src = folder / "Line1.hmp";
+         },
+         cut + "_QX_1", fs::file_type::not_found},
+        // A name of 250 bytes leaves no room for the ending of a temporary name beside it.
+        {"a screen file of a 250-byte name",
+         [](FaultsTest&, fs::path& src) {
+             const std::string name = std::string(246, 's') + ".hsc";
+             fs::rename(src.parent_path() / "screens" / "3.hsc", src.parent_path() / "screens" / name);
+             std::string project = convtest::ReadText(src);
+             project.replace(project.find("ScrnFile=\"3.hsc\""), 16, "ScrnFile=\"" + name + "\"");
+             std::ofstream(src) << project;
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_TRUE(
+                 fs::is_regular_file(t.parent / "Line1_QX_1" / "screens" / (std::string(246, 's') + ".hsc")));
+         }},
+        {"names taken by a dangling link, a file and a link to a folder",
+         [](FaultsTest& t, fs::path&) {
+             fs::create_symlink(t.temp.Path() / "decoy", t.parent / "Line1_QX_1");
+             std::ofstream(t.parent / "Line1_QX_2") << "squatter";
+             fs::create_directory_symlink(t.temp.Path(), t.parent / "Line1_QX_3");
+         },
+         "Line1_QX_4", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_FALSE(fs::exists(t.temp.Path() / "decoy"));
+             EXPECT_EQ(convtest::ReadText(t.parent / "Line1_QX_2"), "squatter");
+             EXPECT_TRUE(fs::is_symlink(t.parent / "Line1_QX_3"));
+         }},
+        // Folders of the user's named like the hidden folder of a conversion, however old, are never taken
+        // for what a killed conversion left.
+        {"the user's folders named like leftovers",
+         [](FaultsTest& t, fs::path&) {
+             for (const char* name : kUsersLeftoverLookalikes) {
+                 fs::create_directories(t.parent / name / "screens");
+                 std::ofstream(t.parent / name / "screens" / "1.hsc") << "the user's";
+                 fs::last_write_time(t.parent / name,
+                                     fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+             }
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             for (const char* name : kUsersLeftoverLookalikes)
+                 EXPECT_EQ(convtest::ReadText(t.parent / name / "screens" / "1.hsc"), "the user's") << name;
+         }},
+        // A leftover copied to another file system, where it has the same inode: its mark names the folder
+        // on the device it was made on, and the copy is the user's, with what the user put into it.
+        {"a copy of a leftover with its inode on another device",
+         [](FaultsTest& t, fs::path&) {
+             const fs::path copy = t.parent / ".Line1_QX_converting.mavo2qx-c0py01";
+             fs::create_directory(copy);
+             std::ofstream(copy / "my-notes.txt") << "the user's";
+             struct stat st {};
+             ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+             std::ofstream(copy / kRunMarkName) << "mavo2qx run mark\n" + RunOwnerText(EndedRun()) +
+                                                       "folder=" + copy.filename().string() +
+                                                       "\ndevice=" + std::to_string(st.st_dev + 1) +
+                                                       "\ninode=" + std::to_string(st.st_ino) + "\n";
+         },
+         "Line1_QX_1", fs::file_type::not_found, "",
+         [](FaultsTest& t, const CliRun&) {
+             EXPECT_EQ(convtest::ReadText(t.parent / ".Line1_QX_converting.mavo2qx-c0py01" / "my-notes.txt"),
+                       "the user's");
+         }},
+        {"a file system that refuses locks (EBADF)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
+         fs::file_type::not_found, RefusingLocks("EBADF"), ExpectLocksRefused},
+        {"a file system that refuses locks (ENOLCK)", [](FaultsTest&, fs::path&) {}, "Line1_QX_1",
+         fs::file_type::not_found, RefusingLocks("ENOLCK"), ExpectLocksRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(parent);
+        fs::remove_all(state);
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.Path()))
+            if (entry.path().extension() != ".txt" && entry.path().filename() != kRunMarkName)
+                fs::remove_all(entry.path());
+        SetUp();
+        fs::path src = source;
+        c.make(*this, src);
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run = Shell("timeout 60 " + c.prefix + Quote(MAVO2QX_CLI) + " " +
+                                     Args(src, parent, "--json") + " 2>" + Quote(err.string()),
+                                 err);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("\"project_dir\":\"" + (parent / c.project).string() + "\""),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(fs::is_regular_file(parent / c.project / "HMIProject.qx"));
+        EXPECT_FALSE(fs::exists(parent / c.project / kRunMarkName));
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / c.project);
+        EXPECT_EQ(fs::symlink_status(state / "mavo2qx" / "ConverHistory.xml.bad").type(), c.aside);
+        if (c.check != nullptr)
+            c.check(*this, run);
+    }
+}
+
+// A conversion killed between any two steps of making its hidden folder, marking it, building the project in
+// it, naming the project and removing what is left of the hidden folder (strace sends SIGKILL as the step's
+// call is made, which is not made), or whose last steps of that removal fail: whatever it left is removed
+// by the next conversion into the folder, which ends with only whole projects there and no mark in any of
+// them. The user's folders named like the hidden folder stay as they were. Which call of its kind each step
+// is, is counted in a traced conversion beforehand.
+TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
+    const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-";
+    const auto has = [](const std::string& args, std::initializer_list<std::string_view> parts) {
+        return std::all_of(parts.begin(), parts.end(),
+                           [&args](std::string_view part) { return args.find(part) != std::string::npos; });
+    };
+    struct Step {
+        const char* what;
+        const char* call;
+        std::function<bool(const std::string& args)> picks;
+        const char* fault;      // strace's -e inject= faults of the call
+        bool named;             // the killed run's project had its name by then
+        bool completed = false; // the hidden folder held the whole project
+    } const steps[] = {
+        {"the folder made, its mark not begun", "openat",
+         [&](const std::string& a) {
+             return has(a, {hidden, "\".mavo2qx-run.mavo2qx-", "O_CREAT"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the mark made, not locked", "flock",
+         [&](const std::string& a) {
+             return has(a, {hidden, "/.mavo2qx-run.mavo2qx-"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the mark locked, not written", "write",
+         [&](const std::string& a) {
+             return has(a, {hidden, "/.mavo2qx-run.mavo2qx-"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the mark written, not named", "renameat2",
+         [&](const std::string& a) {
+             return has(a, {hidden, "\".mavo2qx-run\", RENAME_NOREPLACE"});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the folder marked, the project's folder not made", "mkdir",
+         [&](const std::string& a) {
+             return has(a, {hidden, "/project\""});
+         },
+         "error=EINTR:signal=KILL", false},
+        {"the project complete, not named", "renameat2",
+         [&](const std::string& a) { return has(a, {"\"" + parent.string() + "/Line1_QX_1\""}); },
+         "error=EINTR:signal=KILL", false, true},
+        {"the project named, the hidden folder not moved aside", "renameat2",
+         [&](const std::string& a) {
+             return has(a, {"\".Line1_QX_converting.mavo2qx-", "\".removing.mavo2qx-"});
+         },
+         "error=EINTR:signal=KILL", true},
+        {"the hidden folder moved aside, its mark not removed", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"/.removing.mavo2qx-", "\".mavo2qx-run\", 0"});
+         },
+         "error=EINTR:signal=KILL", true},
+        {"the hidden folder emptied, not removed", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"\".removing.mavo2qx-", "AT_REMOVEDIR"});
+         },
+         "error=EINTR:signal=KILL", true},
+        {"the removal of the mark failing", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"/.removing.mavo2qx-", "\".mavo2qx-run\", 0"});
+         },
+         "error=EIO", true},
+        {"the last rmdir failing", "unlinkat",
+         [&](const std::string& a) {
+             return has(a, {"\".removing.mavo2qx-", "AT_REMOVEDIR"});
+         },
+         "error=EIO", true},
+    };
+    // The user's folders named like the hidden one, and an empty folder of the user's without the tag.
+    const auto putUsersFolders = [this] {
+        for (const char* name : kUsersLeftoverLookalikes) {
+            fs::create_directories(parent / name / "screens");
+            std::ofstream(parent / name / "screens" / "1.hsc") << "the user's";
+        }
+        fs::create_directory(parent / ".Line1_QX_converting-empty");
+    };
+    std::vector<std::string> users(std::begin(kUsersLeftoverLookalikes), std::end(kUsersLeftoverLookalikes));
+    users.push_back(".Line1_QX_converting-empty");
+
+    // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
+    const fs::path tmp = temp.Path() / "tmp";
+    const auto freshTmp = [&tmp] {
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+    };
+    setenv("TMPDIR", tmp.c_str(), 1);
+    freshTmp();
+    putUsersFolders();
+    // A conversion into the parent under strace with `options`; without --seccomp-bpf, with which strace
+    // does not deliver a signal that it injects.
+    const auto tracedRun = [this](const std::string& options) {
+        const fs::path err = temp.Path() / "stderr.txt";
+        return Shell(
+            "timeout 60 env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq " +
+                options + " " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+            err);
+    };
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced = tracedRun("-y -s 4096 -o " + Quote(trace.string()) +
+                                    " -e trace=openat,flock,write,renameat2,mkdir,unlinkat");
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    const std::string calls = convtest::ReadText(trace);
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Fresh();
+        freshTmp();
+        putUsersFolders();
+        const int nth = NthCall(calls, step.call, step.picks);
+        ASSERT_GT(nth, 0) << "no such " << step.call << " in the traced run, of " << calls.size()
+                          << " bytes:\n"
+                          << calls.substr(0, 4000);
+        const CliRun faulted =
+            tracedRun("-o /dev/null -e trace=" + std::string(step.call) + " -e inject=" + step.call + ":" +
+                      step.fault + ":when=" + std::to_string(nth));
+        const bool killed = std::string_view(step.fault).find("KILL") != std::string_view::npos;
+        if (killed)
+            EXPECT_NE(faulted.status, 0);
+        else
+            EXPECT_EQ(faulted.status, 0) << faulted.err;
+        std::vector<std::string> left;
+        for (const std::string& name : Names(parent))
+            if (std::find(users.begin(), users.end(), name) == users.end())
+                left.push_back(name);
+        std::vector<std::string> projects;
+        if (step.named)
+            projects.push_back("Line1_QX_1");
+        // What the faulted run left: its project if named, and one hidden folder of the program's (named
+        // with a "." first, it comes first).
+        ASSERT_EQ(left.size(), projects.size() + 1) << ::testing::PrintToString(left);
+        EXPECT_TRUE(IsOwnTempName(left.front())) << left.front();
+        if (step.completed) {
+            // Completed: the report page that names the project's final folder is written.
+            EXPECT_NE(convtest::ReadText(parent / left.front() / "project" / "ReportFile" / "data.js")
+                          .find("Line1_QX_1"),
+                      std::string::npos);
+        }
+
+        const CliRun again = Cli(Args(source, parent));
+        ASSERT_EQ(again.status, 0) << again.err;
+        projects.push_back(step.named ? "Line1_QX_2" : "Line1_QX_1");
+        std::vector<std::string> expected = projects;
+        expected.insert(expected.end(), users.begin(), users.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(parent), expected);
+        for (const std::string& project : projects) {
+            EXPECT_TRUE(fs::is_regular_file(parent / project / "HMIProject.qx")) << project;
+            EXPECT_FALSE(fs::exists(parent / project / kRunMarkName)) << project;
+        }
+        for (const char* name : kUsersLeftoverLookalikes)
+            EXPECT_EQ(convtest::ReadText(parent / name / "screens" / "1.hsc"), "the user's") << name;
+    }
+    unsetenv("TMPDIR");
+}
+
+// The entries of `folder` whose names begin with `prefix`.
+std::vector<fs::path> Named(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const std::string& name : Names(folder))
+        if (name.rfind(prefix, 0) == 0)
+            found.push_back(folder / name);
+    return found;
+}
+
+// The state of process `pid` as /proc shows it ('T' stopped, ...); 0 when it cannot be read.
+char ProcessStateOf(pid_t pid) {
+    const std::string stat = convtest::ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
+}
+
+// A conversion of the sample started by the shell in the background under `prefix` (a tracer), and stopped
+// (SIGSTOP) once its hidden folder and its font folder in TMPDIR are there and marked: a run mid-way for
+// certain, whose mark names its process. Or, with `stopTrace`, the trace of strace written as the tracer
+// stops the run by itself (a SIGSTOP that it injects), which the run is waited for to say.
+struct StoppedRun {
+    pid_t shell = -1;   // what was started, which ends with the run
+    pid_t program = -1; // the run's own process
+    fs::path hidden;
+    fs::path font;
+    fs::path err;
+
+    StoppedRun(const FaultsTest& t, const fs::path& sample, const std::string& prefix,
+               const fs::path& stopTrace = {}) {
+        const fs::path tmp = t.temp.Path() / "tmp";
+        err = t.temp.Path() / "stopped-stderr.txt";
+        const std::string command = "exec " + prefix + Quote(MAVO2QX_CLI) + " convert " +
+                                    Quote(sample.string()) + " --out-dir " + Quote(t.parent.string()) +
+                                    " >/dev/null 2>" + Quote(err.string());
+        const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (program < 0 && std::chrono::steady_clock::now() < deadline) {
+            const std::vector<fs::path> hiddens = Named(t.parent, ".FillingLine_QX_converting.mavo2qx-");
+            const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
+            if (hiddens.size() == 1 && fonts.size() == 1 && fs::exists(fonts[0] / kRunMarkName) &&
+                fs::exists(fonts[0] / "FontTemp.hft")) {
+                const std::optional<RunMarkText> mark =
+                    ParseRunMark(convtest::ReadText(hiddens[0] / kRunMarkName));
+                const bool stopped = stopTrace.empty()
+                                         ? mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0
+                                         : convtest::ReadText(stopTrace).find("--- stopped by SIGSTOP ---") !=
+                                               std::string::npos;
+                if (mark && stopped) {
+                    program = static_cast<pid_t>(mark->Owner.Pid);
+                    hidden = hiddens[0];
+                    font = fonts[0];
+                }
+            }
+            if (program < 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        while (program > 0 && ProcessStateOf(program) != 'T' && ProcessStateOf(program) != 't' &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    bool Stopped() const {
+        return program > 0 && (ProcessStateOf(program) == 'T' || ProcessStateOf(program) == 't');
+    }
+
+    // Let go on (SIGCONT) or killed (SIGKILL), and waited for; its exit status (-1: it did not exit by
+    // itself).
+    int End(int signal) {
+        ::kill(program > 0 ? program : shell, signal);
+        int status = 0;
+        if (shell < 0 || ::waitpid(shell, &status, 0) != shell)
+            return -1;
+        shell = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    ~StoppedRun() {
+        if (shell > 0)
+            End(SIGKILL);
+    }
+};
+
+// Where locks are refused, a run whose process cannot be looked at (its /proc/<pid>/stat cannot be read: out
+// of descriptors, refused, a disk's EIO), or whose mark names no start because the run could not read its
+// own, is not a run that has ended: a later conversion leaves its hidden folder and its font folder as they
+// are, and the run, let go on, finishes its project. Once its process is no more (killed), a later
+// conversion removes what it left.
+TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    const auto reset = [&] {
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        fs::remove_all(state);
+    };
+    // The openat of the run's own /proc/<pid>/stat, counted in a run under the same tracer.
+    const std::string refused = "-e inject=flock:error=ENOLCK ";
+    reset();
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced =
+        Shell("timeout 120 " +
+                  Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=openat,flock " + refused) +
+                  Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                  Quote(parent.string()) + " 2>/dev/null",
+              temp.Path() / "none");
+    ASSERT_EQ(traced.status, 0);
+    static const std::regex kProcStat(".*\"/proc/[0-9]+/stat\".*");
+    const int ownRead = NthCall(convtest::ReadText(trace), "openat",
+                                [](const std::string& args) { return std::regex_match(args, kProcStat); });
+    ASSERT_GT(ownRead, 0);
+    const std::string ownReadFails = Traced("-o /dev/null -e trace=openat,flock " + refused +
+                                            "-e inject=openat:error=EIO:when=" + std::to_string(ownRead));
+
+    struct Case {
+        const char* what;
+        std::string stopped; // what the stopped run runs under
+        const char* error;   // of the later run's read of the stopped run's /proc/<pid>/stat (none: "")
+        bool killed;         // the stopped run is killed, not let go on
+    } const cases[] = {
+        {"out of descriptors", RefusingLocks("ENOLCK"), "EMFILE", false},
+        {"refused", RefusingLocks("ENOLCK"), "EACCES", false},
+        {"an I/O error", RefusingLocks("ENOLCK"), "EIO", false},
+        {"the run's own start unread", ownReadFails, "", false},
+        {"the run's own start unread, the run killed", ownReadFails, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        StoppedRun stopped(*this, sample, c.stopped);
+        ASSERT_TRUE(stopped.Stopped())
+            << "the conversion was not caught mid-way: " << convtest::ReadText(stopped.err);
+        const std::optional<RunMarkText> mark =
+            ParseRunMark(convtest::ReadText(stopped.hidden / kRunMarkName));
+        ASSERT_TRUE(mark);
+        // The mark of a run that could not read its start names none.
+        EXPECT_EQ(mark->Owner.Start.has_value(), *c.error != '\0');
+        const std::string later = *c.error == '\0'
+                                      ? std::string()
+                                      : Traced("-o /dev/null -P /proc/" + std::to_string(stopped.program) +
+                                               "/stat -e trace=openat -e inject=openat:error=" + c.error);
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun run =
+            Shell("timeout 120 " + later + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                      " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
+                  err);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(stopped.hidden / kRunMarkName));
+        EXPECT_TRUE(fs::exists(stopped.font / "FontTemp.hft"));
+        std::vector<std::string> projects{"FillingLine_QX_1", "FillingLine_QX_2"};
+        if (c.killed) {
+            EXPECT_EQ(stopped.End(SIGKILL), -1);
+            const CliRun again =
+                Cli("convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()));
+            ASSERT_EQ(again.status, 0) << again.err;
+        } else {
+            EXPECT_EQ(stopped.End(SIGCONT), 0) << convtest::ReadText(stopped.err);
+        }
+        EXPECT_EQ(Names(parent), projects);
+        for (const std::string& project : projects)
+            EXPECT_TRUE(fs::is_regular_file(parent / project / "HMIProject.qx")) << project;
+        EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+        pugi::xml_document doc;
+        std::vector<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            recorded.push_back(fs::path(record.attribute("DstPrjPath").value()).filename().string());
+        std::sort(recorded.begin(), recorded.end());
+        EXPECT_EQ(recorded, projects);
+    }
+    unsetenv("TMPDIR");
+}
+
+// A run whose hidden folder was removed while it ran (by hand here, as another run's sweep would) writes
+// nothing into a folder of that name again: the conversion fails, is recorded as failed, and leaves nothing.
+TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
+    const fs::path sample = SampleWithOwnTmp();
+    // Stopped as it is about to make a folder of its project (the first look at Recipe, before it is made),
+    // which call that is being counted in a traced run. Without --seccomp-bpf, with which strace does not
+    // deliver a signal that it injects.
+    const std::string strace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f "
+                               "-qq -e trace=newfstatat ";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun traced = Shell("timeout 120 " + strace + "-o " + Quote(trace.string()) + " " +
+                                    Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                                    " --out-dir " + Quote(parent.string()) + " 2>/dev/null",
+                                temp.Path() / "none");
+    ASSERT_EQ(traced.status, 0);
+    const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [](const std::string& args) {
+        return args.find("/project/Recipe\"") != std::string::npos;
+    });
+    ASSERT_GT(nth, 0);
+    fs::remove_all(parent);
+    fs::create_directory(parent);
+    fs::remove_all(state);
+    fs::remove_all(temp.Path() / "tmp");
+    fs::create_directory(temp.Path() / "tmp");
+    StoppedRun stopped(*this, sample,
+                       strace + "-o " + Quote(trace.string()) +
+                           " -e inject=newfstatat:signal=STOP:when=" + std::to_string(nth) + " ",
+                       trace);
+    ASSERT_TRUE(stopped.Stopped()) << "the conversion was not caught mid-way: "
+                                   << convtest::ReadText(stopped.err);
+    fs::remove_all(stopped.hidden);
+    EXPECT_EQ(stopped.End(SIGCONT), 1);
+    const std::string err = convtest::ReadText(stopped.err);
+    EXPECT_EQ(Names(parent), std::vector<std::string>{});
+    pugi::xml_document doc;
+    const std::vector<pugi::xml_node> records = Records(doc);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_STREQ(records[0].attribute("Result").value(), "failed");
+    EXPECT_STREQ(records[0].attribute("DstPrjPath").value(), "");
+    // The reason the run gave, which names the file it could not write or read.
+    const std::string reason = records[0].attribute("Reason").value();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+    EXPECT_TRUE(Names(temp.Path() / "tmp").empty());
+    unsetenv("TMPDIR");
+}
+
+// A clean-up that cannot look at an entry (one EIO from fstatat) does not count the folder as emptied: the
+// folder, moved aside for its removal, keeps the entry and its mark, and the next conversion, once that run
+// has ended, removes it. So for the font folder in TMPDIR at the end of a conversion, and for the folder of
+// a failed conversion in the folder of the new project. Which call it is, is counted in a traced run of the
+// same case beforehand.
+TEST_F(FaultsTest, ACleanUpThatCannotLookKeepsItsMark) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    struct Case {
+        const char* what;
+        bool failed;       // the conversion fails (a screen file of Line1 missing); else the sample converts
+        const char* entry; // the entry of the folder being removed that cannot be looked at ("": the first)
+    } const cases[] = {
+        {"the font folder in TMPDIR", false, "FontTemp.hft"},
+        {"a failed conversion's folder", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        const fs::path screen = source.parent_path() / "screens" / "3.hsc";
+        const std::string saved = convtest::ReadText(screen);
+        if (c.failed)
+            fs::remove(screen);
+        const fs::path folder = c.failed ? parent : tmp;
+        const std::string args =
+            c.failed ? Args(source, parent)
+                     : "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string());
+        const fs::path trace = temp.Path() / "trace.txt";
+        const fs::path err = temp.Path() / "stderr.txt";
+        const CliRun traced =
+            Shell("timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=newfstatat") +
+                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                  err);
+        ASSERT_EQ(traced.status, c.failed ? 1 : 0) << traced.err;
+        const std::string aside = "<" + folder.string() + "/.removing.mavo2qx-";
+        const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [&](const std::string& args) {
+            const std::size_t at = args.find(aside);
+            const std::size_t name = args.find(">, \"");
+            return at != std::string::npos && name != std::string::npos && args[name + 4] != '"' &&
+                   (*c.entry == '\0' ||
+                    args.compare(name + 4, std::strlen(c.entry) + 1, std::string(c.entry) + "\"") == 0);
+        });
+        ASSERT_GT(nth, 0);
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
+
+        const CliRun run =
+            Shell("timeout 120 " +
+                      Traced("-o /dev/null -e trace=newfstatat -e inject=newfstatat:error=EIO:when=" +
+                             std::to_string(nth)) +
+                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                  err);
+        EXPECT_EQ(run.status, c.failed ? 1 : 0) << run.err;
+        const std::vector<fs::path> left = Named(folder, ".removing.mavo2qx-");
+        ASSERT_EQ(left.size(), 1U) << ::testing::PrintToString(Names(folder));
+        EXPECT_TRUE(fs::exists(left[0] / kRunMarkName));
+        // The mark, and what could not be looked at.
+        if (*c.entry != '\0') {
+            EXPECT_TRUE(fs::exists(left[0] / c.entry));
+        } else {
+            EXPECT_GE(Names(left[0]).size(), 2U) << ::testing::PrintToString(Names(left[0]));
+        }
+
+        if (c.failed)
+            std::ofstream(screen, std::ios::binary) << saved;
+        const CliRun again = Cli(args);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(Named(folder, ".removing.mavo2qx-").empty()) << ::testing::PrintToString(Names(folder));
+        EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+        EXPECT_EQ(FinishedLooking(Names(parent)).size(), c.failed ? 1U : 2U)
+            << ::testing::PrintToString(Names(parent));
+    }
+    unsetenv("TMPDIR");
+}
+
+} // namespace
+} // namespace faultstest

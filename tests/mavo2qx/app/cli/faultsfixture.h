@@ -1,0 +1,318 @@
+// The fixture and helpers of mavo2qx-cli's fault tests, run in the build they are tested in (the sanitizer
+// build under CI), each run with a time limit so that a hang fails.
+#pragma once
+
+#include "foundation/owntemp.h"
+#include "foundation/runmark.h"
+#include "support/clirun.h"
+#include "support/readonlyfolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace faultstest {
+
+using clitest::CliRun;
+using clitest::Quote;
+using clitest::Shell;
+
+// The names of a folder's entries, hidden ones included.
+inline std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Entries named like a finished project: <project>_QX_<n>.
+inline std::vector<std::string> FinishedLooking(const std::vector<std::string>& names) {
+    static const std::regex kProject(".*_QX_[0-9]+");
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        if (std::regex_match(name, kProject))
+            found.push_back(name);
+    return found;
+}
+
+// What a run is started under to be traced by strace with `options`. (The leak checker of a sanitizer build
+// cannot work under strace.)
+inline std::string Traced(const std::string& options) {
+    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq --seccomp-bpf " +
+           options + " ";
+}
+
+// What a run is started under for the file system to refuse every lock: flock fails as it does on NFS
+// without its lock daemon, or with a folder opened only for reading.
+inline std::string RefusingLocks(const std::string& error) {
+    return Traced("-o /dev/null -e trace=flock -e inject=flock:error=" + error);
+}
+
+// Which call of its kind (counted from 1 in the process that made it, as strace counts for `when`) is the
+// first `call` whose arguments, in a trace of strace -f -y -s 4096, `picks`; 0 when there is none.
+inline int NthCall(const std::string& trace, const std::string& call,
+                   const std::function<bool(const std::string& args)>& picks) {
+    std::map<std::string, int> counts; // by process
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        // "<process> <call>(<arguments>) = <result>", the process padded to a width.
+        const std::size_t space = line.find(' ');
+        const std::size_t at = line.find_first_not_of(' ', space);
+        if (at == std::string::npos || line.compare(at, call.size() + 1, call + "(") != 0)
+            continue;
+        const int nth = ++counts[line.substr(0, space)];
+        if (picks(line.substr(at + call.size() + 1)))
+            return nth;
+    }
+    return 0;
+}
+
+// The first `call` ("write", "rename", "mkdir") made on a file named `name` below `folder` (see NthCall): a
+// write by the path of its descriptor (the file is written under a temporary name that holds its own), a
+// rename by the name it gives, a mkdir by the folder it makes.
+inline int NthCallOn(const std::string& trace, const std::string& call, const fs::path& folder,
+                     const std::string& name) {
+    return NthCall(trace, call, [&](const std::string& args) {
+        fs::path file;
+        if (call == "write") {
+            const std::size_t open = args.find('<');
+            const std::size_t close = args.find(">, ");
+            if (open == std::string::npos || close == std::string::npos)
+                return false;
+            file = args.substr(open + 1, close - open - 1);
+            if (file.filename().string().find(name) == std::string::npos)
+                return false;
+        } else if (call == "mkdir") {
+            file = args.substr(1, args.find('"', 1) - 1);
+            if (file.filename() != name)
+                return false;
+        } else {
+            const std::size_t to = args.find("\", \"");
+            if (to == std::string::npos)
+                return false;
+            file = args.substr(to + 4, args.find('"', to + 4) - to - 4);
+            if (file.filename() != name)
+                return false;
+        }
+        return file.string().rfind(folder.string() + "/", 0) == 0;
+    });
+}
+
+// What a run is started under for its allocations to go through the failing allocator of the tests
+// (support/failalloc): MAVO_FAIL_ALLOCATION picks the allocations that fail, MAVO_ALLOCATION_TRACE where it
+// tells what the run did after how many. A sanitizer's allocator returns null where memory runs out, which
+// that allocator throws, instead of ending the program.
+inline std::string WithFailingAllocator() {
+    return "env LD_PRELOAD=" + Quote(MAVO_FAILALLOC) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_return_"
+           "null=1\" ";
+}
+
+// The start of a shell command for a run with less memory than a large source needs: in a sanitizer build
+// no allocation above `largestMb` (a limit on the data cannot work with the sanitizer's reservations), else
+// `dataKb` of data.
+inline std::string UnderMemoryLimit(int largestMb, int dataKb) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)dataKb;
+    return "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=" +
+           std::to_string(largestMb) + "\"; ";
+#else
+    (void)largestMb;
+    return "ulimit -d " + std::to_string(dataKb) + "; ";
+#endif
+}
+
+// What the trace of the failing allocator says a run did: a file opened or a name taken, after `count`
+// allocations.
+struct AllocationEvent {
+    std::string kind; // "open", "rename", "total"
+    unsigned long count = 0;
+    fs::path path;
+};
+
+inline std::vector<AllocationEvent> ReadAllocationTrace(const fs::path& trace) {
+    std::vector<AllocationEvent> events;
+    std::istringstream lines(convtest::ReadText(trace));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        AllocationEvent event;
+        fields >> event.kind >> event.count;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        event.path = path;
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+// The count of the first (or last) event of its kind whose path `picks` (the first from the count `from`);
+// 0 when there is none.
+inline unsigned long FirstEvent(const std::vector<AllocationEvent>& events, const std::string& kind,
+                                const std::function<bool(const fs::path&)>& picks, unsigned long from = 0) {
+    for (const AllocationEvent& event : events)
+        if (event.kind == kind && event.count >= from && picks(event.path))
+            return event.count;
+    return 0;
+}
+
+inline unsigned long LastEvent(const std::vector<AllocationEvent>& events, const std::string& kind,
+                               const std::function<bool(const fs::path&)>& picks) {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->kind == kind && picks(it->path))
+            return it->count;
+    return 0;
+}
+
+// Every file below `folder`, by its place in it, with its size: what makes two projects the same here.
+inline std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file())
+            files.push_back(it->path().lexically_relative(folder).string() + " " +
+                            std::to_string(it->file_size()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class FaultsTest : public ::testing::Test {
+public:
+    convtest::TempFolder temp;
+    fs::path data;
+    fs::path source;
+    fs::path parent;
+    fs::path state;
+
+    void SetUp() override {
+        data = temp.Path() / "data";
+        fs::copy(convtest::FixtureData(), data, fs::copy_options::recursive);
+        fs::copy(fs::path(MAVO_SOURCE_DIR) / "data" / "Language", data / "Language",
+                 fs::copy_options::recursive);
+        source = temp.Copy(convtest::Fixtures() / "projects" / "Line1") / "Line1.hmp";
+        parent = temp.Path() / "out";
+        fs::create_directory(parent);
+        state = temp.Path() / "state";
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+
+    fs::path History() const { return state / "mavo2qx" / "ConverHistory.xml"; }
+
+    // A copy of the sample, converted with the installed data, with a temporary folder of the test's own
+    // where no other process leaves anything for a run to remove (and log); its project file.
+    fs::path SampleWithOwnTmp() {
+        const fs::path sample =
+            temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine") / "FillingLine.hmp";
+        unsetenv("MAVO2QX_DATA_DIR");
+        const fs::path tmp = temp.Path() / "tmp";
+        fs::create_directory(tmp);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        return sample;
+    }
+
+    // The folders made again for the next case.
+    void Fresh() {
+        fs::remove_all(temp.Path() / "data");
+        fs::remove_all(source.parent_path());
+        fs::remove_all(parent);
+        fs::remove_all(state);
+        SetUp();
+    }
+
+    // The folders made again for the next case, without the data folder's `file`; its path.
+    fs::path FreshWithout(const std::string& file) {
+        Fresh();
+        fs::remove(data / file);
+        return data / file;
+    }
+
+    // The records of the history file (none when it is missing).
+    std::vector<pugi::xml_node> Records(pugi::xml_document& doc) const {
+        std::vector<pugi::xml_node> records;
+        if (doc.load_file(History().c_str()))
+            for (const pugi::xpath_node& prj : doc.select_nodes("/historyTable/Prj"))
+                records.push_back(prj.node());
+        return records;
+    }
+
+    std::string Args(const fs::path& src, const fs::path& out, const std::string& extra = "") const {
+        return "convert " + Quote(src.string()) + " --out-dir " + Quote(out.string()) + " --data-dir " +
+               Quote(data.string()) + " --lang en " + extra;
+    }
+
+    // A run that takes more than a minute is a hang.
+    CliRun Cli(const std::string& args) const {
+        const fs::path err = temp.Path() / "stderr.txt";
+        return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
+    }
+
+    // Which rename of a run saves the history, counted in a run traced with `trace` (strace's -e options,
+    // tracing rename); 0, after a failed expectation, when the run failed or saved nothing.
+    int HistorySavingRename(const std::string& trace) const {
+        const fs::path err = temp.Path() / "stderr.txt";
+        const fs::path file = temp.Path() / "trace.txt";
+        const CliRun traced = Shell(
+            "timeout 60 " + Traced("-s 4096 -o " + Quote(file.string()) + " " + trace) + Quote(MAVO2QX_CLI) +
+                " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+            err);
+        EXPECT_EQ(traced.status, 0) << traced.err;
+        const int nth =
+            NthCallOn(convtest::ReadText(file), "rename", History().parent_path(), "ConverHistory.xml");
+        EXPECT_GT(nth, 0);
+        return traced.status == 0 ? nth : 0;
+    }
+
+    // What a failed conversion must leave: nothing in the folder for the new project, and in the history
+    // no record of a project; a conversion that began its project folder is recorded as failed, with the
+    // reason the run gave on stderr.
+    void ExpectNothingLeft(const std::vector<std::string>& names, bool recorded, const std::string& err) {
+        EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), recorded ? 1U : 0U);
+        for (const pugi::xml_node& record : records) {
+            EXPECT_STREQ(record.attribute("DstPrjPath").value(), "");
+            EXPECT_STREQ(record.attribute("Result").value(), "failed");
+            const std::string reason = record.attribute("Reason").value();
+            EXPECT_FALSE(reason.empty());
+            EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
+            EXPECT_EQ(fs::path(record.attribute("SrcPrjPath").value()), source);
+        }
+    }
+};
+
+// A run of this machine that has ended.
+inline RunOwner EndedRun() {
+    RunOwner run = ThisRun();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    run.Pid = pid;
+    return run;
+}
+
+} // namespace faultstest
