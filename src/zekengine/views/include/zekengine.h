@@ -1,7 +1,9 @@
 // ZEKEngine: loads, edits, renders and saves ZEK vector drawings.
 //
-// The library's whole boundary is this flat C interface (and the exported brush class CZEKDraft, declared by
-// the document module). Every function returns nonzero for success and 0 for failure or a null handle, except
+// The library's whole boundary is this flat C interface. (The shared library also exports the C++ symbols of
+// the hatch and gradient brush class its views fill with, as the Windows library exported that class; no
+// installed header declares it, and a program of its own makes gradient brushes through the calls at the end
+// of this header.) Every function returns nonzero for success and 0 for failure or a null handle, except
 // where a comment says otherwise. Nothing is ever thrown across it: a call that fails because memory ran out
 // sets errno to ENOMEM beside its failure value, so that a caller can tell it from a file that is no drawing
 // (clear errno before the call; other failures leave it as the system calls behind them left it).
