@@ -127,11 +127,11 @@ ZEKAPI BOOL ZEKCALL ZEKOpenFile(HZEKENGINE engine, const char* path);
 ZEKAPI BOOL ZEKCALL ZEKOpenFileU(HZEKENGINE engine, const wchar_t* path);
 // Saves the drawing into the file the path names, links followed as the system follows them. 0, and nothing
 // changed, when that file cannot be opened for writing (a read-only file, a link the system will not follow)
-// or is not a regular file (a folder, a device, a FIFO). The new text replaces the file whole, with its mode
-// and owner; where that cannot be (its folder takes no new file, it has a second name, or its owner cannot be
-// kept), the file is written in place, its old text kept and put back should the write fail. A file that
-// could only be written in place but cannot be read is not saved (0, errno EACCES, nothing changed): its old
-// text could not be put back. Refused in show-only mode.
+// or is not a regular file (errno EISDIR for a folder, EINVAL for a device or a FIFO). The new text replaces
+// the file whole, with its mode and owner; where that cannot be (its folder takes no new file, it has a
+// second name, or its owner cannot be kept), the file is written in place, its old text kept and put back
+// should the write fail. A file that could only be written in place but cannot be read is not saved (0, errno
+// EACCES, nothing changed): its old text could not be put back. Refused in show-only mode.
 ZEKAPI BOOL ZEKCALL ZEKSaveFile(HZEKENGINE engine, const char* path);
 ZEKAPI BOOL ZEKCALL ZEKCloseFile(HZEKENGINE engine);
 // Process-wide show-only mode (any nonzero flag): set it before creating handles. Handles that open the same
