@@ -5,6 +5,7 @@
 #include <json/json.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/syscall.h>
 
 namespace faultstest {
 namespace {
@@ -75,8 +76,9 @@ TEST_F(FaultsTest, AStandardDescriptorClosedAtTheStartTakesNothing) {
             EXPECT_EQ(run.status, 0);
             Json::Value result;
             std::istringstream in(run.out);
-            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &result, nullptr)) << run.out;
-            EXPECT_EQ(result["project_dir"].asString(), project.string());
+            EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &result, nullptr) &&
+                        result["project_dir"].asString() == project.string())
+                << run.out;
         } else {
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.out,
@@ -257,9 +259,18 @@ struct COwnedPipe {
     }
 };
 
+// Whether the process `pid` waits in poll or ppoll for a descriptor to be ready, or has ended (its syscall
+// file gone): the first word of /proc/PID/syscall is the number of the call it is blocked in.
+bool WaitsInPollOrEnded(const std::string& pid, bool& ended) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    long number = -1;
+    ended = !in;
+    return ended || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
+}
+
 // A stdout in non-blocking mode that cannot take the result yet (a pipe its reader has filled and not read)
-// is waited for: the reader reads only once the result's write has found it full, and then gets the whole
-// result after what filled it; the run ends as converted.
+// is waited for: the reader reads only once the result's write has found it full and the run waits in poll,
+// and then gets the whole result after what filled it; the run ends as converted.
 TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
     COwnedPipe stdoutPipe;
     COwnedPipe tracePipe;
@@ -303,6 +314,7 @@ TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
     std::string written;
     std::size_t scanned = 0; // the trace's lines before this are looked at
     bool foundFull = false;
+    bool waited = false;
     while (tracePipe.read >= 0 || stdoutPipe.read >= 0) {
         const bool readStdout = foundFull || tracePipe.read < 0;
         pollfd fds[2] = {{tracePipe.read, POLLIN, 0}, {readStdout ? stdoutPipe.read : -1, POLLIN, 0}};
@@ -323,15 +335,23 @@ TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
             const std::string_view line = std::string_view(traced).substr(scanned, end - scanned);
             foundFull = line.find(pipeName) != std::string_view::npos &&
                         line.find("= -1 EAGAIN") != std::string_view::npos;
+            // "<pid> write(...": the run that found stdout full waits for it before the reader reads.
+            const std::string writer(line.substr(0, line.find(' ')));
+            for (bool ended = false; foundFull && !WaitsInPollOrEnded(writer, ended);)
+                std::this_thread::yield();
+            bool ended = false;
+            waited = foundFull && WaitsInPollOrEnded(writer, ended) && !ended;
         }
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(foundFull) << traced;
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << convtest::ReadText(err);
     const fs::path project = parent / "Line1_QX_1";
-    EXPECT_EQ(written,
-              filled + project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
+    EXPECT_TRUE(written.starts_with(filled));
+    EXPECT_EQ(written.substr(std::min(filled.size(), written.size())),
+              project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
 }
 
 } // namespace
