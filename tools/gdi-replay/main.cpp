@@ -6,10 +6,7 @@
 #include "gdi/picture/pngfile.h"
 #include "replay.h"
 #include "script.h"
-
-#if !defined(_WIN32)
-#include "posixfile/standardfds.h"
-#endif
+#include "toolmain.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -198,14 +194,5 @@ int run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    mavo::posixfile::OpenClosedStandardDescriptors();
-#endif
-    // Memory that runs out where no reason of a file can be given ends the program with one line.
-    try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::bad_alloc&) {
-        std::fputs("gdi-replay: out of memory\n", stderr);
-        return kExitFailed;
-    }
+    return RunTool("gdi-replay", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -2,12 +2,11 @@
 // Prints a Mavo source project as the reader loads it: the screen list, and per screen file its parts with
 // their nodes and attributes, its groups and its scripts, then the notes about what was left out.
 #include "foundation/mavo.h"
-#include "posixfile/standardfds.h"
+#include "toolmain.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -113,12 +112,5 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    mavo::posixfile::OpenClosedStandardDescriptors();
-    // Memory that runs out ends the program with one line.
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fputs("mavo-dump: out of memory\n", stderr);
-        return 1;
-    }
+    return RunTool("mavo-dump", [&] { return Run(argc, argv); });
 }

@@ -2,13 +2,12 @@
 //        [--other-case] [--pictures N] [--picture-uses N] [--picture-side N] [--addresses N]
 //        [--system-registers N] [--script-lines N]
 // Writes a Mavo source project of N screens with N parts each into DIR.
-#include "posixfile/standardfds.h"
 #include "prjgen.h"
+#include "toolmain.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -114,12 +113,5 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    mavo::posixfile::OpenClosedStandardDescriptors();
-    // Memory that runs out ends the program with one line.
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fputs("prjgen: out of memory\n", stderr);
-        return 1;
-    }
+    return RunTool("prjgen", [&] { return Run(argc, argv); });
 }

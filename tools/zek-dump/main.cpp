@@ -5,17 +5,13 @@
 #include "document/document.h"
 #include "drawingtext.h"
 #include "loadreason.h"
+#include "toolmain.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include "posixfile/standardfds.h"
-#endif
 
 namespace {
 
@@ -126,14 +122,5 @@ int Run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    mavo::posixfile::OpenClosedStandardDescriptors();
-#endif
-    // Memory that runs out where no reason of a file can be given ends the program with one line.
-    try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::bad_alloc&) {
-        std::fputs("zek-dump: out of memory\n", stderr);
-        return kExitFailed;
-    }
+    return RunTool("zek-dump", [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -14,12 +14,12 @@
 #include "gdi/picture/pngfile.h"
 #include "gdi/replayscript.h"
 #include "loadreason.h"
+#include "toolmain.h"
 #include "win32/winapi.h"
 #include "zekengine.h"
 
 #if !defined(_WIN32)
 #include "gdi/gdi_ext.h"
-#include "posixfile/standardfds.h"
 #endif
 
 #include <algorithm>
@@ -31,7 +31,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <optional>
 #include <set>
 #include <span>
@@ -580,14 +579,5 @@ int Run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
-    mavo::posixfile::OpenClosedStandardDescriptors();
-#endif
-    // Memory that runs out where no reason of a file can be given ends the program with one line.
-    try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::bad_alloc&) {
-        std::fputs("zek-render: out of memory\n", stderr);
-        return kExitFailed;
-    }
+    return RunTool("zek-render", [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }
