@@ -155,6 +155,24 @@ TEST(ToolsUsage, AStandardDescriptorClosedAtTheStartTakesNoFile) {
     }
 }
 
+// A program whose closed standard descriptor cannot be pointed at /dev/null (the open of /dev/null fails,
+// as where no descriptor is left) ends before any of its work, with status 1 and the reason on stderr.
+TEST(ToolsUsage, AClosedStandardDescriptorThatCannotTakeDevNullEndsTheProgram) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const std::string drawing =
+        Quote((fs::path(MAVO_SOURCE_DIR) / "tests/tools/fixtures/gbk_texts.zek").string());
+    const clitest::CliRun run = clitest::Shell(
+        "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null "
+        "-e trace=open,openat -e inject=open,openat:error=EMFILE -P /dev/null sh -c " +
+            Quote("exec " + Quote(ZEK_DUMP) + " " + drawing + " <&-") + " 2>" + Quote(err.string()),
+        err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "zek-dump: a closed standard descriptor cannot be pointed at /dev/null: Too many open files\n");
+}
+
 // The editors' jump helper is a Windows program: it answers the same way under wine.
 TEST(ToolsUsage, JumpHelperUnderWine) {
     const fs::path helper = JUMP_EXE;

@@ -17,17 +17,16 @@ void Say(std::string_view text) {
 }
 
 // Before anything of the program has run there is no other way to stop it: no handler, no allocation.
-[[noreturn]] void NoNullDevice(int error) {
-    Say(program_invocation_short_name);
+[[noreturn]] void NoNullDevice(const char* program, int error) {
+    Say(program);
     Say(": a closed standard descriptor cannot be pointed at /dev/null: ");
     Say(std::strerror(error));
     Say("\n");
     ::_exit(1);
 }
 
-} // namespace
-
-void OpenClosedStandardDescriptors() {
+// Points the closed ones at /dev/null; `program` is the name a failure is said under.
+void PointClosedAtNull(const char* program) {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
@@ -35,8 +34,14 @@ void OpenClosedStandardDescriptors() {
         // The ones below are open by now, so the lowest free number, which the open takes, is `fd`. Kept
         // across exec, as a standard descriptor is: a program this one starts finds it open too.
         if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0)
-            NoNullDevice(errno);
+            NoNullDevice(program, errno);
     }
+}
+
+} // namespace
+
+void OpenClosedStandardDescriptors() {
+    PointClosedAtNull(program_invocation_short_name);
 }
 
 bool ClosedAtStart(int fd) {
@@ -45,8 +50,11 @@ bool ClosedAtStart(int fd) {
 
 namespace {
 
-void AtStart(int, char**, char**) {
-    OpenClosedStandardDescriptors();
+// The C library names the program only once its own initialisers have run: here the name comes from argv.
+void AtStart(int argc, char** argv, char**) {
+    const char* path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    const char* slash = std::strrchr(path, '/');
+    PointClosedAtNull(slash != nullptr ? slash + 1 : path);
 }
 
 // The program's pre-initialisers run before the initialisers of every library it loads, and before its own.
