@@ -27,6 +27,7 @@
 #include "foundation/language.h"
 #include "foundation/tempdir.h"
 #include "headlessbrowser.h"
+#include "posixfile/standardfds.h"
 #include "prjgen.h"
 
 #include <algorithm>
@@ -236,6 +237,7 @@ void RunPage(const fs::path& reportFolder, const fs::path& profile) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     std::vector<int> screenCounts = {500, 2000};
     fs::path page;

@@ -257,7 +257,8 @@ TEST(DrawingTools, ZekRenderSaysWhyAFileCannotBeWritten) {
     }
 }
 
-// A script that cannot be read or is no script, and a picture that cannot be written: the file and why.
+// A script that cannot be read or is no script, and a picture that cannot be written: the tool, the file and
+// why.
 TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
     const convtest::TempFolder temp;
     const fs::path shut = temp.Path() / "shut";
@@ -294,7 +295,149 @@ TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
             return std::to_string(run.status) + "|" + run.err;
         });
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(*result, "1|" + c.err);
+        EXPECT_EQ(*result, "1|gdi-replay: " + c.err);
+    }
+}
+
+// A script's canvas has one limit for what zek-render records and what gdi-replay draws: a picture beyond it
+// is not recorded (nor drawn), a script beyond it is refused, each naming the size; one at it goes through.
+TEST(DrawingTools, OneCanvasLimitForRecordingAndReplay) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const std::string lamp = Quote((kSource / "tests/zekengine/drawings/lamp.zek").string());
+    const fs::path record = temp.Path() / "record.txt";
+    const fs::path png = temp.Path() / "lamp.png";
+    const std::string recording =
+        "--record " + Quote(record.string()) + " " + lamp + " " + Quote(png.string());
+
+    const clitest::CliRun wide = RunTool(ZEK_RENDER, "--size 16385x2 " + recording, err);
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_EQ(wide.err, "zek-render: " + record.string() +
+                            ": cannot be recorded: a canvas of 16385x2 pixels is outside 1..16384 a side\n");
+    EXPECT_FALSE(fs::exists(record));
+    EXPECT_FALSE(fs::exists(png));
+
+    const fs::path script = temp.Path() / "wide.txt";
+    WriteBytes(script, "canvas 2 16385 0xFF000000\nRectangle 0 0 1 1\n");
+    const clitest::CliRun refused =
+        RunTool(GDI_REPLAY, Quote(script.string()) + " " + Quote(png.string()), err);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "gdi-replay: " + script.string() +
+                               ": line 1: a canvas of 2x16385 pixels is outside 1..16384 a side\n");
+
+    ASSERT_EQ(RunTool(ZEK_RENDER, "--size 16384x2 " + recording, err).status, 0) << ReadBytes(err);
+    EXPECT_EQ(ReadBytes(record).substr(0, ReadBytes(record).find('\n')), "canvas 16384 2 0x00000000");
+    const clitest::CliRun replayed = RunTool(
+        GDI_REPLAY, Quote(record.string()) + " " + Quote((temp.Path() / "replayed.png").string()), err);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+}
+
+// A save to a folder says why it cannot be.
+TEST(DrawingTools, ZekDumpSaysWhyASaveFails) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path folder = temp.Path() / "adir.zek";
+    fs::create_directory(folder);
+    const clitest::CliRun run = RunTool(ZEK_DUMP,
+                                        Quote((kSource / "tests/zekengine/drawings/lamp.zek").string()) +
+                                            " --save " + Quote(folder.string()),
+                                        err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zek-dump: " + folder.string() + ": cannot be written: Is a directory\n");
+}
+
+// A drawing that draws nothing (one wider than a draw takes) is a failure: zek-render says so after its name,
+// exits with 1 and writes no picture.
+TEST(DrawingTools, ZekRenderFailsADrawingThatDrawsNothing) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path drawing = temp.Path() / "wide.zek";
+    WriteBytes(drawing, "<zek width=\"40000\" height=\"2\"><rect crd=\"0 0 40000 2\" /></zek>");
+    const fs::path png = temp.Path() / "wide.png";
+    for (const char* options : {"", "--raw"}) {
+        SCOPED_TRACE(options);
+        const clitest::CliRun run =
+            RunTool(ZEK_RENDER,
+                    std::string(options) + " " + Quote(drawing.string()) + " " + Quote(png.string()), err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zek-render: " + drawing.string() + ": nothing drawn\n");
+        EXPECT_FALSE(fs::exists(png));
+        EXPECT_FALSE(fs::exists(fs::path(png).replace_extension(".bgra")));
+    }
+}
+
+// What a run is started under for memory to run out in any one allocation above `mb` megabytes (MiB): the
+// address sanitizer's limit on one allocation, and the failing allocator of the tests (support/failalloc),
+// which turns the null the sanitizer then gives into std::bad_alloc, as where memory runs out.
+std::string OneAllocationAtMost(int mb) {
+    return "env LD_PRELOAD=" + Quote(MAVO_FAILALLOC) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_return_"
+           "null=1:"
+           "max_allocation_size_mb=" +
+           std::to_string(mb) + "\" ";
+}
+
+// Memory that runs out in a drawing tool: one line on stderr that says so (after the file's name where
+// there is one), exit status 1, no abort. A picture whose every row is a few bytes short of the limit
+// (49 x 16000 words, 3,136,000 bytes, under 3 MiB) is written whole, though a copy of it with a filter
+// byte a row (3,152,000 bytes) would pass the limit.
+TEST(DrawingTools, MemoryThatRunsOutEndsEachToolWithOneLine) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the limit on one allocation is the address sanitizer's";
+#endif
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    // 1.9 MB: a drawing the library reads (at most 2 MiB), not in one allocation of at most 1 MiB.
+    const fs::path large = temp.Path() / "large.zek";
+    WriteBytes(large, "<zek width=\"10\" height=\"10\">" + std::string(1900000, ' ') +
+                          "<rect crd=\"0 0 5 5\" /></zek>");
+    const fs::path longScript = temp.Path() / "long.txt";
+    std::string comments;
+    for (int i = 0; i < 20000; ++i)
+        comments += "# " + std::string(97, '.') + "\n";
+    WriteBytes(longScript, "canvas 4 4 0xFF000000\n" + comments + "Rectangle 0 0 3 3\n");
+    const fs::path tall = temp.Path() / "tall.txt";
+    WriteBytes(tall, "canvas 49 16000 0xFF102030\nRectangle 0 0 3 3\n");
+    const std::string lamp = Quote((kSource / "tests/zekengine/drawings/lamp.zek").string());
+    const fs::path png = temp.Path() / "out.png";
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string args;
+        int mb;
+        int status;
+        std::string err; // the end of stderr (the sanitizer says a word of its own before it)
+    } const cases[] = {
+        {"a drawing read", ZEK_DUMP, Quote(large.string()), 1, 1,
+         "zek-dump: " + large.string() + ": not read: out of memory\n"},
+        {"a drawing opened", ZEK_RENDER, Quote(large.string()) + " " + Quote(png.string()), 1, 1,
+         "zek-render: " + large.string() + ": not read: out of memory\n"},
+        {"a script read", GDI_REPLAY, Quote(longScript.string()) + " " + Quote(png.string()), 1, 1,
+         "gdi-replay: out of memory\n"},
+        {"a picture beyond the limit", ZEK_RENDER, "--size 50x16000 " + lamp + " " + Quote(png.string()), 3,
+         1,
+         "zek-render: " + (kSource / "tests/zekengine/drawings/lamp.zek").string() +
+             ": no picture of 50x16000 pixels can be made\n"},
+        {"a drawn picture's PNG", ZEK_RENDER, "--size 49x16000 " + lamp + " " + Quote(png.string()), 3, 0,
+         ""},
+        {"a replayed picture's PNG", GDI_REPLAY, Quote(tall.string()) + " " + Quote(png.string()), 3, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(png);
+        const clitest::CliRun run = clitest::Shell(
+            OneAllocationAtMost(c.mb) + Quote(c.program) + " " + c.args + " 2>" + Quote(err.string()), err);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(png));
+            continue;
+        }
+        // An outside reader takes the whole picture, every chunk's check included.
+        const clitest::CliRun read = clitest::Shell("identify -regard-warnings -format '%w %h' " +
+                                                        Quote(png.string()) + " 2>" + Quote(err.string()),
+                                                    err);
+        EXPECT_EQ(read.out, "49 16000") << read.err;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "gdi/picture/pngfile.h"
 #include "replay.h"
 #include "script.h"
+#include "toolmain.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
-int usage(bool asked = false) {
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The usage, on stdout: asked for.
+int usage() {
     std::fprintf(
-        asked ? stdout : stderr,
+        stdout,
         "usage: gdi-replay [--raw] [--log] [--repeat N] SCRIPT OUT.png\n"
         "       gdi-replay [--raw] [--log] [--repeat N] --out-dir DIR SCRIPT...\n"
         "\n"
@@ -51,7 +54,22 @@ int usage(bool asked = false) {
         "\n"
         "Exit status: 0 replayed, 1 a script cannot be read, is wrong or fails, or a picture cannot be\n"
         "written (the reason follows the file's name on stderr), 2 wrong arguments.\n");
-    return asked ? 0 : 2;
+    return 0;
+}
+
+// A wrong argument: one line that names it, on stderr.
+int usage_error(const std::string& error) {
+    std::fprintf(stderr, "gdi-replay: %s (gdi-replay --help shows the usage)\n", error.c_str());
+    return kExitUsage;
+}
+
+// "gdi-replay: FILE: REASON" on stderr.
+void fail(const fs::path& file, const std::string& reason) {
+    std::fprintf(stderr, "gdi-replay: %s: %s\n", file.string().c_str(), reason.c_str());
+}
+
+std::string reason_of(const char* what, int error) {
+    return std::string(what) + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
 bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, int repeat,
@@ -59,20 +77,21 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, i
     errno = 0;
     std::ifstream in(script_file, std::ios::binary);
     if (!in) {
-        const int error = errno;
-        std::fprintf(stderr, "%s: cannot be read%s%s\n", script_file.string().c_str(), error != 0 ? ": " : "",
-                     error != 0 ? std::strerror(error) : "");
+        fail(script_file, reason_of("cannot be read", errno));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // Memory that runs out while the script is read ends the program; it never cuts the script short.
+    std::string text;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(in.gcount()));
     if (in.bad()) {
-        std::fprintf(stderr, "%s: cannot be read whole\n", script_file.string().c_str());
+        fail(script_file, "cannot be read whole");
         return false;
     }
-    const gdireplay::ParseResult parsed = gdireplay::parse_script(text.str());
+    const gdireplay::ParseResult parsed = gdireplay::parse_script(text);
     if (!parsed.script) {
-        std::fprintf(stderr, "%s: %s\n", script_file.string().c_str(), parsed.error.c_str());
+        fail(script_file, parsed.error);
         return false;
     }
     const gdireplay::Script& s = *parsed.script;
@@ -89,75 +108,91 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, i
         std::ofstream out(log_file, std::ios::binary);
         out << r.log;
         if (!out) {
-            std::fprintf(stderr, "%s: cannot write %s\n", script_file.string().c_str(),
-                         log_file.string().c_str());
+            fail(log_file, reason_of("cannot be written", errno));
             return false;
         }
     } else if (log) {
         std::fputs(r.log.c_str(), stdout);
     }
     if (!r.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", script_file.string().c_str(), r.error.c_str());
+        fail(script_file, r.error);
         return false;
     }
     if (r.pixels.empty() || !mavo::gdi::WritePng(png, r.pixels, s.width, s.height)) {
-        std::fprintf(stderr, "%s: cannot be written: %s\n", png.string().c_str(), std::strerror(errno));
+        fail(png, reason_of("cannot be written", errno));
         return false;
     }
     const fs::path raw_file = fs::path(png).replace_extension(".bgra");
     if (raw && !mavo::gdi::WriteRaw(raw_file, r.pixels)) {
-        std::fprintf(stderr, "%s: cannot be written: %s\n", raw_file.string().c_str(), std::strerror(errno));
+        fail(raw_file, reason_of("cannot be written", errno));
         return false;
     }
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(const std::vector<std::string>& args) {
     bool raw = false;
     bool log = false;
     int repeat = 0;
     fs::path out_dir;
     std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return usage(true);
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            return usage();
         }
     }
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--raw") {
             raw = true;
         } else if (a == "--log") {
             log = true;
-        } else if (a == "--repeat" && i + 1 < argc) {
-            repeat = std::atoi(argv[++i]);
-            if (repeat < 1 || repeat > 100000) {
-                return usage();
+        } else if (a == "--repeat" || a == "--out-dir") {
+            if (i + 1 == args.size()) {
+                return usage_error("The option " + a + " needs a value");
             }
-        } else if (a == "--out-dir" && i + 1 < argc) {
-            out_dir = argv[++i];
+            const std::string& value = args[++i];
+            if (a == "--out-dir") {
+                out_dir = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 100000) {
+                return usage_error("The option --repeat takes 1..100000, not " + value);
+            }
+            repeat = static_cast<int>(n);
         } else if (!a.empty() && a[0] == '-') {
-            return usage();
+            return usage_error("Unknown option: " + a);
         } else {
             files.emplace_back(a);
         }
     }
     bool ok = true;
     if (out_dir.empty()) {
+        if (files.empty()) {
+            return usage_error("No script given");
+        }
         if (files.size() != 2) {
-            return usage();
+            return usage_error(files.size() < 2
+                                   ? "No picture given after the script"
+                                   : "More than a script and a picture given: " + files[2].string());
         }
         ok = run(files[0], files[1], raw, log, repeat);
     } else {
         if (files.empty()) {
-            return usage();
+            return usage_error("No script given");
         }
         for (const fs::path& f : files) {
             const fs::path png = out_dir / fs::path(f).filename().replace_extension(".png");
             ok = run(f, png, raw, log, repeat, fs::path(png).replace_extension(".log")) && ok;
         }
     }
-    return ok ? 0 : 1;
+    return ok ? 0 : kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTool("gdi-replay", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

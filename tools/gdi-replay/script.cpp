@@ -179,12 +179,17 @@ ParseResult parse_script(std::string_view text) {
                            ? std::get<int64_t>(call.args[i])
                            : -1;
             };
-            using mavo::gdi::replayscript::kMaxCanvasSide;
-            if (call.name != mavo::gdi::replayscript::kCanvas || call.args.size() != 3 || n(0) < 1 ||
-                n(1) < 1 || n(0) > kMaxCanvasSide || n(1) > kMaxCanvasSide || n(2) < 0 || n(2) > 0xFFFFFFFF) {
+            namespace replayscript = mavo::gdi::replayscript;
+            const bool sized = call.args.size() == 3 && std::holds_alternative<int64_t>(call.args[0]) &&
+                               std::holds_alternative<int64_t>(call.args[1]);
+            if (call.name != replayscript::kCanvas || !sized || n(2) < 0 || n(2) > 0xFFFFFFFF) {
                 return {std::nullopt, "line " + std::to_string(line_no) +
                                           ": the script must start with 'canvas W H 0xAARRGGBB' (1.." +
-                                          std::to_string(kMaxCanvasSide) + ")"};
+                                          std::to_string(replayscript::kMaxCanvasSide) + ")"};
+            }
+            if (!replayscript::FitsCanvas(n(0), n(1))) {
+                return {std::nullopt,
+                        "line " + std::to_string(line_no) + ": " + replayscript::CanvasRefusal(n(0), n(1))};
             }
             script.width = static_cast<int>(n(0));
             script.height = static_cast<int>(n(1));

@@ -2,6 +2,7 @@
 // Prints a Mavo source project as the reader loads it: the screen list, and per screen file its parts with
 // their nodes and attributes, its groups and its scripts, then the notes about what was left out.
 #include "foundation/mavo.h"
+#include "toolmain.h"
 
 #include <charconv>
 #include <cstdio>
@@ -22,12 +23,18 @@ void PrintPart(const _mavoPartInfo& part, const char* indent) {
     }
 }
 
-// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
-int Usage(bool asked) {
+// The usage, on stdout: asked for.
+int Usage() {
     std::fputs("usage: mavo-dump PROJECT.hmp [--scale X Y]\n"
                "Exit status: 0 loaded, 1 the project did not load, 2 wrong arguments.\n",
-               asked ? stdout : stderr);
-    return asked ? 0 : 2;
+               stdout);
+    return 0;
+}
+
+// A wrong argument: one line that names it, on stderr.
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "mavo-dump: %s (mavo-dump --help shows the usage)\n", error.c_str());
+    return 2;
 }
 
 bool ParseFloat(const char* text, float& value) {
@@ -36,23 +43,27 @@ bool ParseFloat(const char* text, float& value) {
     return ec == std::errc() && ptr == end;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return Usage(true);
+            return Usage();
         }
     }
     // A project named like an option is given as ./-name.
-    if ((argc != 2 && argc != 5) || argv[1][0] == '-') {
-        return Usage(false);
+    if (argc < 2) {
+        return UsageError("No project given");
+    }
+    if (argv[1][0] == '-') {
+        return UsageError("Unknown option: " + std::string(argv[1]));
     }
     float scaleX = 1;
     float scaleY = 1;
-    if (argc == 5 && (std::string_view(argv[2]) != "--scale" || !ParseFloat(argv[3], scaleX) ||
-                      !ParseFloat(argv[4], scaleY))) {
-        return Usage(false);
+    if (argc > 2 && std::string_view(argv[2]) != "--scale") {
+        return UsageError((argv[2][0] == '-' ? "Unknown option: " : "More than one project given: ") +
+                          std::string(argv[2]));
+    }
+    if (argc > 2 && (argc != 5 || !ParseFloat(argv[3], scaleX) || !ParseFloat(argv[4], scaleY))) {
+        return UsageError("The option --scale takes two numbers X Y");
     }
     const std::filesystem::path prjFile = argv[1];
     CMavo mavo(prjFile.parent_path());
@@ -96,4 +107,10 @@ int main(int argc, char** argv) {
         std::printf("note: %s\n", note.c_str());
     }
     return result == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTool("mavo-dump", [&] { return Run(argc, argv); });
 }

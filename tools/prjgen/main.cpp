@@ -3,6 +3,7 @@
 //        [--system-registers N] [--script-lines N]
 // Writes a Mavo source project of N screens with N parts each into DIR.
 #include "prjgen.h"
+#include "toolmain.h"
 
 #include <charconv>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 namespace {
 
-void Usage(std::FILE* to) {
+void Usage() {
     std::fputs("usage: prjgen --screens N --parts N --out DIR [--groups N] [--script-every N] [--name NAME]\n"
                "              [--same-names] [--other-case] [--pictures N] [--picture-uses N]\n"
                "              [--picture-side N] [--addresses N] [--system-registers N] [--script-lines N]\n"
@@ -27,7 +28,13 @@ void Usage(std::FILE* to) {
                "  --system-registers N  the word parts of each screen address N system registers that\n"
                "                    the register table does not map (HSW3000 on), in turn\n"
                "  --script-lines N  a project script of N lines, two register references each\n",
-               to);
+               stdout);
+}
+
+// A wrong argument: one line that names it, on stderr.
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "prjgen: %s (prjgen --help shows the usage)\n", error.c_str());
+    return 2;
 }
 
 bool ParseInt(const char* text, int& value) {
@@ -36,14 +43,12 @@ bool ParseInt(const char* text, int& value) {
     return ec == std::errc() && ptr == end;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     PrjGenOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
+            Usage();
             return 0;
         }
         if (arg == "--same-names") {
@@ -54,48 +59,45 @@ int main(int argc, char** argv) {
             options.otherCase = true;
             continue;
         }
+        int* number = nullptr;
+        if (arg == "--screens") {
+            number = &options.screens;
+        } else if (arg == "--parts") {
+            number = &options.partsPerScreen;
+        } else if (arg == "--groups") {
+            number = &options.groupsPerScreen;
+        } else if (arg == "--script-every") {
+            number = &options.scriptEvery;
+        } else if (arg == "--pictures") {
+            number = &options.pictures;
+        } else if (arg == "--picture-uses") {
+            number = &options.pictureUses;
+        } else if (arg == "--picture-side") {
+            number = &options.pictureSide;
+        } else if (arg == "--addresses") {
+            number = &options.addresses;
+        } else if (arg == "--system-registers") {
+            number = &options.systemRegisters;
+        } else if (arg == "--script-lines") {
+            number = &options.projectScriptLines;
+        } else if (arg != "--out" && arg != "--name") {
+            return UsageError("Unknown option: " + std::string(arg));
+        }
         if (i + 1 >= argc) {
-            Usage(stderr);
-            return 2;
+            return UsageError("The option " + std::string(arg) + " needs a value");
         }
         const char* value = argv[++i];
-        bool ok = true;
-        if (arg == "--screens") {
-            ok = ParseInt(value, options.screens);
-        } else if (arg == "--parts") {
-            ok = ParseInt(value, options.partsPerScreen);
-        } else if (arg == "--groups") {
-            ok = ParseInt(value, options.groupsPerScreen);
-        } else if (arg == "--script-every") {
-            ok = ParseInt(value, options.scriptEvery);
-        } else if (arg == "--pictures") {
-            ok = ParseInt(value, options.pictures);
-        } else if (arg == "--picture-uses") {
-            ok = ParseInt(value, options.pictureUses);
-        } else if (arg == "--picture-side") {
-            ok = ParseInt(value, options.pictureSide);
-        } else if (arg == "--addresses") {
-            ok = ParseInt(value, options.addresses);
-        } else if (arg == "--system-registers") {
-            ok = ParseInt(value, options.systemRegisters);
-        } else if (arg == "--script-lines") {
-            ok = ParseInt(value, options.projectScriptLines);
-        } else if (arg == "--out") {
+        if (number != nullptr && !ParseInt(value, *number)) {
+            return UsageError("The option " + std::string(arg) + " takes a number, not " + value);
+        }
+        if (arg == "--out") {
             options.outDir = value;
         } else if (arg == "--name") {
             options.projectName = value;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "prjgen: bad argument %s %s\n", argv[i - 1], value);
-            Usage(stderr);
-            return 2;
         }
     }
     if (options.outDir.empty()) {
-        Usage(stderr);
-        return 2;
+        return UsageError("The option --out DIR is needed");
     }
     PrjGenResult result;
     std::string error;
@@ -106,4 +108,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n%lld parts, %lld bytes of screen files\n", result.projectFile.c_str(), result.parts,
                 result.bytes);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTool("prjgen", [&] { return Run(argc, argv); });
 }

@@ -5,16 +5,21 @@
 #include "document/document.h"
 #include "drawingtext.h"
 #include "loadreason.h"
+#include "toolmain.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
-int Usage(bool asked) {
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The usage, on stdout: asked for.
+int Usage() {
     std::fputs(
         "usage: zek-dump FILE              print the element tree of a ZEK drawing\n"
         "       zek-dump FILE --save OUT   load FILE and save it again as OUT\n"
@@ -30,8 +35,14 @@ int Usage(bool asked) {
         "\n"
         "Exit status: 0 done, 1 FILE is not a drawing or cannot be read, or OUT cannot be written (the\n"
         "reason follows the file's name on stderr), 2 wrong arguments.\n",
-        asked ? stdout : stderr);
-    return asked ? 0 : 2;
+        stdout);
+    return 0;
+}
+
+// A wrong argument: one line that names it, on stderr.
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "zek-dump: %s (zek-dump --help shows the usage)\n", error.c_str());
+    return kExitUsage;
 }
 
 void PrintTree(CZEKDocElm* root) {
@@ -54,32 +65,51 @@ void PrintTree(CZEKDocElm* root) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return Usage(true);
+int Run(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            return Usage();
         }
     }
-    // A drawing named like an option is given as ./-name.
-    const bool save = argc == 4 && std::strcmp(argv[2], "--save") == 0;
-    if ((argc != 2 && !save) || argv[1][0] == '-' || (save && argv[3][0] == '-')) {
-        return Usage(false);
+    std::string file;
+    std::string out;
+    bool save = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--save") {
+            // An OUT named like an option is given as ./-name, as a drawing is.
+            if (i + 1 == args.size() || args[i + 1].starts_with("-")) {
+                return UsageError("The option --save needs a file to save to");
+            }
+            if (save) {
+                return UsageError("More than one --save given");
+            }
+            save = true;
+            out = args[++i];
+        } else if (a.starts_with("-")) {
+            return UsageError("Unknown option: " + a);
+        } else if (!file.empty()) {
+            return UsageError("More than one drawing given: " + file + ", " + a);
+        } else {
+            file = a;
+        }
+    }
+    if (file.empty()) {
+        return UsageError("No drawing given");
     }
     CZEKDocument doc;
-    if (std::string reason; !LoadDrawing(doc, argv[1], reason)) {
-        std::fprintf(stderr, "zek-dump: %s: %s\n", argv[1], reason.c_str());
-        return 1;
+    if (std::string reason; !LoadDrawing(doc, file.c_str(), reason)) {
+        std::fprintf(stderr, "zek-dump: %s: %s\n", file.c_str(), reason.c_str());
+        return kExitFailed;
     }
     if (save) {
         // The system's reason, where it gave one: a refused save says why.
         errno = 0;
-        if (!doc.SaveFile(argv[3])) {
+        if (!doc.SaveFile(out.c_str())) {
             const int reason = errno;
-            std::fprintf(stderr, "zek-dump: %s: cannot be written%s%s\n", argv[3], reason != 0 ? ": " : "",
-                         reason != 0 ? std::strerror(reason) : "");
-            return 1;
+            std::fprintf(stderr, "zek-dump: %s: cannot be written%s%s\n", out.c_str(),
+                         reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
+            return kExitFailed;
         }
         return 0;
     }
@@ -87,4 +117,10 @@ int main(int argc, char** argv) {
     doc.GetRootElem(&root);
     PrintTree(root);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTool("zek-dump", [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

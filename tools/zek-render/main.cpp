@@ -14,6 +14,7 @@
 #include "gdi/picture/pngfile.h"
 #include "gdi/replayscript.h"
 #include "loadreason.h"
+#include "toolmain.h"
 #include "win32/winapi.h"
 #include "zekengine.h"
 
@@ -59,10 +60,13 @@ struct Job {
     fs::path record;
 };
 
-// The usage on stdout when asked for (exit 0), on stderr after a wrong argument (exit 2).
-int Usage(bool asked) {
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The usage, on stdout: asked for.
+int Usage() {
     std::fprintf(
-        asked ? stdout : stderr,
+        stdout,
         "usage: zek-render [OPTIONS] DRAWING OUT.png\n"
         "       zek-render --jobs FILE\n"
         "       zek-render --bench SECONDS DRAWING...\n"
@@ -97,7 +101,13 @@ int Usage(bool asked) {
         "\n"
         "Exit status: 0 drawn, 1 a drawing could not be read or drawn or a file could not be written (the\n"
         "reason follows the file's name on stderr), 2 wrong arguments.\n");
-    return asked ? 0 : 2;
+    return 0;
+}
+
+// A wrong argument: one line that names it, on stderr.
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "zek-render: %s (zek-render --help shows the usage)\n", error.c_str());
+    return kExitUsage;
 }
 
 // The name as the library's wide-path open takes it; none for a name that is not text in the system's
@@ -105,7 +115,7 @@ int Usage(bool asked) {
 std::optional<std::wstring> WidePath(const fs::path& path) {
     try {
         return path.wstring();
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
         return std::nullopt;
     }
 }
@@ -115,8 +125,14 @@ void Fail(const fs::path& file, const std::string& reason) {
     std::fprintf(stderr, "zek-render: %s: %s\n", file.string().c_str(), reason.c_str());
 }
 
-// Why a drawing the engine did not open cannot be drawn: the document reads it again, alone.
-std::string OpenFailure(const fs::path& drawing) {
+// Why a drawing the engine did not open cannot be drawn: memory that ran out, as the library's errno
+// `error` says, or else what the document, reading it again alone, finds.
+std::string OpenFailure(const fs::path& drawing, int error) {
+    if (error == ENOMEM) {
+        ZEKLoadFailure memory;
+        memory.kind = ZEKLoadFailure::Kind::Memory;
+        return DescribeLoadFailure(memory);
+    }
     CZEKDocument doc;
     std::string reason;
     if (LoadDrawing(doc, drawing.string().c_str(), reason)) {
@@ -141,36 +157,61 @@ std::optional<uint32_t> Number(const std::string& s) {
     return static_cast<uint32_t>(v);
 }
 
-// Parses one job's arguments; false with a message on stderr for a bad one.
-bool ParseJob(const std::vector<std::string>& args, Job& job) {
+// A whole decimal number, negative or not.
+std::optional<int> Integer(const std::string& s) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int>(v);
+}
+
+// Parses one job's arguments: empty, or what is wrong with them.
+std::string ParseJob(const std::vector<std::string>& args, Job& job) {
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
         if (a == "--raw") {
             job.raw = true;
-        } else if (a == "--size" && hasValue) {
-            const std::string v = args[++i];
+            continue;
+        }
+        if (a.empty() || a[0] != '-') {
+            files.push_back(a);
+            continue;
+        }
+        static const std::set<std::string> kValued = {"--size",   "--param",  "--scale",
+                                                      "--status", "--rotate", "--blink",
+                                                      "--flags",  "--record", "--canvas"};
+        if (a == "--jobs" || a == "--bench") {
+            return "The option " + a + " comes first, with nothing but its own values";
+        }
+        if (kValued.count(a) == 0) {
+            return "Unknown option: " + a;
+        }
+        if (i + 1 == args.size()) {
+            return "The option " + a + " needs a value";
+        }
+        const std::string& v = args[++i];
+        const std::string refused = "The option " + a + " takes ";
+        if (a == "--size") {
             const size_t x = v.find('x');
             const auto w = Number(v.substr(0, x));
             const auto h = x == std::string::npos ? std::nullopt : Number(v.substr(x + 1));
             if (!w || !h || *w < 1 || *h < 1 || *w > 32767 || *h > 32767) {
-                std::fprintf(stderr, "zek-render: bad size %s\n", v.c_str());
-                return false;
+                return refused + "WxH, each 1..32767, not " + v;
             }
             job.size = SIZE{static_cast<LONG>(*w), static_cast<LONG>(*h)};
-        } else if (a == "--param" && hasValue) {
-            const std::string v = args[++i];
+        } else if (a == "--param") {
             const size_t eq = v.find('=');
             const auto index = Number(v.substr(0, eq));
             const auto value = eq == std::string::npos ? std::nullopt : Number(v.substr(eq + 1));
             if (!index || !value || *index > 3) {
-                std::fprintf(stderr, "zek-render: bad param %s\n", v.c_str());
-                return false;
+                return refused + "I=V with I 0..3, not " + v;
             }
             job.params.emplace_back(static_cast<int>(*index), *value);
-        } else if (a == "--scale" && hasValue) {
-            const std::string v = args[++i];
+        } else if (a == "--scale") {
             const size_t colon = v.find(':');
             const size_t eq = v.find('=');
             const auto id = Number(v.substr(0, colon));
@@ -178,41 +219,51 @@ bool ParseJob(const std::vector<std::string>& args, Job& job) {
                 colon == std::string::npos ? std::nullopt : Number(v.substr(colon + 1, eq - colon - 1));
             const auto value = eq == std::string::npos ? std::nullopt : Number(v.substr(eq + 1));
             if (!id || !index || !value) {
-                std::fprintf(stderr, "zek-render: bad scale parameter %s\n", v.c_str());
-                return false;
+                return refused + "ID:I=V, not " + v;
             }
             job.scales.push_back({*id, *index, *value});
-        } else if (a == "--status" && hasValue) {
-            const std::string v = args[++i];
+        } else if (a == "--status") {
             const auto n = v == "all" ? std::optional<uint32_t>(0xFFFFFFFF) : Number(v);
             if (!n) {
-                std::fprintf(stderr, "zek-render: bad status %s\n", v.c_str());
-                return false;
+                return refused + "a number or all, not " + v;
             }
             job.status = *n;
-        } else if (a == "--rotate" && hasValue) {
-            job.rotate = std::atoi(args[++i].c_str());
-        } else if (a == "--blink" && hasValue) {
-            job.blink = Number(args[++i]).value_or(0);
-        } else if (a == "--flags" && hasValue) {
-            job.flags = Number(args[++i]).value_or(1);
-        } else if (a == "--record" && hasValue) {
-            job.record = args[++i];
-        } else if (a == "--canvas" && hasValue) {
-            job.canvas = Number(args[++i]).value_or(0);
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "zek-render: unknown option %s\n", a.c_str());
-            return false;
+        } else if (a == "--rotate") {
+            const auto degrees = Integer(v);
+            if (!degrees) {
+                return refused + "a whole number of degrees, not " + v;
+            }
+            job.rotate = *degrees;
+        } else if (a == "--blink") {
+            if (v != "0" && v != "1") {
+                return refused + "0 or 1, not " + v;
+            }
+            job.blink = v == "1" ? 1 : 0;
+        } else if (a == "--flags") {
+            const auto flags = Number(v);
+            if (!flags) {
+                return refused + "a number, not " + v;
+            }
+            job.flags = *flags;
+        } else if (a == "--canvas") {
+            const auto canvas = Number(v);
+            if (!canvas) {
+                return refused + "a pixel 0xAARRGGBB, not " + v;
+            }
+            job.canvas = *canvas;
         } else {
-            files.push_back(a);
+            job.record = v;
         }
     }
-    if (files.size() != 2) {
-        return false;
+    if (files.size() < 2) {
+        return files.empty() ? "No drawing given" : "No picture given after the drawing";
+    }
+    if (files.size() > 2) {
+        return "More than a drawing and a picture given: " + files[2];
     }
     job.drawing = files[0];
     job.out = files[1];
-    return true;
+    return {};
 }
 
 // A 32-bit top-down picture and a device context drawing into it.
@@ -267,12 +318,16 @@ private:
 // An engine with one drawing open, closed and destroyed at scope end.
 class Engine {
 public:
-    explicit Engine(const fs::path& drawing) : m_h(CreateZEKEngine()) {
+    explicit Engine(const fs::path& drawing) {
         // Through the wide-path open, as the converter does; a name that is not text (a file named in
         // another code page) through the open that takes the name's bytes.
         const std::optional<std::wstring> wide = WidePath(drawing);
-        m_open =
-            m_h && (wide ? ZEKOpenFileU(m_h, wide->c_str()) : ZEKOpenFile(m_h, drawing.string().c_str()));
+        const std::string narrow = wide ? std::string() : drawing.string();
+        // The library's errno says when memory ran out.
+        errno = 0;
+        m_h = CreateZEKEngine();
+        m_open = m_h && (wide ? ZEKOpenFileU(m_h, wide->c_str()) : ZEKOpenFile(m_h, narrow.c_str()));
+        m_error = m_open ? 0 : errno;
     }
     ~Engine() {
         if (m_h) {
@@ -284,17 +339,20 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     bool ok() const { return m_open; }
+    // The library's errno when the drawing did not open.
+    int error() const { return m_error; }
     HZEKENGINE get() const { return m_h; }
 
 private:
-    HZEKENGINE m_h;
+    HZEKENGINE m_h = nullptr;
     bool m_open = false;
+    int m_error = 0;
 };
 
 bool Render(const Job& job) {
     Engine engine(job.drawing);
     if (!engine.ok()) {
-        Fail(job.drawing, OpenFailure(job.drawing));
+        Fail(job.drawing, OpenFailure(job.drawing, engine.error()));
         return false;
     }
     HZEKENGINE h = engine.get();
@@ -307,6 +365,19 @@ bool Render(const Job& job) {
     if (size.cx < 1 || size.cy < 1) {
         Fail(job.drawing, "has no size (give one with --size)");
         return false;
+    }
+    if (!job.record.empty()) {
+#if defined(_WIN32)
+        std::fprintf(stderr, "zek-render: --record needs this project's drawing layer\n");
+        return false;
+#else
+        // A script gdi-replay would refuse is not written.
+        if (!mavo::gdi::replayscript::FitsCanvas(size.cx, size.cy)) {
+            Fail(job.record,
+                 "cannot be recorded: " + mavo::gdi::replayscript::CanvasRefusal(size.cx, size.cy));
+            return false;
+        }
+#endif
     }
     const RECT target{0, 0, size.cx, size.cy};
     ZEKSetZEKRect(h, &target);
@@ -327,29 +398,31 @@ bool Render(const Job& job) {
         return false;
     }
     picture.fill(job.canvas);
+#if !defined(_WIN32)
     if (!job.record.empty()) {
-#if defined(_WIN32)
-        std::fprintf(stderr, "zek-render: --record needs this project's drawing layer\n");
-        return false;
-#else
         mavo::gdi::StartRecording();
-#endif
     }
+#endif
+    errno = 0;
     const bool drawn = ZEKDraw(h, picture.dc(), &target, job.flags) != 0;
-    bool ok = true;
+    const int drawError = errno;
+    std::string script;
 #if !defined(_WIN32)
     if (!job.record.empty()) {
         // The picture was made as the replay makes its canvas, so the script starts from the same state.
-        const std::string script =
+        script =
             mavo::gdi::replayscript::CanvasLine(size.cx, size.cy, job.canvas) + mavo::gdi::StopRecording();
-        if (!mavo::gdi::WriteBytes(job.record, script)) {
-            Fail(job.record, WriteFailure(errno));
-            ok = false;
-        }
     }
 #endif
+    // A picture the drawing did not draw into is no picture of it: neither it nor its record is written.
     if (!drawn) {
-        Fail(job.drawing, "nothing drawn");
+        Fail(job.drawing, drawError == ENOMEM ? "nothing drawn: out of memory" : "nothing drawn");
+        return false;
+    }
+    bool ok = true;
+    if (!job.record.empty() && !mavo::gdi::WriteBytes(job.record, script)) {
+        Fail(job.record, WriteFailure(errno));
+        ok = false;
     }
     GdiFlush();
     const std::span<const uint32_t> px(picture.pixels(), picture.count());
@@ -391,8 +464,8 @@ int RunJobs(const fs::path& file) {
             continue;
         }
         Job job;
-        if (!ParseJob(words, job)) {
-            Fail(file, "line " + std::to_string(number) + ": not \"[OPTIONS] DRAWING OUT\"");
+        if (const std::string error = ParseJob(words, job); !error.empty()) {
+            Fail(file, "line " + std::to_string(number) + ": " + error);
             ++failed;
         } else if (!Render(job)) {
             ++failed;
@@ -438,7 +511,7 @@ int Bench(double seconds, const std::vector<fs::path>& drawings) {
     for (const fs::path& d : drawings) {
         auto engine = std::make_unique<Engine>(d);
         if (!engine->ok()) {
-            Fail(d, OpenFailure(d));
+            Fail(d, OpenFailure(d, engine->error()));
             return 1;
         }
         std::set<DWORD> values = StatusValues(engine->get());
@@ -477,24 +550,34 @@ int Bench(double seconds, const std::vector<fs::path>& drawings) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
     if (std::any_of(args.begin(), args.end(),
                     [](const std::string& a) { return a == "--help" || a == "-h"; })) {
-        return Usage(true);
+        return Usage();
     }
-    if (args.size() == 2 && args[0] == "--jobs") {
+    if (!args.empty() && args[0] == "--jobs") {
+        if (args.size() != 2) {
+            return UsageError("The option --jobs takes one FILE and nothing else");
+        }
         return RunJobs(args[1]);
     }
-    if (args.size() >= 3 && args[0] == "--bench") {
-        const double seconds = std::atof(args[1].c_str());
+    if (!args.empty() && args[0] == "--bench") {
+        char* end = nullptr;
+        const double seconds = args.size() < 2 ? 0 : std::strtod(args[1].c_str(), &end);
+        if (args.size() < 3 || *end != '\0' || !(seconds > 0)) {
+            return UsageError("The option --bench takes SECONDS and one or more drawings");
+        }
         return Bench(seconds, std::vector<fs::path>(args.begin() + 2, args.end()));
     }
     Job job;
-    if (!ParseJob(args, job)) {
-        return Usage(false);
+    if (const std::string error = ParseJob(args, job); !error.empty()) {
+        return UsageError(error);
     }
-    return Render(job) ? 0 : 1;
+    return Render(job) ? 0 : kExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunTool("zek-render", [&] { return Run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

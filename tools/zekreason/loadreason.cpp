@@ -3,6 +3,8 @@
 #include "document/docelm.h"
 #include "document/xml.h"
 
+#include <new>
+
 namespace {
 
 std::string XmlFault(uint32_t code) {
@@ -65,9 +67,17 @@ std::string DescribeLoadFailure(const ZEKLoadFailure& failure) {
 }
 
 bool LoadDrawing(CZEKDocument& doc, const char* path, std::string& reason) {
-    if (doc.LoadFile(path)) {
-        return true;
+    // Memory that runs out while the drawing is read is said as the document says it of its own.
+    ZEKLoadFailure failure;
+    try {
+        if (doc.LoadFile(path)) {
+            return true;
+        }
+        failure = doc.LastLoadFailure();
+    } catch (const std::bad_alloc&) {
+        failure = {};
+        failure.kind = ZEKLoadFailure::Kind::Memory;
     }
-    reason = DescribeLoadFailure(doc.LastLoadFailure());
+    reason = DescribeLoadFailure(failure);
     return false;
 }

@@ -8,5 +8,6 @@
 // "cannot be read: No such file or directory", "not a ZEK drawing: ...", "not read: ...".
 std::string DescribeLoadFailure(const ZEKLoadFailure& failure);
 
-// Loads the drawing into `doc`; on failure, the reason as DescribeLoadFailure says it.
+// Loads the drawing into `doc`; on failure, the reason as DescribeLoadFailure says it (memory that ran out
+// as well).
 bool LoadDrawing(CZEKDocument& doc, const char* path, std::string& reason);

@@ -11,6 +11,7 @@
 #include "keyboards.h"
 #include "output.h"
 #include "panel_models.h"
+#include "posixfile/standardfds.h"
 #include "project_file.h"
 
 #include <cstdio>
@@ -117,6 +118,7 @@ void Generate(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(

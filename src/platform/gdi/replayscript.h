@@ -15,6 +15,18 @@ namespace mavo::gdi::replayscript {
 inline constexpr std::string_view kCanvas = "canvas";
 inline constexpr int kMaxCanvasSide = 16384;
 
+// Whether a script may have a canvas of `width` x `height` pixels: what a script can hold is what is
+// recorded, and what gdi-replay draws.
+inline bool FitsCanvas(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxCanvasSide && height <= kMaxCanvasSide;
+}
+
+// Why a canvas of that size is refused, naming it.
+inline std::string CanvasRefusal(int64_t width, int64_t height) {
+    return "a canvas of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is outside 1.." +
+           std::to_string(kMaxCanvasSide) + " a side";
+}
+
 // "canvas W H 0xAARRGGBB": a W x H picture filled with that pixel value before the first call.
 inline std::string CanvasLine(int width, int height, uint32_t pixel) {
     char buf[64];

@@ -51,11 +51,21 @@ private:
     int m_fd;
 };
 
+// What a save to a file that is not regular says in errno: a folder is named as one, anything else (a
+// device, a FIFO) is a file that takes no drawing.
+int NotRegularError(mode_t mode) {
+    return S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
 // Whether the name is known to stand for something other than a regular file (a folder, a device, a FIFO),
-// found without opening it. What it stands for is checked again once it is open.
+// found without opening it, with errno saying which. What it stands for is checked again once it is open.
 bool NamesSpecialFile(const char* path) {
     struct stat st;
-    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+    if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) {
+        return false;
+    }
+    errno = NotRegularError(st.st_mode);
+    return true;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -257,13 +267,18 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     }
     // Nothing is touched for a text that the process may not write whole.
     if (!mavo::posixfile::FitsSizeLimit(text.size())) {
+        errno = EFBIG;
         return XML_E_WRITE;
     }
     bool readable = false;
     bool created = false;
     Fd fd = OpenTarget(path, readable, created);
     struct stat target;
-    if (!fd || ::fstat(fd.get(), &target) != 0 || !S_ISREG(target.st_mode)) {
+    if (!fd || ::fstat(fd.get(), &target) != 0) {
+        return XML_E_OPEN_WRITE;
+    }
+    if (!S_ISREG(target.st_mode)) {
+        errno = NotRegularError(target.st_mode);
         return XML_E_OPEN_WRITE;
     }
     std::optional<Place> place = PlaceOf(fd.get(), target, path);

@@ -49,8 +49,7 @@ BOOL OpenPath(HZEKENGINE engine, const char* path) {
 
 extern "C" {
 
-// ---- engine and file
-// -------------------------------------------------------------------------------------------
+// ---- Engine and file --------------------------------------------------------------------------------------
 
 HZEKENGINE ZEKCALL CreateZEKEngine(void) {
     return Guard<HZEKENGINE>(nullptr, [] { return static_cast<HZEKENGINE>(EngineHandle::Create()); });
@@ -94,8 +93,7 @@ BOOL ZEKCALL ZEKShowOnly(BOOL on) {
     return 1;
 }
 
-// ---- element tree
-// ----------------------------------------------------------------------------------------------
+// ---- Element tree -----------------------------------------------------------------------------------------
 
 HZEKELEM ZEKCALL ZEKGetRootElem(HZEKENGINE engine) {
     CZEKEngine* e = EngineOf(engine);
@@ -164,8 +162,7 @@ BOOL ZEKCALL ZEKMoveElem(HZEKENGINE engine, HZEKELEM elem, HZEKELEM parent, HZEK
     return Guard<BOOL>(0, [&] { return e ? e->MoveElem(AsElem(elem), AsElem(parent), AsElem(after)) : 0; });
 }
 
-// ---- attributes and rectangles
-// ---------------------------------------------------------------------------------
+// ---- Attributes and rectangles ----------------------------------------------------------------------------
 
 BOOL ZEKCALL ZEKGetElemAttr(HZEKENGINE engine, HZEKELEM elem, void* buffer, DWORD* size) {
     // What *size holds on entry is not read: callers that know their element's record size pass no size, or
@@ -189,8 +186,7 @@ BOOL ZEKCALL ZEKSetElemRect(HZEKENGINE engine, HZEKELEM elem, RECT* rect) {
     return Guard<BOOL>(0, [&] { return e ? e->SetElemRect(AsElem(elem), rect) : 0; });
 }
 
-// ---- geometry
-// --------------------------------------------------------------------------------------------------
+// ---- Geometry ---------------------------------------------------------------------------------------------
 
 BOOL ZEKCALL ZEKGetRefSize(HZEKENGINE engine, SIZE* size) {
     CZEKEngine* e = EngineOf(engine);
@@ -234,8 +230,7 @@ BOOL ZEKCALL ZEKGetDrawGraphRect(HZEKENGINE engine, RECT* rect) {
     return e ? e->GetDrawGraphRect(rect) : 0;
 }
 
-// ---- params, status and blinking
-// -------------------------------------------------------------------------------
+// ---- Params, status and blinking --------------------------------------------------------------------------
 
 BOOL ZEKCALL ZEKGetParam(HZEKENGINE engine, int index, DWORD* value) {
     CZEKEngine* e = EngineOf(engine);
@@ -278,8 +273,7 @@ int ZEKCALL ZEKGetType(HZEKENGINE engine) {
     return e ? e->GetType() : -1;
 }
 
-// ---- scales and meters
-// -----------------------------------------------------------------------------------------
+// ---- Scales and meters ------------------------------------------------------------------------------------
 
 BOOL ZEKCALL ZEKGetScaleParam(HZEKENGINE engine, DWORD id, DWORD index, DWORD* value) {
     CZEKEngine* e = EngineOf(engine);
@@ -321,16 +315,14 @@ BOOL ZEKCALL ZEKSetScaleStatusf(HZEKENGINE engine, DWORD id, float value) {
     return e ? e->View().SetScaleStatusf(id, value) : 0;
 }
 
-// ---- drawing
-// ---------------------------------------------------------------------------------------------------
+// ---- Drawing ----------------------------------------------------------------------------------------------
 
 BOOL ZEKCALL ZEKDraw(HZEKENGINE engine, HDC dc, const RECT* update, DWORD flags) {
     CZEKEngine* e = EngineOf(engine);
     return Guard<BOOL>(0, [&] { return e && dc && update ? e->Draw(dc, *update, flags) : 0; });
 }
 
-// ---- gradient brushes and curves (no engine)
-// ---------------------------------------------------------------------------------------------------
+// ---- Gradient brushes and curves (no engine) --------------------------------------------------------------
 
 HZEKGRADIENT ZEKCALL ZEKCreateGradientDescriptor(const RECT* rect, int type, COLORREF colour1,
                                                  COLORREF colour2) {

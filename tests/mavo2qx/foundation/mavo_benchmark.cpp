@@ -18,6 +18,7 @@
 // the peak resident size of the process so far.
 #include "foundation/mavo.h"
 #include "foundation/tempdir.h"
+#include "posixfile/standardfds.h"
 #include "prjgen.h"
 
 #include <algorithm>
@@ -213,6 +214,7 @@ BENCHMARK(BM_LoadThenParse)
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf(

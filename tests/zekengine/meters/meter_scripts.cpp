@@ -15,6 +15,7 @@
 #include "meters/sectormeter.h"
 #include "meters/upbarmeter.h"
 #include "meters/upbarmeter3d.h"
+#include "posixfile/standardfds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -92,6 +93,7 @@ void Bar(Meter& m, bool text, int32_t draft) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     if (argc != 2) {
         std::fprintf(stderr, "usage: meter-scripts OUTDIR\n");
         return 2;

@@ -10,6 +10,7 @@
 #include "foundation/language.h"
 #include "foundation/logsetup.h"
 #include "foundation/strconv.h"
+#include "posixfile/standardfds.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -60,9 +61,12 @@ void SayWhetherRecorded(const ConversionResult& result) {
 // converting (a console log appender configured by the user, a library's message) can reach it.
 class CResultOutput {
 public:
-    CResultOutput() : m_out(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)) {
-        // Also when stdout was closed: descriptor 1 would go to the next file the run opens, and the result
-        // with it. Without a stderr to point it at, it stays as it was.
+    // A stdout closed at the start (pointed at /dev/null since) takes no result: the run says so, as for
+    // any stdout that cannot take it. The copy kept is above the standard descriptors.
+    CResultOutput()
+        : m_out(mavo::posixfile::ClosedAtStart(STDOUT_FILENO)
+                    ? -1
+                    : ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
     }
 
@@ -183,6 +187,7 @@ int Convert(const CliOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
     IgnoreFileSizeLimitSignal();
     // A stdout or stderr whose reader has gone (`| head`, a closed log pipe) fails the writes to it: the

@@ -1,11 +1,13 @@
 // mavo2qx: the dialog program of the conversion.
 #include "app/gui/app.h"
+#include "posixfile/standardfds.h"
 
 #include <iostream>
 #include <new>
 #include <system_error>
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     // Memory that runs out where nothing else handles it (the start: the data folder, the language file)
     // ends the program with one line, not by an abort; a conversion has its own handler.
     try {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,22 +20,6 @@
 namespace mavo::gdi {
 
 namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
-    put32(out, static_cast<uint32_t>(crc));
-}
 
 // A temporary name beside `file` that no other writer uses: the process and a counter, and a file of that
 // name that exists already is never opened.
@@ -67,12 +52,15 @@ FILE* OpenTemporary(const std::filesystem::path& file, std::filesystem::path& tm
     return nullptr;
 }
 
-bool write_whole(const std::filesystem::path& file, const void* data, size_t size) {
+// Writes a file through `fill`, which writes the content into the open file and says whether all of it went
+// (errno saying why not).
+template <typename Fill>
+bool write_whole(const std::filesystem::path& file, Fill&& fill) {
     std::filesystem::path tmp;
     FILE* f = OpenTemporary(file, tmp);
     if (f == nullptr)
         return false;
-    const bool written = std::fwrite(data, 1, size, f) == size;
+    const bool written = fill(f);
     int reason = written ? 0 : errno;
     if (std::fclose(f) != 0 && reason == 0)
         reason = errno;
@@ -94,6 +82,114 @@ bool write_whole(const std::filesystem::path& file, const void* data, size_t siz
     return true;
 }
 
+bool write_whole(const std::filesystem::path& file, const void* data, size_t size) {
+    return write_whole(file, [&](FILE* f) { return std::fwrite(data, 1, size, f) == size; });
+}
+
+bool put(FILE* f, const void* data, size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, f) == size;
+}
+
+bool put32(FILE* f, uint32_t v) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                              static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return put(f, bytes, sizeof bytes);
+}
+
+// One chunk: the length of its data, its type, its data and the CRC of type and data.
+bool chunk(FILE* f, const char* type, const uint8_t* data, size_t size) {
+    const auto* typeBytes = reinterpret_cast<const Bytef*>(type);
+    uLong crc = crc32(0, typeBytes, 4);
+    // A null buffer would ask crc32 for its start value instead.
+    if (size > 0)
+        crc = crc32(crc, data, static_cast<uInt>(size));
+    return put32(f, static_cast<uint32_t>(size)) && put(f, type, 4) && put(f, data, size) &&
+           put32(f, static_cast<uint32_t>(crc));
+}
+
+// The compressed rows go out as IDAT chunks of this size (the last one smaller): a picture of any size is
+// written with memory for one row and one chunk besides its pixels.
+constexpr size_t kChunkSize = size_t{1} << 16;
+
+// A deflate stream, ended when it goes.
+class Deflate {
+public:
+    Deflate() : m_ready(deflateInit(&m_z, 6) == Z_OK) {}
+    ~Deflate() {
+        if (m_ready)
+            deflateEnd(&m_z);
+    }
+    Deflate(const Deflate&) = delete;
+    Deflate& operator=(const Deflate&) = delete;
+
+    bool ready() const { return m_ready; }
+    z_stream& z() { return m_z; }
+
+private:
+    z_stream m_z{};
+    bool m_ready;
+};
+
+bool write_png(FILE* f, std::span<const uint32_t> bgra, int width, int height) {
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8; // bits a channel
+    header[9] = 6; // RGBA; then deflate, the standard filters and no interlace, each 0
+    if (!put(f, kSignature, sizeof kSignature) || !chunk(f, "IHDR", header, sizeof header))
+        return false;
+    Deflate deflate;
+    if (!deflate.ready()) {
+        errno = ENOMEM; // the only way deflateInit fails with valid arguments
+        return false;
+    }
+    z_stream& z = deflate.z();
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4 + 1);
+    std::vector<uint8_t> packed(kChunkSize);
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    // Deflates the input `z` holds (and, with Z_FINISH, ends the stream); each full buffer goes out as a
+    // chunk.
+    const auto pack = [&](int flush) {
+        for (;;) {
+            const int result = ::deflate(&z, flush);
+            if (result == Z_STREAM_ERROR) {
+                errno = EINVAL;
+                return false;
+            }
+            const bool ended = result == Z_STREAM_END;
+            if (z.avail_out == 0 || ended) {
+                if (!chunk(f, "IDAT", packed.data(), packed.size() - z.avail_out))
+                    return false;
+                z.next_out = packed.data();
+                z.avail_out = static_cast<uInt>(packed.size());
+            }
+            // Without Z_FINISH, deflate has taken the row once it leaves room in its output.
+            if (ended || (flush == Z_NO_FLUSH && z.avail_in == 0 && z.avail_out != 0))
+                return true;
+        }
+    };
+    for (int y = 0; y < height; ++y) {
+        row[0] = 0; // filter: none
+        const uint32_t* pixel = bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            uint8_t* out = &row[1 + static_cast<size_t>(x) * 4];
+            out[0] = static_cast<uint8_t>(pixel[x] >> 16);
+            out[1] = static_cast<uint8_t>(pixel[x] >> 8);
+            out[2] = static_cast<uint8_t>(pixel[x]);
+            out[3] = static_cast<uint8_t>(pixel[x] >> 24);
+        }
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        if (!pack(Z_NO_FLUSH))
+            return false;
+    }
+    return pack(Z_FINISH) && chunk(f, "IEND", nullptr, 0);
+}
+
 } // namespace
 
 bool WritePng(const std::filesystem::path& file, std::span<const uint32_t> bgra, int width, int height) {
@@ -101,36 +197,13 @@ bool WritePng(const std::filesystem::path& file, std::span<const uint32_t> bgra,
         errno = EINVAL;
         return false;
     }
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // filter: none
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p =
-                bgra[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-            raw.push_back(static_cast<uint8_t>(p >> 16));
-            raw.push_back(static_cast<uint8_t>(p >> 8));
-            raw.push_back(static_cast<uint8_t>(p));
-            raw.push_back(static_cast<uint8_t>(p >> 24));
-        }
-    }
-    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packed_size);
-    if (const int z = compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6);
-        z != Z_OK) {
-        errno = z == Z_MEM_ERROR ? ENOMEM : EINVAL;
+    // Memory that runs out is a reason like any other: the file is not written.
+    try {
+        return write_whole(file, [&](FILE* f) { return write_png(f, bgra, width, height); });
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return false;
     }
-    packed.resize(packed_size);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    put32(header, static_cast<uint32_t>(width));
-    put32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
-    chunk(out, "IHDR", header);
-    chunk(out, "IDAT", packed);
-    chunk(out, "IEND", {});
-    return write_whole(file, out.data(), out.size());
 }
 
 bool WriteRaw(const std::filesystem::path& file, std::span<const uint32_t> bgra) {

@@ -1,7 +1,9 @@
 // ZEKEngine: loads, edits, renders and saves ZEK vector drawings.
 //
-// The library's whole boundary is this flat C interface (and the exported brush class CZEKDraft, declared by
-// the document module). Every function returns nonzero for success and 0 for failure or a null handle, except
+// The library's whole boundary is this flat C interface. (The shared library also exports the C++ symbols of
+// the hatch and gradient brush class its views fill with, as the Windows library exported that class; no
+// installed header declares it, and a program of its own makes gradient brushes through the calls at the end
+// of this header.) Every function returns nonzero for success and 0 for failure or a null handle, except
 // where a comment says otherwise. Nothing is ever thrown across it: a call that fails because memory ran out
 // sets errno to ENOMEM beside its failure value, so that a caller can tell it from a file that is no drawing
 // (clear errno before the call; other failures leave it as the system calls behind them left it).
@@ -125,11 +127,11 @@ ZEKAPI BOOL ZEKCALL ZEKOpenFile(HZEKENGINE engine, const char* path);
 ZEKAPI BOOL ZEKCALL ZEKOpenFileU(HZEKENGINE engine, const wchar_t* path);
 // Saves the drawing into the file the path names, links followed as the system follows them. 0, and nothing
 // changed, when that file cannot be opened for writing (a read-only file, a link the system will not follow)
-// or is not a regular file (a folder, a device, a FIFO). The new text replaces the file whole, with its mode
-// and owner; where that cannot be (its folder takes no new file, it has a second name, or its owner cannot be
-// kept), the file is written in place, its old text kept and put back should the write fail. A file that
-// could only be written in place but cannot be read is not saved (0, errno EACCES, nothing changed): its old
-// text could not be put back. Refused in show-only mode.
+// or is not a regular file (errno EISDIR for a folder, EINVAL for a device or a FIFO). The new text replaces
+// the file whole, with its mode and owner; where that cannot be (its folder takes no new file, it has a
+// second name, or its owner cannot be kept), the file is written in place, its old text kept and put back
+// should the write fail. A file that could only be written in place but cannot be read is not saved (0, errno
+// EACCES, nothing changed): its old text could not be put back. Refused in show-only mode.
 ZEKAPI BOOL ZEKCALL ZEKSaveFile(HZEKENGINE engine, const char* path);
 ZEKAPI BOOL ZEKCALL ZEKCloseFile(HZEKENGINE engine);
 // Process-wide show-only mode (any nonzero flag): set it before creating handles. Handles that open the same

@@ -20,6 +20,7 @@
 #include "driver/converprj.h"
 #include "foundation/datadirs.h"
 #include "foundation/tempdir.h"
+#include "posixfile/standardfds.h"
 #include "prjgen.h"
 
 #include <algorithm>
@@ -299,6 +300,7 @@ int Drive(const std::vector<int>& scales, int runs, bool callgrind) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "--measure") {
         int runs = 0;

@@ -8,6 +8,7 @@
 //   historylock_bench [--runs 64,256]
 #include "app/core/history.h"
 #include "benchclock.h"
+#include "posixfile/standardfds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,7 @@ Round MeasureRound(const fs::path& work, int runs, bool atOnce) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     std::vector<int> counts{64, 256};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

@@ -35,6 +35,7 @@
 #include "foundation/fileio.h"
 #include "foundation/tempdir.h"
 #include "foundation/xmlload.h"
+#include "posixfile/standardfds.h"
 #include "prjgen.h"
 #include "siblingdrawing.h"
 
@@ -592,6 +593,7 @@ int Drive(const std::vector<const Shape*>& shapes, int runs, const fs::path& kee
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     std::vector<const Shape*> shapes;
     for (const Shape& shape : Shapes())

@@ -2,6 +2,11 @@
 // has gone, a write that must wait. No conversion ends for them, and the result is told where it can be.
 #include "faultsfixture.h"
 
+#include <json/json.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/syscall.h>
+
 namespace faultstest {
 namespace {
 
@@ -36,6 +41,53 @@ TEST_F(FaultsTest, AResultThatStdoutCannotTakeKeepsTheProject) {
         ASSERT_EQ(records.size(), 1U);
         EXPECT_STRNE(records[0].attribute("Result").value(), "failed");
         EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), project);
+    }
+}
+
+// A standard descriptor closed at the start (`2>&-`, `<&-`) takes nothing of the run, and nothing the run
+// opens takes its number: stdout carries the result alone, JSON that parses whole, or the folder and the
+// report; the progress, the log lines of --verbose and a failure's line reach no file of the run's.
+TEST_F(FaultsTest, AStandardDescriptorClosedAtTheStartTakesNothing) {
+    struct Case {
+        const char* what;
+        std::string extra;
+        const char* redirection;
+        bool fails; // the source project is missing
+    } const cases[] = {
+        {"stderr closed, JSON", "--json", "2>&-", false},
+        {"stderr closed", "", "2>&-", false},
+        {"stderr closed, log lines on it", "--verbose", "2>&-", false},
+        {"stdin and stderr closed, log lines on it", "--verbose", "<&- 2>&-", false},
+        {"stdin closed", "--verbose", "<&- 2>/dev/null", false},
+        {"stderr closed, a failure", "", "2>&-", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const fs::path src = c.fails ? source.parent_path() / "Missing.hmp" : source;
+        const CliRun run = Shell(
+            "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(src, parent, c.extra) + " " + c.redirection, {});
+        const fs::path project = parent / "Line1_QX_1";
+        if (c.fails) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(Names(parent).empty());
+        } else if (c.extra == "--json") {
+            EXPECT_EQ(run.status, 0);
+            Json::Value result;
+            std::istringstream in(run.out);
+            EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &result, nullptr) &&
+                        result["project_dir"].asString() == project.string())
+                << run.out;
+        } else {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out,
+                      project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
+        }
+        // The log file holds log lines alone.
+        const std::string log = convtest::ReadText(state / "mavo2qx" / "mavo2qx.log");
+        EXPECT_EQ(log.find("progress "), std::string::npos) << log;
+        EXPECT_EQ(log.find("mavo2qx-cli: "), std::string::npos) << log;
     }
 }
 
@@ -162,25 +214,144 @@ TEST_F(FaultsTest, APipeWhoseReaderHasGoneEndsNoConversion) {
     }
 }
 
-// A write of the result that is interrupted, or that a stdout in non-blocking mode cannot take yet, is tried
-// again: the whole result reaches stdout and the run ends as converted.
-TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
-    for (const char* error : {"EINTR", "EAGAIN"}) {
-        SCOPED_TRACE(error);
-        Fresh();
-        const fs::path out = temp.Path() / "stdout.txt";
-        const fs::path err = temp.Path() / "stderr.txt";
-        const CliRun run =
-            Shell("timeout 60 " +
-                      Traced("-o /dev/null -e trace=write -e inject=write:error=" + std::string(error) +
-                             ":when=1 -P " + Quote(out.string())) +
-                      Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >" + Quote(out.string()) + " 2>" +
-                      Quote(err.string()) + "; status=$?; cat " + Quote(out.string()) + "; exit $status",
-                  err);
-        EXPECT_EQ(run.status, 0) << run.err;
-        const fs::path project = parent / "Line1_QX_1";
-        EXPECT_EQ(run.out, project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
+// A write of the result that is interrupted is tried again: the whole result reaches stdout and the run ends
+// as converted.
+TEST_F(FaultsTest, AnInterruptedResultWriteIsTriedAgain) {
+    const fs::path out = temp.Path() / "stdout.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const CliRun run =
+        Shell("timeout 60 " +
+                  Traced("-o " + Quote(trace.string()) +
+                         " -e trace=write -e inject=write:error=EINTR:when=1 -P " + Quote(out.string())) +
+                  Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >" + Quote(out.string()) + " 2>" +
+                  Quote(err.string()) + "; status=$?; cat " + Quote(out.string()) + "; exit $status",
+              err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path project = parent / "Line1_QX_1";
+    EXPECT_EQ(run.out, project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
+    const std::string traced = convtest::ReadText(trace);
+    EXPECT_NE(traced.find("= -1 EINTR"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("(INJECTED)"), std::string::npos) << traced;
+}
+
+// Both ends of a pipe, closed when it goes.
+struct COwnedPipe {
+    int read = -1;
+    int write = -1;
+    COwnedPipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
     }
+    COwnedPipe(const COwnedPipe&) = delete;
+    COwnedPipe& operator=(const COwnedPipe&) = delete;
+    ~COwnedPipe() {
+        Close(read);
+        Close(write);
+    }
+    static void Close(int& fd) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+// Whether the process `pid` waits in poll or ppoll for a descriptor to be ready, or has ended (its syscall
+// file gone): the first word of /proc/PID/syscall is the number of the call it is blocked in.
+bool WaitsInPollOrEnded(const std::string& pid, bool& ended) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    long number = -1;
+    ended = !in;
+    return ended || ((in >> number) && (number == SYS_poll || number == SYS_ppoll));
+}
+
+// A stdout in non-blocking mode that cannot take the result yet (a pipe its reader has filled and not read)
+// is waited for: the reader reads only once the result's write has found it full and the run waits in poll,
+// and then gets the whole result after what filled it; the run ends as converted.
+TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
+    COwnedPipe stdoutPipe;
+    COwnedPipe tracePipe;
+    ASSERT_GE(stdoutPipe.write, 0);
+    ASSERT_GE(tracePipe.write, 0);
+    ASSERT_EQ(::fcntl(stdoutPipe.write, F_SETFL, O_NONBLOCK), 0);
+    std::string filled;
+    const std::string page(4096, 'x');
+    for (ssize_t n; (n = ::write(stdoutPipe.write, page.data(), page.size())) > 0;)
+        filled.append(page, 0, static_cast<std::size_t>(n));
+    while (::write(stdoutPipe.write, "x", 1) == 1)
+        filled += 'x';
+    ASSERT_EQ(errno, EAGAIN);
+    struct stat pipeStat {};
+    ASSERT_EQ(::fstat(stdoutPipe.read, &pipeStat), 0);
+    // As strace -y names a descriptor of that pipe.
+    const std::string pipeName = "<pipe:[" + std::to_string(pipeStat.st_ino) + "]>";
+
+    // The trace goes to descriptor 9, the write end of the trace pipe; `timeout` ends a run that would wait
+    // for ever, and with it the trace.
+    const fs::path err = temp.Path() / "stderr.txt";
+    std::string command = Traced("-y -e trace=write -o /proc/self/fd/9") + "timeout 60 " +
+                          Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdoutPipe.write, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, tracePipe.write, 9);
+    std::string shell = "/bin/sh";
+    std::string dashC = "-c";
+    char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    COwnedPipe::Close(stdoutPipe.write);
+    COwnedPipe::Close(tracePipe.write);
+
+    // The trace is read as it comes; stdout only once the trace shows the write that found it full (or the
+    // trace has ended).
+    std::string traced;
+    std::string written;
+    std::size_t scanned = 0; // the trace's lines before this are looked at
+    bool foundFull = false;
+    bool waited = false;
+    while (tracePipe.read >= 0 || stdoutPipe.read >= 0) {
+        const bool readStdout = foundFull || tracePipe.read < 0;
+        pollfd fds[2] = {{tracePipe.read, POLLIN, 0}, {readStdout ? stdoutPipe.read : -1, POLLIN, 0}};
+        ASSERT_GE(::poll(fds, 2, -1), 0);
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                COwnedPipe::Close(i == 0 ? tracePipe.read : stdoutPipe.read);
+                continue;
+            }
+            (i == 0 ? traced : written).append(buffer, static_cast<std::size_t>(n));
+        }
+        for (std::size_t end; !foundFull && (end = traced.find('\n', scanned)) != std::string::npos;
+             scanned = end + 1) {
+            const std::string_view line = std::string_view(traced).substr(scanned, end - scanned);
+            foundFull = line.find(pipeName) != std::string_view::npos &&
+                        line.find("= -1 EAGAIN") != std::string_view::npos;
+            // "<pid> write(...": the run that found stdout full waits for it before the reader reads.
+            const std::string writer(line.substr(0, line.find(' ')));
+            for (bool ended = false; foundFull && !WaitsInPollOrEnded(writer, ended);)
+                std::this_thread::yield();
+            bool ended = false;
+            waited = foundFull && WaitsInPollOrEnded(writer, ended) && !ended;
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(foundFull) << traced;
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << convtest::ReadText(err);
+    const fs::path project = parent / "Line1_QX_1";
+    EXPECT_TRUE(written.starts_with(filled));
+    EXPECT_EQ(written.substr(std::min(filled.size(), written.size())),
+              project.string() + "\n" + (project / "ReportFile" / "Report.xml").string() + "\n");
 }
 
 } // namespace

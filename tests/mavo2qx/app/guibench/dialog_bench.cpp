@@ -23,6 +23,7 @@
 #include "foundation/datadirs.h"
 #include "foundation/language.h"
 #include "foundation/tempdir.h"
+#include "posixfile/standardfds.h"
 #include "prjgen.h"
 
 #include <QApplication>
@@ -304,6 +305,7 @@ Options ParseOptions(const std::vector<std::string_view>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    mavo::posixfile::OpenClosedStandardDescriptors();
     const Options options = ParseOptions(std::vector<std::string_view>(argv + 1, argv + argc));
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::error_code ec;
