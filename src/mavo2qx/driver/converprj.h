@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -338,7 +339,8 @@ public:
     // Chooses the target names of the screen files whose source names carry a folder (TargetScreenFiles):
     // the target's screens are files directly in its screens folder, so such a file gets the folder
     // names joined to its own by "_", made unique among the names of the folder and of the other screens
-    // (without regard to case).
+    // (without regard to case). A screens folder that cannot be listed is noted as a file of the new
+    // project that could not be read back (NoteReadBackFailure), and nothing is planned.
     void PlanScreenFiles(const CQxProject& qx);
     // The name a source screen file has in the target's screens folder.
     std::string TargetScreenFile(const std::string& srcScreenFile) const;
@@ -410,10 +412,13 @@ public:
     int ApendZekInfo();
     // Why the drawing cannot be rendered, in the user's words; empty when the drawing library opens it.
     std::string DrawingProblem(const std::string& drawing);
-    // After the drawing library failed to open `drawing`: when the file itself cannot be read (an I/O error
-    // or no permission, not its absence) the program's installation is damaged, which no report item of a
-    // part stands for. The first such file is kept in DataReadFailure; true for it.
-    bool NoteUnreadableDrawing(const std::string& drawing);
+    // Why the drawing library did not open `drawing`, in the user's words, from the reason it gives where
+    // the file could not be read (`unread`, else empty). A drawing that cannot be read (an I/O error, no
+    // permission, no descriptor left; not its absence) is noted instead (NoteUnreadableDrawing): empty then.
+    std::string OpenProblem(const std::string& drawing, const std::error_code& unread);
+    // A drawing of the data folder that cannot be read means a damaged installation, which no report item
+    // of a part stands for: the first such file is kept in DataReadFailure, with why.
+    void NoteUnreadableDrawing(const std::string& drawing, const std::error_code& reason);
     // An error item of the pictures rendered after the screens, under that section's first-level item,
     // with the screen and name of the part that first showed `use`.
     void AddRenderError(const _PartZekInfo& use, const std::string& caption);
@@ -437,8 +442,8 @@ public:
     // `targetDir`, as the user may write them (see WriteUserFile: a link stays a link, a file the user may
     // not write is one that could not be rewritten). An edit whose new address breaks the address rules is
     // not applied. `outcome` (when given) receives which old addresses were replaced, and the files that
-    // could not be rewritten with why. 0; -1 the project file does not load; -2 it lists no screen, or a
-    // file could not be rewritten (the others are).
+    // could not be rewritten with why (the screens folder, when it could not be listed). 0; -1 the project
+    // file does not load; -2 it lists no screen, or a file could not be rewritten (the others are).
     int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits,
                          AddrReplaceOutcome* outcome = nullptr);
     // The screen files, with progress from 10 towards 90. 0; -1 for an empty list; -2 when a file failed.

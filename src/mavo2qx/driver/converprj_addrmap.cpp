@@ -4,6 +4,7 @@
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
 #include "driver/sectionreport.h"
+#include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -69,8 +70,7 @@ int CConverPrj::ConverAddrMap(std::string srcAddrMapFile) {
     CountConvertedItem();
     AddSectionInfo(1, kAddrMapPart, LangText("STR_2000"));
     // A project without the file has no mapping; a file that does not load loses the project's mapping.
-    std::error_code ec;
-    if (srcAddrMapFile.empty() || !std::filesystem::exists(srcAddrMapFile, ec))
+    if (IsAbsent(srcAddrMapFile))
         return -1;
     if (const std::string reason = LoadXmlOrReason(m_addrMapDoc, srcAddrMapFile); !reason.empty()) {
         m_addrMapDoc.reset();

@@ -24,11 +24,18 @@ constexpr std::size_t kFontSizeRecords = 6;
 constexpr std::size_t kFontSizeRecordBytes = 160;
 
 // The six font sizes of a target font library, or nothing when the file cannot be read or is too short: a
-// size that was not read never enters the list.
+// size that was not read never enters the list. A file there that cannot be read back is noted as lost
+// (NoteReadBackFailure).
 std::optional<std::vector<std::string>> ReadTargetFontSizes(const std::filesystem::path& fontLib) {
     std::string bytes;
-    if (ReadFileBytes(fontLib, bytes, kMaxFontLibBytes) ||
-        bytes.size() < kFontSizeRecords * kFontSizeRecordBytes)
+    if (const std::error_code error = ReadFileBytes(fontLib, bytes, kMaxFontLibBytes)) {
+        // The conversion wrote it (or named its absence, when the template has none): one it cannot read
+        // back would leave every font of the screens at a size it did not mean.
+        if (IsReadError(error))
+            NoteReadBackFailure(fontLib, error);
+        return std::nullopt;
+    }
+    if (bytes.size() < kFontSizeRecords * kFontSizeRecordBytes)
         return std::nullopt;
     std::vector<std::string> sizes;
     for (std::size_t i = 0; i < kFontSizeRecords; ++i) {
@@ -124,8 +131,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     }
     PostProgress(12);
 
-    std::error_code ec;
-    AddrConver.RpwFlag = std::filesystem::exists(mavo.m_recipePath, ec) ? 1 : -1;
+    AddrConver.RpwFlag = IsAbsent(mavo.m_recipePath) ? -1 : 1;
     // Connections after the first that talk the simulator protocol: the scripts address them by number.
     SimulatorConnections.clear();
     int ordinal = 0;
@@ -147,6 +153,8 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     // never holds the starting records of all its parts next to all its source parts.
     qx.m_screens = mavo.m_screens;
     PlanScreenFiles(qx);
+    if (WriteFailed(writes))
+        return -6;
     ConverGroupParts(mavo, qx);
     PostProgress(15);
 
@@ -167,10 +175,10 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
         return -6;
 
     ConverFont(mavo.m_fontLibPath.string());
-    if (WriteFailed(writes))
-        return -6;
     FontSizeList() = ReadTargetFontSizes(std::filesystem::path(TargetDir) / "Font.hft")
                          .value_or(std::vector<std::string>{});
+    if (WriteFailed(writes))
+        return -6;
     PostProgress(17);
 
     GalleryDoc.reset();
@@ -221,11 +229,15 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
 
 bool CConverPrj::WriteFailed(const CWriteFailureNote& writes) {
     const std::optional<WriteFailure>& failed = writes.Last();
-    if (!failed || !IsBelow(failed->File, TargetDir))
+    // A file read back is one of this conversion's own wherever it lies (the rescaled font library lies in
+    // the run's temporary folder).
+    if (!failed || (!failed->ReadBack && !IsBelow(failed->File, TargetDir)))
         return false;
-    MAVO_LOG_ERROR(FormatWString("保存文件%s失败", failed->File.string())
-                   << ": " << failed->Reason.message());
-    FailureText = FormatLangText("STR_9414", TargetFileName(failed->File), SystemReason(failed->Reason));
+    MAVO_LOG_ERROR(
+        FormatWString(failed->ReadBack ? "读取文件%s失败" : "保存文件%s失败", failed->File.string())
+        << ": " << failed->Reason.message());
+    FailureText = FormatLangText(failed->ReadBack ? "STR_9431" : "STR_9414", TargetFileName(failed->File),
+                                 SystemReason(failed->Reason));
     return true;
 }
 

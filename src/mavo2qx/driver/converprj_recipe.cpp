@@ -40,8 +40,8 @@ void CConverPrj::ConverRecipeDataFormat(int nuCount, std::string& dataFormat) {
 
 int CConverPrj::ConverRecipe(std::string srcRecipeFile) {
     CountConvertedItem();
-    std::error_code ec;
-    if (srcRecipeFile.empty() || !std::filesystem::exists(srcRecipeFile, ec))
+    // A recipe that cannot be looked at is not taken for none: its read names why.
+    if (IsAbsent(srcRecipeFile))
         return 0;
     AddSectionInfo(1, kRecipePart, LangText("STR_4713"));
     // A recipe that is not converted leaves the new project without one: the user is told which file

@@ -81,9 +81,9 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTak
             replacer.AddAll(outcome.unwritten);
         return -1;
     };
-    std::error_code ec;
-    // A file the project does not have gets none: there is nothing in it to replace.
-    if (!fs::exists(file, ec) || !taken.First(file))
+    // A file the project does not have gets none: there is nothing in it to replace. One that cannot be
+    // looked at is read, and its failure named.
+    if (IsAbsent(file) || !taken.First(file))
         return 0;
     std::string text;
     if (read == nullptr) {
@@ -130,10 +130,11 @@ bool IsScreenFileName(const fs::path& name) {
 }
 
 // The screen files of the built project that are not in its screen list, in name order: the conversion
-// writes the common window 1002 although the template does not list it. Plain screen files only.
-std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::set<fs::path>& listed) {
+// writes the common window 1002 although the template does not list it. Plain screen files only. A folder
+// that cannot be listed (whole) sets `ec`: it is not taken for one without such files.
+std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::set<fs::path>& listed,
+                                          std::error_code& ec) {
     std::vector<fs::path> files;
-    std::error_code ec;
     for (const FolderEntry& entry : FolderEntries(screens, ec)) {
         fs::path file = screens / entry.name;
         if (entry.type == fs::file_type::regular && IsScreenFileName(file.filename()) &&
@@ -184,12 +185,20 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
             continue;
         files.push_back(*file);
     }
-    for (fs::path& file : UnlistedScreenFiles(screens, listed))
+    std::error_code unlisted;
+    for (fs::path& file : UnlistedScreenFiles(screens, listed, unlisted))
         files.push_back(std::move(file));
 
     const CAddrReplacer replacer(edits);
     CFilesTaken taken;
     int result = ReplaceInScreens(files, replacer, taken, out);
+    // The screens that could not be seen may hold any of the addresses. No such folder has none.
+    if (unlisted && !IsNotFound(unlisted)) {
+        MAVO_LOG_ERROR("画面文件夹无法列出: " << screens.string() << ": " << unlisted.message());
+        out.failures.push_back({screens, SystemReason(unlisted)});
+        replacer.AddAll(out.unwritten);
+        result = -2;
+    }
     if (ReplaceInFile(projectFile, replacer, taken, out, &projectText) != 0)
         result = -2;
     for (const char* name : {"SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})

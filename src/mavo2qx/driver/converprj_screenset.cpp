@@ -1,6 +1,7 @@
 // The screen list of the target project file: one entry per converted screen, ahead of the template's own.
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
+#include "foundation/fileio.h"
 #include "foundation/fileutil.h"
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
@@ -42,9 +43,16 @@ void CConverPrj::PlanScreenFiles(const CQxProject& qx) {
     // Names the target folder has already (the template's screens) and the names of the screens whose
     // files keep their own names; on Windows two names that differ only in case are one file.
     std::set<std::string> taken;
+    const std::filesystem::path screens = std::filesystem::path(TargetDir) / "screens";
     std::error_code ec;
-    for (const FolderEntry& entry : FolderEntries(std::filesystem::path(TargetDir) / "screens", ec))
+    for (const FolderEntry& entry : FolderEntries(screens, ec))
         taken.insert(AsciiUpper(entry.name));
+    // A template without the folder has no screens to keep; one whose listing failed would have its screen
+    // files written over: the folder is lost to the conversion as one it could not write.
+    if (ec && !IsNotFound(ec)) {
+        NoteReadBackFailure(screens, ec);
+        return;
+    }
     for (const _ScreenEntry& screen : qx.m_screens)
         if (screen.ScrnFile.find_first_of("/\\") == std::string::npos)
             taken.insert(AsciiUpper(screen.ScrnFile));

@@ -3,6 +3,7 @@
 #include "driver/converprj.h"
 #include "driver/sectioncopy.h"
 #include "driver/sectionreport.h"
+#include "foundation/fileio.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
@@ -50,8 +51,7 @@ std::string CConverPrj::ConverUserProtoAddr(int linkId, std::string partAddr) {
 }
 
 int CConverPrj::ConvertUserDefindedProtocol() {
-    std::error_code ec;
-    if (SourceUserProtoFile.empty() || !std::filesystem::exists(SourceUserProtoFile, ec))
+    if (IsAbsent(SourceUserProtoFile))
         return -1;
     // A protocol file that is not copied leaves the new project's connection without its protocol: an
     // error of the project settings, naming the file and what was wrong.

@@ -54,6 +54,20 @@ std::error_code NotRegularFileError() {
     return {1, category};
 }
 
+bool IsNotFound(const std::error_code& error) {
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+bool IsReadError(const std::error_code& error) {
+    return error && !IsNotFound(error) && error != std::errc::is_a_directory &&
+           error != NotRegularFileError();
+}
+
+bool IsAbsent(const std::filesystem::path& file) {
+    struct stat st {};
+    return file.empty() || (::stat(file.c_str(), &st) != 0 && IsNotFound(LastError()));
+}
+
 std::error_code RegularFileProblem(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
@@ -137,6 +151,11 @@ std::error_code MakeFolderForWrites(const std::filesystem::path& folder) {
     if (ec && t_writeNote != nullptr)
         t_writeNote->Note(folder, ec);
     return ec;
+}
+
+void NoteReadBackFailure(const std::filesystem::path& file, std::error_code reason) {
+    if (t_writeNote != nullptr)
+        t_writeNote->Note(file, reason, true);
 }
 
 std::error_code WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes) {

@@ -29,6 +29,18 @@ std::error_code NotRegularFileError();
 // The error of the system call that has just failed (errno), as the functions of the program return errors.
 std::error_code LastError();
 
+// Whether `error` says that nothing stands at a path (no such file, or a folder on its way that is none). A
+// look that fails otherwise (an I/O error, no permission, no descriptor left) says nothing of the file.
+bool IsNotFound(const std::error_code& error);
+
+// Whether `error`, of ReadFileBytes, says that what stands at the path could not be read (an I/O error, no
+// permission, no descriptor left, ...), rather than that nothing, a folder or no regular file stands there.
+bool IsReadError(const std::error_code& error);
+
+// Whether nothing stands at `file`, its links followed (an empty path names nothing): a path that cannot be
+// looked at is not taken for one that is absent.
+bool IsAbsent(const std::filesystem::path& file);
+
 // Why ReadFileBytes would refuse the path before reading it, found without opening it: nothing for a regular
 // file (or a link to one), else the error of the lookup (no_such_file_or_directory ...), is_a_directory or
 // NotRegularFileError().
@@ -88,16 +100,19 @@ private:
     std::error_code m_error;
 };
 
-// A file that could not be written, and why.
+// A file that could not be written, or that the work wrote and could not read back, and why.
 struct WriteFailure {
     std::filesystem::path File;
     std::error_code Reason;
+    bool ReadBack = false; // it was written, and could not be read again
 };
 
 // Notes the writes of the calling thread that fail (in WriteFileAtomic or a durable CAtomicFileWriter) while
 // the note lives, so that work which fails because a file could not be written can say which file and why
 // ("No space left on device"), however deep below it the write was made. Notes nest: each note that lives
 // takes the failures, so that a part of the work can look at its own writes and the whole still sees them.
+// A file the work wrote and cannot read back is lost to it as surely as one it could not write: its reader
+// notes it here too (NoteReadBackFailure).
 class CWriteFailureNote {
 public:
     CWriteFailureNote();
@@ -111,14 +126,19 @@ public:
 private:
     friend class CAtomicFileWriter;
     friend std::error_code MakeFolderForWrites(const std::filesystem::path& folder);
-    void Note(const std::filesystem::path& file, std::error_code reason) {
+    friend void NoteReadBackFailure(const std::filesystem::path& file, std::error_code reason);
+    void Note(const std::filesystem::path& file, std::error_code reason, bool readBack = false) {
         for (CWriteFailureNote* note = this; note != nullptr; note = note->m_previous)
-            note->m_last = WriteFailure{file, reason};
+            note->m_last = WriteFailure{file, reason, readBack};
     }
 
     std::optional<WriteFailure> m_last;
     CWriteFailureNote* m_previous;
 };
+
+// Notes for the calling thread's work (see CWriteFailureNote) that `file`, which it wrote (a file, or a
+// folder it lists), could not be read back: `reason` is the system's, never the file's content.
+void NoteReadBackFailure(const std::filesystem::path& file, std::error_code reason);
 
 // Makes `folder` and the folders above it, for files the work writes there (see MakeFolders: never a folder
 // of a run's own that is gone). A folder that cannot be made is noted as a failed write of the folder (see

@@ -1,6 +1,7 @@
 // The source project reader: paths, presence checks and the project file with its screen list.
 #include "foundation/mavo.h"
 
+#include "foundation/fileio.h"
 #include "foundation/fileutil.h"
 #include "foundation/format.h"
 #include "foundation/language.h"
@@ -8,6 +9,7 @@
 #include "foundation/numtext.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <system_error>
@@ -30,12 +32,14 @@ bool IsWindowScreen(int no) {
 CMavo::CMavo(const fs::path& sourceFolder) : m_folder(sourceFolder) {
     InitGeometryNames();
     m_srcDir = sourceFolder;
-    m_galleryPath = ProjectFile("G_Picture/G_Picture.xml").value_or(fs::path());
-    m_fontLibPath = ProjectFile("Font.hft").value_or(fs::path());
-    m_recipePath = ProjectFile("Recipe/Rep0000.rcp").value_or(fs::path());
-    m_addrMapPath = ProjectFile("SourAddrToDestAddrInfo_UnBuild.xml").value_or(fs::path());
-    m_userProtoPath = ProjectFile("UserProtoInfo.xml").value_or(fs::path());
-    JudgeFontAndBmp();
+    std::string galleryRefusal;
+    std::string fontRefusal;
+    m_galleryPath = SectionFile("G_Picture/G_Picture.xml", &galleryRefusal);
+    m_fontLibPath = SectionFile("Font.hft", &fontRefusal);
+    m_recipePath = SectionFile("Recipe/Rep0000.rcp");
+    m_addrMapPath = SectionFile("SourAddrToDestAddrInfo_UnBuild.xml");
+    m_userProtoPath = SectionFile("UserProtoInfo.xml");
+    JudgeFontAndBmp(fontRefusal, galleryRefusal);
 }
 
 CMavo::~CMavo() = default;
@@ -45,31 +49,56 @@ void CMavo::InitGeometryNames() {
                        "Rx",   "Ry",      "Center",  "Width", "Height"};
 }
 
-void CMavo::JudgeFontAndBmp() {
-    if (!IsPathExist(m_fontLibPath)) {
+void CMavo::JudgeFontAndBmp(const std::string& fontRefusal, const std::string& galleryRefusal) {
+    // Why a file the reader cannot do without is not there: refused, or missing. One that is there but
+    // cannot be read is a damaged file like any other, which its section names.
+    const auto lacking = [](const fs::path& file, const std::string& refusal) {
+        return !refusal.empty() ? refusal : IsAbsent(file) ? LangText("STR_2504") : std::string();
+    };
+    if (const std::string why = lacking(m_fontLibPath, fontRefusal); !why.empty()) {
         MAVO_LOG_ERROR("Mavo字体文件不存在");
-        NoteLoadFailure("Font.hft", LangText("STR_1095"));
+        NoteLoadFailure("Font.hft", why);
         m_nStatus = -1;
-    } else if (!IsPathExist(m_galleryPath)) {
+    } else if (const std::string missing = lacking(m_galleryPath, galleryRefusal); !missing.empty()) {
         MAVO_LOG_ERROR("Mavo图库文件不存在");
-        NoteLoadFailure("G_Picture/G_Picture.xml", LangText("STR_1095"));
+        NoteLoadFailure("G_Picture/G_Picture.xml", missing);
         m_nStatus = -1;
     } else {
         m_nStatus = 0;
     }
 }
 
-std::optional<fs::path> CMavo::ProjectFile(std::string_view relativeName) {
+CProjectFolder::Lookup CMavo::ProjectFile(std::string_view relativeName) {
     CProjectFolder::Lookup found = m_folder.Find(relativeName);
-    if (found.status == CProjectFolder::Status::Outside) {
-        return std::nullopt;
-    }
     // Missing: the plain name, so that the callers' "does not exist" and "does not load" paths report it;
     // a folder that could not be listed is logged, as it may hide the file.
-    if (found.unlisted)
+    if (found.status == CProjectFolder::Status::Missing && found.error)
         MAVO_LOG_ERROR("工程文件夹无法列出, 文件未找到: " << found.path.string() << ": "
-                                                          << found.unlisted.message());
-    return std::move(found.path);
+                                                          << found.error.message());
+    return found;
+}
+
+fs::path CMavo::SectionFile(std::string_view relativeName, std::string* refusal) {
+    CProjectFolder::Lookup found = ProjectFile(relativeName);
+    std::string why;
+    switch (found.status) {
+    case CProjectFolder::Status::Found:
+    case CProjectFolder::Status::Missing:
+        return std::move(found.path);
+    case CProjectFolder::Status::Outside:
+        why = LangText("STR_2503");
+        if (refusal == nullptr)
+            m_skippedScreenMsgs.push_back(FormatLangText("STR_9433", std::string(relativeName)));
+        break;
+    case CProjectFolder::Status::Unfollowed:
+        why = SystemReason(found.error);
+        if (refusal == nullptr)
+            m_skippedScreenMsgs.push_back(FormatLangText("STR_9434", std::string(relativeName), why));
+        break;
+    }
+    if (refusal != nullptr)
+        *refusal = std::move(why);
+    return {};
 }
 
 void CMavo::NoteLoadFailure(const fs::path& file, std::string_view reason) {
@@ -86,7 +115,7 @@ int CMavo::LoadPrjFile(const fs::path& prjFile) {
     pugi::xml_document parsed;
     std::string reason;
     // A reader that refuses to load does not read the file.
-    if (m_nStatus != -1 && m_nLoaded == 0 && IsPathExist(m_fontLibPath)) {
+    if (m_nStatus != -1 && m_nLoaded == 0 && !IsAbsent(m_fontLibPath)) {
         reason = LoadXmlOrReason(parsed, prjFile);
     }
     return ReadPrjFile(prjFile, std::move(parsed), reason);
@@ -101,8 +130,8 @@ int CMavo::ReadPrjFile(const fs::path& prjFile, pugi::xml_document parsed, const
         return -1;
     }
     const std::string noteTemplate = LangText("STR_1058");
-    if (!IsPathExist(m_fontLibPath)) {
-        NoteLoadFailure(m_fontLibPath, LangText("STR_1095"));
+    if (IsAbsent(m_fontLibPath)) {
+        NoteLoadFailure(m_fontLibPath, LangText("STR_2504"));
         return -1;
     }
     if (!loadFailure.empty()) {
@@ -164,21 +193,33 @@ int CMavo::ReadPrjFile(const fs::path& prjFile, pugi::xml_document parsed, const
             NoteRefusedScreen(no, file);
             continue;
         }
-        const std::optional<fs::path> path = ProjectFile("screens/" + NormalizeSeparators(file));
-        if (!path) {
+        const CProjectFolder::Lookup found = ProjectFile("screens/" + NormalizeSeparators(file));
+        if (found.status == CProjectFolder::Status::Outside) {
             NoteRefusedScreen(no, file);
             continue;
         }
+        const fs::path& path = found.path;
 
         m_screens.push_back({no, file, name});
         PartList parts;
         _ScriptInfo script;
         GroupList groups;
-        if (LoadScreenFile(*path, parts, script, groups, screenBytes) != 0) {
+        bool loaded = false;
+        if (found.status == CProjectFolder::Status::Unfollowed) {
+            // A link that could not be followed is not read: where it leads is not known.
+            NoteLoadFailure(path, SystemReason(found.error));
+        } else {
+            loaded = LoadScreenFile(path, parts, script, groups, screenBytes) == 0;
+        }
+        if (!loaded) {
             if (no == 1002) {
+                // The common window may be missing; one that is there and does not load is a damaged file
+                // of the source like any other, which the report names.
+                if (!IsAbsent(path))
+                    m_skippedScreenMsgs.push_back(FormatLangText("STR_9432", m_loadFailure));
                 continue;
             }
-            MAVO_LOG_ERROR("画面文件不存在: " << path->string());
+            MAVO_LOG_ERROR("画面文件不存在: " << path.string());
             return -5;
         }
         m_parts.emplace(file, std::move(parts));

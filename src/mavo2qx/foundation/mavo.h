@@ -42,7 +42,8 @@ public:
 
     // Copies the font library into a private temporary folder and scales the height of every font record
     // by the vertical factor; the font library path then names the copy. Does nothing unless scaling is on;
-    // a library that cannot be read stays in use as it is (logged; the font conversion names it). A copy
+    // a library that cannot be read stays in use as it is (logged; the font conversion names it, and a read
+    // that failed is noted, since the font conversion may read it after all). A copy
     // that cannot be made (its folder or its file) is returned: the fonts would keep their unscaled
     // heights, so the conversion cannot go on; the font library path is unchanged then.
     [[nodiscard]] std::optional<WriteFailure> ModifyFontLib();
@@ -109,10 +110,16 @@ public:
 
 private:
     void InitGeometryNames();
-    void JudgeFontAndBmp();
+    // Status -1, with the reason noted, when the font library or the picture index is lacking: refused (why
+    // in `fontRefusal`, `galleryRefusal`) or missing.
+    void JudgeFontAndBmp(const std::string& fontRefusal, const std::string& galleryRefusal);
     // The file a project names below the source folder: the existing one (any case, CP936 names) or, when
-    // there is none, the plain join. nullopt for a name that leads out of the folder.
-    std::optional<std::filesystem::path> ProjectFile(std::string_view relativeName);
+    // there is none, the plain join (Missing); or the refusal of a name that leads out of the folder.
+    CProjectFolder::Lookup ProjectFile(std::string_view relativeName);
+    // The path of a file of a section of the project (ProjectFile), empty when it was refused: then
+    // `refusal`, when given, says why, and otherwise the section's loss is noted for the report (it leads out
+    // of the project, or its link cannot be followed).
+    std::filesystem::path SectionFile(std::string_view relativeName, std::string* refusal = nullptr);
     // LoadPrjFile() with the project file parsed, or why it did not load (`loadFailure`).
     int ReadPrjFile(const std::filesystem::path& prjFile, pugi::xml_document parsed,
                     const std::string& loadFailure);

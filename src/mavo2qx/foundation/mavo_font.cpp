@@ -9,7 +9,10 @@
 #include "foundation/log.h"
 #include "foundation/mavo.h"
 #include "foundation/numtext.h"
+#include "foundation/pathjoin.h"
 #include "foundation/readlimits.h"
+#include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +49,11 @@ std::optional<WriteFailure> CMavo::ModifyFontLib() {
     std::string bytes;
     if (const std::error_code readError = ReadFileBytes(m_fontLibPath, bytes, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("拷贝字体文件失败: " << m_fontLibPath.string() << ": " << readError.message());
+        // A library that is no file to read is named by the font conversion; one whose read failed may be
+        // read there after all, and its fonts would keep their heights without a word.
+        if (IsReadError(readError))
+            m_skippedScreenMsgs.push_back(FormatLangText(
+                "STR_9435", MixedToUtf8(NameBelow(m_fontLibPath, m_srcDir)), SystemReason(readError)));
         return std::nullopt;
     }
     if (!m_tempDir) {

@@ -336,10 +336,14 @@ COwnFolder::~COwnFolder() {
     Remove();
 }
 
-bool COwnFolder::IsStillThere() const {
+std::error_code COwnFolder::StillThere() const {
+    const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
     struct stat st {};
-    return !m_path.empty() && ::lstat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           Is(st, m_device, m_inode);
+    if (m_path.empty())
+        return gone;
+    if (::lstat(m_path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? gone : std::error_code(errno, std::generic_category());
+    return S_ISDIR(st.st_mode) && Is(st, m_device, m_inode) ? std::error_code() : gone;
 }
 
 void COwnFolder::Remove() noexcept {

@@ -66,8 +66,10 @@ public:
     ~COwnFolder();
 
     const std::filesystem::path& Path() const { return m_path; }
-    // Whether `m_path` still names the folder that was made (not one made again after it was removed).
-    bool IsStillThere() const;
+    // Nothing when `m_path` still names the folder that was made; no_such_file_or_directory when it names
+    // nothing or something else (one made again after it was removed); the system's reason when it cannot
+    // be looked at.
+    std::error_code StillThere() const;
 
 private:
     COwnFolder(std::filesystem::path path, std::optional<CRunMark> mark, dev_t device, ino_t inode)

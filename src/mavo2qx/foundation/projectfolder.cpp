@@ -1,19 +1,19 @@
 #include "foundation/projectfolder.h"
 
+#include "foundation/fileio.h"
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
 
+#include <posixfile/endoflinks.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// True when `file` stays inside `canonicalFolder` once its links are followed.
-bool ResolvesInside(const fs::path& canonicalFolder, const fs::path& file) {
-    std::error_code ec;
-    const fs::path target = fs::canonical(file, ec);
-    if (ec || canonicalFolder.empty()) {
+// True when `target`, a path without links, lies inside `canonicalFolder`.
+bool LiesInside(const fs::path& canonicalFolder, const fs::path& target) {
+    if (canonicalFolder.empty()) {
         return false;
     }
     auto r = canonicalFolder.begin();
@@ -44,9 +44,24 @@ CProjectFolder::Lookup CProjectFolder::Find(std::string_view relativeName) {
         return {Status::Missing, *exact, unlisted};
     }
     // Only a path with a link below the folder needs the full resolution.
-    if (found->throughLink && !ResolvesInside(m_canonicalFolder, found->path)) {
+    if (!found->throughLink) {
+        return {Status::Found, std::move(found->path)};
+    }
+    std::error_code ec;
+    fs::path target = fs::canonical(found->path, ec);
+    // A link to nothing is judged by where its text leads: inside, the file is missing there.
+    const bool dangling = IsNotFound(ec);
+    if (dangling) {
+        ec.clear();
+        target = fs::weakly_canonical(mavo::posixfile::EndOfLinks(found->path.c_str()), ec);
+    }
+    if (ec) {
+        MAVO_LOG_ERROR("文件的链接无法解析: " << found->path.string() << ": " << ec.message());
+        return {Status::Unfollowed, std::move(found->path), ec};
+    }
+    if (!LiesInside(m_canonicalFolder, target)) {
         MAVO_LOG_ERROR("文件指向工程文件夹之外: " << found->path.string());
         return {Status::Outside, {}};
     }
-    return {Status::Found, std::move(found->path)};
+    return {dangling ? Status::Missing : Status::Found, std::move(found->path)};
 }

@@ -18,14 +18,19 @@ class CProjectFolder {
 public:
     enum class Status {
         Found,   // `path` is the existing file or folder
-        Missing, // nothing of that name; `path` is the plain join, for the caller's message
+        Missing, // nothing of that name (or a link there to nothing inside the project); `path` is the plain
+                 // join, for the caller's message
         Outside, // the name, or a link on its way, leads out of the project folder; `path` is empty
+        Unfollowed, // a link on its way could not be followed to its end (it leads round, or a look failed),
+                    // so where it leads is not known: `path` names it for the caller's message, never to
+                    // be read
     };
     struct Lookup {
         Status status = Status::Missing;
         std::filesystem::path path;
-        // Missing: why a folder on the way could not be listed, where that may hide the name; else nothing.
-        std::error_code unlisted{};
+        // Missing: why a folder on the way could not be listed, where that may hide the name; Unfollowed:
+        // why the link could not be followed (too many levels of links, an I/O error); else nothing.
+        std::error_code error{};
     };
 
     explicit CProjectFolder(std::filesystem::path folder);

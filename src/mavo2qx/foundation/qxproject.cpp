@@ -1,5 +1,6 @@
 #include "foundation/qxproject.h"
 
+#include "foundation/fileio.h"
 #include "foundation/log.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
@@ -18,12 +19,33 @@ CQxProject::CQxProject(const fs::path& targetFolder)
 
 CQxProject::~CQxProject() = default;
 
+namespace {
+
+// Why a file of the new project did not load. One that cannot be read back (an I/O error, no descriptor
+// left) is lost to the conversion as one that cannot be written: it is noted as such, and the conversion
+// fails on it. One that is missing or is no document came so from the template, and its caller names it.
+std::string LoadFailureOf(const fs::path& file, const pugi::xml_parse_result& loaded,
+                          const std::error_code& readError) {
+    if (loaded.status == pugi::status_ok)
+        return {};
+    if (IsReadError(readError))
+        NoteReadBackFailure(file, readError);
+    return XmlLoadFailure(loaded, readError);
+}
+
+} // namespace
+
 std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file) {
-    return LoadXmlOrReason(doc, file, XmlFile::Own);
+    std::error_code readError;
+    const pugi::xml_parse_result loaded =
+        LoadXmlFile(doc, file, pugi::parse_default, kNoReadLimit, &readError);
+    return LoadFailureOf(file, loaded, readError);
 }
 
 std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file, std::string& bytes) {
-    return LoadOwnXmlOrReason(doc, file, bytes);
+    std::error_code readError;
+    const pugi::xml_parse_result loaded = LoadOwnXmlFile(doc, file, bytes, &readError);
+    return LoadFailureOf(file, loaded, readError);
 }
 
 std::error_code SaveQxProjectFile(pugi::xml_document& doc, const fs::path& file, bool withDeclaration) {

@@ -37,7 +37,9 @@ public:
 
 // Loads a file of the new project (the project file, the record sets, the picture index) the way every
 // writer of it does: pugixml defaults, encoding detected, read whole as the program's own file
-// (LoadXmlOrReason with XmlFile::Own). Empty when it loaded, else why not.
+// (LoadXmlOrReason with XmlFile::Own). Empty when it loaded, else why not. A file that cannot be read back
+// (a read error, not a file that is missing or is no document) is also noted as lost to the work
+// (NoteReadBackFailure): a conversion fails on it as on a file it could not write.
 std::string LoadQxProjectFile(pugi::xml_document& doc, const std::filesystem::path& file);
 // The same, keeping the file's bytes as read in `bytes`, for a caller that rewrites its text after reading
 // what it lists.

@@ -187,13 +187,10 @@ std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::erro
     return text + ", byte " + std::to_string(offset);
 }
 
-std::string LoadOwnXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes,
-                               unsigned options) {
+pugi::xml_parse_result LoadOwnXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                      std::string& bytes, std::error_code* readError, unsigned options) {
     bytes.clear();
-    std::error_code readError;
-    const pugi::xml_parse_result loaded =
-        LoadXmlFileKeeping(doc, file, options, kNoReadLimit, &readError, bytes);
-    return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
+    return LoadXmlFileKeeping(doc, file, options, kNoReadLimit, readError, bytes);
 }
 
 XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::error_code& readError) {

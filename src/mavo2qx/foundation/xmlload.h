@@ -82,10 +82,12 @@ std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path
                             XmlFile origin = XmlFile::Project, unsigned options = pugi::parse_default,
                             XmlLoadFault* fault = nullptr);
 
-// LoadXmlOrReason for a file the program wrote (XmlFile::Own), keeping the file's bytes as read in `bytes`
-// for a caller that goes on to work on its text without reading it again (empty when it was not read).
-std::string LoadOwnXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes,
-                               unsigned options = pugi::parse_default);
+// LoadXmlFile for a file the program wrote (XmlFile::Own: read whole), keeping the file's bytes as read in
+// `bytes` for a caller that goes on to work on its text without reading it again (empty when it was not
+// read).
+pugi::xml_parse_result LoadOwnXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
+                                      std::string& bytes, std::error_code* readError = nullptr,
+                                      unsigned options = pugi::parse_default);
 
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);

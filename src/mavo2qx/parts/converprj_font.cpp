@@ -12,6 +12,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/mavo.h"
+#include "foundation/pathjoin.h"
 #include "foundation/readlimits.h"
 #include "foundation/reportitem.h"
 #include "foundation/strconv.h"
@@ -73,7 +74,13 @@ void AddFontLibError(std::string_view strId, const std::string& file, const std:
 int CConverPrj::ConverFont(std::string srcFontLib) {
     const std::filesystem::path target = std::filesystem::path(TargetDir) / "Font.hft";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(target, ec)) {
+    const bool regular = std::filesystem::is_regular_file(target, ec);
+    // The template's copy that cannot be looked at is lost as surely as one that cannot be read.
+    if (ec && !IsNotFound(ec)) {
+        NoteReadBackFailure(target, ec);
+        return -1;
+    }
+    if (!regular) {
         MAVO_LOG_ERROR("画字体文件不存在: " << target.string());
         // The new project has no font library at all: that must not look like a converted one.
         AddReportInfo(kReportLevel1, kReportLevel2, -1, "FontLib", LangText("STR_3000"));
@@ -86,12 +93,22 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
     std::string source;
     if (const std::error_code error = ReadFileBytes(srcFontLib, source, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << srcFontLib << ": " << error.message());
+        // A library outside the source folder is this conversion's rescaled copy: one it wrote and cannot
+        // read back fails it, as one it could not write does.
+        if (!IsBelow(srcFontLib, SourceDir) && IsReadError(error)) {
+            NoteReadBackFailure(srcFontLib, error);
+            return -1;
+        }
         AddFontLibError("STR_3002", srcFontLib, error);
         return 0;
     }
     std::string templateBytes;
     if (const std::error_code error = ReadFileBytes(target, templateBytes, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << target.string() << ": " << error.message());
+        if (IsReadError(error)) {
+            NoteReadBackFailure(target, error);
+            return -1;
+        }
         AddFontLibError("STR_3002", TargetFileName(target), error);
         return 0;
     }

@@ -236,7 +236,10 @@ std::string CConverPrj::DrawingProblem(const std::string& drawing) {
     std::string& problem = known->second;
     std::error_code ec;
     const fs::file_status status = fs::status(drawing, ec);
-    if (!fs::exists(status)) {
+    if (ec && !IsNotFound(ec)) {
+        // Queued all the same: the conversion fails on it once the pictures are done.
+        NoteUnreadableDrawing(drawing, ec);
+    } else if (!fs::exists(status)) {
         problem = SystemReason(std::make_error_code(std::errc::no_such_file_or_directory));
     } else if (!fs::is_regular_file(status)) {
         problem = SystemReason(NotRegularFileError());
@@ -244,23 +247,26 @@ std::string CConverPrj::DrawingProblem(const std::string& drawing) {
         problem = LangText("STR_2533");
     } else {
         const EngineGuard guard(*ZekEngine, engine);
-        if (ZekEngine->ZEKOpenFileU(engine, drawing) == 0 && !NoteUnreadableDrawing(drawing))
-            problem = LangText("STR_2534");
+        std::error_code unread;
+        if (ZekEngine->ZEKOpenFileU(engine, drawing, unread) == 0)
+            problem = OpenProblem(drawing, unread);
     }
     return problem;
 }
 
-bool CConverPrj::NoteUnreadableDrawing(const std::string& drawing) {
-    // The library says only that it failed; a read of our own tells a file that cannot be read from one
-    // that is no drawing. It comes after the failure, so a drawing that opens is read no more than before.
-    std::string bytes;
-    const std::error_code ec = ReadFileBytes(drawing, bytes, kMaxXmlFileBytes);
-    if (!ec || ec == std::errc::no_such_file_or_directory)
-        return false;
-    MAVO_LOG_ERROR("图片：" << drawing << ": " << ec.message());
+std::string CConverPrj::OpenProblem(const std::string& drawing, const std::error_code& unread) {
+    if (!unread)
+        return LangText("STR_2534");
+    if (IsNotFound(unread))
+        return SystemReason(unread);
+    NoteUnreadableDrawing(drawing, unread);
+    return {};
+}
+
+void CConverPrj::NoteUnreadableDrawing(const std::string& drawing, const std::error_code& reason) {
+    MAVO_LOG_ERROR("图片：" << drawing << ": " << reason.message());
     if (DataReadFailure.empty())
-        DataReadFailure = FormatLangText("STR_9606", drawing + ": " + SystemReason(ec));
-    return true;
+        DataReadFailure = FormatLangText("STR_9606", drawing + ": " + SystemReason(reason));
 }
 
 void CConverPrj::AddRenderError(const _PartZekInfo& use, const std::string& caption) {
@@ -292,11 +298,11 @@ int CConverPrj::DealZek(const std::string& drawingPath, std::vector<_PartZekInfo
         return -1;
     }
     const EngineGuard guard(api, engine);
-    if (api.ZEKOpenFileU(engine, drawingPath) == 0) {
+    if (std::error_code unread; api.ZEKOpenFileU(engine, drawingPath, unread) == 0) {
         MAVO_LOG_ERROR(FormatWString("图片：%s打开失败", drawingPath));
         // A drawing that cannot be read fails the whole conversion, which says so in place of its uses.
-        if (!NoteUnreadableDrawing(drawingPath))
-            notRendered(LangText("STR_2534"));
+        if (const std::string problem = OpenProblem(drawingPath, unread); !problem.empty())
+            notRendered(problem);
         return -2;
     }
     // Without the folder none of the pictures can be written: a failed write of the new project.

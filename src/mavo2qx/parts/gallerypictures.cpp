@@ -83,8 +83,9 @@ std::string CGalleryPictures::Write(const std::string& srcFile, const std::strin
         MAVO_LOG_ERROR("图库文件在工程文件夹之外, 未读取: " << srcFile);
         return LangText("STR_2503");
     }
-    if (source.lookup.status == CProjectFolder::Status::Missing && source.lookup.unlisted) {
-        const std::string why = source.lookup.unlisted.message();
+    if (source.lookup.status == CProjectFolder::Status::Unfollowed ||
+        (source.lookup.status == CProjectFolder::Status::Missing && source.lookup.error)) {
+        const std::string why = source.lookup.error.message();
         MAVO_LOG_ERROR("图库文件无法读取: " << source.lookup.path.string() << ": " << why);
         return FormatLangText("STR_2505", why);
     }

@@ -50,9 +50,13 @@ public:
     Handle CreateZEKEngine() override {
         return Called([] { return ::CreateZEKEngine(); });
     }
-    int ZEKOpenFileU(Handle engine, const std::filesystem::path& file) override {
+    int ZEKOpenFileU(Handle engine, const std::filesystem::path& file, std::error_code& unread) override {
         const std::wstring wide = WidePath(file);
-        return Called([&] { return ::ZEKOpenFileU(engine, wide.c_str()); });
+        const int opened = Called([&] { return ::ZEKOpenFileU(engine, wide.c_str()); });
+        // The library tells by errno whether the file could be read (0: it is no drawing).
+        unread =
+            opened == 0 && errno != 0 ? std::error_code(errno, std::generic_category()) : std::error_code();
+        return opened;
     }
     int ZEKSetZEKRect(Handle engine, std::int32_t left, std::int32_t top, std::int32_t right,
                       std::int32_t bottom) override {

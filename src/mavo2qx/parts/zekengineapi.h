@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <system_error>
 
 class CZekEngineApi {
 public:
@@ -16,7 +17,9 @@ public:
     // Each returns what the library's function of the same name returns: nonzero for success. A call that
     // fails because memory ran out throws std::bad_alloc instead, as the converter's own code does.
     virtual Handle CreateZEKEngine() = 0;
-    virtual int ZEKOpenFileU(Handle engine, const std::filesystem::path& file) = 0;
+    // On failure `unread` is the system's reason where the file could not be opened or read (a missing file
+    // included), and empty where it was read and is no drawing.
+    virtual int ZEKOpenFileU(Handle engine, const std::filesystem::path& file, std::error_code& unread) = 0;
     virtual int ZEKSetZEKRect(Handle engine, std::int32_t left, std::int32_t top, std::int32_t right,
                               std::int32_t bottom) = 0;
     virtual int ZEKSetParam(Handle engine, int index, std::uint32_t value) = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -36,6 +37,24 @@ CZEKDocElm* NextDocElem(const CZEKDocElm* top, const CZEKDocElm* e) {
         }
     }
     return nullptr;
+}
+
+// What errno says of a drawing that did not load: the system's reason where the file could not be opened or
+// read, ENOMEM where memory ran out; 0 where the load says nothing of it (it was read and is no drawing, or
+// is no file to read).
+int LoadErrno(const ZEKLoadFailure& failure) {
+    switch (failure.kind) {
+    case ZEKLoadFailure::Kind::File:
+        if (!failure.read.error) {
+            return 0;
+        }
+        // A reason of the Windows build's own category has no errno: it is a read that failed all the same.
+        return failure.read.error.category() == std::generic_category() ? failure.read.error.value() : EIO;
+    case ZEKLoadFailure::Kind::Memory:
+        return ENOMEM;
+    default:
+        return 0;
+    }
 }
 
 bool HasViewClass(int32_t type) {
@@ -152,11 +171,16 @@ int CZEKEngine::Close() {
 
 int CZEKEngine::Open(const char* fileName, bool dropDocument) {
     Close();
+    // A failure says why by errno: the file's read, or memory that ran out on the way; else nothing.
+    errno = 0;
     LONG cx = 0;
     LONG cy = 0;
     if (!m_doc.LoadFile(fileName) || !m_doc.GetRefSize(&cx, &cy) ||
         !m_view.Init(SIZE{zek::ClampRef(cx), zek::ClampRef(cy)}) || !SyncRefSize()) {
+        const int reason = LoadErrno(m_doc.LastLoadFailure());
+        const int left = errno;
         Close();
+        errno = reason != 0 ? reason : left;
         return 0;
     }
     CZEKDocElm* root = nullptr;
@@ -169,7 +193,9 @@ int CZEKEngine::Open(const char* fileName, bool dropDocument) {
     // A drawing is shown whole or not at all: an element whose view cannot be built fails the open, so that
     // the document and the views never disagree about what the drawing holds.
     if (!BuildViewTree(nullptr)) {
+        const int left = errno;
         Close();
+        errno = left;
         return 0;
     }
     if (dropDocument) {

@@ -75,7 +75,11 @@ BOOL ZEKCALL ZEKOpenFile(HZEKENGINE engine, const char* path) {
 BOOL ZEKCALL ZEKOpenFileU(HZEKENGINE engine, const wchar_t* path) {
     return Guard<BOOL>(0, [&] {
         const auto narrow = NarrowPath(path);
-        return narrow ? OpenPath(engine, narrow->c_str()) : 0;
+        if (!narrow) {
+            errno = 0; // no file was looked at
+            return 0;
+        }
+        return OpenPath(engine, narrow->c_str());
     });
 }
 

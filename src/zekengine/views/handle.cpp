@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -108,10 +109,13 @@ int EngineHandle::OpenShared(const char* path) {
     }
     auto* engine = new (std::nothrow) CZEKEngine;
     if (!engine) {
+        errno = ENOMEM;
         return 0;
     }
     if (!engine->Open(path, true)) {
+        const int reason = errno; // why it did not open, which the caller is told
         delete engine;
+        errno = reason;
         return 0;
     }
     m_engine = engine;

@@ -3,7 +3,9 @@
 #include "foundation/systemreason.h"
 #include "sections_fixture.h"
 #include "support/asuser.h"
+#include "support/childrun.h"
 #include "support/filesizelimit.h"
+#include "support/syscallfault.h"
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -159,6 +162,27 @@ TEST_F(ReplaceTest, ScreenFilesTheListDoesNotNameAreRewrittenToo) {
     // HSW77 is in no file: it is not among the replaced registers.
     EXPECT_EQ(outcome.replaced, std::set<std::string>{"HSW99"});
     EXPECT_TRUE(outcome.failures.empty());
+}
+
+// A screens folder that cannot be listed may hide screen files that hold any of the addresses: the update
+// fails, naming the folder with the reason as for a file it could not read, and the listed screens take their
+// new addresses all the same. Every listing of a folder fails here, as on a damaged disk.
+TEST_F(ReplaceTest, AScreensFolderThatCannotBeListedIsNamedWithItsReason) {
+    const std::optional<std::string> said = convtest::RunInChild([&] {
+        if (!convtest::FailSystemCall(SYS_getdents64, EIO))
+            std::_Exit(97);
+        AddrReplaceOutcome outcome;
+        std::string text =
+            std::to_string(converter.UpdataScreenAddr(project, {{"HSW99", {0, "N9"}}}, &outcome));
+        for (const AddrFileFailure& failure : outcome.failures)
+            text += "\n" + failure.File.string() + ": " + failure.Reason;
+        for (const std::string& address : outcome.unwritten)
+            text += "\nunwritten " + address;
+        return text;
+    });
+    ASSERT_TRUE(said.has_value());
+    EXPECT_EQ(*said, "-2\n" + (project / "screens").string() + ": Input/output error\nunwritten HSW99");
+    EXPECT_EQ(Screen("1.hsc"), R"(<ScrInfo><P A="N9"/></ScrInfo>)");
 }
 
 // A file that cannot be rewritten stays as it was; the update says which and why, and which addresses it

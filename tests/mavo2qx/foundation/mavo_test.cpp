@@ -4,6 +4,7 @@
 #include "foundation/language.h"
 #include "foundation/mavo.h"
 #include "foundation/readlimits.h"
+#include "foundation/systemreason.h"
 #include "support/filesizelimit.h"
 #include "support/readonlyfolder.h"
 #include "test_folder.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -453,10 +455,110 @@ TEST_F(ReaderTest, LinksOutOfTheProjectAreNotFollowed) {
     EXPECT_EQ(Keys(mavo.m_parts), std::vector<std::string>{"1.hsc"});
     EXPECT_EQ(mavo.GetSkippedScreenMsgs().size(), 1u);
 
-    // A font library that is a link out of the project counts as missing.
+    // A font library that is a link out of the project is not taken.
     fs::remove(Dir() / "Font.hft");
     fs::create_symlink(Root() / "outside.hsc", Dir() / "Font.hft");
     EXPECT_EQ(CMavo(Dir()).m_nStatus, -1);
+}
+
+// Each file the reader cannot take is named by what it is. A file of a section that leads out of the project
+// or whose link cannot be followed is not read, and a note says so; the font library, without which nothing
+// is read, refuses the load as a link out or as missing, each in its own words. A screen whose link cannot be
+// followed is a screen that cannot be read, with the link's reason.
+TEST_F(ReaderTest, FilesThatCannotBeTakenAreNamedByWhatTheyAre) {
+    Put("outside.xml", "<Recipe/>");
+    Put("prj/screens/1.hsc", kScreen);
+    const fs::path prj = Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/>)");
+    fs::create_directories(Dir() / "Recipe");
+    fs::create_symlink(Root() / "outside.xml", Dir() / "Recipe/Rep0000.rcp");
+    fs::create_symlink("/dev/zero", Dir() / "SourAddrToDestAddrInfo_UnBuild.xml");
+    fs::create_symlink("UserProtoInfo.xml", Dir() / "UserProtoInfo.xml");
+    {
+        CMavo mavo(Dir());
+        ASSERT_EQ(mavo.LoadPrjFile(prj), 0) << mavo.GetLoadFailure();
+        EXPECT_TRUE(mavo.m_recipePath.empty());
+        EXPECT_TRUE(mavo.m_addrMapPath.empty());
+        EXPECT_TRUE(mavo.m_userProtoPath.empty());
+        EXPECT_EQ(mavo.GetSkippedScreenMsgs(),
+                  (std::vector<std::string>{FormatLangText("STR_9433", "Recipe/Rep0000.rcp"),
+                                            FormatLangText("STR_9433", "SourAddrToDestAddrInfo_UnBuild.xml"),
+                                            FormatLangText("STR_9434", "UserProtoInfo.xml",
+                                                           SystemReason(std::make_error_code(
+                                                               std::errc::too_many_symbolic_link_levels)))}));
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string failure;
+    } const cases[] = {
+        {"a font library linked out", [&] { fs::create_symlink(Root() / "outside.xml", Dir() / "Font.hft"); },
+         "Font.hft: " + LangText("STR_2503")},
+        {"a font library linked to /dev/zero", [&] { fs::create_symlink("/dev/zero", Dir() / "Font.hft"); },
+         "Font.hft: " + LangText("STR_2503")},
+        {"no font library", [] {}, "Font.hft: " + LangText("STR_2504")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Dir() / "Font.hft");
+        c.make();
+        CMavo mavo(Dir());
+        EXPECT_EQ(mavo.m_nStatus, -1);
+        EXPECT_EQ(mavo.LoadPrjFile(prj), -1);
+        EXPECT_EQ(mavo.GetLoadFailure(), c.failure);
+    }
+    Put("prj/Font.hft", std::string(4, '\0'));
+    fs::create_symlink("2.hsc", Dir() / "screens/2.hsc");
+    CMavo mavo(Dir());
+    EXPECT_EQ(
+        mavo.LoadPrjFile(Put("prj/P.hmp", "<project><ScreenSet><ScreenInfo ScrnNo=\"2\" ScrnFile=\"2.hsc\"/>"
+                                          "</ScreenSet></project>")),
+        -5);
+    EXPECT_EQ(mavo.GetLoadFailure(),
+              (Dir() / "screens/2.hsc").string() + ": " +
+                  SystemReason(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+}
+
+// Screen 1002 may be missing; one that is there and does not load is a damaged file like any other: the load
+// goes on, the screen stays listed without parts, and a note names the file and why.
+TEST_F(ReaderTest, AScreen1002ThatDoesNotLoadIsNoted) {
+    Put("prj/screens/1.hsc", kScreen);
+    const fs::path prj = Project(R"(<ScreenInfo ScrnNo="1" ScrnFile="1.hsc"/>
+                                    <ScreenInfo ScrnNo="1002" ScrnFile="1002.hsc"/>)");
+    const fs::path screen = Dir() / "screens/1002.hsc";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool noted;
+        std::string reason; // after the file's path (empty: any)
+    } const cases[] = {
+        {"missing", [] {}, false, ""},
+        {"cut short", [&] { Put("prj/screens/1002.hsc", std::string(kScreen).substr(0, 60)); }, true, ""},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(screen.c_str(), 0644), 0); }, true, "not a regular file"},
+        {"a link to itself", [&] { fs::create_symlink("1002.hsc", screen); }, true,
+         "Too many levels of symbolic links"},
+        {"a part without its name",
+         [&] { Put("prj/screens/1002.hsc", R"(<ScrInfo><PartInfo PartType="Rect"/></ScrInfo>)"); }, true,
+         LangText("STR_1094")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(screen);
+        c.make();
+        CMavo mavo(Dir());
+        ASSERT_EQ(mavo.LoadPrjFile(prj), 0) << mavo.GetLoadFailure();
+        EXPECT_EQ(ScreenNumbers(mavo), (std::vector<int>{1, 1002}));
+        EXPECT_EQ(Keys(mavo.m_parts), std::vector<std::string>{"1.hsc"});
+        const std::vector<std::string> notes = mavo.GetSkippedScreenMsgs();
+        if (!c.noted) {
+            EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(notes);
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1U);
+        const std::string start = FormatLangText("STR_9432", screen.string() + ": ");
+        EXPECT_TRUE(notes[0].starts_with(start)) << notes[0];
+        EXPECT_GT(notes[0].size(), start.size()) << notes[0];
+        EXPECT_NE(notes[0].find(c.reason, start.size()), std::string::npos) << notes[0];
+    }
 }
 
 TEST_F(ReaderTest, HostileScreenFiles) {

@@ -229,8 +229,9 @@ TEST_F(GalleryTest, TransparentColourBecomesTransparent) {
 }
 
 // Pictures from a user's project folder: missing, not a picture, named outside the folder, linked out of it,
-// a FIFO, larger than any picture, or lying about their size. Each keeps its entry, gets no file and a
-// warning that names it and says why; the others are converted.
+// a FIFO, larger than any picture, lying about their size, a link to itself, or a link to nothing inside the
+// folder. Each keeps its entry, gets no file and a warning that names it and says why (a link by where it
+// leads, or by why it cannot be followed); the others are converted.
 TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
     Copy("colors.png", "real.bmp"); // a PNG under a BMP name is read as the PNG it is
     Write(sourceLib / "text.bmp", "not a picture at all");
@@ -241,7 +242,9 @@ TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
     ASSERT_EQ(mkfifo((sourceLib / "fifo.bmp").c_str(), 0644), 0);
     Write(sourceLib / "sparse.bmp", "BM");
     fs::resize_file(sourceLib / "sparse.bmp", std::uintmax_t{512} << 20); // no disk used
-    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="9" AllBmpTotal="9">
+    fs::create_symlink("loop.png", sourceLib / "loop.png");
+    fs::create_symlink("gone.png", sourceLib / "dangling.png");
+    EXPECT_EQ(Convert(R"(<G_bmplib CurBmpTotal="11" AllBmpTotal="11">
         <G_bmp nId="1" nTotalStatus="1" szFilename="missing.bmp"/>
         <G_bmp nId="2" nTotalStatus="1" szFilename="text.bmp"/>
         <G_bmp nId="3" nTotalStatus="1" szFilename="huge.ppm"/>
@@ -250,14 +253,16 @@ TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
         <G_bmp nId="6" nTotalStatus="1" szFilename="fifo.bmp"/>
         <G_bmp nId="7" nTotalStatus="1" szFilename="sparse.bmp"/>
         <G_bmp nId="8" nTotalStatus="1" szFilename="/etc/passwd"/>
-        <G_bmp nId="9" nTotalStatus="1" szFilename="real.bmp"/></G_bmplib>)"),
+        <G_bmp nId="9" nTotalStatus="1" szFilename="loop.png"/>
+        <G_bmp nId="10" nTotalStatus="1" szFilename="dangling.png"/>
+        <G_bmp nId="11" nTotalStatus="1" szFilename="real.bmp"/></G_bmplib>)"),
               0);
     const pugi::xml_node library = TargetLibrary();
-    for (int id = 101; id <= 109; ++id)
+    for (int id = 101; id <= 111; ++id)
         EXPECT_TRUE(library.find_child_by_attribute("nId", std::to_string(id).c_str())) << id;
-    for (int id = 101; id <= 108; ++id)
+    for (int id = 101; id <= 110; ++id)
         EXPECT_FALSE(fs::exists(targetLib / ("Bmp" + std::to_string(id) + "_0.dat"))) << id;
-    EXPECT_EQ(ReadTargetPicture("Bmp109_0.dat").width, 4);
+    EXPECT_EQ(ReadTargetPicture("Bmp111_0.dat").width, 4);
 
     std::vector<std::string> warned;
     for (const auto& entry : sink.entries)
@@ -274,6 +279,8 @@ TEST_F(GalleryTest, PicturesThatCannotBeReadAreReportedAndSkipped) {
         {"sparse.bmp",
          FormatLangText("STR_2505", SystemReason(std::make_error_code(std::errc::file_too_large)))},
         {"/etc/passwd", LangText("STR_2503")},
+        {"loop.png", FormatLangText("STR_2505", "Too many levels of symbolic links")},
+        {"dangling.png", LangText("STR_2504")},
     };
     ASSERT_EQ(warned.size(), std::size(expected));
     for (std::size_t i = 0; i < warned.size(); ++i) {

@@ -1,7 +1,9 @@
 // Part pictures rendered from drawings: which parts queue which uses under which numbers, the pictures the
 // drawing library draws for them (read back by ImageMagick), and the entries listed in G_Picture.xml.
 #include "driver/converprj.h"
+#include "foundation/format.h"
 #include "foundation/language.h"
+#include "foundation/systemreason.h"
 #include "magick.h"
 #include "parts/imaging/picture_scrambler.h"
 #include "parts/zekengineapi.h"
@@ -13,6 +15,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -442,6 +445,85 @@ TEST_F(ZekTest, UsesThatCannotBeDrawnWriteNothingAndTheOthersGoOn) {
     }
 }
 
+// An engine that opens no drawing, giving `unread` as the reason (empty: the file was read and is no
+// drawing).
+class RefusingEngine final : public CZekEngineApi {
+public:
+    std::error_code unread;
+    Handle CreateZEKEngine() override { return this; }
+    int ZEKOpenFileU(Handle, const std::filesystem::path&, std::error_code& reason) override {
+        reason = unread;
+        return 0;
+    }
+    int ZEKSetZEKRect(Handle, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 1; }
+    int ZEKSetParam(Handle, int, std::uint32_t) override { return 1; }
+    int ZEKSetStatus(Handle, std::uint32_t) override { return 1; }
+    int ZEKRotate(Handle, int) override { return 1; }
+    int ZEKDraw(Handle, std::span<std::uint8_t>, int, int, std::uint32_t) override { return 1; }
+    int ZEKCloseFile(Handle) override { return 1; }
+    int DestroyZEKEngine(Handle) override { return 1; }
+};
+
+// A drawing the library cannot read (an I/O error, no permission, no descriptor left, a read that cannot be
+// made yet) is a damaged data folder, which fails the conversion (DataReadFailure names it, with the reason)
+// and which no item of a part stands for, whether the parts queue it or it is rendered; a missing drawing, or
+// one that is no drawing, is an error of the pictures that use it, with its own reason.
+TEST_F(ZekTest, ADrawingThatCannotBeReadIsTheDataFoldersDamage) {
+    RefusingEngine engine;
+    converter.ZekEngine = &engine;
+    const fs::path drawing = temp.Path() / "drawing.zek";
+    std::ofstream(drawing) << "<zek/>";
+    _PartZekInfo use;
+    use.PictureId = 501;
+    use.Width = 10;
+    use.Height = 10;
+    use.States = {{0, 0, 0}};
+    std::vector<_PartZekInfo> uses = {use};
+    const struct {
+        std::errc unread; // std::errc{}: none
+        std::string said;
+        bool damage;
+    } cases[] = {
+        {std::errc::io_error, "Input/output error", true},
+        {std::errc::permission_denied, SystemReason(std::make_error_code(std::errc::permission_denied)),
+         true},
+        {std::errc::too_many_files_open, "Too many open files", true},
+        {std::errc::resource_unavailable_try_again, "Resource temporarily unavailable", true},
+        {std::errc::no_such_file_or_directory,
+         SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)), false},
+        {std::errc{}, LangText("STR_2534"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        engine.unread = c.unread == std::errc{} ? std::error_code() : std::make_error_code(c.unread);
+        for (const bool rendered : {false, true}) {
+            converter.DataReadFailure.clear();
+            converter.DrawingProblems.clear();
+            converter.RenderSectionStarted = false;
+            sink.entries.clear();
+            const std::string problem = rendered ? std::string() : converter.DrawingProblem(drawing.string());
+            if (rendered) {
+                EXPECT_EQ(converter.DealZek(drawing.string(), uses), -2);
+            }
+            if (c.damage) {
+                EXPECT_EQ(converter.DataReadFailure,
+                          FormatLangText("STR_9606", drawing.string() + ": " + c.said));
+                EXPECT_TRUE(problem.empty()) << problem;
+                EXPECT_TRUE(sink.entries.empty());
+                continue;
+            }
+            EXPECT_TRUE(converter.DataReadFailure.empty()) << converter.DataReadFailure;
+            if (!rendered) {
+                EXPECT_EQ(problem, c.said);
+                continue;
+            }
+            ASSERT_EQ(sink.entries.size(), 2U);
+            EXPECT_NE(std::string(sink.entries[1].item.caption).find(c.said), std::string::npos)
+                << sink.entries[1].item.caption;
+        }
+    }
+}
+
 // An engine that cannot be made, and one that refuses to draw: the drawing's uses get no files.
 class FailingEngine final : public CZekEngineApi {
 public:
@@ -449,7 +531,7 @@ public:
     int closed = 0;
     int destroyed = 0;
     Handle CreateZEKEngine() override { return create ? this : nullptr; }
-    int ZEKOpenFileU(Handle, const std::filesystem::path&) override { return 1; }
+    int ZEKOpenFileU(Handle, const std::filesystem::path&, std::error_code&) override { return 1; }
     int ZEKSetZEKRect(Handle, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 1; }
     int ZEKSetParam(Handle, int, std::uint32_t) override { return 1; }
     int ZEKSetStatus(Handle, std::uint32_t) override { return 1; }

@@ -3,12 +3,14 @@
 #include "canvas.h"
 #include "zekengine.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -557,6 +559,38 @@ TEST_F(TempDir, WidePathsOpenNamesOutsideAscii) {
     EXPECT_EQ(ZEKOpenFileU(h, lone), 0);
     EXPECT_EQ(ZEKOpenFileU(h, nullptr), 0);
     EXPECT_EQ(ZEKOpenFileU(h, std::wstring(5000, L'a').c_str()), 0);
+}
+
+// A drawing that does not open says by errno whether its file could be read: the system's reason where it
+// could not be opened or read, 0 where it was read and is no drawing (or is no regular file), whatever errno
+// held before, in both modes. A caller tells a damaged disk from a damaged drawing by it.
+TEST_F(TempDir, AFailedOpenSaysByErrnoWhetherTheFileCouldBeRead) {
+    fs::create_symlink("self.zek", dir / "self.zek");
+    std::ofstream(dir / "cut.zek") << "<zek width=\"50\" height=\"50\"><rect";
+    ASSERT_EQ(mkfifo((dir / "fifo.zek").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {Fixture("missing.zek"), ENOENT},
+        {(dir / "self.zek").string(), ELOOP},
+        {Fixture("wide.zek") + "/inner.zek", ENOTDIR},
+        {Fixture("refused_meter.zek"), 0},
+        {(dir / "cut.zek").string(), 0},
+        {(dir / "fifo.zek").string(), 0},
+        {dir.string(), 0},
+    };
+    for (const int showOnly : {0, 1}) {
+        ZEKShowOnly(showOnly);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + (showOnly ? " (show-only)" : ""));
+            Engine h;
+            errno = EBADF;
+            EXPECT_EQ(ZEKOpenFile(h, c.path.c_str()), 0);
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    ZEKShowOnly(0);
 }
 
 // ---- show-only sharing

@@ -101,9 +101,15 @@ std::string ResultText(const ConversionResult& result, bool json) {
     return Json::writeString(writer, root) + '\n';
 }
 
-// Memory that ran out before the conversion began: nothing was made and nothing is recorded. The words are
-// the system's, as the language file may be what did not load.
+// Memory that ran out before the conversion began: nothing was made and nothing is recorded. Said as the
+// job says it; in the system's words where the language file is what did not load, or the words ran out of
+// memory too.
 int StartRanOutOfMemory() {
+    try {
+        if (const std::string text = StartOutOfMemoryText(); !text.starts_with(":"))
+            return Fail(text);
+    } catch (const std::bad_alloc&) {
+    }
     return Fail("The conversion cannot start: " +
                 std::make_error_code(std::errc::not_enough_memory).message());
 }

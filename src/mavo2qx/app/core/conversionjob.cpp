@@ -36,6 +36,10 @@ std::string OutOfMemoryReason() {
 
 } // namespace
 
+std::string StartOutOfMemoryText() {
+    return LangText("STR_9437") + ": " + OutOfMemoryReason();
+}
+
 std::string FailureMessage(const ConversionResult& result) {
     if (result.FailureSubject.empty())
         return result.FailureText;
@@ -63,7 +67,8 @@ bool CConversionJob::Prepare() {
                                                          << " ran out of memory");
         m_prepared = false;
         m_result.FailureReason = OutOfMemoryReason();
-        m_result.FailureText = LangText("STR_1050") + ": " + m_result.FailureReason;
+        m_result.FailureText = StartOutOfMemoryText();
+        m_result.Refusal = ConversionRefusal::Memory;
         return false;
     }
 }
@@ -137,8 +142,11 @@ bool CConversionJob::Check() {
     const fs::path templateDir =
         TemplateDir(m_request.DataDir, m_request.LanguageId, m_hmi.Portrait, m_hmi.DstWidth, m_hmi.DstHeight);
     if (!fs::is_directory(templateDir, ec)) {
+        // A template folder that cannot be looked at is no missing template.
         m_result.FailureText =
-            FormatLangText("STR_9600", m_hmi.DstWidth, m_hmi.DstHeight, templateDir.parent_path().string());
+            ec && !IsNotFound(ec) ? FormatLangText("STR_9436", templateDir.string() + ": " + SystemReason(ec))
+                                  : FormatLangText("STR_9600", m_hmi.DstWidth, m_hmi.DstHeight,
+                                                   templateDir.parent_path().string());
         m_result.Refusal = ConversionRefusal::DataFolder;
         return false;
     }

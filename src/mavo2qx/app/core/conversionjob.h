@@ -42,6 +42,7 @@ enum class ConversionRefusal {
     TargetNotFolder,   // it is no folder
     TargetInSource,    // it is the source project's folder or lies inside it
     TargetNotWritable, // the new project folder cannot be created in it
+    Memory,            // memory ran out before anything was begun (StartOutOfMemoryText)
 };
 
 // How a conversion ended.
@@ -76,6 +77,9 @@ struct ConversionResult {
 // A message followed by what it is about: "<text>: <path>", the path as its name reads (a name in CP936
 // bytes decoded).
 std::string TextNaming(const std::string& text, const std::filesystem::path& subject);
+
+// How a start that ran out of memory before anything was begun is told, wherever it ran out.
+std::string StartOutOfMemoryText();
 
 // The failure as the user is told it: its text, followed by what it is about when the text does not name
 // it (TextNaming) and then, when it has one, the reason ("<text>: <file>: <reason>").

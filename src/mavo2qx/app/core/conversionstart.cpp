@@ -6,6 +6,7 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 
 #include <climits>
@@ -108,8 +109,11 @@ std::string DataFolderRefusal(CConverPrj& converter) {
     case fs::file_type::regular:
         break;
     case fs::file_type::not_found:
-    case fs::file_type::none:
         return FormatLangText("STR_9621", converter.DataDir().string(), reportPage.string());
+    case fs::file_type::none:
+        // It could not be looked at: no missing page.
+        return FormatLangText("STR_9436",
+                              (converter.DataDir() / reportPage).string() + ": " + SystemReason(ec));
     default:
         return FormatLangText("STR_9622", converter.DataDir().string(), reportPage.string());
     }
@@ -122,11 +126,11 @@ std::string DataFolderRefusal(CConverPrj& converter) {
 std::string SourceFileRefusal(const fs::path& srcPrjFile) {
     std::error_code ec;
     const fs::file_status status = fs::status(srcPrjFile, ec);
-    if (status.type() == fs::file_type::regular)
+    // One that cannot be looked at (an I/O error, no permission on the way) is no missing file: its read says
+    // why it cannot be converted.
+    if (status.type() == fs::file_type::regular || status.type() == fs::file_type::none)
         return std::string();
-    return LangText(status.type() == fs::file_type::not_found || status.type() == fs::file_type::none
-                        ? "STR_1048"
-                        : "STR_1096");
+    return LangText(status.type() == fs::file_type::not_found ? "STR_1048" : "STR_1096");
 }
 
 bool LiesWithinFolder(const fs::path& path, const fs::path& folder) {

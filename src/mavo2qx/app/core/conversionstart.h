@@ -43,8 +43,8 @@ enum class PrepareResult {
 std::string DataFolderRefusal(CConverPrj& converter);
 
 // Why a source project file is refused before it is read, as the message says it: empty for a regular file
-// (or a link to one); STR_1048 when nothing is there; STR_1096 for anything else (a folder, a FIFO, a
-// device), which is never opened.
+// (or a link to one) and for one that cannot be looked at (its read says why); STR_1048 when nothing is
+// there; STR_1096 for anything else (a folder, a FIFO, a device), which is never opened.
 std::string SourceFileRefusal(const std::filesystem::path& srcPrjFile);
 
 // Whether `path` is the folder `folder` or lies inside it, as the file system has them: links and ".." are

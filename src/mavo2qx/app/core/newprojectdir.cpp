@@ -48,10 +48,16 @@ fs::path CNewProjectFolder::FirstFreeName() const {
     }
 }
 
-bool CNewProjectFolder::IsStillThere() const {
+std::error_code CNewProjectFolder::StillThere() const {
+    const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!m_hidden)
+        return gone;
+    if (const std::error_code hidden = m_hidden->StillThere())
+        return hidden;
     struct stat st {};
-    return m_hidden && m_hidden->IsStillThere() && ::lstat(m_project.c_str(), &st) == 0 &&
-           S_ISDIR(st.st_mode) && st.st_dev == m_device && st.st_ino == m_inode;
+    if (::lstat(m_project.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? gone : std::error_code(errno, std::generic_category());
+    return S_ISDIR(st.st_mode) && st.st_dev == m_device && st.st_ino == m_inode ? std::error_code() : gone;
 }
 
 std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& finalDir) {
@@ -61,9 +67,10 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
         fs::path candidate = FirstFreeName();
         if (const std::error_code ec = complete(candidate))
             return ec;
-        if (!IsStillThere()) {
-            MAVO_LOG_ERROR(WorkDir().string() << " is no longer the folder this conversion made");
-            return std::make_error_code(std::errc::no_such_file_or_directory);
+        if (const std::error_code gone = StillThere()) {
+            MAVO_LOG_ERROR(WorkDir().string()
+                           << " is not the folder this conversion made: " << gone.message());
+            return gone;
         }
         // A run killed before the rename leaves its hidden folder with the project and the mark in it, which
         // a later run knows for a leftover, however often a taken name made it complete the project again.

@@ -52,7 +52,8 @@ public:
     // is removed. A name taken meanwhile (another conversion finishing at the same moment) is passed over,
     // and `complete` runs again for the next one.
     // On success `finalDir` is the project's folder. A folder that is no longer the one this run made
-    // (removed, and made again by a write into it) is never put in place: no_such_file_or_directory.
+    // (removed, and made again by a write into it) is never put in place: no_such_file_or_directory; nor is
+    // one that cannot be looked at, with the system's reason for it.
     [[nodiscard]] std::error_code Finish(const Completion& complete, std::filesystem::path& finalDir);
 
 private:
@@ -61,8 +62,9 @@ private:
         : m_parent(std::move(parent)), m_base(std::move(base)), m_hidden(std::move(hidden)),
           m_project(std::move(project)), m_device(device), m_inode(inode) {}
 
-    // Whether the hidden folder and the project's folder in it are still the ones this run made.
-    bool IsStillThere() const;
+    // Nothing when the hidden folder and the project's folder in it are still the ones this run made;
+    // no_such_file_or_directory when they are not; the system's reason when one cannot be looked at.
+    std::error_code StillThere() const;
 
     std::filesystem::path m_parent;
     std::string m_base;

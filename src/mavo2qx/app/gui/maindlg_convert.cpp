@@ -147,6 +147,7 @@ void CMavo2QXDlg::ShowRefusal(const ConversionResult& refused) {
     case ConversionRefusal::None:
     case ConversionRefusal::DataFolder:
     case ConversionRefusal::TargetNotWritable:
+    case ConversionRefusal::Memory:
         ShowMessage(text, LangText("STR_1043"), MessageKind::Critical);
         return;
     }

@@ -120,10 +120,13 @@ ZEKAPI BOOL ZEKCALL DestroyZEKEngine(HZEKENGINE engine);
 ZEKAPI BOOL ZEKCALL ZEKNewFile(HZEKENGINE engine);
 // Opens a ZEK file (a null path: the built-in empty drawing) and builds its views; closes what was open
 // first. The target rectangle then takes the drawing's own size, so set it after the open. A drawing whose
-// views cannot all be built fails, and leaves the engine closed.
+// views cannot all be built fails, and leaves the engine closed. A failure says by errno whether the file
+// could be read: the system's reason where it could not be opened or read (ENOENT for a missing file, EIO,
+// EACCES, EMFILE, ...), ENOMEM where memory ran out, and 0 where it was read and is no drawing, or is no
+// regular file or too large to be one.
 ZEKAPI BOOL ZEKCALL ZEKOpenFile(HZEKENGINE engine, const char* path);
 // Windows name "_ZEKOpenFileU@8". As ZEKOpenFile with a wide path; fails for a null path, a path that does
-// not convert to the system's narrow file-name encoding, or one that is too long.
+// not convert to the system's narrow file-name encoding, or one that is too long (errno 0 for the last two).
 ZEKAPI BOOL ZEKCALL ZEKOpenFileU(HZEKENGINE engine, const wchar_t* path);
 // Saves the drawing into the file the path names, links followed as the system follows them. 0, and nothing
 // changed, when that file cannot be opened for writing (a read-only file, a link the system will not follow)

@@ -277,33 +277,332 @@ TEST_F(FaultsTest, ASourceThatCannotBeConvertedNamesItsReason) {
     }
 }
 
-// A drawing of the program's own data folder that cannot be read (an I/O error, unlike a drawing that is
-// missing) means a damaged installation, not a damaged source: the run fails, naming the drawing and why,
-// and leaves nothing but its failed record. Every read of the drawing fails, as on a damaged disk (the
-// drawing library reads with pread).
+// A drawing of the program's own data folder that cannot be read (an I/O error, no permission, no descriptor
+// left, a read that cannot be made yet; unlike a drawing that is missing) means a damaged installation, not a
+// damaged source: the run fails, naming the drawing and why, and leaves nothing but its failed record. One
+// failed open or read of it is enough, as is every read of it failing (the drawing library reads with
+// pread). The fault is picked by the drawing's path, and the trace shows it was injected there.
 TEST_F(FaultsTest, ADrawingOfTheDataFolderThatCannotBeReadFailsTheRun) {
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
     const fs::path drawing = fs::canonical(fs::path(MAVO2QX_CLI).parent_path().parent_path() / "share" /
-                                           "mavo2qx" / "zek" / "Switch" / "bs_001.zek");
+                                           "mavo2qx" / "zek" / "Switch" / "key_001.zek");
+    struct Case {
+        const char* what;
+        std::string inject; // strace's options, on the drawing alone
+        const char* reason;
+    } const cases[] = {
+        {"its first open, an I/O error", "-e trace=openat -e inject=openat:error=EIO:when=1",
+         "Input/output error"},
+        {"its first open, no permission", "-e trace=openat -e inject=openat:error=EACCES:when=1",
+         "Permission denied"},
+        {"its first open, no descriptor left", "-e trace=openat -e inject=openat:error=EMFILE:when=1",
+         "Too many open files"},
+        {"its first read, not possible yet", "-e trace=pread64 -e inject=pread64:error=EAGAIN:when=1",
+         "Resource temporarily unavailable"},
+        {"every read", "-e trace=read,pread64 -e inject=read,pread64:error=EIO", "Input/output error"},
+    };
     const fs::path err = temp.Path() / "stderr.txt";
-    const CliRun run =
-        Shell("timeout 120 " +
-                  Traced("-o /dev/null -e trace=read,pread64 -e inject=read,pread64:error=EIO -P " +
-                         Quote(drawing.string())) +
-                  Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
-                  Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
-              err);
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_NE(
-        run.err.find("mavo2qx-cli: A drawing of the data folder cannot be read, so the conversion cannot "
-                     "be completed: " +
-                     drawing.string() + ": Input/output error"),
-        std::string::npos)
-        << run.err;
-    ExpectNothingLeft(Names(parent), true, run.err);
+    const fs::path trace = temp.Path() / "trace.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
+        const CliRun run = Shell(
+            "timeout 120 " +
+                Traced("-o " + Quote(trace.string()) + " " + c.inject + " -P " + Quote(drawing.string())) +
+                Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
+            err);
+        EXPECT_NE(convtest::ReadText(trace).find("(INJECTED)"), std::string::npos)
+            << "the fault did not fire";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(
+            run.err.find("mavo2qx-cli: A drawing of the data folder cannot be read, so the conversion cannot "
+                         "be completed: " +
+                         drawing.string() + ": " + c.reason),
+            std::string::npos)
+            << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
     unsetenv("TMPDIR");
+}
+
+// What a run is started under for one call on a file that only the run can name (the folder a project is
+// built in, its temporary folder) to fail, as the system fails it (support/failfile): the `nth` call of the
+// kind `call` ("open" for reading, "stat", "lstat") on a path that matches `pattern` fails with `error`, and
+// `log` tells which calls matched and which one failed.
+std::string FailingFile(const std::string& call, int nth, int error, const std::string& pattern,
+                        const fs::path& log) {
+    return "env LD_PRELOAD=" + Quote(MAVO_FAILFILE) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" MAVO_FAIL_FILE=" +
+           Quote(call + " " + std::to_string(nth) + " " + std::to_string(error) + " " + pattern) +
+           " MAVO_FAIL_FILE_LOG=" + Quote(log.string()) + " ";
+}
+
+// A file the run wrote itself and then cannot read back is lost to it as surely as one it cannot write: the
+// run fails, naming the file and why, and leaves nothing but its failed record. So for the font library of
+// the new project (read to be converted, and read again for the font sizes of the screens), the record sets'
+// file, the picture index, the listing of the screens folder (a screen file named over a template's would
+// be written over it) and the rescaled copy of the source's font library in the run's temporary folder.
+TEST_F(FaultsTest, AFileTheRunWroteAndCannotReadBackFailsIt) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path tmp = temp.Path() / "tmp";
+    const std::string project = "*/.FillingLine_QX_converting.mavo2qx-*/project/";
+    struct Case {
+        const char* what;
+        int nth; // which open of it, for reading, fails
+        int error;
+        std::string pattern;
+        std::string named; // as the failure names it; empty: by its path in the temporary folder
+        const char* reason;
+    } const cases[] = {
+        {"the font library, read to be converted", 1, EIO, project + "Font.hft", "Font.hft",
+         "Input/output error"},
+        {"the font library, read for the font sizes", 2, EIO, project + "Font.hft", "Font.hft",
+         "Input/output error"},
+        {"the record sets' file", 1, EIO, project + "ReportRecord.xml", "ReportRecord.xml",
+         "Input/output error"},
+        {"the picture index", 1, EIO, project + "G_Picture/G_Picture.xml", "G_Picture/G_Picture.xml",
+         "Input/output error"},
+        {"the screens folder, listed", 1, EMFILE, project + "screens", "screens", "Too many open files"},
+        {"the rescaled font library", 1, EIO, tmp.string() + "/mavo2qx-font.mavo2qx-*/FontTemp.hft", "",
+         "Input/output error"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path log = temp.Path() / "failfile.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& folder : {parent, tmp}) {
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+        }
+        fs::remove_all(state);
+        fs::remove(log);
+        const CliRun run =
+            Shell("timeout 120 " + FailingFile("open", c.nth, c.error, c.pattern, log) + Quote(MAVO2QX_CLI) +
+                      " convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) +
+                      " --lang en 2>" + Quote(err.string()),
+                  err);
+        const std::string fired = convtest::ReadText(log);
+        EXPECT_NE(fired.find("open " + std::to_string(c.nth) + " "), std::string::npos) << fired;
+        EXPECT_NE(fired.find(" failed\n"), std::string::npos) << "the fault did not fire:\n" << fired;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        const std::string said =
+            ", which the conversion wrote, cannot be read (" + std::string(c.reason) + ")";
+        if (c.named.empty()) {
+            EXPECT_NE(run.err.find("mavo2qx-cli: " + tmp.string() + "/mavo2qx-font.mavo2qx-"),
+                      std::string::npos)
+                << run.err;
+        }
+        EXPECT_NE(run.err.find((c.named.empty() ? "/FontTemp.hft" : "mavo2qx-cli: " + c.named) + said),
+                  std::string::npos)
+            << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
+    unsetenv("TMPDIR");
+}
+
+// Screen 1002, the common window, may be missing, as any project without one: the project converts as it
+// is. One that is there and does not load (cut short, malformed, nested too deep, a FIFO, a read that fails)
+// is a damaged file of the source like any other: the project converts, and an error item names the file
+// and why.
+TEST_F(FaultsTest, AScreen1002ThatDoesNotLoadIsAnErrorItem) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path screen = sample.parent_path() / "screens" / "1002.hsc";
+    const std::string text = convtest::ReadText(screen);
+    const auto rewrite = [&screen](const std::string& bytes) {
+        fs::remove(screen);
+        std::ofstream(screen, std::ios::binary) << bytes;
+    };
+    // What the XML parser says of a text, in its own words (as the English report gives them).
+    const auto Parsed = [](const std::string& bytes) -> std::string {
+        pugi::xml_document doc;
+        return doc.load_buffer(bytes.data(), bytes.size()).description();
+    };
+    const std::string cut = text.substr(0, text.size() / 2);
+    const std::string malformed = "<ScrInfo><PartInfo></General></ScrInfo>";
+    std::string deep = "<ScrInfo>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</a>";
+    deep += "</ScrInfo>";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string traced; // a fault injected into the run by strace, on the screen file
+        std::string reason; // after the file's path; empty: no item at all
+    } const cases[] = {
+        {"missing", [&] { fs::remove(screen); }, "", ""},
+        {"cut short", [&] { rewrite(cut); }, "", Parsed(cut)},
+        {"malformed", [&] { rewrite(malformed); }, "", Parsed(malformed)},
+        {"nested too deep", [&] { rewrite(deep); }, "", "Elements nested more than 256 levels deep"},
+        {"a FIFO",
+         [&] {
+             fs::remove(screen);
+             ASSERT_EQ(::mkfifo(screen.c_str(), 0600), 0);
+         },
+         "", "not a regular file"},
+        {"a read that fails", [&] { rewrite(text); }, "-e trace=openat -e inject=openat:error=EIO:when=1",
+         "Input/output error"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const std::string item =
+        "Screen 1002 was not converted, as its file does not load: " + screen.string() + ": ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
+        c.damage();
+        const std::string prefix =
+            c.traced.empty()
+                ? ""
+                : Traced("-o " + Quote(trace.string()) + " " + c.traced + " -P " + Quote(screen.string()));
+        const CliRun run =
+            Shell("timeout 120 " + prefix + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                      " --out-dir " + Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
+                  err);
+        if (!c.traced.empty()) {
+            EXPECT_NE(convtest::ReadText(trace).find("(INJECTED)"), std::string::npos)
+                << "the fault did not fire";
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        pugi::xml_document report;
+        ASSERT_TRUE(report.load_file((parent / "FillingLine_QX_1" / "ReportFile" / "Report.xml").c_str()));
+        std::vector<std::string> said;
+        for (const pugi::xpath_node& node : report.select_nodes("//*[@caption]")) {
+            const std::string caption = node.node().attribute("caption").value();
+            if (caption.find("1002") != std::string::npos && node.node().attribute("ErrorType").as_int() == 2)
+                said.push_back(caption);
+        }
+        if (c.reason.empty()) {
+            EXPECT_TRUE(said.empty()) << ::testing::PrintToString(said);
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1U) << ::testing::PrintToString(said);
+        EXPECT_TRUE(said[0].starts_with(item)) << said[0];
+        EXPECT_NE(said[0].find(c.reason, item.size()), std::string::npos) << said[0];
+    }
+    unsetenv("TMPDIR");
+}
+
+// A file of a section of the source (the recipe, the address mapping) that is a link out of the project, to
+// a file or to a device, is not read, and the report says so, as it does for a picture or a screen that
+// links out. The font library, which the reader cannot do without, refuses the project, named as the link
+// out it is, not as a missing file. A screen that is a link to itself is a screen that cannot be read, with
+// that reason: the conversion fails, and the link is not called one that leads out.
+TEST_F(FaultsTest, ALinkOutOfTheSourceIsNamedAsWhatItIs) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path folder = sample.parent_path();
+    const fs::path outside = temp.Path() / "outside.xml";
+    std::ofstream(outside) << "<project/>";
+    const auto link = [&folder](const char* name, const fs::path& to) {
+        fs::remove(folder / name);
+        fs::create_symlink(to, folder / name);
+    };
+    const std::string refused =
+        "The Mavo source project could not be loaded; check the project file and its "
+        "screen files (Font.hft: the file lies outside the project folder and was not read)";
+    struct Case {
+        const char* what;
+        const char* file;
+        fs::path to;
+        int status;
+        std::string said; // in an error item (status 0) or on stderr (status 1)
+    } const cases[] = {
+        {"a recipe linked to a file outside", "Recipe/Rep0000.rcp", outside, 0,
+         "The file Recipe/Rep0000.rcp of the source project leads out of the project folder and was not "
+         "read"},
+        {"an address mapping linked to /dev/zero", "SourAddrToDestAddrInfo_UnBuild.xml", "/dev/zero", 0,
+         "The file SourAddrToDestAddrInfo_UnBuild.xml of the source project leads out of the project folder "
+         "and was not read"},
+        {"a font library linked to a file outside", "Font.hft", outside, 1, refused},
+        {"a font library linked to /dev/zero", "Font.hft", "/dev/zero", 1, refused},
+        {"a screen linked to itself", "screens/3.hsc", "3.hsc", 1,
+         "screens/3.hsc: Too many levels of symbolic links)"},
+    };
+    const fs::path backup = temp.Path() / "backup";
+    fs::copy(folder, backup, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::copy(backup, folder, fs::copy_options::recursive);
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
+        link(c.file, c.to);
+        const CliRun run =
+            Cli("convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) + " --lang en");
+        ASSERT_EQ(run.status, c.status) << run.err;
+        if (c.status == 1) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("points outside"), std::string::npos) << run.err;
+            ExpectNothingLeft(Names(parent), true, run.err);
+            continue;
+        }
+        pugi::xml_document report;
+        ASSERT_TRUE(report.load_file((parent / "FillingLine_QX_1" / "ReportFile" / "Report.xml").c_str()));
+        bool found = false;
+        for (const pugi::xpath_node& node : report.select_nodes("//*[@caption]"))
+            found = found || (node.node().attribute("ErrorType").as_int() == 2 &&
+                              std::string(node.node().attribute("caption").value()) == c.said);
+        EXPECT_TRUE(found) << c.said;
+    }
+    unsetenv("TMPDIR");
+}
+
+// A look that fails is named by its own reason, never as the absence it is not: the data folder's template
+// for the panel that cannot be looked at (an I/O error) is no missing template, and the hidden folder of the
+// project that cannot be looked at just before it takes its name is no folder that is gone.
+TEST_F(FaultsTest, ALookThatFailsIsNamedByItsOwnReason) {
+    // The looks at the hidden folder by its name: just after it is made, and just before it takes its name.
+    constexpr int kHiddenFolderLooks = 2;
+    const fs::path templateDir = data / "Template" / "EN" / "Nomal" / "800_480";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    {
+        SCOPED_TRACE("the template");
+        const CliRun run =
+            Shell("timeout 60 " +
+                      Traced("-o " + Quote(trace.string()) +
+                             " -e trace=%%stat -e inject=%%stat:error=EIO:when=1 -P " +
+                             Quote(templateDir.string())) +
+                      Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                  err);
+        EXPECT_NE(convtest::ReadText(trace).find("(INJECTED)"), std::string::npos)
+            << "the fault did not fire";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err,
+                  "mavo2qx-cli: Part of the data folder cannot be read, so nothing can be converted: " +
+                      templateDir.string() + ": Input/output error\n");
+        ExpectNothingLeft(Names(parent), false, run.err);
+    }
+    {
+        SCOPED_TRACE("the hidden folder, before it takes its name");
+        Fresh();
+        const fs::path log = temp.Path() / "failfile.txt";
+        const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-??????";
+        const CliRun run =
+            Shell("timeout 60 " + FailingFile("lstat", kHiddenFolderLooks, EIO, hidden, log) +
+                      Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                  err);
+        const std::string fired = convtest::ReadText(log);
+        EXPECT_NE(fired.find(" failed\n"), std::string::npos) << "the fault did not fire:\n" << fired;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("mavo2qx-cli: The conversion failed: Input/output error"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("No such file"), std::string::npos) << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
 }
 
 // A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
