@@ -329,6 +329,19 @@ TEST_F(CliTest, PathsAreAbsoluteWhateverTheWorkingFolder) {
                  ("QX project: " + (dir / "HMIProject.qx").string()).c_str());
 }
 
+// A reason the system gives reads as the system says it, in Chinese as in English.
+TEST_F(CliTest, AReasonOfTheSystemReadsTheSameInEitherLanguage) {
+    const fs::path screen = source.parent_path() / "screens" / "3.hsc";
+    fs::remove(screen);
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const CliRun run = Cli(Convert(std::string("--lang ") + language));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(screen.string() + ": No such file or directory"), std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(CliTest, FailureExitsWithOneAndTheReason) {
     const CliRun run =
         Cli("convert " + Quote(source.string()) + " --out-dir " + Quote((temp.Path() / "nowhere").string()) +
