@@ -84,7 +84,7 @@ std::string CGalleryPictures::Write(const std::string& srcFile, const std::strin
         return LangText("STR_2503");
     }
     if (source.lookup.status == CProjectFolder::Status::Missing && source.lookup.unlisted) {
-        const std::string why = source.lookup.unlisted.message();
+        const std::string why = SystemReason(source.lookup.unlisted);
         MAVO_LOG_ERROR("图库文件无法读取: " << source.lookup.path.string() << ": " << why);
         return FormatLangText("STR_2505", why);
     }
