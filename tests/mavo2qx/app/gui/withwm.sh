@@ -35,7 +35,8 @@ echo \$? >"$work/status"
 openbox --exit
 END
 chmod +x "$work/run"
-HOME=$work xvfb-run -a -s "-screen 0 ${size}x24" openbox --sm-disable \
+# A display number of its own range, apart from the other tests' X servers (-a takes the first free one).
+HOME=$work xvfb-run -a -n 480 -s "-screen 0 ${size}x24" openbox --sm-disable \
     --config-file "$(dirname "$0")/openbox-rc.xml" --startup "$work/run"
 if [ ! -f "$work/status" ]; then
     echo "withwm.sh: the program did not run under the window manager" >&2
