@@ -113,7 +113,7 @@ std::string CGalleryNameMap::Apply(std::string& text) const {
 }
 
 std::string ReadCodeOem(const fs::path& editorProgram) {
-    const fs::path folder = fs::path(NormalizeSeparators(editorProgram.string())).parent_path();
+    const fs::path folder = editorProgram.parent_path();
     if (folder.empty()) {
         return std::string();
     }

@@ -1,7 +1,9 @@
 #include "foundation/datadirs.h"
 
+#include "foundation/fileio.h"
 #include "foundation/log.h"
 #include "foundation/pathjoin.h"
+#include "foundation/systemreason.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -141,9 +143,9 @@ std::optional<fs::path> EnsureStateDir(std::string* why) {
             ::close(fd);
         }
     } else if (errno != EEXIST) {
-        return none(dir.string() + ": " + std::strerror(errno));
+        return none(dir.string() + ": " + SystemReason(LastError()));
     }
     if (!fs::is_directory(dir, ec))
-        return none(dir.string() + ": " + (ec ? ec.message() : std::string("not a folder")));
+        return none(dir.string() + ": " + (ec ? SystemReason(ec) : std::string("not a folder")));
     return dir;
 }

@@ -3,7 +3,6 @@
 #include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
 #include "foundation/owntemp.h"
-#include "foundation/pathjoin.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 
 fs::path GetFullPath(const fs::path& path) {
     std::error_code ec;
-    fs::path absolute = fs::absolute(NormalizeSeparators(path.string()), ec);
+    fs::path absolute = fs::absolute(path, ec);
     return ec ? fs::path() : absolute.lexically_normal();
 }
 
@@ -28,7 +27,7 @@ bool IsPathExist(const fs::path& path) {
 }
 
 std::string TrimPathSeparator(std::string_view path) {
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+    while (!path.empty() && path.back() == '/') {
         path.remove_suffix(1);
     }
     return std::string(path);
@@ -160,7 +159,7 @@ std::error_code MakeFolders(const fs::path& folder) {
 }
 
 bool CreateMultiDir(std::string_view path) {
-    const std::string normal = NormalizeSeparators(path);
+    const std::string normal(path);
     if (normal.empty()) {
         return false;
     }

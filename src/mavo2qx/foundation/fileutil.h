@@ -1,5 +1,7 @@
 // Path and folder helpers of the conversion program. They keep no state and log nothing; every
-// failure is the result value. "\" in a path is taken as a separator, as the Windows program did.
+// failure is the result value. Their paths are the system's own (what the user gives, the data and state
+// folders, the new project's): "\" is an ordinary character of a name there. Only names read from project
+// files are Windows names, normalised where they are read (pathjoin.h).
 #pragma once
 
 #include <ctime>
@@ -10,13 +12,13 @@
 #include <system_error>
 #include <vector>
 
-// The absolute, lexically normal form of a path against the current working folder ("\" read as "/").
+// The absolute, lexically normal form of a path against the current working folder.
 std::filesystem::path GetFullPath(const std::filesystem::path& path);
 
 // False for an empty path, otherwise whether the file or folder exists.
 bool IsPathExist(const std::filesystem::path& path);
 
-// A copy without any trailing "\" or "/" (a text made only of separators becomes empty).
+// A copy without any trailing "/" (a text made only of separators becomes empty).
 std::string TrimPathSeparator(std::string_view path);
 
 // Creates the folder: for an absolute path every missing level above it too; for a relative path only

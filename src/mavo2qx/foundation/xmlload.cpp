@@ -155,7 +155,7 @@ constexpr std::string_view kStatusTexts[] = {
 std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError,
                            bool translated) {
     if (readError) {
-        return translated ? SystemReason(readError) : readError.message();
+        return SystemReason(readError);
     }
     std::string text;
     const auto status = static_cast<std::size_t>(result.status);

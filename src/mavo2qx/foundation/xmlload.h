@@ -46,11 +46,10 @@ pugi::xml_parse_result LoadXmlFile(pugi::xml_document& doc, const std::filesyste
                                    std::error_code* readError = nullptr);
 
 // Why an XML file did not load, as a report item or a message says it: the read's error when there was one
-// ("not a regular file" for a FIFO, "File too large", with the words of the interface language in front of
-// the common reasons when `translated`), else the parser's description and, for a file that
-// is not well-formed, the byte where reading stopped. The parser's words come from the language table, as
-// the report around them does; `translated` false keeps pugixml's English words (for the language table's
-// own files, read before there is a table).
+// ("not a regular file" for a FIFO, "File too large", as the system says it), else the parser's description
+// and, for a file that is not well-formed, the byte where reading stopped. The parser's words come from the
+// language table, as the report around them does; `translated` false keeps pugixml's English words (for
+// the language table's own files, read before there is a table).
 std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::error_code& readError = {},
                            bool translated = true);
 

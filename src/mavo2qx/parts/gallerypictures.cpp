@@ -85,7 +85,7 @@ std::string CGalleryPictures::Write(const std::string& srcFile, const std::strin
     }
     if (source.lookup.status == CProjectFolder::Status::Unfollowed ||
         (source.lookup.status == CProjectFolder::Status::Missing && source.lookup.error)) {
-        const std::string why = source.lookup.error.message();
+        const std::string why = SystemReason(source.lookup.error);
         MAVO_LOG_ERROR("图库文件无法读取: " << source.lookup.path.string() << ": " << why);
         return FormatLangText("STR_2505", why);
     }

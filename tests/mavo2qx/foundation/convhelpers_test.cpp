@@ -132,6 +132,9 @@ TEST_F(HelperFiles, ValuesOfAnEditorInstallationAndASourceProject) {
     EXPECT_EQ(ReadCodeOem(Root() / "Editor" / "Desk.exe"), "7");
     EXPECT_EQ(ReadCodeOem(Root() / "Other" / "Desk.exe"), "");
     EXPECT_EQ(ReadCodeOem("Desk.exe"), "");
+    // A Wine prefix is a folder of the system's: a backslash in its name is no separator.
+    Put("wine\\prefix/Editor/HMIType.hmi", R"(<HMISet codeoem="9"/>)");
+    EXPECT_EQ(ReadCodeOem(Root() / "wine\\prefix" / "Editor" / "Desk.exe"), "9");
 
     int width = -1, height = -1;
     const fs::path small =

@@ -12,9 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The paths these helpers take are the system's own: "\\" is an ordinary character of a name there.
 TEST(FileUtilTest, TrimPathSeparator) {
-    EXPECT_EQ(TrimPathSeparator("C:\\a\\b\\/"), "C:\\a\\b");
-    EXPECT_EQ(TrimPathSeparator("/\\//"), "");
+    EXPECT_EQ(TrimPathSeparator("/a/b//"), "/a/b");
+    EXPECT_EQ(TrimPathSeparator("plant\\line\\/"), "plant\\line\\");
+    EXPECT_EQ(TrimPathSeparator("///"), "");
     EXPECT_EQ(TrimPathSeparator("a/b"), "a/b");
 }
 
@@ -23,7 +25,9 @@ class FileHelpersTest : public TestFolder {};
 TEST_F(FileHelpersTest, GetFullPathAndIsPathExist) {
     const fs::path saved = fs::current_path();
     fs::current_path(Root());
-    EXPECT_EQ(GetFullPath(".\\Language\\..\\SoftLang.INI"), Root() / "SoftLang.INI");
+    EXPECT_EQ(GetFullPath("./Language/../SoftLang.INI"), Root() / "SoftLang.INI");
+    EXPECT_EQ(GetFullPath("plant\\line"), Root() / "plant\\line");
+    EXPECT_EQ(GetFullPath("sr\\c/A.hmp").parent_path().filename(), "sr\\c");
     EXPECT_EQ(GetFullPath("/x/./y"), "/x/y");
     fs::current_path(saved);
     EXPECT_FALSE(IsPathExist(""));
@@ -32,10 +36,11 @@ TEST_F(FileHelpersTest, GetFullPathAndIsPathExist) {
 }
 
 TEST_F(FileHelpersTest, CreateMultiDirCreatesEveryLevelOfAnAbsolutePath) {
-    const std::string target = (Root() / "x").string() + "\\y/z";
+    const std::string target = (Root() / "x").string() + "/y\\z/w";
     fs::create_directory(Root() / "x");
     EXPECT_TRUE(CreateMultiDir(target));
-    EXPECT_TRUE(fs::is_directory(Root() / "x/y/z"));
+    EXPECT_TRUE(fs::is_directory(Root() / "x/y\\z/w"));
+    EXPECT_FALSE(fs::exists(Root() / "x/y"));
     EXPECT_TRUE(CreateMultiDir(target)); // everything exists already
     Put("f/y", "a file where a folder should be");
     EXPECT_FALSE(CreateMultiDir((Root() / "f/y/z").string()));
@@ -48,8 +53,11 @@ TEST_F(FileHelpersTest, CreateMultiDirOfARelativePathMakesOnlyTheLastLevel) {
     EXPECT_FALSE(CreateMultiDir("p/q"));
     EXPECT_FALSE(fs::exists("p"));
     fs::create_directory("p");
-    EXPECT_TRUE(CreateMultiDir("p\\q"));
+    EXPECT_TRUE(CreateMultiDir("p/q"));
     EXPECT_TRUE(fs::is_directory("p/q"));
+    // One level whose name holds a backslash.
+    EXPECT_TRUE(CreateMultiDir("p\\q"));
+    EXPECT_TRUE(fs::is_directory("p\\q"));
     fs::current_path(saved);
 }
 

@@ -35,9 +35,10 @@ bool HeaderCaptionPath(std::string_view caption, std::string& path) {
 
 namespace {
 
-// The text before the last separator ("/", or "\" of a report written on Windows); false without one.
+// The text before the last "/"; false without one. The paths are the system's, found on the disk: "\" is
+// a character of a name there (a folder "sr\c" makes the project "sr\c_QX_1").
 bool FolderOf(std::string_view path, std::string& out) {
-    const std::size_t sep = path.find_last_of("/\\");
+    const std::size_t sep = path.rfind('/');
     if (sep == std::string_view::npos) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "buildversion.h"
 #include "foundation/datadirs.h"
+#include "foundation/systemreason.h"
 
 #include <array>
 #include <atomic>
@@ -181,7 +182,7 @@ bool InstallCrashHandler(const fs::path& reportDir, std::string& error) {
     std::error_code ec;
     fs::create_directories(reportDir, ec);
     if (ec || !fs::is_directory(reportDir, ec)) {
-        error = "cannot create " + reportDir.string() + (ec ? ": " + ec.message() : std::string());
+        error = "cannot create " + reportDir.string() + (ec ? ": " + SystemReason(ec) : std::string());
         return false;
     }
     const std::string prefix = (fs::absolute(reportDir, ec) / "crash-").string();

@@ -4,6 +4,7 @@
 #include "app/gui/screenfit.h"
 #include "foundation/pathjoin.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,8 +24,9 @@ namespace {
 
 constexpr int kColumnWidths[] = {70, 120, 180, 240};
 constexpr int kColumnMinWidths[] = {35, 60, 90, 120};
-// The source project column grows with its paths up to this width; a longer path is cut in its middle
-// (the project's own folder and file stay in view) and shown whole in its tooltip.
+// The source project column grows with its paths up to this width, within what it shares with the new
+// project column (ShareColumns); a longer path is cut in its middle (the project's own folder and file stay
+// in view) and shown whole in its tooltip, as a new project's path is.
 constexpr int kSourceColumnMaxWidth = 420;
 const char* const kColumnTitles[] = {"STR_1032", "STR_1033", "STR_1034", "STR_1035"};
 
@@ -102,6 +104,7 @@ CHisMsgDisplayDlg::CHisMsgDisplayDlg(std::vector<_tagHistoryRecord>& records, QW
     // Every row one line high, whatever a failure's reason holds.
     m_list->setUniformRowHeights(true);
     m_list->setItemDelegateForColumn(3, new CFailedConversionDelegate(m_list));
+    m_list->viewport()->installEventFilter(this);
 
     auto label = [this](int id, const char* text) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
@@ -259,17 +262,39 @@ void CHisMsgDisplayDlg::FillHistoryList() {
     FitColumns();
 }
 
-// The time and the source project columns take the width of what they show, never less than their first
-// widths. Every row is measured (the view's own fitting looks only at the rows in sight).
+// The time column takes the width of what it shows, never less than its first width; the source and the new
+// project columns share what is left (ShareColumns). Every row is measured (the view's own fitting looks
+// only at the rows in sight).
 void CHisMsgDisplayDlg::FitColumns() {
-    for (const int column : {1, 2}) {
-        int width = std::max(kColumnWidths[column], m_list->header()->sectionSizeHint(column));
+    int needed[4] = {};
+    for (const int column : {1, 2, 3}) {
+        needed[column] = std::max(kColumnWidths[column], m_list->header()->sectionSizeHint(column));
         for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-            width = std::max(width, m_list->sizeHintForIndex(m_list->model()->index(row, column)).width());
-        if (column == 2)
-            width = std::min(width, kSourceColumnMaxWidth);
-        m_list->setColumnWidth(column, width);
+            needed[column] = std::max(needed[column],
+                                      m_list->sizeHintForIndex(m_list->model()->index(row, column)).width());
     }
+    m_list->setColumnWidth(1, needed[1]);
+    m_sourceWidth = needed[2];
+    m_newProjectWidth = needed[3];
+    ShareColumns();
+}
+
+// The source and the new project's paths share what the number and the time leave of the list's width:
+// each column takes what its paths need, and where the two do not fit side by side, the one that needs
+// more is cut to what the other leaves it, never to less than half. So on a small screen both stand in
+// view, their paths cut in the middle, and none is scrolled away; the new project's column, the last, is
+// stretched over what is left.
+void CHisMsgDisplayDlg::ShareColumns() {
+    const int shared = m_list->viewport()->width() - m_list->columnWidth(0) - m_list->columnWidth(1);
+    const int source =
+        std::min({m_sourceWidth, kSourceColumnMaxWidth, std::max(shared / 2, shared - m_newProjectWidth)});
+    m_list->setColumnWidth(2, std::max(kColumnMinWidths[2], source));
+}
+
+bool CHisMsgDisplayDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        ShareColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 // The header of column 0 stands for "all rows checked": a check mark in front of its title.

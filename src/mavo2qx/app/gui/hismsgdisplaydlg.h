@@ -72,6 +72,8 @@ public:
 
 private:
     void showEvent(QShowEvent* event) override;
+    // The list's columns are shared out again when the list's width changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // CDlgTextTarget
     void SetCaption(const std::string& text) override;
@@ -81,6 +83,7 @@ private:
     void InitHistoryList();
     void FillHistoryList();
     void FitColumns();
+    void ShareColumns();
     void OnSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnColumnResized(int column, int oldSize, int newSize);
@@ -105,6 +108,9 @@ private:
     bool m_initDone = false;
     bool m_syncing = false; // while checks and selection are brought in line
     int m_checkedCount = 0;
+    // What the source and the new project columns' texts need, measured when the list is filled.
+    int m_sourceWidth = 0;
+    int m_newProjectWidth = 0;
     std::string m_reportPath;
     std::string m_dstPrjPath;
     std::string m_srcPrjPath;

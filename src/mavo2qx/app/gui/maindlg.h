@@ -122,6 +122,9 @@ public:
     // Starts a program (an editor with a project, the report page, the jump helper) without waiting for it;
     // the error when it cannot be started. Its end is written to `end` when one is given.
     virtual std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end = {});
+    // Starts `work` on `thread`. A thread that cannot start, for want of threads or of memory, leaves
+    // `thread` as it was and gives the reason.
+    virtual std::error_code StartThread(std::thread& thread, std::function<void()> work);
 
     // ---- Enabling and progress ----------------------------------------------------------------------------
     void EnableControls(bool enable);

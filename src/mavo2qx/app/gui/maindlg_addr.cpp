@@ -163,7 +163,12 @@ void CMavo2QXDlg::OnBnClickedButtonUpdateAddr() {
     m_markedRows.clear();
     m_addrFailures.clear();
     m_workerKind = WorkerKind::AddrUpdate;
-    m_worker = std::thread([this] { ThreadStartReplaceAddr(); });
+    // A thread that cannot start (memory or threads run out) leaves every file as it was, and says why.
+    if (const std::error_code ec = StartThread(m_worker, [this] { ThreadStartReplaceAddr(); })) {
+        m_workerKind = WorkerKind::None;
+        EnableControls(true);
+        ShowMessage(AddrFailureText({{m_shownNewPrjDir, SystemReason(ec)}}), caption, MessageKind::Critical);
+    }
 }
 
 void CMavo2QXDlg::ThreadStartReplaceAddr() {

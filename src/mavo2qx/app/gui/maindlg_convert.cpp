@@ -10,6 +10,7 @@
 #include "app/gui/workerbridge.h"
 #include "foundation/datadirs.h"
 #include "foundation/log.h"
+#include "foundation/systemreason.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -119,13 +121,11 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     m_workerKind = WorkerKind::Conversion;
     // The job records the conversion in the history when it finishes. A thread that cannot start (memory or
     // threads run out) leaves the conversion not begun, and says why.
-    try {
-        m_worker = std::thread([this] { ThreadStartConvert(); });
-    } catch (const std::system_error& e) {
+    if (const std::error_code ec = StartThread(m_worker, [this] { ThreadStartConvert(); })) {
         m_job.reset();
         m_workerKind = WorkerKind::None;
         EnableControls(true);
-        ShowMessage(LangText("STR_1050") + ": " + e.code().message(), caption, MessageKind::Critical);
+        ShowMessage(LangText("STR_1050") + ": " + SystemReason(ec), caption, MessageKind::Critical);
     }
 }
 
@@ -151,6 +151,17 @@ void CMavo2QXDlg::ShowRefusal(const ConversionResult& refused) {
         ShowMessage(text, LangText("STR_1043"), MessageKind::Critical);
         return;
     }
+}
+
+std::error_code CMavo2QXDlg::StartThread(std::thread& thread, std::function<void()> work) {
+    try {
+        thread = std::thread(std::move(work));
+    } catch (const std::system_error& e) {
+        return e.code();
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    return {};
 }
 
 void CMavo2QXDlg::ThreadStartConvert() {
@@ -432,7 +443,14 @@ int CMavo2QXDlg::LoadHistoryReport(const fs::path& reportFile) {
     m_lblPercent->show();
     OnProgress(0);
     m_workerKind = WorkerKind::HistoryRead;
-    m_worker = std::thread([this, file] { ThreadReadHistoryReport(file); });
+    // A thread that cannot start leaves the report unread, which is said as a report that cannot be read.
+    if (const std::error_code ec = StartThread(m_worker, [this, file] { ThreadReadHistoryReport(file); })) {
+        m_workerKind = WorkerKind::None;
+        m_historyResult = -1;
+        m_historyFailure = HistoryReportFailureText(-1, file, {}, SystemReason(ec));
+        OnHistoryReadEnded(false);
+        return m_historyResult;
+    }
     // The rows reach the pages in the turns of this loop, as a conversion's do; it ends with the worker.
     QEventLoop loop;
     m_historyLoop = &loop;

@@ -257,20 +257,18 @@ bool CMavo2QXDlg::WaitOffUiThread(const std::function<void()>& work) {
             ranOut = true;
         }
     };
-    std::optional<std::thread> thread;
-    try {
-        thread.emplace([&guarded, &loop] {
-            const CCrashThreadScope crashScope;
-            guarded();
-            // Queued: the loop may not run yet, and it is the window's thread that ends it.
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {
+    std::thread thread;
+    const std::error_code notStarted = StartThread(thread, [&guarded, &loop] {
+        const CCrashThreadScope crashScope;
         guarded();
-    }
-    if (thread) {
+        // Queued: the loop may not run yet, and it is the window's thread that ends it.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (notStarted) {
+        guarded();
+    } else {
         loop.exec();
-        thread->join();
+        thread.join();
     }
     m_waitingOffUiThread = false;
     ResumeControls();

@@ -37,6 +37,26 @@ void CPathComboBox::UpdateToolTip() {
     setToolTip(lines.join(QLatin1Char('\n')));
 }
 
+QSize CPathComboBox::sizeHint() const {
+    return WithPolicyWidth(QComboBox::sizeHint());
+}
+
+QSize CPathComboBox::minimumSizeHint() const {
+    return WithPolicyWidth(QComboBox::minimumSizeHint());
+}
+
+QSize CPathComboBox::WithPolicyWidth(QSize hint) const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The icon's room is that QComboBox gives it with this policy.
+    const int contents =
+        minimumContentsLength() * fontMetrics().horizontalAdvance(QLatin1Char('X')) + iconSize().width() + 4;
+    hint.setWidth(style()
+                      ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(contents, hint.height()), this)
+                      .width());
+    return hint;
+}
+
 // As QComboBox paints itself, with the text cut to the field it is drawn in.
 void CPathComboBox::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);

@@ -36,10 +36,12 @@ protected:
 
     fs::path ErrFile() const { return temp.Path() / "stderr.txt"; }
 
-    // Runs the program with `args` in the working folder `cwd` (the test's own when empty).
-    CliRun Cli(const std::string& args, const fs::path& cwd = {}) const {
+    // Runs the program with `args` in the working folder `cwd` (the test's own when empty), with the
+    // environment's assignments `env` ("NAME=value ...") when given.
+    CliRun Cli(const std::string& args, const fs::path& cwd = {}, const std::string& env = {}) const {
         return Shell((cwd.empty() ? std::string() : "cd " + Quote(cwd.string()) + " && ") +
-                     Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(ErrFile().string()));
+                     (env.empty() ? std::string() : env + " ") + Quote(MAVO2QX_CLI) + " " + args + " 2>" +
+                     Quote(ErrFile().string()));
     }
 
     // Runs a shell command that sends the program's stderr to ErrFile().
@@ -327,6 +329,53 @@ TEST_F(CliTest, PathsAreAbsoluteWhateverTheWorkingFolder) {
     EXPECT_STREQ(header.attribute("caption").value(), ("Source project: " + source.string()).c_str());
     EXPECT_STREQ(header.next_sibling("pLevel").attribute("caption").value(),
                  ("QX project: " + (dir / "HMIProject.qx").string()).c_str());
+}
+
+// The paths the user gives are the system's own, where a backslash is an ordinary character of a name (only
+// names read from project files are Windows names): the source's folder, the folder for the new project, the
+// data folder, the state folder and the temporary folder may all hold one.
+TEST_F(CliTest, ABackslashIsAnOrdinaryCharacterOfAPath) {
+    const fs::path root = temp.Path();
+    fs::rename(source.parent_path(), root / "sr\\c");
+    const fs::path named = root / "sr\\c" / source.filename();
+    const fs::path outDir = root / "plant\\line";
+    fs::create_directory(outDir);
+    fs::rename(data, root / "da\\ta");
+    fs::create_directory(root / "st\\ate");
+    fs::create_directory(root / "tm\\p");
+    setenv("XDG_STATE_HOME", (root / "st\\ate").c_str(), 1);
+    const CliRun run = Cli("convert " + Quote(named.string()) + " --out-dir " + Quote(outDir.string()) +
+                               " --data-dir " + Quote((root / "da\\ta").string()) + " --lang en",
+                           {}, "TMPDIR=" + Quote((root / "tm\\p").string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path dir = outDir / "sr\\c_QX_1";
+    const fs::path report = dir / "ReportFile" / "Report.xml";
+    EXPECT_EQ(run.out, dir.string() + "\n" + report.string() + "\n");
+    EXPECT_TRUE(fs::is_regular_file(dir / "HMIProject.qx"));
+    // Nothing was made where the backslashes would have been separators.
+    for (const char* folder : {"sr", "plant", "da", "st", "tm"})
+        EXPECT_FALSE(fs::exists(root / folder)) << folder;
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(report.c_str()));
+    const pugi::xml_node header = doc.document_element().child("pLevel");
+    EXPECT_STREQ(header.attribute("caption").value(), ("Source project: " + named.string()).c_str());
+    pugi::xml_document history;
+    ASSERT_TRUE(history.load_file((root / "st\\ate" / "mavo2qx" / "ConverHistory.xml").c_str()));
+    EXPECT_STREQ(history.child("historyTable").last_child().attribute("DstPrjPath").value(), dir.c_str());
+}
+
+// A reason the system gives reads as the system says it, in Chinese as in English.
+TEST_F(CliTest, AReasonOfTheSystemReadsTheSameInEitherLanguage) {
+    const fs::path screen = source.parent_path() / "screens" / "3.hsc";
+    fs::remove(screen);
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        const CliRun run = Cli(Convert(std::string("--lang ") + language));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(screen.string() + ": No such file or directory"), std::string::npos)
+            << run.err;
+    }
 }
 
 TEST_F(CliTest, FailureExitsWithOneAndTheReason) {

@@ -320,6 +320,21 @@ TEST_F(HistoryReport, FoldersOfEveryBrandEditionAreShown) {
     }
 }
 
+// The paths of a report are the system's own: a backslash in a folder's name is a character of that name,
+// as it was when the project was made.
+TEST_F(HistoryReport, ABackslashInAFolderNameIsNoSeparator) {
+    const fs::path parent = Root() / "plant\\line";
+    const fs::path file = MakeReport(parent / "sr\\c" / "A.hmp", parent / "sr\\c_QX_1", 0);
+    CReportDocument doc;
+    CReportViews views;
+    HistoryReportPaths paths;
+    StatusPaneTexts panes;
+    ASSERT_EQ(LoadHistoryReport(file, doc, views, paths, panes), 0);
+    EXPECT_EQ(paths.sourceDir, (parent / "sr\\c").string());
+    EXPECT_EQ(paths.newProjectDir, (parent / "sr\\c_QX_1").string());
+    EXPECT_EQ(paths.targetParentDir, parent.string());
+}
+
 TEST_F(HistoryReport, FailureCodes) {
     int reports = 0;
     const auto withCaptions = [&](const std::string& first, const std::string& second) {

@@ -6,6 +6,8 @@
 // With MAVO_GUI_SHOTS naming a folder, the dialog and its message boxes are saved there as pictures
 // (NAME-zh.png, NAME-en.png) to be looked at.
 #include "app/core/history.h"
+#include "app/gui/hismsgdisplaydlg.h"
+#include "failalloc.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/systemreason.h"
@@ -19,8 +21,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 #include <pugixml.hpp>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using guitest::Cell;
@@ -62,6 +68,23 @@ fs::path PutProgram(const fs::path& folder, const char* name, int code) {
     chmod(script.c_str(), 0755);
     return folder;
 }
+
+// A dialog whose armed thread start finds no memory: the first allocation of the start (the thread's state)
+// fails, as the failing allocator of the tests makes it fail, and the start records that it did.
+class CNoThreadMemoryDlg final : public guitest::CSpawnTestDlg {
+public:
+    bool failStart = false; // for the next start only
+    bool allocationFailed = false;
+
+    std::error_code StartThread(std::thread& thread, std::function<void()> work) override {
+        if (!std::exchange(failStart, false))
+            return CMavo2QXDlg::StartThread(thread, std::move(work));
+        MavoFailAllocation(1);
+        const std::error_code ec = CMavo2QXDlg::StartThread(thread, std::move(work));
+        allocationFailed = MavoAllocationFailed();
+        return ec;
+    }
+};
 
 class FailurePathsTest : public ::testing::Test {
 protected:
@@ -184,6 +207,93 @@ TEST_F(FailurePathsTest, AFailedConversionLeavesNoProjectToWorkOn) {
     EXPECT_TRUE(qobject_cast<QLineEdit*>(dlg->Control(IDC_EDIT_NEW_PRJ))->text().isEmpty());
     ShotOfDialog("conversion-failed");
     EXPECT_EQ(ShowForReal(*dlg, dlg->messages[0], "conversion-failed-message"), QMessageBox::Critical);
+}
+
+// A worker whose thread cannot start for want of memory leaves its work undone and says why, as one whose
+// thread the system refuses: the conversion is not begun, the address update writes nothing, the stored
+// report is not shown, and the window goes on; the history, read on a thread of its own, is read on the
+// window's thread instead.
+TEST_F(FailurePathsTest, AWorkerThatCannotStartForWantOfMemorySaysSo) {
+    auto owned = std::make_unique<CNoThreadMemoryDlg>();
+    CNoThreadMemoryDlg& noMemory = *owned;
+    ASSERT_TRUE(noMemory.OnInitDialog());
+    dlg = std::move(owned);
+    const std::string reason = SystemReason(std::make_error_code(std::errc::not_enough_memory));
+    const StoredProject stored = guitest::WriteStoredProject(temp.Path());
+    const fs::path screen = stored.projectDir / "screens" / "1.hsc";
+    const std::string screenText = convtest::ReadText(screen);
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    int historyRows = -1;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange; // before the start is armed
+        std::function<void()> act;
+        std::string told; // empty: nothing
+        MessageKind kind = MessageKind::Critical;
+    };
+    const Case cases[] = {
+        {"the stored report", [] {}, [&] { EXPECT_EQ(noMemory.LoadHistoryReport(stored.reportCopy), -1); },
+         LangText("STR_1059") + ": " + stored.reportCopy.string() + " (" + reason + ")",
+         MessageKind::Warning},
+        {"the address update",
+         [&] {
+             noMemory.LoadHistoryReport(stored.reportCopy);
+             ASSERT_GT(noMemory.RegisterList()->rowCount(), 1);
+             noMemory.RegisterList()->item(1, 2)->setText("LW1");
+             noMemory.SetActiveTab(kPageRegisters);
+         },
+         [&] { Button(IDC_BUTTON_UPDATE_ADDR)->click(); },
+         FormatLangText("STR_9851", "\n" + stored.projectDir.string() + ": " + reason)},
+        {"the conversion",
+         [&] {
+             noMemory.ApplySourceFile((source / "FillingLine.hmp").string());
+             noMemory.ApplyTargetFolder(out.string());
+         },
+         [&] { Button(IDC_BUTTON_START)->click(); }, LangText("STR_1050") + ": " + reason},
+        {"the history",
+         [&] {
+             ASSERT_TRUE(SaveHistoryRecord({{"2024-01-02 10:00:00", "/p/A/A.hmp", "/p/A_QX_1"}}));
+         },
+         [&] {
+             auto* poll = new QTimer;
+             QObject::connect(poll, &QTimer::timeout, [poll, &historyRows] {
+                 auto* history = qobject_cast<CHisMsgDisplayDlg*>(QApplication::activeModalWidget());
+                 if (history == nullptr)
+                     return;
+                 poll->deleteLater();
+                 historyRows = history->List()->topLevelItemCount();
+                 history->reject();
+             });
+             poll->start(10);
+             Button(IDC_BUTTON_HISTORY)->click();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        noMemory.messages.clear();
+        noMemory.failStart = true;
+        noMemory.allocationFailed = false;
+        c.act();
+        // The start's own allocation failed, and the work did not run on a worker.
+        EXPECT_TRUE(noMemory.allocationFailed);
+        EXPECT_FALSE(noMemory.IsWorkerRunning());
+        if (c.told.empty()) {
+            EXPECT_TRUE(noMemory.messages.empty()) << noMemory.messages[0].text;
+        } else {
+            ASSERT_EQ(noMemory.messages.size(), 1U);
+            EXPECT_EQ(noMemory.messages[0].text, c.told);
+            EXPECT_EQ(noMemory.messages[0].kind, c.kind);
+        }
+        for (int id : {IDC_BUTTON_START, IDC_BUTTON_BROWSE_SRC, IDC_BUTTON_HISTORY})
+            EXPECT_TRUE(noMemory.Control(id)->isEnabled()) << id;
+    }
+    EXPECT_EQ(convtest::ReadText(screen), screenText);
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(historyRows, 1);
 }
 
 // A folder for the new project that cannot be written is found out on the worker, when the project's folder
