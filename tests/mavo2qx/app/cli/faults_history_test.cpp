@@ -7,14 +7,6 @@
 namespace faultstest {
 namespace {
 
-// What a run is started under for its mount lines to say `mode` (see support/mountlines.sh): "nolock", every
-// file system's locks keep out only the runs of this machine, and the history's lock is its lock file alone;
-// "unreadable", the lines cannot be read.
-std::string WithMountLines(const std::string& mode) {
-    return Quote((fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "support" / "mountlines.sh").string()) +
-           " " + mode + " ";
-}
-
 // What a run is started under to be traced by strace with `options` that stop it (a signal injected): without
 // the seccomp filter, which loses the signal of a run of several threads.
 std::string TracedToStop(const std::string& options) {
