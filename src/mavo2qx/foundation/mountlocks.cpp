@@ -3,6 +3,9 @@
 #include "foundation/fileio.h"
 #include "foundation/log.h"
 
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace {
@@ -42,14 +45,6 @@ std::string Unescaped(std::string_view field) {
     return text;
 }
 
-// Whether `mountPoint` is `path` or a folder above it.
-bool Holds(std::string_view mountPoint, std::string_view path) {
-    if (mountPoint == "/")
-        return path.starts_with('/');
-    return path.starts_with(mountPoint) &&
-           (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
-}
-
 bool HasOption(std::string_view options, std::string_view wanted) {
     while (!options.empty()) {
         const std::size_t comma = options.find(',');
@@ -64,8 +59,9 @@ bool HasOption(std::string_view options, std::string_view wanted) {
 
 } // namespace
 
-std::optional<MountEntry> MountHolding(std::string_view mountinfo, std::string_view path) {
-    std::optional<MountEntry> best;
+std::optional<MountEntry> MountHolding(std::string_view mountinfo, dev_t device) {
+    const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::optional<MountEntry> top;
     while (!mountinfo.empty()) {
         const std::size_t newline = mountinfo.find('\n');
         const std::string_view line = mountinfo.substr(0, newline);
@@ -75,17 +71,14 @@ std::optional<MountEntry> MountHolding(std::string_view mountinfo, std::string_v
         std::size_t dash = 6;
         while (dash < fields.size() && fields[dash] != "-")
             ++dash;
-        if (dash + 1 >= fields.size())
-            continue;
-        std::string mountPoint = Unescaped(fields[4]);
-        if (!Holds(mountPoint, path) || (best && mountPoint.size() < best->MountPoint.size()))
+        if (dash + 1 >= fields.size() || fields[2] != id)
             continue;
         std::string options(fields[5]);
         if (dash + 3 < fields.size())
             options += "," + std::string(fields[dash + 3]);
-        best = MountEntry{std::move(mountPoint), std::string(fields[dash + 1]), std::move(options)};
+        top = MountEntry{Unescaped(fields[4]), std::string(fields[dash + 1]), std::move(options)};
     }
-    return best;
+    return top;
 }
 
 LockKind LockKindOfMount(const MountEntry& mount) {
@@ -100,15 +93,31 @@ LockKind LockKindOfMount(const MountEntry& mount) {
     return LockKind::Kernel;
 }
 
-LockKind LockKindOf(const std::filesystem::path& folder) {
-    std::string mountinfo;
-    if (const std::error_code ec = ReadFileBytes("/proc/self/mountinfo", mountinfo)) {
-        MAVO_LOG_INFO("/proc/self/mountinfo: " << ec.message() << "; " << folder.string()
-                                               << " is taken to lock as the kernel does");
-        return LockKind::Kernel;
+std::optional<LockKind> LockKindOf(const std::filesystem::path& folder, std::error_code& ec) {
+    ec.clear();
+    struct stat st {};
+    struct statfs fs {};
+    if (::stat(folder.c_str(), &st) != 0 || ::statfs(folder.c_str(), &fs) != 0) {
+        ec = LastError();
+        return std::nullopt;
     }
+    std::string mountinfo;
+    const std::error_code read = ReadFileBytes("/proc/self/mountinfo", mountinfo);
+    if (const std::optional<MountEntry> mount = read ? std::nullopt : MountHolding(mountinfo, st.st_dev))
+        return LockKindOfMount(*mount);
+    // The types whose locks hang on the options they were mounted with.
+    constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type != kNfs && type != kSmb && type != kCifs && type != kSmb2)
+        return LockKind::Kernel;
+    MAVO_LOG_WARN("/proc/self/mountinfo: "
+                  << (read ? read.message() : "no line of the device") << "; how " << folder.string()
+                  << " locks depends on the options of its mount, which cannot be had");
+    ec = std::make_error_code(std::errc::no_lock_available);
+    return std::nullopt;
+}
+
+std::optional<LockKind> LockKindOf(const std::filesystem::path& folder) {
     std::error_code ec;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
-    const std::optional<MountEntry> mount = MountHolding(mountinfo, ec ? folder.string() : real.string());
-    return mount ? LockKindOfMount(*mount) : LockKind::Kernel;
+    return LockKindOf(folder, ec);
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <system_error>
 
 enum class LockKind {
     Kernel,   // flock keeps out every process that uses the file system
@@ -25,14 +27,19 @@ struct MountEntry {
     bool operator==(const MountEntry&) const = default;
 };
 
-// The mount that holds `path` (absolute, its links resolved) among the lines of `mountinfo`: the one whose
-// mount point is the longest that lies above it, and of mounts at the same point the last one listed, which
-// is the one on top. nullopt when no line holds it.
-std::optional<MountEntry> MountHolding(std::string_view mountinfo, std::string_view path);
+// The mount that holds the files of device `device` (st_dev) among the lines of `mountinfo`: of the lines
+// of that device the last one, which is the one on top (a mount over a folder hides what was mounted below
+// it, whose files have another device). nullopt when no line is of that device.
+std::optional<MountEntry> MountHolding(std::string_view mountinfo, dev_t device);
 
 // The lock of the file system of `mount`.
 LockKind LockKindOfMount(const MountEntry& mount);
 
-// The lock of the file system that holds `folder`, as /proc/self/mountinfo tells it; Kernel where that
-// cannot be read or does not hold the folder (a lock file is still waited for, see historylock.h).
-LockKind LockKindOf(const std::filesystem::path& folder);
+// The lock of the file system that holds `folder`: by its mount's line in /proc/self/mountinfo; where that
+// cannot be read or has no line of the folder's device, by the file system's type (statfs), which tells all
+// but of NFS and CIFS, whose kind hangs on their options. nullopt, with the reason in `ec`, when the kind
+// cannot be told: the folder cannot be looked at (its error), or it lies on NFS or CIFS and its mount's line
+// cannot be had (no_lock_available; the log says why). A run must then take no lock of either kind, for the
+// other runs take one of them.
+std::optional<LockKind> LockKindOf(const std::filesystem::path& folder, std::error_code& ec);
+std::optional<LockKind> LockKindOf(const std::filesystem::path& folder);

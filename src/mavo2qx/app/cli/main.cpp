@@ -49,9 +49,12 @@ int Fail(const std::string& reason) {
     return kExitFailed;
 }
 
-// A conversion that could not be recorded in the history says so, after how it ended. Without a state folder
-// the line said at the start (no log file, no history) has told it already.
+// A conversion that could not be recorded in the history says so, after how it ended, and so does one that
+// found the history damaged and set it aside. Without a state folder the line said at the start (no log file,
+// no history) has told it already.
 void SayWhetherRecorded(const ConversionResult& result) {
+    if (!result.HistorySetAsideText.empty())
+        Say(result.HistorySetAsideText);
     if (!result.HistoryFailureText.empty() && EnsureStateDir())
         Say(result.HistoryFailureText);
 }

@@ -571,6 +571,8 @@ void CConversionJob::Record() {
         m_result.HistoryFailureText = FormatLangText("STR_9923", written.WithoutLock());
     if (!m_result.HistoryFailureText.empty())
         MAVO_LOG_WARN(m_result.HistoryFailureText);
+    if (!written.SetAside().empty())
+        m_result.HistorySetAsideText = FormatLangText("STR_9925", written.SetAside().string());
 }
 
 void CConversionJob::Item(const _ReportItemInfo& item, std::optional<int> option) {

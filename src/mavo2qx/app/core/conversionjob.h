@@ -72,6 +72,9 @@ struct ConversionResult {
     // moment may be lost, and why; empty when it is recorded under the lock. A conversion stands whether it
     // is recorded or not.
     std::string HistoryFailureText;
+    // The line that says that what stood at the history's path was no history and is kept aside, naming the
+    // file it is kept as; empty when nothing was set aside.
+    std::string HistorySetAsideText;
 };
 
 // A message followed by what it is about: "<text>: <path>", the path as its name reads (a name in CP936

@@ -104,21 +104,26 @@ std::optional<CHistoryLock> LockHistory(const fs::path& historyFile, std::error_
     return CHistoryLock::Take(LockFileOf(historyFile), CHistoryLock::Waits{}, ec);
 }
 
-std::optional<CHistoryLock> LockHistory(const fs::path& historyFile) {
-    std::error_code ec;
-    return LockHistory(historyFile, ec);
+// Why the history is not touched without its `lock`, or nothing: where the other runs lock, a run whose lock
+// was refused could write over what a holder saves.
+std::string Refused(const std::optional<CHistoryLock>& lock, const std::error_code& ec,
+                    const fs::path& historyFile) {
+    return !lock && IsLockRefused(ec) ? LockFileOf(historyFile).string() + ": " + SystemReason(ec)
+                                      : std::string();
 }
 
 // Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can
-// begin; a .bad kept before is never replaced (the next free .bad.<n> is taken).
-std::string SetAside(const fs::path& historyFile) {
+// begin; a .bad kept before is never replaced (the next free .bad.<n> is taken). Why it cannot be, or
+// nothing, with the file it was kept as in `aside`.
+std::string SetAside(const fs::path& historyFile, fs::path& aside) {
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
-        fs::path aside = historyFile;
-        aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
-        ec = RenameNoReplace(historyFile, aside);
+        fs::path bad = historyFile;
+        bad += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        ec = RenameNoReplace(historyFile, bad);
         if (!ec) {
-            MAVO_LOG_WARN("ConverHistory.xml is no readable history; kept as " << aside.string());
+            MAVO_LOG_WARN("ConverHistory.xml is no readable history; kept as " << bad.string());
+            aside = std::move(bad);
             return {};
         }
         if (ec != std::errc::file_exists)
@@ -148,10 +153,10 @@ FileStamp StampOf(const fs::path& file) {
 
 // Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
 // the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
-// begins. A missing file is created empty. A file that could not be read (an I/O error, no permission, no
-// descriptor or memory left) is left as it is: it says nothing of the history, which may be whole. Why the
-// history cannot be had, or nothing.
-std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile) {
+// begins; `aside` receives the file it was kept as. A missing file is created empty. A file that could not be
+// read (an I/O error, no permission, no descriptor or memory left) is left as it is: it says nothing of the
+// history, which may be whole. Why the history cannot be had, or nothing.
+std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile, fs::path& aside) {
     XmlLoadFault fault = XmlLoadFault::None;
     std::string reason;
     try {
@@ -178,7 +183,7 @@ std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& history
     const bool begun =
         linked == historyFile || fs::symlink_status(linked, ec).type() != fs::file_type::not_found;
     if (found && begun)
-        if (std::string failure = SetAside(historyFile); !failure.empty())
+        if (std::string failure = SetAside(historyFile, aside); !failure.empty())
             return failure;
     doc.reset();
     MakeEmptyHistory(doc);
@@ -217,20 +222,24 @@ bool ReadRecords(const pugi::xml_document& doc, std::vector<_tagHistoryRecord>& 
 HistoryWrite EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
     if (historyFile.empty())
         return HistoryWrite(LangText("STR_9922"));
+    fs::path aside;
+    const auto told = [&aside](HistoryWrite write) { return std::move(write).WithSetAside(aside); };
     std::error_code lockEc;
     std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
     for (int round = 0;; ++round) {
+        if (std::string refused = Refused(lock, lockEc, historyFile); !refused.empty())
+            return told(HistoryWrite(std::move(refused)));
         pugi::xml_document doc;
         // Looked at before and after the load: without a lock, a save between the load and the second look
         // would otherwise pass for what was loaded.
         const FileStamp before = StampOf(historyFile);
-        if (std::string failure = LoadOrCreateHistory(doc, historyFile); !failure.empty())
-            return HistoryWrite(std::move(failure));
+        if (std::string failure = LoadOrCreateHistory(doc, historyFile, aside); !failure.empty())
+            return told(HistoryWrite(std::move(failure)));
         const FileStamp loaded = StampOf(historyFile);
         if (round < 10 && !lock && loaded != before)
             continue;
         if (!edit(doc))
-            return HistoryWrite(NoHistory(historyFile));
+            return told(HistoryWrite(NoHistory(historyFile)));
         bool locked = false;
         if (lock) {
             const CHistoryLock::Holding held = lock->Held(lockEc);
@@ -249,10 +258,10 @@ HistoryWrite EditHistory(const fs::path& historyFile, const std::function<bool(p
             continue;
         }
         if (std::string failure = SaveHistory(doc, historyFile); !failure.empty())
-            return HistoryWrite(std::move(failure));
-        return locked
-                   ? HistoryWrite()
-                   : HistoryWrite::Unlocked(LockFileOf(historyFile).string() + ": " + SystemReason(lockEc));
+            return told(HistoryWrite(std::move(failure)));
+        return told(
+            locked ? HistoryWrite()
+                   : HistoryWrite::Unlocked(LockFileOf(historyFile).string() + ": " + SystemReason(lockEc)));
     }
 }
 
@@ -287,7 +296,7 @@ HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record, const fs::path& h
 }
 
 bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& historyFile,
-                       std::string* failure) {
+                       std::string* failure, fs::path* setAside) {
     const auto failed = [failure](std::string why) {
         if (failure != nullptr)
             *failure = std::move(why);
@@ -295,9 +304,16 @@ bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& 
     };
     if (historyFile.empty())
         return failed(LangText("STR_9922"));
-    const std::optional<CHistoryLock> lock = LockHistory(historyFile);
+    std::error_code lockEc;
+    const std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
+    if (std::string refused = Refused(lock, lockEc, historyFile); !refused.empty())
+        return failed(std::move(refused));
     pugi::xml_document doc;
-    if (std::string why = LoadOrCreateHistory(doc, historyFile); !why.empty())
+    fs::path aside;
+    std::string why = LoadOrCreateHistory(doc, historyFile, aside);
+    if (setAside != nullptr)
+        *setAside = std::move(aside);
+    if (!why.empty())
         return failed(std::move(why));
     if (!ReadRecords(doc, records))
         return failed(NoHistory(historyFile));
@@ -309,8 +325,9 @@ bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& 
 bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
     if (historyFile.empty())
         return false;
-    const std::optional<CHistoryLock> lock = LockHistory(historyFile);
-    return WriteRecords(records, historyFile);
+    std::error_code lockEc;
+    const std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
+    return Refused(lock, lockEc, historyFile).empty() && WriteRecords(records, historyFile);
 }
 
 bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,

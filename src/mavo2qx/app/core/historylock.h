@@ -1,23 +1,26 @@
 // The lock that keeps the processes of the program (conversions that end at the same time, the dialog)
 // from loading and saving the history at once, each losing the records the other added.
 //
-// It is a lock of the file system on a lock file: a waiter waits in the kernel, and the kernel lets go of a
-// lock when the process that holds it ends, however it ends, so that nothing has to judge whether a holder
-// still runs. The lock file is opened (made where it is missing), locked, and then found to be still the
-// file its name leads to: its holder removes the name before it lets go, so that a waiter that had opened it
-// before finds the file it locked gone, and begins again. The file names its holder, for whoever looks.
+// Its kind is the file system's (see mountlocks.h), the same for every run that uses the folder:
 //
-// Where flock keeps out only the processes of this machine (NFS mounted with nolock or local_lock=flock|all,
-// CIFS with nobrl: see mountlocks.h), the lock is the lock file alone (historylockfile.cpp): made whole
-// under its name at once (linked there, or made with O_CREAT|O_EXCL), which only one process can do, also
-// on NFS from version 3 on. Nothing lets go of such a file when its run is killed, so a waiter looks at it
-// again and again, judges the run it names, and takes it over from a run that has ended.
+// - Where the file system locks for every run, it is a lock of the file system (flock) on the lock file: a
+//   waiter waits in the kernel, and the kernel lets go of a lock when the process that holds it ends, however
+//   it ends, so that nothing has to judge whether a holder still runs. The lock file is opened (made where it
+//   is missing), locked, and then found to be still the file its name leads to: its holder removes the name
+//   before it lets go, so that a waiter that had opened it before finds the file it locked gone, and begins
+//   again. A flock that is refused all the same (a passing ENOLCK) is asked for again; a run never takes
+//   another kind of lock, which the runs that got their flock would not see.
+// - Where flock keeps out only the processes of this machine (NFS mounted with nolock or
+// local_lock=flock|all,
+//   CIFS with nobrl), it is the lock file alone: made whole under its name at once (linked there, or made
+//   with O_CREAT|O_EXCL), which only one process can do, also on NFS from version 3 on. Nothing lets go of
+//   such a file when its run is killed, so a waiter looks at it again and again, judges the run it names, and
+//   takes it over from a run that has ended (through a claim, see historylock.cpp).
 //
-// Which kind a run takes is the file system's, the same for every run. A run whose flock is refused all the
-// same (ENOLCK now and then, a client without its lock daemon) takes the lock file alone, and the two kinds
-// keep each other out: a lock file says which kind holds it, a run that gets the flock of a lock file held
-// alone waits for that file as a run of that kind does, and a run that holds the lock file alone sees a
-// flock holder's file at the name, which it cannot make.
+// The lock file names its holder, for whoever looks. The lock's other files are named
+// ".<lock file>.<what>-<ending>", outside the program's temporary form (owntemp.h), so that no sweep of
+// another run takes them; each names its run, and the run that takes the lock next removes those whose run
+// has ended.
 #pragma once
 
 #include "foundation/filedescriptor.h"
@@ -27,27 +30,30 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <sys/types.h>
 #include <system_error>
 
 class CHistoryLock {
 public:
     struct Waits {
-        // A wait for the lock that lasted this long is logged with the holder waited for; where locks are
-        // refused, a holder that still runs after this long is named in the log.
+        // A wait for the lock that lasted this long is logged with the holder waited for; where the lock file
+        // alone is the lock, a holder that still runs after this long is named in the log.
         std::chrono::milliseconds Tell{std::chrono::seconds(10)};
-        // Where locks are refused: a lock file whose run cannot be judged, or that names no run, is taken
-        // over once it has stayed the same for this long.
+        // A lock that nothing can judge: a lock file whose run cannot be judged, or that names no run, is
+        // taken over once it has stayed the same for this long; a flock that the file system refuses is asked
+        // for again for as long, and then given up.
         std::chrono::milliseconds Unjudged{std::chrono::seconds(60)};
         // The kind of lock; the file system's (LockKindOf the lock file's folder) when none is given.
         std::optional<LockKind> Kind;
     };
 
     // Takes the lock file `file`, waiting for as long as another process holds it. nullopt, with the reason
-    // in `ec` (and in the log), when no lock can be had: the lock file cannot be made (a read-only or full
-    // folder) or read, or something other than a regular file stands at its name.
+    // in `ec` (and in the log), when no lock can be had:
+    // - the lock file cannot be made (a read-only or full folder) or read, or something other than a
+    //   regular file stands at its name: no run can lock, and a caller may go on without the lock;
+    // - the lock is refused (IsLockRefused(ec)): the file system refused this run's flock for longer than
+    //   Waits::Unjudged, or the kind of lock cannot be told (LockKindOf). The other runs lock: a caller must
+    //   not write without the lock.
     static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits,
                                             std::error_code& ec);
     static std::optional<CHistoryLock> Take(const std::filesystem::path& file) {
@@ -55,15 +61,16 @@ public:
         return Take(file, Waits{}, ec);
     }
 
-    // Where locks are refused: the claim that waiters take before they remove the lock file as it stands at
-    // `file` now; empty when no lock file stands there. For tests.
+    // Where the lock file alone is the lock: the claim that waiters take before they remove the lock file as
+    // it stands at `file` now; empty when no lock file stands there. For tests.
     static std::filesystem::path ClaimOn(const std::filesystem::path& file);
 
     CHistoryLock(CHistoryLock&& other) noexcept;
     CHistoryLock& operator=(CHistoryLock&& other) noexcept;
     CHistoryLock(const CHistoryLock&) = delete;
     CHistoryLock& operator=(const CHistoryLock&) = delete;
-    // Lets go: removes the lock file, when it is still this one, and then lets go of its lock.
+    // Lets go: removes the lock file, when it is still this one, and then lets go of its lock. It allocates
+    // nothing, and so never fails: a lock file that it cannot look at is left as it is.
     ~CHistoryLock();
 
     enum class Holding {
@@ -80,27 +87,17 @@ private:
                  ino_t inode)
         : m_file(std::move(file)), m_fd(std::move(fd)), m_lock(std::move(lock)), m_device(device),
           m_inode(inode) {}
-    // What Take does, but for its log line: the lock of the file system, else the lock file alone.
+    // Where the file system locks: the flock of `file`.
     static std::optional<CHistoryLock> TakeKernelLock(const std::filesystem::path& file, const Waits& waits,
                                                       std::error_code& ec);
-    // Where locks are refused: takes `file` by making it (see historylockfile.cpp); `depth`: how many claims
-    // deep this taking is (0 for the history's lock itself).
+    // Where the lock file alone is the lock: takes `file` by making it; `depth`: how many claims deep this
+    // taking is (0 for the history's lock itself).
     static std::optional<CHistoryLock> TakeLockFile(const std::filesystem::path& file, const Waits& waits,
                                                     int depth, std::error_code& ec);
-    // Where the lock file alone is the lock: makes the lock file `file`, naming this taking, whole at its
-    // name. nullopt with `ec` clear when a lock file stands there already; with the reason in `ec` when
-    // none can be made.
+    // Makes the lock file `file`, naming this taking, whole at its name. nullopt with `ec` clear when a lock
+    // file stands there already; with the reason in `ec` when none can be made.
     static std::optional<CHistoryLock> MakeLockFile(const std::filesystem::path& file, std::error_code& ec);
-    // What a lock file says of the taking that holds it: this run, a token of this one taking, and, where
-    // the file alone is the lock (`alone`), that no flock holds it.
-    static std::string TakingText(bool alone);
-    // Whether a lock file's text says that the file alone holds the lock.
-    static bool HeldAlone(std::string_view text);
-    // A lock file's text in one line, for the log.
-    static std::string InOneLine(std::string text);
-    void Release();
-    // Removes this lock's file from the private name a takeover by mistake left it under; whether it did.
-    bool RemoveMovedAside() const;
+    void Release() noexcept;
 
     std::filesystem::path m_file; // empty once released
     // The lock file, held open while the lock is: where the file system locks, by its lock (m_lock), else

@@ -374,8 +374,15 @@ void CMavo2QXDlg::ShowReportLanguageNote(std::string_view reportLanguage) {
     // once, so that the mix is not taken for a fault.
     const bool other =
         !reportLanguage.empty() && reportLanguage != ReportLanguage(GetLanguageTable().GetLanguageId());
-    m_reportLanguageNote->setText(other ? Q(LangText("STR_9884")) : QString());
-    m_reportLanguageNote->setVisible(other);
+    ShowStatusNote(other ? LangText("STR_9884") : std::string());
+}
+
+void CMavo2QXDlg::ShowStatusNote(const std::string& text) {
+    // Cut where the window is too narrow for it, and whole in its tooltip: a note never widens the window.
+    m_reportLanguageNote->setMinimumWidth(1);
+    m_reportLanguageNote->setText(Q(text));
+    m_reportLanguageNote->setToolTip(Q(text));
+    m_reportLanguageNote->setVisible(!text.empty());
 }
 
 void CMavo2QXDlg::ShowReleaseText() {

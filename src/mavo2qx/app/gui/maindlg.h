@@ -234,6 +234,8 @@ private:
     // Says in the status line that the report shown keeps the language it was made in, when that is not
     // the dialog's (`reportLanguage` is its `lang`; empty or the dialog's own says nothing).
     void ShowReportLanguageNote(std::string_view reportLanguage);
+    // Says `text` in the status line beside the panes (nothing for an empty text).
+    void ShowStatusNote(const std::string& text);
     void ShowReleaseText();
     void ShowRegisterRows();
     // The converted project's row: its folder, and the button that opens it (disabled when none).

@@ -330,6 +330,7 @@ void CMavo2QXDlg::OnWorkerFinished(bool succeeded, const std::string& failureTex
 
 void CMavo2QXDlg::OnConversionEnded(bool succeeded, const std::string& failureText) {
     const std::unique_ptr<CConversionJob> job = std::move(m_job);
+    ShowStatusNote(job->Result().HistorySetAsideText);
     if (!succeeded && job->Result().Refusal != ConversionRefusal::None) {
         // The folder refused the new project when the worker created it there: nothing was made.
         ResumeAfterFailure();

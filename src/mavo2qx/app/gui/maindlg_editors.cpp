@@ -215,13 +215,16 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
     std::vector<_tagHistoryRecord> records;
     bool loaded = false;
     std::string failure;
+    fs::path setAside;
     // The history's lock may be held by a conversion of another process until it has saved, and a long
     // history takes its moment to read and write: the window goes on meanwhile. A file that is no history,
     // or cannot be read, is shown as an empty list, with why, and never written over.
-    if (!WaitOffUiThread([&records, &loaded, &failure] {
-            loaded = LoadHistoryRecord(records, HistoryFilePath(), &failure);
+    if (!WaitOffUiThread([&records, &loaded, &failure, &setAside] {
+            loaded = LoadHistoryRecord(records, HistoryFilePath(), &failure, &setAside);
         }))
         return;
+    if (!setAside.empty())
+        ShowStatusNote(FormatLangText("STR_9925", setAside.string()));
     const std::vector<_tagHistoryRecord> shown = records;
     CHisMsgDisplayDlg history(records, this);
     if (!loaded)

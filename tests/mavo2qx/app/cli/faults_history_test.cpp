@@ -1,10 +1,37 @@
 // mavo2qx-cli and its state folder: the conversion history and its lock. Conversions that run at once keep
 // every record, with and without the file system's locks; a record that cannot be saved, or is saved without
 // the lock, is said in one line; a state folder that takes nothing writes nothing elsewhere.
+#include "app/core/historylock.h"
 #include "faultsfixture.h"
 
 namespace faultstest {
 namespace {
+
+// What a run is started under to be traced by strace with `options` that stop it (a signal injected): without
+// the seccomp filter, which loses the signal of a run of several threads.
+std::string TracedToStop(const std::string& options) {
+    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq " + options +
+           " ";
+}
+
+// The process that a trace of strace (-o `trace`) says was stopped, for the shell.
+std::string StoppedIn(const fs::path& trace) {
+    return "$(sed -n 's/ --- stopped by SIGSTOP ---//p' " + Quote(trace.string()) + " | head -n 1)";
+}
+
+// A run of `command` (what a run is started under, then the program and its arguments), with a time limit.
+CliRun Started(const std::string& command, const fs::path& err) {
+    return Shell("timeout 60 " + command + " 2>" + Quote(err.string()), err);
+}
+
+// The pid of the first line of a trace of strace -f that holds `text`; 0 when there is none.
+long PidOfLine(const fs::path& trace, const std::string& text) {
+    std::istringstream lines(convtest::ReadText(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(text) != std::string::npos)
+            return std::atol(line.c_str());
+    return 0;
+}
 
 // A state folder that takes no files (read-only, or full) leaves the run without its log file and its
 // record, and says so in the program's own lines: none of the logging library's.
@@ -129,20 +156,22 @@ TEST_F(FaultsTest, ConversionsAtOnceKeepEveryRecord) {
     }
 }
 
-// Sixteen conversions at once on a file system that refuses every lock: sixteen projects, each recorded
-// once.
-TEST_F(FaultsTest, ConversionsAtOnceWithoutFileLocksKeepEveryRecord) {
+// Sixteen conversions at once where the file system's locks keep out only the runs of this machine (NFS
+// mounted with nolock): the history's lock is its lock file alone, and sixteen projects are each recorded
+// once, with nothing of the lock left.
+TEST_F(FaultsTest, ConversionsAtOnceOnLockFilesAloneKeepEveryRecord) {
     const fs::path err = temp.Path() / "stderr.txt";
     std::string command;
     std::string waits = "s=0; ";
     for (int i = 0; i < 16; ++i) {
-        command += "timeout 120 " + RefusingLocks("ENOLCK") + Quote(MAVO2QX_CLI) + " " +
+        command += "timeout 120 " + WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " +
                    Args(source, parent) + " >/dev/null 2>>" + Quote(err.string()) + " & p" +
                    std::to_string(i) + "=$!; ";
         waits += "wait $p" + std::to_string(i) + " || s=1; ";
     }
     const CliRun run = Shell(command + waits + "exit $s", err);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("mavo2qx-cli: "), std::string::npos) << run.err;
     std::vector<std::string> expected;
     for (int n = 1; n <= 16; ++n)
         expected.push_back((parent / ("Line1_QX_" + std::to_string(n))).string());
@@ -154,14 +183,15 @@ TEST_F(FaultsTest, ConversionsAtOnceWithoutFileLocksKeepEveryRecord) {
     std::sort(recorded.begin(), recorded.end());
     EXPECT_EQ(recorded, expected);
     EXPECT_EQ(Names(parent).size(), 16U);
-    EXPECT_FALSE(fs::exists(History().string() + ".lock"));
+    EXPECT_EQ(Names(History().parent_path()),
+              (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
 }
 
-// Conversions at once where the flock of some runs is refused (a transient ENOLCK on a file system that
-// locks) and that of the others is not: whichever kind of lock a run took, the others wait for it, and
-// every record is kept; none says that it saved without the lock, and nothing of the lock or of a save is
+// Conversions at once where the flock of the history's lock is refused for some runs a few times (a passing
+// ENOLCK on a file system that locks) and for the others not: the refused runs ask again, and every record
+// is kept; none says that it saved without the lock or not at all, and nothing of the lock or of a save is
 // left in the state folder.
-TEST_F(FaultsTest, RunsWhoseFlockIsRefusedBesideRunsThatLockKeepEveryRecord) {
+TEST_F(FaultsTest, RunsWhoseFlockIsRefusedAWhileBesideRunsThatLockKeepEveryRecord) {
     struct Case {
         const char* what;
         std::vector<bool> refused; // of the runs that start at once, those whose flock is refused
@@ -180,8 +210,10 @@ TEST_F(FaultsTest, RunsWhoseFlockIsRefusedBesideRunsThatLockKeepEveryRecord) {
         for (int round = 0; round < kRounds; ++round) {
             for (std::size_t i = 0; i < c.refused.size(); ++i, ++started) {
                 const std::string n = std::to_string(started);
-                command += "timeout 120 " + (c.refused[i] ? RefusingLocks("ENOLCK") : std::string()) +
-                           Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                const std::string refusing = Traced("-o /dev/null -P " + Quote(History().string() + ".lock") +
+                                                    " -e trace=flock -e inject=flock:error=ENOLCK:when=1..3");
+                command += "timeout 120 " + (c.refused[i] ? refusing : std::string()) + Quote(MAVO2QX_CLI) +
+                           " " + Args(source, parent) + " >/dev/null 2>" +
                            Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
                 waits += "wait $p" + n + " || s=1; ";
             }
@@ -212,47 +244,69 @@ TEST_F(FaultsTest, RunsWhoseFlockIsRefusedBesideRunsThatLockKeepEveryRecord) {
     }
 }
 
-// A run whose flock is refused saves the history while a run that locks sweeps the state folder for what
-// killed runs left: the saving run's temporary file, which no flock holds, is its own all the same, and is
-// not taken; both conversions are recorded. The saving run is held at the rename that saves the history
-// until the other has run.
+// A run whose every flock is refused saves the history while a run of a file system that locks sweeps the
+// state folder for what killed runs left: the saving run's temporary file, which no flock holds, is its own
+// all the same (it is written in a folder marked as its run's), and is not taken. The saving run's lock is
+// its lock file alone (its mount lines say nolock); it is held at the rename that saves the history (which
+// rename that is, is counted in a traced run of the same kind beforehand). The sweeping run starts once the
+// temporary file is there, is stopped when it has swept the state folder (at its open of the folder's Temp)
+// and killed there: it never takes the history's lock, whose kind is another where its mount lines are the
+// real ones.
 TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
     const fs::path err = temp.Path() / "stderr.txt";
-    // Which rename saves the history is counted in a traced run beforehand (a second save, after a record).
-    Fresh();
-    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
-    const int nth = HistorySavingRename("-e trace=rename,flock -e inject=flock:error=ENOLCK");
-    ASSERT_GT(nth, 0);
-    Fresh();
-    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
     const fs::path stateDir = History().parent_path();
+    const std::string saving = "-e trace=rename,flock -e inject=flock:error=ENOLCK ";
+    const fs::path counted = temp.Path() / "trace.txt";
+    int nth = 0;
+    for (const bool count : {true, false}) {
+        Fresh();
+        ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
+        if (!count)
+            break;
+        const CliRun traced =
+            Shell("timeout 60 " + Traced("-s 4096 -o " + Quote(counted.string()) + " " + saving) +
+                      WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                      " >/dev/null 2>" + Quote(err.string()),
+                  err);
+        ASSERT_EQ(traced.status, 0) << traced.err;
+        nth = NthCallOn(convtest::ReadText(counted), "rename", stateDir, "ConverHistory.xml");
+        ASSERT_GT(nth, 0);
+    }
     const fs::path errA = temp.Path() / "stderr.a.txt";
-    const fs::path errB = temp.Path() / "stderr.b.txt";
-    // The first run waits 5 s at the rename; the second starts once the first's temporary file of the
-    // history is there (anywhere in the state folder), and sweeps the state folder as every run does.
+    const fs::path traceA = temp.Path() / "trace.a.txt";
+    const fs::path traceB = temp.Path() / "trace.b.txt";
     const std::string first = "timeout 120 " +
-                              Traced("-o /dev/null -e trace=flock,rename -e inject=flock:error=ENOLCK "
-                                     "-e inject=rename:delay_enter=5000000:when=" +
-                                     std::to_string(nth)) +
-                              Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
-                              Quote(errA.string());
-    const std::string second = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
-                               " >/dev/null 2>" + Quote(errB.string());
-    const std::string saving =
-        "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.mavo2qx-*' | grep -q .";
-    const CliRun run = Shell(first + " & a=$!; i=0; until " + saving +
-                                 " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
-                                 "; b=$?; wait $a; a=$?; echo $a $b",
-                             err);
-    EXPECT_EQ(run.out, "0 0\n") << convtest::ReadText(errA) << convtest::ReadText(errB);
+                              Traced("-o " + Quote(traceA.string()) + " " + saving +
+                                     "-e inject=rename:delay_enter=10000000:when=" + std::to_string(nth)) +
+                              WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                              " >/dev/null 2>" + Quote(errA.string());
+    const std::string second =
+        "timeout 60 " +
+        TracedToStop("-o " + Quote(traceB.string()) + " -P " + Quote((stateDir / "Temp").string()) +
+                     " -e trace=openat -e inject=openat:signal=SIGSTOP:when=1") +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>/dev/null";
+    const std::string tempFile = "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.mavo2qx-*'";
+    const CliRun run =
+        Shell(first + " & a=$!; i=0; until " + tempFile +
+                  " | grep -q . || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
+                  " & b=$!; i=0; until grep -q 'stopped by SIGSTOP' " + Quote(traceB.string()) +
+                  " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + tempFile + " > " +
+                  Quote((temp.Path() / "after.txt").string()) + "; kill -KILL " + StoppedIn(traceB) +
+                  "; wait $b; wait $a; echo $?",
+              err);
+    EXPECT_EQ(run.out, "0\n") << convtest::ReadText(errA);
+    // The sweep ran while the saving run's temporary file stood, in a folder of its own, and left it.
+    const std::string after = convtest::ReadText(temp.Path() / "after.txt");
+    EXPECT_NE(after.find("/.writing.mavo2qx-"), std::string::npos) << after;
+    EXPECT_GT(PidOfLine(traceB, "stopped by SIGSTOP"), 0);
+    EXPECT_GT(PidOfLine(traceA, "(DELAYED)"), 0);
     EXPECT_EQ(convtest::ReadText(errA).find("not recorded"), std::string::npos) << convtest::ReadText(errA);
     pugi::xml_document doc;
     std::set<std::string> recorded;
     for (const pugi::xml_node& record : Records(doc))
         recorded.insert(record.attribute("DstPrjPath").value());
     EXPECT_EQ(recorded,
-              (std::set<std::string>{(parent / "Line1_QX_1").string(), (parent / "Line1_QX_2").string(),
-                                     (parent / "Line1_QX_3").string()}));
+              (std::set<std::string>{(parent / "Line1_QX_1").string(), (parent / "Line1_QX_2").string()}));
     EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
 }
 
@@ -263,17 +317,17 @@ std::string WithoutLockLine(const std::string& why) {
 }
 
 // An I/O error on a read of the history's lock file, on each read in turn and on every read, where the file
-// system locks and where it refuses locks, with the lock file of a run that has ended in the way and
-// without: the run ends, and its conversion is recorded, or it says in one line that it had no lock; it
-// never waits for itself, and leaves no lock of its own. Which reads there are is counted in a traced run of
-// the same case beforehand.
+// system locks and where the lock file alone is the lock, with the lock file of a run that has ended in the
+// way and without: the run ends, and its conversion is recorded, or it says in one line that it had no lock;
+// it never waits for itself, and leaves no lock of its own. Which reads there are is counted in a traced run
+// of the same case beforehand.
 TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path lock = History().string() + ".lock";
     const std::string ended = RunOwnerText(EndedRun()) + "lock=0123456789abcdef\n";
-    for (const bool refused : {false, true})
+    for (const bool alone : {false, true})
         for (const bool left : {false, true}) {
-            SCOPED_TRACE(std::string(refused ? "locks refused" : "locks") +
+            SCOPED_TRACE(std::string(alone ? "the lock file alone" : "locks") +
                          (left ? ", the lock of an ended run left" : ""));
             const auto prepare = [&] {
                 Fresh();
@@ -285,14 +339,14 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
                     std::ofstream(lock) << ended;
             };
             // Only the calls on the lock file are traced (and failed).
-            const std::string strace = "-P " + Quote(lock.string()) + " -e trace=flock,read,pread64 " +
-                                       (refused ? "-e inject=flock:error=ENOLCK " : "");
+            const std::string strace = "-P " + Quote(lock.string()) + " -e trace=flock,read,pread64 ";
+            const std::string cli = (alone ? WithMountLines("nolock") : std::string()) + Quote(MAVO2QX_CLI);
             prepare();
             const fs::path trace = temp.Path() / "trace.txt";
-            const CliRun traced = Shell("timeout 60 " + Traced("-o " + Quote(trace.string()) + " " + strace) +
-                                            Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
-                                            " >/dev/null 2>" + Quote(err.string()),
-                                        err);
+            const CliRun traced =
+                Shell("timeout 60 " + Traced("-o " + Quote(trace.string()) + " " + strace) + cli + " " +
+                          Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+                      err);
             ASSERT_EQ(traced.status, 0) << traced.err;
             // The reads on the lock file, by thread, as strace counts them for `when`.
             std::map<std::string, int> reads;
@@ -307,7 +361,7 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
             for (const auto& [thread, count] : reads)
                 most = std::max(most, count);
             // The lock file of the ended run is read to judge it where the lock file alone is the lock.
-            if (refused && left) {
+            if (alone && left) {
                 EXPECT_GT(most, 0);
             }
             std::vector<std::string> whens{""};
@@ -319,7 +373,7 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
                 const CliRun run =
                     Shell("timeout 60 " +
                               Traced("-o /dev/null " + strace + "-e inject=read,pread64:error=EIO" + when) +
-                              Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                              cli + " " + Args(source, parent) + " 2>" + Quote(err.string()),
                           err);
                 ASSERT_EQ(run.status, 0) << run.err;
                 pugi::xml_document doc;
@@ -477,6 +531,162 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
         }
         EXPECT_FALSE(fs::exists(History().string() + ".bad"));
     }
+}
+
+// Two runs where the file system locks. The first one's flock of the history's lock is refused once (a
+// passing ENOLCK), and it is stopped right there, having made the lock file. The second then takes the lock
+// and is stopped in its save, its temporary file whole and not yet renamed (at the look at the history's path
+// that keeps the history's mode, the sixth look at that path in its run). The refused run, let go, takes no
+// other kind of lock: it finds the lock held and waits (or, were it to save meanwhile, it would end before
+// the holder is let go, and the holder would write over its record). Both records are kept, the holder's
+// first.
+TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path lock = History().string() + ".lock";
+    const fs::path errA = temp.Path() / "stderr.a.txt";
+    const fs::path errB = temp.Path() / "stderr.b.txt";
+    const fs::path traceA = temp.Path() / "trace.a.txt";
+    const fs::path traceB = temp.Path() / "trace.b.txt";
+    fs::create_directories(History().parent_path());
+    std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
+    const std::string first =
+        "timeout 120 " +
+        TracedToStop("-y -o " + Quote(traceA.string()) + " -P " + Quote(lock.string()) +
+                     " -e trace=flock -e inject=flock:error=ENOLCK:signal=SIGSTOP:when=1") +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
+    const std::string second =
+        "timeout 120 " +
+        TracedToStop("-o " + Quote(traceB.string()) + " -P " + Quote(History().string()) +
+                     " -e trace=newfstatat -e inject=newfstatat:signal=SIGSTOP:when=6") +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
+    const auto until = [](const std::string& condition) {
+        return "i=0; until " + condition + " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; ";
+    };
+    const auto stopped = [](const fs::path& trace) {
+        return "grep -q 'stopped by SIGSTOP' " + Quote(trace.string());
+    };
+    const CliRun run = Shell(
+        first + " & a=$!; " + until(stopped(traceA)) + second + " & b=$!; " + until(stopped(traceB)) +
+            "find " + Quote(History().parent_path().string()) + " -name '.ConverHistory.xml.mavo2qx-*' > " +
+            Quote((temp.Path() / "saving.txt").string()) + "; kill -CONT " + StoppedIn(traceA) + "; " +
+            // The refused run finds the lock held (its flock would block), or ends.
+            until("grep -q EAGAIN " + Quote(traceA.string()) + " || ! kill -0 $a 2>/dev/null") +
+            "kill -CONT " + StoppedIn(traceB) + "; wait $a; a=$?; wait $b; echo $a $?",
+        err);
+    EXPECT_EQ(run.out, "0 0\n") << convtest::ReadText(errA) << convtest::ReadText(errB);
+    // The flock that was refused is the lock's, and the holder was stopped in its save.
+    EXPECT_NE(convtest::ReadText(traceA).find(lock.string() + ">, LOCK_EX|LOCK_NB) = -1 ENOLCK"),
+              std::string::npos)
+        << convtest::ReadText(traceA);
+    EXPECT_NE(convtest::ReadText(temp.Path() / "saving.txt"), "");
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.push_back(record.attribute("DstPrjPath").value());
+    EXPECT_EQ(recorded,
+              (std::vector<std::string>{(parent / "Line1_QX_2").string(), (parent / "Line1_QX_1").string()}));
+    for (const fs::path& said : {errA, errB}) {
+        EXPECT_EQ(convtest::ReadText(said).find("mavo2qx-cli: "), std::string::npos)
+            << convtest::ReadText(said);
+    }
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+// A live run's claim on a lock file (taken where the lock file alone is the lock: the test holds it) is
+// none of the leftovers that the sweep at the start of another run removes, nor does that run's lock take
+// it.
+TEST_F(FaultsTest, ALiveRunsClaimSurvivesAnotherRunsStart) {
+    fs::create_directories(History().parent_path());
+    const fs::path lock = History().string() + ".lock";
+    std::ofstream(lock) << RunOwnerText(EndedRun()) << "lock=0123456789abcdef\n";
+    const fs::path claim = CHistoryLock::ClaimOn(lock);
+    ASSERT_EQ(claim.parent_path(), lock.parent_path());
+    CHistoryLock::Waits waits;
+    waits.Kind = LockKind::LockFile;
+    std::error_code ec;
+    const std::optional<CHistoryLock> held = CHistoryLock::Take(claim, waits, ec);
+    ASSERT_TRUE(held) << ec.message();
+    const std::string text = convtest::ReadText(claim);
+    const CliRun run = Cli(Args(source, parent) + ">/dev/null");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(convtest::ReadText(claim), text);
+    EXPECT_EQ(held->Held(ec), CHistoryLock::Holding::Yes);
+    pugi::xml_document doc;
+    EXPECT_EQ(Records(doc).size(), 1U);
+}
+
+// Where the lock file alone is the lock, a run that takes over the lock file of a run that has ended through
+// its claim, and whose release of the claim cannot look at it (an I/O error on its first look at the
+// claim's name), leaves the claim; the next run that takes the lock removes it, for its run has ended.
+TEST_F(FaultsTest, AClaimItsReleaseCouldNotLookAtGoesWithTheNextTaking) {
+    fs::create_directories(History().parent_path());
+    const fs::path lock = History().string() + ".lock";
+    std::ofstream(lock) << RunOwnerText(EndedRun()) << "lock=0123456789abcdef\n";
+    const fs::path claim = CHistoryLock::ClaimOn(lock);
+    ASSERT_FALSE(claim.empty());
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const CliRun first = Started(Traced("-o " + Quote(trace.string()) + " -P " + Quote(claim.string()) +
+                                        " -e trace=newfstatat -e inject=newfstatat:error=EIO:when=1") +
+                                     WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " +
+                                     Args(source, parent) + " >/dev/null",
+                                 err);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(convtest::ReadText(trace).find("EIO (Input/output error) (INJECTED)"), std::string::npos)
+        << convtest::ReadText(trace);
+    ASSERT_TRUE(fs::exists(claim));
+    const CliRun second = Started(
+        WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null", err);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(fs::exists(claim));
+    EXPECT_EQ(Names(History().parent_path()),
+              (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+    pugi::xml_document doc;
+    EXPECT_EQ(Records(doc).size(), 2U);
+}
+
+// Where the state folder is on NFS (as statfs says) and the mount lines cannot be read, nothing tells which
+// kind of lock the other runs take: the run takes none, leaves the history as it is, and says that its
+// conversion is not recorded, and why.
+TEST_F(FaultsTest, OnNfsWithoutItsMountLinesNothingIsRecorded) {
+    const fs::path stateDir = History().parent_path();
+    fs::create_directories(stateDir);
+    const std::string kept = "<historyTable filever=\"2.0\"/>";
+    std::ofstream(History()) << kept;
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    // statfs of the state folder says NFS (its type, 0x6969, is the first field of what it fills).
+    const CliRun run = Started(Traced("-o " + Quote(trace.string()) + " -P " + Quote(stateDir.string()) +
+                                      " -e trace=statfs -e inject=statfs:poke_exit=@arg2=6969000000000000") +
+                                   WithMountLines("unreadable") + Quote(MAVO2QX_CLI) + " " +
+                                   Args(source, parent) + " >/dev/null",
+                               err);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(convtest::ReadText(trace).find("f_type=NFS_SUPER_MAGIC"), std::string::npos)
+        << convtest::ReadText(trace);
+    EXPECT_NE(run.err.find("mavo2qx-cli: The conversion is not recorded in the conversion history (" +
+                           History().string() + ".lock: No locks available)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(convtest::ReadText(History()), kept);
+    EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+    EXPECT_FALSE(fs::exists(History().string() + ".lock"));
+}
+
+// A history that is damaged (read whole, it does not parse) is set aside for a new one, and the run says so
+// on stderr, naming the file it is kept as; the conversion is recorded in the new history.
+TEST_F(FaultsTest, ADamagedHistorySetAsideIsSaid) {
+    fs::create_directories(History().parent_path());
+    std::ofstream(History()) << "<historyTable><Prj";
+    const CliRun run = Cli(Args(source, parent) + ">/dev/null");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("mavo2qx-cli: The conversion history is damaged: it is kept as " +
+                           History().string() + ".bad, and a new history begins\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(convtest::ReadText(History().string() + ".bad"), "<historyTable><Prj");
+    pugi::xml_document doc;
+    EXPECT_EQ(Records(doc).size(), 1U);
 }
 
 } // namespace

@@ -540,8 +540,8 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
     const CliRun traced =
         Shell("timeout 120 " +
                   Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=openat,flock " + refused) +
-                  Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
-                  Quote(parent.string()) + " 2>/dev/null",
+                  WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                  " --out-dir " + Quote(parent.string()) + " 2>/dev/null",
               temp.Path() / "none");
     ASSERT_EQ(traced.status, 0);
     static const std::regex kProcStat(".*\"/proc/[0-9]+/stat\".*");
@@ -549,7 +549,8 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
                                 [](const std::string& args) { return std::regex_match(args, kProcStat); });
     ASSERT_GT(ownRead, 0);
     const std::string ownReadFails = Traced("-o /dev/null -e trace=openat,flock " + refused +
-                                            "-e inject=openat:error=EIO:when=" + std::to_string(ownRead));
+                                            "-e inject=openat:error=EIO:when=" + std::to_string(ownRead)) +
+                                     WithMountLines("nolock");
 
     struct Case {
         const char* what;

@@ -66,10 +66,20 @@ inline std::string Traced(const std::string& options) {
            options + " ";
 }
 
+// What a run is started under for its mount lines to say `mode` (see support/mountlines.sh): "nolock", every
+// file system's locks keep out only the runs of this machine, and the history's lock is its lock file alone;
+// "unreadable", the lines cannot be read.
+inline std::string WithMountLines(const std::string& mode) {
+    return Quote((fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "support" / "mountlines.sh").string()) +
+           " " + mode + " ";
+}
+
 // What a run is started under for the file system to refuse every lock: flock fails as it does on NFS
-// without its lock daemon, or with a folder opened only for reading.
+// without its lock daemon, or with a folder opened only for reading. Its mount lines say nolock: the
+// history's lock is then the lock file alone, which takes no flock (where they say that the file system
+// locks, a run whose every flock is refused records nothing).
 inline std::string RefusingLocks(const std::string& error) {
-    return Traced("-o /dev/null -e trace=flock -e inject=flock:error=" + error);
+    return Traced("-o /dev/null -e trace=flock -e inject=flock:error=" + error) + WithMountLines("nolock");
 }
 
 // Which call of its kind (counted from 1 in the process that made it, as strace counts for `when`) is the

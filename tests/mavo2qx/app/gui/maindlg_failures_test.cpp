@@ -17,6 +17,7 @@
 #include "support/filesizelimit.h"
 #include "support/readonlyfolder.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -356,6 +357,34 @@ TEST_F(FailurePathsTest, AConversionThatCannotBeRecordedSaysSo) {
     EXPECT_TRUE(Button(IDC_BUTTON_OPEN_REPORT)->isEnabled());
     EXPECT_EQ(convtest::ReadText(history), "<other/>");
     EXPECT_EQ(ShowForReal(*dlg, dlg->messages[0], "conversion-not-recorded-message"), QMessageBox::Warning);
+}
+
+// A damaged history is set aside for a new one: the status line says so, naming the file it is kept as, and
+// the conversion stands, recorded in the new history.
+TEST_F(FailurePathsTest, ADamagedHistorySetAsideIsSaidInTheStatusLine) {
+    const fs::path state = temp.Path() / "state";
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.string());
+    const fs::path history = state / "mavo2qx" / "ConverHistory.xml";
+    fs::create_directories(history.parent_path());
+    std::ofstream(history) << "<historyTable><Prj";
+    const fs::path out = temp.Path() / "out";
+    fs::create_directory(out);
+    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+    dlg->ApplyTargetFolder(out.string());
+    Button(IDC_BUTTON_START)->click();
+    ASSERT_TRUE(dlg->WaitForWorker());
+
+    const QString note = QString::fromStdString(FormatLangText("STR_9925", history.string() + ".bad"));
+    int said = 0;
+    for (const QLabel* label : dlg->findChildren<QLabel*>())
+        said += label->text() == note && !label->isHidden();
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_EQ(convtest::ReadText(history.string() + ".bad"), "<historyTable><Prj");
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, history));
+    EXPECT_EQ(records.size(), 1U);
 }
 
 // The report page of the converted project: a page that is not there is not opened, and whatever keeps the

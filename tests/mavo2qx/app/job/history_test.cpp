@@ -5,14 +5,19 @@
 #include "foundation/strconv.h"
 #include "support/childrun.h"
 #include "support/convtest.h"
+#include "support/syscallfault.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -31,17 +36,6 @@ void PutLock(const fs::path& lock, const std::string& text) {
 // The text a run writes into the history's lock, of a child process that has ended since.
 std::string EndedRunText() {
     return convtest::RunInChild([] { return RunOwnerText(ThisRun()); }).value_or("");
-}
-
-// Whether the file system of `folder` refuses locks (or is made to: the tests of the lock run once more
-// with every flock refused).
-bool LocksRefusedIn(const fs::path& folder) {
-    const fs::path probe = folder / "probe";
-    CFileDescriptor fd(::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    std::error_code ec;
-    const bool refused = fd.IsOpen() && !CFileLock::Lock(fd, false, ec) && IsLockRefused(ec);
-    fs::remove(probe);
-    return refused;
 }
 
 // The entries of a folder whose names begin with `prefix`.
@@ -85,7 +79,10 @@ TEST(HistoryTest, UnreadableFileIsKeptAside) {
     convtest::TempFolder folder;
     const fs::path file = folder.Path() / "ConverHistory.xml";
     std::ofstream(file) << "<historyTable><Prj";
-    ASSERT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
+    const HistoryWrite written = AddHistoryRecord({"t", "s", "d"}, file);
+    ASSERT_TRUE(written);
+    // The write names the file the damaged history is kept as, for the user to be told.
+    EXPECT_EQ(written.SetAside(), folder.Path() / "ConverHistory.xml.bad");
     EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad"), "<historyTable><Prj");
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(file.c_str()));
@@ -374,39 +371,41 @@ void AddUnderLockOfKind(const fs::path& file, LockKind kind, const char* record)
     ASSERT_TRUE(doc.save_file(file.c_str()));
 }
 
-// Whichever kind of lock a holder took (the flock of the lock file, or the lock file alone, as a run whose
-// flock is refused takes it), a run of either kind waits for it: the holder's record comes first, and the
-// waiter's is kept after it.
-TEST(HistoryTest, EveryKindOfLockWaitsForEveryOther) {
-    struct Case {
-        const char* what;
-        LockKind holder;
-        LockKind waiter;
-    } const cases[] = {
-        {"flock held, flock waits", LockKind::Kernel, LockKind::Kernel},
-        {"flock held, the lock file alone waits", LockKind::Kernel, LockKind::LockFile},
-        {"the lock file held alone, flock waits", LockKind::LockFile, LockKind::Kernel},
-        {"the lock file held alone, the lock file alone waits", LockKind::LockFile, LockKind::LockFile},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// Whichever kind of lock the file system has, a waiter is kept out while the holder edits the history: it
+// finds the lock held, which it tells by reading the holder's name from the lock file (the test sees that
+// read happen, and only then does the holder edit), and its record is kept after the holder's.
+TEST(HistoryTest, EachKindOfLockKeepsAWaiterOutUntilItsHolderLetsGo) {
+    for (const LockKind kind : {LockKind::Kernel, LockKind::LockFile}) {
+        SCOPED_TRACE(kind == LockKind::Kernel ? "flock" : "the lock file alone");
         convtest::TempFolder folder;
         const fs::path file = folder.Path() / "ConverHistory.xml";
+        const fs::path lock = file.string() + ".lock";
         std::ofstream(file) << "<historyTable filever=\"2.0\"/>";
         CHistoryLock::Waits waits;
-        waits.Kind = c.holder;
+        waits.Kind = kind;
         std::error_code ec;
-        std::optional<CHistoryLock> held = CHistoryLock::Take(file.string() + ".lock", waits, ec);
+        std::optional<CHistoryLock> held = CHistoryLock::Take(lock, waits, ec);
         ASSERT_TRUE(held) << ec.message();
-        std::thread waiting([&] { AddUnderLockOfKind(file, c.waiter, "waiter"); });
-        // The holder takes its time over its edit, as a stalled run does.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Nothing but a waiter that found the lock held reads the holder's lock file.
+        const CFileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+        ASSERT_TRUE(watch.IsOpen());
+        ASSERT_GE(::inotify_add_watch(watch.Get(), lock.c_str(), IN_ACCESS), 0);
+        std::atomic<bool> added{false};
+        std::thread waiting([&] {
+            AddUnderLockOfKind(file, kind, "waiter");
+            added = true;
+        });
+        // A minute without that read is a waiter that never looked: the test fails rather than hangs.
+        pollfd read{watch.Get(), POLLIN, 0};
+        EXPECT_EQ(::poll(&read, 1, 60000), 1);
+        EXPECT_FALSE(added);
         {
             pugi::xml_document doc;
-            ASSERT_TRUE(doc.load_file(file.c_str()));
+            EXPECT_TRUE(doc.load_file(file.c_str()));
             doc.child("historyTable").append_child("Prj").append_attribute("DateTime") = "holder";
-            ASSERT_TRUE(doc.save_file(file.c_str()));
+            EXPECT_TRUE(doc.save_file(file.c_str()));
         }
+        EXPECT_FALSE(added);
         held.reset();
         waiting.join();
         std::vector<_tagHistoryRecord> records;
@@ -414,13 +413,12 @@ TEST(HistoryTest, EveryKindOfLockWaitsForEveryOther) {
         ASSERT_EQ(records.size(), 2U);
         EXPECT_EQ(records[0].DateTime, "holder");
         EXPECT_EQ(records[1].DateTime, "waiter");
-        EXPECT_FALSE(fs::exists(file.string() + ".lock"));
+        EXPECT_FALSE(fs::exists(lock));
     }
 }
 
-// A lock file names its holder and says whether it holds it without flock; where the lock file alone is the
-// lock, from the moment it stands at its name.
-TEST(HistoryTest, ALockFileHeldAloneSaysSo) {
+// A lock file names its holder, whatever the kind of lock; nothing of the taking is left when it lets go.
+TEST(HistoryTest, ALockFileNamesItsHolder) {
     convtest::TempFolder folder;
     const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
     for (const LockKind kind : {LockKind::Kernel, LockKind::LockFile}) {
@@ -433,15 +431,33 @@ TEST(HistoryTest, ALockFileHeldAloneSaysSo) {
         const std::optional<RunOwner> holder = ParseRunOwner(text);
         ASSERT_TRUE(holder) << text;
         EXPECT_EQ(*holder, ThisRun());
-        // A run whose flock is refused holds the lock file alone, whatever the kind of its file system.
-        EXPECT_EQ(text.find("\nheld=alone\n") != std::string::npos,
-                  kind == LockKind::LockFile || LocksRefusedIn(folder.Path()))
-            << text;
         held.reset();
-        // Nothing of the taking is left.
         for (const char* lockName : {"ConverHistory.xml.lock", ".ConverHistory.xml.lock"})
             EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
     }
+}
+
+// Where the file system locks for every run, a run whose flock it refuses takes no other kind of lock, which
+// the runs that got their flock would not see: it asks again, and when it is refused for as long as a lock
+// that cannot be judged is waited for, it has no lock, and says that it was refused. The lock file it made
+// stays for the next run that takes the lock. Every flock is refused in a child of the test.
+TEST(HistoryTest, ARunWhoseFlockIsRefusedTakesNoOtherLock) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    const std::optional<std::string> taken = convtest::RunInChild([&lock]() -> std::string {
+        if (!convtest::FailSystemCall(SYS_flock, ENOLCK))
+            return "no filter";
+        CHistoryLock::Waits waits;
+        waits.Kind = LockKind::Kernel;
+        waits.Unjudged = std::chrono::milliseconds(100);
+        std::error_code ec;
+        const std::optional<CHistoryLock> held = CHistoryLock::Take(lock, waits, ec);
+        return held ? "taken" : ec.message();
+    });
+    EXPECT_EQ(taken,
+              std::optional<std::string>(std::make_error_code(std::errc::no_lock_available).message()));
+    EXPECT_EQ(NamesStarting(folder.Path(), ".ConverHistory.xml.lock"), std::vector<std::string>{});
+    EXPECT_EQ(convtest::ReadText(lock), "");
 }
 
 // A holder that has ended, and whose parent has not reaped it yet (a zombie, as under a supervisor that
@@ -500,20 +516,21 @@ TEST(HistoryTest, LockOfAnEndedRunIsTakenOver) {
 }
 
 // A waiter killed while it held the claim on a lock left by a run that has ended does not keep the lock
-// from being taken over: its claim is taken over in turn, and neither is left behind.
+// from being taken over: its claim is taken over in turn, and neither is left behind. Claims are taken
+// where the lock file alone is the lock.
 TEST(HistoryTest, ClaimOfAKilledWaiterIsTakenOverWithTheLock) {
     convtest::TempFolder folder;
-    if (!LocksRefusedIn(folder.Path()))
-        GTEST_SKIP() << "claims are taken only where the file system refuses locks";
     const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
     const std::string ended = EndedRunText();
     PutLock(lock, ended + "lock=0123456789abcdef\n");
     const fs::path claim = CHistoryLock::ClaimOn(lock);
     ASSERT_EQ(claim.parent_path(), folder.Path());
     PutLock(claim, ended + "lock=fedcba9876543210\n");
-    std::optional<CHistoryLock> taken = CHistoryLock::Take(lock);
-    ASSERT_TRUE(taken);
+    CHistoryLock::Waits waits;
+    waits.Kind = LockKind::LockFile;
     std::error_code ec;
+    std::optional<CHistoryLock> taken = CHistoryLock::Take(lock, waits, ec);
+    ASSERT_TRUE(taken) << ec.message();
     EXPECT_EQ(taken->Held(ec), CHistoryLock::Holding::Yes);
     EXPECT_FALSE(fs::exists(claim));
     taken.reset();
@@ -521,25 +538,43 @@ TEST(HistoryTest, ClaimOfAKilledWaiterIsTakenOverWithTheLock) {
         EXPECT_EQ(NamesStarting(folder.Path(), lockName), std::vector<std::string>{});
 }
 
-// A holder whose lock file a takeover moved to a private name by mistake, where another lock was made
-// meanwhile, removes its own file from there when it lets go, and leaves the other lock as it is.
-TEST(HistoryTest, LockMovedAsideByMistakeIsRemovedByItsHolder) {
+// Where the lock file alone is the lock, what takings whose runs have ended left beside the lock file (a
+// claim whose release could not look at it, a lock file in the making or moved aside, a claim on a claim) is
+// removed by the run that takes the lock next. What a live run left, what a run this system cannot judge
+// left, a file that names no run and a file that is no hidden file of the lock's stay.
+TEST(HistoryTest, WhatTakingsOfEndedRunsLeftGoesWithTheNextTaking) {
     convtest::TempFolder folder;
     const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
-    std::optional<CHistoryLock> first = CHistoryLock::Take(lock);
-    ASSERT_TRUE(first);
-    const fs::path aside = folder.Path() / ".ConverHistory.xml.lock.mavo2qx-abc123";
-    fs::rename(lock, aside);
-    PutLock(lock, "another holder\n");
-    // A file of the same form that is not the holder's stays.
-    const fs::path other = folder.Path() / ".ConverHistory.xml.lock.mavo2qx-zzz999";
-    PutLock(other, "");
+    const std::string ended = EndedRunText() + "lock=0123456789abcdef\n";
+    RunOwner elsewhere = ThisRun();
+    elsewhere.Machine = "id:00000000000000000000000000000001";
+    const struct {
+        const char* name;
+        std::string text;
+        bool stays;
+    } files[] = {
+        {".ConverHistory.xml.lock.claim-0123456789abcdef", ended, false},
+        {".ConverHistory.xml.lock.new-1111111111111111", ended, false},
+        {".ConverHistory.xml.lock.aside-2222222222222222", ended, false},
+        {"..ConverHistory.xml.lock.claim-0123456789abcdef.claim-3333333333333333", ended, false},
+        {".ConverHistory.xml.lock.aside-4444444444444444", RunOwnerText(ThisRun()) + "lock=4\n", true},
+        {".ConverHistory.xml.lock.claim-5555555555555555", RunOwnerText(elsewhere) + "lock=5\n", true},
+        {".ConverHistory.xml.lock.notes", "mine\n", true},
+        {"ConverHistory.xml.lock.claim-6666666666666666", ended, true},
+    };
+    for (const auto& file : files)
+        PutLock(folder.Path() / file.name, file.text);
+    CHistoryLock::Waits waits;
+    waits.Kind = LockKind::LockFile;
     std::error_code ec;
-    EXPECT_EQ(first->Held(ec), CHistoryLock::Holding::No);
-    first.reset();
-    EXPECT_FALSE(fs::exists(aside));
-    EXPECT_EQ(convtest::ReadText(lock), "another holder\n");
-    EXPECT_TRUE(fs::exists(other));
+    std::optional<CHistoryLock> taken = CHistoryLock::Take(lock, waits, ec);
+    ASSERT_TRUE(taken) << ec.message();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(fs::exists(folder.Path() / file.name), file.stays);
+    }
+    taken.reset();
+    EXPECT_FALSE(fs::exists(lock));
 }
 
 // A lock file that names no run (its maker was killed before it wrote its name, or it is no lock of ours) is
@@ -603,13 +638,18 @@ TEST(HistoryTest, StateFolderMadeAgainIsPrivate) {
 TEST(HistoryTest, HistoriesKeptAsideAreNeverReplaced) {
     convtest::TempFolder folder;
     const fs::path file = folder.Path() / "ConverHistory.xml";
-    for (const char* text : {"<historyTable><Prj", "<historyTable><", "\xFF"}) {
+    const std::pair<const char*, const char*> damaged[] = {
+        {"<historyTable><Prj", ".bad"}, {"<historyTable><", ".bad.1"}, {"\xFF", ".bad.2"}};
+    for (const auto& [text, aside] : damaged) {
         std::ofstream(file) << text;
-        ASSERT_TRUE(AddHistoryRecord({"t", "s", "d"}, file));
+        const HistoryWrite written = AddHistoryRecord({"t", "s", "d"}, file);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written.SetAside(), fs::path(file.string() + aside));
+        // A history that is whole sets nothing aside.
+        EXPECT_EQ(AddHistoryRecord({"t", "s", "d"}, file).SetAside(), fs::path());
     }
-    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad"), "<historyTable><Prj");
-    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad.1"), "<historyTable><");
-    EXPECT_EQ(convtest::ReadText(folder.Path() / "ConverHistory.xml.bad.2"), "\xFF");
+    for (const auto& [text, aside] : damaged)
+        EXPECT_EQ(convtest::ReadText(file.string() + aside), text);
 }
 
 } // namespace
