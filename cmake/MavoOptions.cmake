@@ -60,6 +60,10 @@ if(MAVO_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
+# The environment of every comparison with Wine's GDI (tests and benchmarks): both sides draw with the same
+# few fonts, whatever else the machine has (tests/platform/gdi/comparefonts.conf says why).
+set(MAVO_COMPARE_FONTS "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/platform/gdi/comparefonts.conf")
+
 # mavo_benchmark(NAME <name> SOURCES <files...> [LIBS <targets...>] [ARGS <arguments...>])
 # A Google Benchmark program, run by `make bench` (ctest label "bench") and never by `make test`.
 if(MAVO_BUILD_BENCHMARKS)
