@@ -175,12 +175,18 @@ int CZEKEngine::Open(const char* fileName, bool dropDocument) {
     errno = 0;
     LONG cx = 0;
     LONG cy = 0;
-    if (!m_doc.LoadFile(fileName) || !m_doc.GetRefSize(&cx, &cy) ||
-        !m_view.Init(SIZE{zek::ClampRef(cx), zek::ClampRef(cy)}) || !SyncRefSize()) {
+    if (!m_doc.LoadFile(fileName)) {
+        // What the read left in errno on its way (a look at a folder or a FIFO) is no reason of the load's.
         const int reason = LoadErrno(m_doc.LastLoadFailure());
+        Close();
+        errno = reason;
+        return 0;
+    }
+    if (!m_doc.GetRefSize(&cx, &cy) || !m_view.Init(SIZE{zek::ClampRef(cx), zek::ClampRef(cy)}) ||
+        !SyncRefSize()) {
         const int left = errno;
         Close();
-        errno = reason != 0 ? reason : left;
+        errno = left;
         return 0;
     }
     CZEKDocElm* root = nullptr;
