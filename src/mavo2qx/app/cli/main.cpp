@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     IgnoreFileSizeLimitSignal();
     // A stdout or stderr whose reader has gone (`| head`, a closed log pipe) fails the writes to it: the
     // conversion goes on, and a result that cannot be written gives its own exit status.
-    IgnoreBrokenPipeSignal();
+    CatchBrokenPipeSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<CliOptions> options = ParseCliArgs(args, error);

@@ -101,7 +101,7 @@ int CMavo2QXApp::Run(int argc, char** argv) {
     IgnoreFileSizeLimitSignal();
     // A stderr whose reader has gone (a closed log pipe, with --verbose) fails the log lines, and ends no
     // conversion half way.
-    IgnoreBrokenPipeSignal();
+    CatchBrokenPipeSignal();
     ConfigureStartupLogging(verbose);
     // The data folder: $MAVO2QX_DATA_DIR, beside the program, or the source tree's data/. It holds the
     // language files, and the interface language must be known before Qt reads its system locale.
