@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/readlimits.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -105,6 +106,28 @@ void DropUnusableLogFiles(log4cplus::helpers::Properties& props) {
     }
 }
 
+// Notes memory that runs out while it lives (through the new handler, which then throws std::bad_alloc as
+// operator new would): log4cplus's configurator catches what making an appender throws and goes on without
+// it, and memory that runs out there would leave the program silently without its log.
+class CMemoryThatRunsOutNoted {
+public:
+    CMemoryThatRunsOutNoted() : m_previous(std::set_new_handler(&Note)) { s_ranOut = false; }
+    ~CMemoryThatRunsOutNoted() { std::set_new_handler(m_previous); }
+    CMemoryThatRunsOutNoted(const CMemoryThatRunsOutNoted&) = delete;
+    CMemoryThatRunsOutNoted& operator=(const CMemoryThatRunsOutNoted&) = delete;
+
+    bool RanOut() const { return s_ranOut; }
+
+private:
+    static void Note() {
+        s_ranOut = true;
+        throw std::bad_alloc();
+    }
+
+    static inline std::atomic<bool> s_ranOut{false};
+    std::new_handler m_previous;
+};
+
 // Keeps the appenders of a configuration until the process ends, never destroyed: log4cplus builds a line
 // in an appender's destructor, and memory that runs out in a destructor ends the program, at its end (where
 // the library's own shutdown drops the appenders) as at a later configuration. Each appender has written
@@ -138,7 +161,16 @@ bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verb
     log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),
                                                  log4cplus::PropertyConfigurator::fShadowEnvironment |
                                                      log4cplus::PropertyConfigurator::fRecursiveExpansion);
-    configurator.configure();
+    bool ranOut = false;
+    {
+        const CMemoryThatRunsOutNoted noted;
+        configurator.configure();
+        ranOut = noted.RanOut();
+    }
+    if (ranOut) {
+        KeepUntilTheEnd(log4cplus::Logger::getRoot().getAllAppenders());
+        throw std::bad_alloc();
+    }
 
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     if (verbose) {
