@@ -126,6 +126,11 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
          {"mkdir:" + History().parent_path().string()},
          {1, 2, 3, 4, 5, 6, 7, 8},
          End::Refused},
+        // The appender that the configuration makes has opened its file (after the check that it can be).
+        {"the log file's appender, as the logging's configuration makes it",
+         {"open:" + (History().parent_path() / "mavo2qx.log").string(), 0, "", 2},
+         {1, 2, 3, 4, 5},
+         End::Refused},
         {"the language file, at the start",
          {"open:" + (dataCopy / "Language" / "English.xml").string()},
          {1},

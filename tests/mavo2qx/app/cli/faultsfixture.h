@@ -146,21 +146,26 @@ inline std::string UnderMemoryLimit(int largestMb, int dataKb) {
 }
 
 // One allocation made to fail by the failing allocator, picked by an event of the run it fails in: the
-// `nth` allocation after the first event `after` ("open:<path>", "rename:<new path>", "mkdir:<path>",
-// "main:*"; a '*' stands for any text), counted among those `in` names: the program's own (operator new)
-// when empty, "object:<name>" those of a library, "call:<function>" those made within a call.
+// `nth` allocation after the event `after` ("open:<path>", "rename:<new path>", "mkdir:<path>", "main:*",
+// "exit:*"; a '*' stands for any text) has happened `occurrence` times, counted among those `in` names: the
+// program's own (operator new) when empty, "object:<name>" those of a library, "call:<function>" those made
+// within a call.
 struct AllocationFault {
-    AllocationFault(std::string afterEvent, unsigned long nthAfter = 1, std::string counted = {})
-        : after(std::move(afterEvent)), nth(nthAfter), in(std::move(counted)) {}
+    AllocationFault(std::string afterEvent, unsigned long nthAfter = 1, std::string counted = {},
+                    unsigned long occurrenceOfEvent = 1)
+        : after(std::move(afterEvent)), nth(nthAfter), in(std::move(counted)), occurrence(occurrenceOfEvent) {
+    }
 
     std::string after;
     unsigned long nth;
     std::string in;
+    unsigned long occurrence;
 };
 
 // What a run is started under for `fault`, the failing allocator tracing into `trace`.
 inline std::string WithFailingAllocation(const AllocationFault& fault, const fs::path& trace) {
     return "env MAVO_ALLOCATION_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
+           " MAVO_FAIL_AFTER_OCCURRENCE=" + std::to_string(fault.occurrence) +
            " MAVO_FAIL_ALLOCATION=" + std::to_string(fault.nth) +
            (fault.in.empty() ? std::string() : " MAVO_FAIL_IN=" + Quote(fault.in)) + " " +
            WithFailingAllocator();

@@ -13,6 +13,7 @@
 //                                    main:*         main begins
 //                                    exit:*         main returns (what runs after it: the destructors
 //                                                   of static objects, of libraries too)
+//   MAVO_FAIL_AFTER_OCCURRENCE=K   the Kth such event arms the count, not the first
 //   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation counted after the event fails, from 1
 //   MAVO_FAIL_IN=<scope>           which allocations count, of the process's first thread only:
 //                                    unset          the program's own: operator new
@@ -175,6 +176,7 @@ struct Plan {
     int failCount = 0;
     char eventKind[16] = {};
     char eventWhat[4096] = {};
+    unsigned long eventOccurrence = 1;
     bool hasEvent = false;
     Scope scope = Scope::New;
     char scopeName[256] = {};
@@ -209,6 +211,8 @@ Plan ReadPlan() {
             plan.hasEvent = true;
         }
     }
+    if (const char* occurrence = std::getenv("MAVO_FAIL_AFTER_OCCURRENCE"))
+        plan.eventOccurrence = std::strtoul(occurrence, nullptr, 10);
     if (const char* scope = std::getenv("MAVO_FAIL_IN")) {
         if (std::strncmp(scope, "object:", 7) == 0) {
             plan.scope = Scope::Object;
@@ -316,13 +320,19 @@ void* AllocateOrNull(std::size_t size, std::size_t alignment) {
     return p;
 }
 
-// The throwing forms: std::bad_alloc, which is all they promise (errno is left as it was).
+// The throwing forms: as the standard ones, the new handler when there is one (which may throw), then the
+// allocation again, else std::bad_alloc, which is all they promise (errno is left as it was).
 void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
     const int saved = errno;
-    if (void* p = Allocate(size, alignment))
-        return p;
-    errno = saved;
-    throw std::bad_alloc();
+    for (;;) {
+        if (void* p = Allocate(size, alignment))
+            return p;
+        errno = saved;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr)
+            throw std::bad_alloc();
+        handler();
+    }
 }
 
 #if defined(MAVO_FAILALLOC_PRELOAD)
@@ -363,6 +373,9 @@ bool Matches(const char* pattern, const char* text) {
     return *pattern == '\0';
 }
 
+// How often the plan's event has happened.
+unsigned long g_eventsSeen = 0;
+
 // Something the process did: traced, and, when it is the plan's event, the start of the count.
 void Event(const char* kind, int dir, const char* path) {
     if (path == nullptr)
@@ -373,7 +386,8 @@ void Event(const char* kind, int dir, const char* path) {
     TraceLine("%s %s\n", kind, full);
     const Plan* plan = ThePlan();
     if (plan != nullptr && plan->hasEvent && !g_armedByEvent && IsFirstThread() &&
-        std::strcmp(kind, plan->eventKind) == 0 && Matches(plan->eventWhat, full)) {
+        std::strcmp(kind, plan->eventKind) == 0 && Matches(plan->eventWhat, full) &&
+        ++g_eventsSeen == plan->eventOccurrence) {
         std::snprintf(g_event, sizeof g_event, "%s %s", kind, full);
         g_count = 0;
         g_armedByEvent = true;
