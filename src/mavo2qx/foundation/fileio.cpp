@@ -315,7 +315,7 @@ namespace {
 void DropBrokenPipeSignal(int) {}
 } // namespace
 
-void IgnoreBrokenPipeSignal() {
+void CatchBrokenPipeSignal() {
     struct sigaction action {};
     action.sa_handler = DropBrokenPipeSignal;
     sigemptyset(&action.sa_mask);

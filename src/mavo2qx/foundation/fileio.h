@@ -163,6 +163,6 @@ void IgnoreFileSizeLimitSignal();
 
 // Makes a write to a pipe or socket whose reader has gone fail with EPIPE ("Broken pipe") instead of ending
 // the process with SIGPIPE, so that a closed stdout or stderr ends no conversion half way. The signal is
-// caught, not ignored: a program started from this one (an editor, the browser) gets its default again.
-// Called once at the start of a program.
-void IgnoreBrokenPipeSignal();
+// caught by a handler that does nothing, not ignored: a program started from this one (an editor, the
+// browser) gets its default again. Called once at the start of a program.
+void CatchBrokenPipeSignal();

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/readlimits.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <log4cplus/layout.h>
 #include <log4cplus/nullappender.h>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -104,6 +106,38 @@ void DropUnusableLogFiles(log4cplus::helpers::Properties& props) {
     }
 }
 
+// Notes memory that runs out while it lives (through the new handler, which then throws std::bad_alloc as
+// operator new would): log4cplus's configurator catches what making an appender throws and goes on without
+// it, and memory that runs out there would leave the program silently without its log.
+class CMemoryThatRunsOutNoted {
+public:
+    CMemoryThatRunsOutNoted() : m_previous(std::set_new_handler(&Note)) { s_ranOut = false; }
+    ~CMemoryThatRunsOutNoted() { std::set_new_handler(m_previous); }
+    CMemoryThatRunsOutNoted(const CMemoryThatRunsOutNoted&) = delete;
+    CMemoryThatRunsOutNoted& operator=(const CMemoryThatRunsOutNoted&) = delete;
+
+    bool RanOut() const { return s_ranOut; }
+
+private:
+    static void Note() {
+        s_ranOut = true;
+        throw std::bad_alloc();
+    }
+
+    static inline std::atomic<bool> s_ranOut{false};
+    std::new_handler m_previous;
+};
+
+// Keeps the appenders of a configuration until the process ends, never destroyed: log4cplus builds a line
+// in an appender's destructor, and memory that runs out in a destructor ends the program, at its end (where
+// the library's own shutdown drops the appenders) as at a later configuration. Each appender has written
+// what it was given by then (the file appenders flush every event unless told otherwise), and the library's
+// shutdown closes their files.
+void KeepUntilTheEnd(const log4cplus::SharedAppenderPtrList& appenders) {
+    static auto* const kept = new log4cplus::SharedAppenderPtrList();
+    kept->insert(kept->end(), appenders.begin(), appenders.end());
+}
+
 } // namespace
 
 bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verbose) {
@@ -127,7 +161,16 @@ bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verb
     log4cplus::PropertyConfigurator configurator(props, log4cplus::Logger::getDefaultHierarchy(),
                                                  log4cplus::PropertyConfigurator::fShadowEnvironment |
                                                      log4cplus::PropertyConfigurator::fRecursiveExpansion);
-    configurator.configure();
+    bool ranOut = false;
+    {
+        const CMemoryThatRunsOutNoted noted;
+        configurator.configure();
+        ranOut = noted.RanOut();
+    }
+    if (ranOut) {
+        KeepUntilTheEnd(log4cplus::Logger::getRoot().getAllAppenders());
+        throw std::bad_alloc();
+    }
 
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     if (verbose) {
@@ -141,6 +184,7 @@ bool ConfigureLogging(const fs::path& cfgFile, const fs::path& logDir, bool verb
         none->setName(LOG4CPLUS_TEXT("NONE"));
         root.addAppender(none);
     }
+    KeepUntilTheEnd(root.getAllAppenders());
     return useFile;
 }
 
@@ -164,11 +208,8 @@ std::optional<fs::path> LogFolder() {
 
 } // namespace
 
-void ConfigureStartupLogging(bool verbose) {
-    // Nothing said while the state folder is made goes to the console unasked.
-    ConfigureLogging({}, {}, verbose);
-    if (const std::optional<fs::path> state = LogFolder())
-        ConfigureLogging({}, *state, verbose);
+void QuietLoggingUntilConfigured(bool verbose) {
+    log4cplus::helpers::LogLog::getLogLog()->setQuietMode(!verbose);
 }
 
 bool ConfigureProgramLogging(bool verbose) {
@@ -182,6 +223,17 @@ bool ConfigureProgramLogging(bool verbose) {
     }
     const bool fromFile = ConfigureLogging(cfg, state.value_or(fs::path()), verbose);
     MAVO_LOG_INFO("logging configured from " << (fromFile ? cfg.string() : std::string("built-in defaults")));
-    MAVO_LOG_INFO("data folder: " << GetDataDir().string());
+    if (const fs::path data = GetDataDir(); !data.empty())
+        MAVO_LOG_INFO("data folder: " << data.string());
     return fromFile;
+}
+
+void EndLogging() noexcept {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            log4cplus::Logger::getDefaultHierarchy().shutdown();
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }

@@ -275,38 +275,39 @@ std::optional<COwnFolder> COwnFolder::Create(const fs::path& parent, std::string
                                              bool markRequired, std::error_code& ec) {
     ec.clear();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path folder = parent / OwnTempName(stem);
+        fs::path folder = parent / OwnTempName(stem);
         if (::mkdir(folder.c_str(), mode) != 0) {
             if (errno == EEXIST)
                 continue;
             ec.assign(errno, std::generic_category());
             return std::nullopt;
         }
-        // Until its mark is in place the folder holds nothing, or a mark in the making that this run holds,
-        // and a sweep of another run may remove it: then another is made.
-        std::error_code markEc;
-        std::optional<CRunMark> mark = CRunMark::Place(folder, markEc);
-        if (mark) {
-            const dev_t device = mark->FolderDevice();
-            const ino_t inode = mark->FolderInode();
-            return COwnFolder(folder, std::move(mark), device, inode);
-        }
-        if (markEc == std::errc::no_such_file_or_directory)
-            continue;
+        // Owned from here on: whatever ends this attempt, memory that runs out while it is marked included,
+        // removes the folder again, unless it is handed on.
         struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0) {
             ec.assign(errno, std::generic_category());
+            ::rmdir(folder.c_str()); // still empty: nothing else knows it yet
             return std::nullopt;
+        }
+        COwnFolder made(std::move(folder), std::nullopt, st.st_dev, st.st_ino);
+        // Until its mark is in place the folder holds nothing, or a mark in the making that this run holds,
+        // and a sweep of another run may remove it: then another is made.
+        std::error_code markEc;
+        made.m_mark = CRunMark::Place(made.m_path, markEc);
+        if (made.m_mark)
+            return made;
+        if (markEc == std::errc::no_such_file_or_directory) {
+            made.m_path.clear(); // gone, and its name may be another's by now
+            continue;
         }
         if (markRequired) {
             ec = markEc;
-            // Removed again as it goes out of scope.
-            const COwnFolder unmarked(folder, std::nullopt, st.st_dev, st.st_ino);
             return std::nullopt;
         }
-        MAVO_LOG_WARN(folder.string()
+        MAVO_LOG_WARN(made.m_path.string()
                       << ": " << markEc.message() << "; the folder is not marked as this run's");
-        return COwnFolder(folder, std::nullopt, st.st_dev, st.st_ino);
+        return made;
     }
     ec = std::make_error_code(std::errc::file_exists);
     return std::nullopt;

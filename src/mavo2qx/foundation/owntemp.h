@@ -55,7 +55,8 @@ public:
     // another run removed before its mark was in place (see RemoveOwnLeftovers) is made again under another
     // name. When it cannot be marked, a folder that `markRequired` is removed again and nullopt returned,
     // with the reason in `ec`; otherwise it serves unmarked (a later run only cannot tell it from a
-    // stranger's), and that is logged.
+    // stranger's), and that is logged. Memory that runs out while the folder is made and marked (thrown as
+    // std::bad_alloc) leaves no folder.
     static std::optional<COwnFolder> Create(const std::filesystem::path& parent, std::string_view stem,
                                             mode_t mode, bool markRequired, std::error_code& ec);
 

@@ -237,6 +237,9 @@ std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code&
     struct stat st {};
     if (!dir.IsOpen() || ::fstat(dir.Get(), &st) != 0)
         return failed(errno);
+    // What the mark says is made before its file: memory that runs out leaves no mark in the making.
+    const std::string text = MarkText(folder.filename().string(), st);
+    const std::string name(kRunMarkName);
     std::string temp;
     CFileDescriptor fd;
     CallMarkingHook(folder, MarkStep::Create);
@@ -249,10 +252,17 @@ std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code&
     }
     if (!fd.IsOpen())
         return failed(EEXIST);
-    const auto discard = [&](int error) {
-        ::unlinkat(dir.Get(), temp.c_str(), 0);
-        return failed(error);
-    };
+    // The mark in the making is removed again on every way out until it has its name, whatever ends the
+    // marking (memory that runs out for the log line below included).
+    struct InTheMaking {
+        int dir;
+        const std::string& name;
+        bool named = false;
+        ~InTheMaking() {
+            if (!named)
+                ::unlinkat(dir, name.c_str(), 0);
+        }
+    } making{dir.Get(), temp};
     // Locked before it says whose it is: a mark that names its run is held for as long as the run lives.
     // Waited for: a sweep of another run that found the folder with nothing but this file in it holds the
     // lock only while it removes both.
@@ -260,27 +270,27 @@ std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code&
     std::error_code lockEc;
     std::optional<CFileLock> lock = CFileLock::Lock(fd, true, lockEc);
     if (!lock && !IsLockRefused(lockEc))
-        return discard(lockEc.value());
+        return failed(lockEc.value());
     if (!lock)
         MAVO_LOG_INFO((folder / kRunMarkName).string()
                       << ": " << lockEc.message() << "; the folder is marked without a lock");
     const int out = lock ? lock->Descriptor() : fd.Get();
     struct stat made {};
     if (::fstat(out, &made) != 0)
-        return discard(errno);
+        return failed(errno);
     if (made.st_nlink == 0) // that sweep took it, and the folder with it
         return failed(ENOENT);
-    if (!WriteAll(out, MarkText(folder.filename().string(), st)))
-        return discard(errno);
+    if (!WriteAll(out, text))
+        return failed(errno);
     // Under its name only once it is whole.
-    if (const std::error_code renamed =
-            RenameNoReplaceAt(dir.Get(), temp.c_str(), dir.Get(), std::string(kRunMarkName).c_str()))
-        return discard(renamed.value());
+    if (const std::error_code renamed = RenameNoReplaceAt(dir.Get(), temp.c_str(), dir.Get(), name.c_str()))
+        return failed(renamed.value());
+    making.named = true;
     // A sweep may have taken the folder while it was still unmarked, and a folder of that name been made
     // since: the mark then marks nothing, and the caller makes another folder.
     struct stat there {};
     if (::lstat(folder.c_str(), &there) != 0 || there.st_dev != st.st_dev || there.st_ino != st.st_ino) {
-        ::unlinkat(dir.Get(), std::string(kRunMarkName).c_str(), 0);
+        ::unlinkat(dir.Get(), name.c_str(), 0);
         return failed(ENOENT);
     }
     return CRunMark(std::move(lock), st.st_dev, st.st_ino);

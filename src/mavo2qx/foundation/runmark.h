@@ -74,7 +74,8 @@ public:
     // written unlocked, and that is logged), and only then given its name: a mark file is never empty nor
     // half-written, whenever the run is killed. nullopt, with the reason in `ec`, when the mark cannot be
     // made; no_such_file_or_directory when the folder is no longer in place under its name (a sweep of
-    // another run took it while it was still unmarked).
+    // another run took it while it was still unmarked). Memory that runs out (std::bad_alloc) leaves no mark
+    // in the making.
     static std::optional<CRunMark> Place(const std::filesystem::path& folder, std::error_code& ec);
 
     CRunMark(CRunMark&&) noexcept = default;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
+#include <new>
 
 int DecodeUtf8Char(const char*& cursor, char32_t& codePoint, const char* end) {
     if (cursor >= end) {
@@ -212,6 +213,10 @@ std::string Convert(std::string_view input, Encoding from, Encoding to) {
     }
     CIconv cd(to, from);
     if (!cd.Valid()) {
+        // A converter that cannot be made for want of memory is memory that runs out like any other, never
+        // a text that converts to nothing.
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
         // glibc always has these converters; without them there is nothing sound to produce.
         return out;
     }
@@ -233,6 +238,8 @@ std::string Convert(std::string_view input, Encoding from, Encoding to) {
             out.resize(out.size() * 2);
             continue;
         }
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
         // EILSEQ (undecodable or unmappable) or EINVAL (incomplete at the end): replace and step over it.
         const std::size_t skip = errno == EINVAL ? inLeft : BadInputLength(from, in, inEnd);
         if (out.size() - used < replacement.size()) {

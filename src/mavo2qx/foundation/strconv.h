@@ -1,7 +1,8 @@
 // Text conversions. The program holds all text as UTF-8 (what the Windows code called "wide" text);
 // the Windows ANSI code page of the source projects is CP936 (GBK), and UTF-16LE appears only in binary
-// records such as the font library. The conversions never fail: bytes that cannot be decoded become
-// U+FFFD, characters that the target cannot hold become '?' (CP936) or U+FFFD (the Unicode forms).
+// records such as the font library. The conversions never fail on their input: bytes that cannot be decoded
+// become U+FFFD, characters that the target cannot hold become '?' (CP936) or U+FFFD (the Unicode forms).
+// Memory that runs out, also inside the C library's converter, throws std::bad_alloc.
 #pragma once
 
 #include <cstddef>

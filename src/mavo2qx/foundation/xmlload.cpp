@@ -86,11 +86,11 @@ bool ReadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file, std
     return false;
 }
 
-// Memory that runs out while a file is read or parsed is not the file's fault: the bad_alloc goes on to the
-// caller, which fails as it does when memory runs out anywhere else, and the file is never called damaged or
-// unreadable for it. The document is left empty.
+// Runs `load`, and empties the document when memory runs out in it: the bad_alloc goes on to the caller,
+// which fails as it does when memory runs out anywhere else (a file is never called damaged or unreadable
+// for it), with no half-parsed document left behind.
 template <typename Load>
-pugi::xml_parse_result WithinMemory(pugi::xml_document& doc, Load load) {
+pugi::xml_parse_result EmptiedWhenMemoryRunsOut(pugi::xml_document& doc, Load load) {
     try {
         return load();
     } catch (const std::bad_alloc&) {
@@ -103,7 +103,7 @@ pugi::xml_parse_result WithinMemory(pugi::xml_document& doc, Load load) {
 
 pugi::xml_parse_result LoadXmlAnyEncoding(pugi::xml_document& doc, const std::filesystem::path& file,
                                           std::size_t maxBytes, std::error_code* readError) {
-    return WithinMemory(doc, [&] {
+    return EmptiedWhenMemoryRunsOut(doc, [&] {
         std::string bytes;
         pugi::xml_parse_result result;
         if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
@@ -119,7 +119,7 @@ namespace {
 pugi::xml_parse_result LoadXmlFileKeeping(pugi::xml_document& doc, const std::filesystem::path& file,
                                           unsigned options, std::size_t maxBytes, std::error_code* readError,
                                           std::string& bytes) {
-    return WithinMemory(doc, [&] {
+    return EmptiedWhenMemoryRunsOut(doc, [&] {
         pugi::xml_parse_result result;
         if (!ReadXmlFile(doc, file, maxBytes, readError, bytes, result)) {
             return result;

@@ -27,7 +27,7 @@ MAVOGDI_API size_t LiveObjects(UINT type);
 // objects by GetStockObject, pens, solid brushes and fonts as they are now; any other (a bitmap, a pattern
 // brush, a region) is written as -1, which a replay refuses. A replay draws what the thread drew when the
 // device context it drew into was as fresh as the replay's (its own objects and settings, no clipping).
-// StopRecording ends the recording and returns its text.
+// StopRecording ends the recording and returns its text; the thread that started a recording stops it.
 MAVOGDI_API void StartRecording();
 MAVOGDI_API std::string StopRecording();
 

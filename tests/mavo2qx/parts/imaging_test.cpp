@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"colors_interlaced.png", PictureFormat::Png, 0},
         FixtureCase{"colors.tif", PictureFormat::Tiff, 0},
         FixtureCase{"colors_lzw.tif", PictureFormat::Tiff, 0},
+        FixtureCase{"colors_zip.tif", PictureFormat::Tiff, 0},
         FixtureCase{"colors.gif", PictureFormat::Gif, 0}, FixtureCase{"colors.mng", PictureFormat::Mng, 0},
         FixtureCase{"flat.jng", PictureFormat::Jng, 2}, FixtureCase{"colors.jp2", PictureFormat::Jp2, 0},
         FixtureCase{"colors.j2k", PictureFormat::J2k, 0},

@@ -8,6 +8,7 @@
 #include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
+#include "foundation/log.h"
 #include "foundation/logsetup.h"
 #include "foundation/strconv.h"
 #include "posixfile/standardfds.h"
@@ -104,6 +105,13 @@ std::string ResultText(const ConversionResult& result, bool json) {
     return Json::writeString(writer, root) + '\n';
 }
 
+// The last word when even the line that says so finds no memory: one that needs none.
+int NoMemoryLeft(int status) {
+    static constexpr char kNoMemory[] = "mavo2qx-cli: Cannot allocate memory\n";
+    [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, kNoMemory, sizeof kNoMemory - 1);
+    return status;
+}
+
 // Memory that ran out before the conversion began: nothing was made and nothing is recorded. Said as the
 // job says it; in the system's words where the language file is what did not load, or the words ran out of
 // memory too.
@@ -113,8 +121,12 @@ int StartRanOutOfMemory() {
             return Fail(text);
     } catch (const std::bad_alloc&) {
     }
-    return Fail("The conversion cannot start: " +
-                std::make_error_code(std::errc::not_enough_memory).message());
+    try {
+        return Fail("The conversion cannot start: " +
+                    std::make_error_code(std::errc::not_enough_memory).message());
+    } catch (const std::bad_alloc&) {
+        return NoMemoryLeft(kExitFailed);
+    }
 }
 
 int Convert(const CliOptions& options) {
@@ -129,12 +141,15 @@ int Convert(const CliOptions& options) {
     // when memory runs out.
     try {
         // Log lines go to the log file (and to stderr with --verbose); what the user is told is one line of
-        // ours.
-        ConfigureStartupLogging(options.verbose);
+        // ours. Logging is set up once, by the data folder's configuration.
+        QuietLoggingUntilConfigured(options.verbose);
         std::string why;
-        if (!SetDataDir(options.dataDir, &why))
-            return Fail(why);
+        const bool dataDirSet = SetDataDir(options.dataDir, &why);
         ConfigureProgramLogging(options.verbose);
+        if (!dataDirSet) {
+            MAVO_LOG_ERROR(why);
+            return Fail(why);
+        }
         if (options.languageId)
             SetProcessLanguage(*options.languageId);
         // Without its language file every message would be empty.
@@ -188,9 +203,7 @@ int Convert(const CliOptions& options) {
         } catch (const std::bad_alloc&) {
         }
     }
-    static constexpr char kNoMemory[] = "mavo2qx-cli: Cannot allocate memory\n";
-    [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, kNoMemory, sizeof kNoMemory - 1);
-    return result.Succeeded ? kExitResultUnwritten : kExitFailed;
+    return NoMemoryLeft(result.Succeeded ? kExitResultUnwritten : kExitFailed);
 }
 
 } // namespace
@@ -201,13 +214,20 @@ int main(int argc, char** argv) {
     IgnoreFileSizeLimitSignal();
     // A stdout or stderr whose reader has gone (`| head`, a closed log pipe) fails the writes to it: the
     // conversion goes on, and a result that cannot be written gives its own exit status.
-    IgnoreBrokenPipeSignal();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    const std::optional<CliOptions> options = ParseCliArgs(args, error);
-    if (!options) {
-        std::cerr << CliUsageErrorLine(error) << '\n';
-        return kExitUsage;
+    CatchBrokenPipeSignal();
+    // The arguments are copied and parsed with memory too, which may run out as it may anywhere later before
+    // the conversion begins.
+    std::optional<CliOptions> options;
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        std::string error;
+        options = ParseCliArgs(args, error);
+        if (!options) {
+            std::cerr << CliUsageErrorLine(error) << '\n';
+            return kExitUsage;
+        }
+    } catch (const std::bad_alloc&) {
+        return StartRanOutOfMemory();
     }
     switch (options->command) {
     case CliOptions::Command::Help:
@@ -219,5 +239,7 @@ int main(int argc, char** argv) {
     case CliOptions::Command::Convert:
         break;
     }
-    return Convert(*options);
+    const int status = Convert(*options);
+    EndLogging();
+    return status;
 }

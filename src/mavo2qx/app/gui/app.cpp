@@ -101,16 +101,18 @@ int CMavo2QXApp::Run(int argc, char** argv) {
     IgnoreFileSizeLimitSignal();
     // A stderr whose reader has gone (a closed log pipe, with --verbose) fails the log lines, and ends no
     // conversion half way.
-    IgnoreBrokenPipeSignal();
-    ConfigureStartupLogging(verbose);
+    CatchBrokenPipeSignal();
+    QuietLoggingUntilConfigured(verbose);
     // The data folder: $MAVO2QX_DATA_DIR, beside the program, or the source tree's data/. It holds the
-    // language files, and the interface language must be known before Qt reads its system locale.
+    // language files, and the interface language must be known before Qt reads its system locale. Logging
+    // is set up once, by its configuration.
     std::string why;
     const bool dataDirSet = SetDataDir({}, &why);
-    if (dataDirSet) {
-        ConfigureProgramLogging(verbose);
+    ConfigureProgramLogging(verbose);
+    if (dataDirSet)
         SetQtSystemLocale(GetLanguageTable().GetLanguageId());
-    }
+    else
+        MAVO_LOG_ERROR(why);
     // Qt would end the program with its own lines and an abort when there is no display.
     std::optional<CPlatformStartWatch> platformWatch(
         std::in_place,

@@ -1,5 +1,6 @@
 // mavo2qx: the dialog program of the conversion.
 #include "app/gui/app.h"
+#include "foundation/logsetup.h"
 #include "posixfile/standardfds.h"
 
 #include <iostream>
@@ -10,11 +11,13 @@ int main(int argc, char** argv) {
     mavo::posixfile::OpenClosedStandardDescriptors();
     // Memory that runs out where nothing else handles it (the start: the data folder, the language file)
     // ends the program with one line, not by an abort; a conversion has its own handler.
+    int status = 1;
     try {
         CMavo2QXApp app;
-        return app.Run(argc, argv);
+        status = app.Run(argc, argv);
     } catch (const std::bad_alloc&) {
         std::cerr << "mavo2qx: " << std::make_error_code(std::errc::not_enough_memory).message() << '\n';
-        return 1;
     }
+    EndLogging();
+    return status;
 }

@@ -1,6 +1,7 @@
 // The decoders of the source picture formats, each in a file of its own. Each takes the whole file in
-// memory and returns the picture or why it cannot be read; none throws, none reads outside the bytes, and
-// none allocates pixels before the size has passed NewPicture's check.
+// memory and returns the picture or why it cannot be read; none reads outside the bytes, and none allocates
+// pixels before the size has passed NewPicture's check. None throws but for memory that runs out, in its
+// library too (libraryfailure.h): std::bad_alloc, which is no fault of the file.
 #pragma once
 
 #include "picture.h"

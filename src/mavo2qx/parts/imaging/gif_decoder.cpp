@@ -2,8 +2,10 @@
 // descriptor claims). The first image is drawn over a transparent logical screen; its transparent colour
 // index, from the graphic control extension before it, stays transparent.
 #include "decoders.h"
+#include "libraryfailure.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <gif_lib.h>
 #include <vector>
@@ -28,9 +30,14 @@ int Read(GifFileType* gif, GifByteType* out, int length) {
     return static_cast<int>(n);
 }
 
-std::string GifError(int code) {
+// giflib's failure by its code; memory that ran out is thrown.
+DecodeResult GifError(int code) {
     const char* text = GifErrorString(code);
-    return std::string("giflib: ") + (text ? text : "unknown error");
+    char message[200];
+    std::snprintf(message, sizeof message, "giflib: %s", text ? text : "unknown error");
+    CLibraryFailure failure(message);
+    failure.Note(nullptr, code == D_GIF_ERR_NOT_ENOUGH_MEM);
+    return failure.Failed();
 }
 
 } // namespace
@@ -40,7 +47,7 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes) {
     int code = 0;
     GifFileType* gif = DGifOpen(&src, Read, &code);
     if (gif == nullptr)
-        return DecodeResult::Fail(GifError(code));
+        return GifError(code);
     struct Cleanup {
         GifFileType* gif;
         ~Cleanup() {
@@ -53,26 +60,26 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes) {
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR)
-            return DecodeResult::Fail(GifError(gif->Error));
+            return GifError(gif->Error);
         if (record == TERMINATE_RECORD_TYPE)
             return DecodeResult::Fail("the GIF has no image");
         if (record == EXTENSION_RECORD_TYPE) {
             int kind = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif, &kind, &block) == GIF_ERROR)
-                return DecodeResult::Fail(GifError(gif->Error));
+                return GifError(gif->Error);
             if (kind == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
                 transparent = (block[1] & 1) != 0 ? block[4] : -1;
             while (block != nullptr)
                 if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                    return DecodeResult::Fail(GifError(gif->Error));
+                    return GifError(gif->Error);
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE)
             continue;
 
         if (DGifGetImageDesc(gif) == GIF_ERROR)
-            return DecodeResult::Fail(GifError(gif->Error));
+            return GifError(gif->Error);
         const GifImageDesc& desc = gif->Image;
         std::string error;
         if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 ||
@@ -115,13 +122,13 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes) {
             for (int pass = 0; pass < 4; ++pass)
                 for (int row = kStart[pass]; row < desc.Height; row += kStep[pass]) {
                     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
-                        return DecodeResult::Fail(GifError(gif->Error));
+                        return GifError(gif->Error);
                     putRow(row);
                 }
         } else {
             for (int row = 0; row < desc.Height; ++row) {
                 if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
-                    return DecodeResult::Fail(GifError(gif->Error));
+                    return GifError(gif->Error);
                 putRow(row);
             }
         }

@@ -1,8 +1,10 @@
 // JPEG 2000 through OpenJPEG, read from memory: the JP2 file format and a bare codestream. The header is read
 // first and its size and components are checked before OpenJPEG decodes (and allocates) anything.
 #include "decoders.h"
+#include "libraryfailure.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <openjpeg.h>
 
@@ -13,7 +15,7 @@ namespace {
 struct Source {
     std::span<const std::uint8_t> bytes;
     std::size_t pos = 0;
-    std::string message = "the JPEG 2000 data is damaged";
+    CLibraryFailure failure{"the JPEG 2000 data is damaged"};
 };
 
 OPJ_SIZE_T Read(void* buffer, OPJ_SIZE_T n, void* user) {
@@ -42,11 +44,24 @@ OPJ_BOOL Seek(OPJ_OFF_T at, void* user) {
     return OPJ_TRUE;
 }
 
+// Whether a message of OpenJPEG's says that an allocation failed ("Not enough memory to ...", "Cannot
+// allocate ...", "Memory allocation failure in ..."): its aligned allocations (tile data) go through
+// posix_memalign, which need not leave errno set.
+bool SaysMemoryRanOut(const char* text) {
+    for (const char* word : {"memory", "Memory", "allocat"})
+        if (std::strstr(text, word) != nullptr)
+            return true;
+    return false;
+}
+
 void OnError(const char* text, void* user) {
-    std::string message = text;
-    while (!message.empty() && message.back() == '\n')
-        message.pop_back();
-    static_cast<Source*>(user)->message = "OpenJPEG: " + message;
+    CLibraryFailure& failure = static_cast<Source*>(user)->failure;
+    failure.Note(nullptr, SaysMemoryRanOut(text));
+    char message[256];
+    std::snprintf(message, sizeof message, "OpenJPEG: %s", text);
+    for (std::size_t end = std::strlen(message); end > 0 && message[end - 1] == '\n'; --end)
+        message[end - 1] = '\0';
+    failure.Note(message);
 }
 
 void Quiet(const char*, void*) {}
@@ -85,8 +100,10 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
                 opj_destroy_codec(codec);
         }
     } cleanup{codec, stream, &image};
-    if (codec == nullptr || stream == nullptr)
-        return DecodeResult::Fail("OpenJPEG cannot start");
+    if (codec == nullptr || stream == nullptr) {
+        src.failure.Note("OpenJPEG cannot start");
+        return src.failure.Failed();
+    }
     opj_set_error_handler(codec, OnError, &src);
     opj_set_warning_handler(codec, Quiet, nullptr);
     opj_set_info_handler(codec, Quiet, nullptr);
@@ -98,7 +115,7 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec, &parameters) || !opj_read_header(stream, codec, &image) || image == nullptr)
-        return DecodeResult::Fail(src.message);
+        return src.failure.Failed();
 
     std::string error;
     if (image->x1 <= image->x0 || image->y1 <= image->y0)
@@ -116,10 +133,12 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
             return DecodeResult::Fail("a JPEG 2000 component has an unsupported depth or sampling");
 
     if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
-        return DecodeResult::Fail(src.message);
+        return src.failure.Failed();
     for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)
-        if (image->comps[i].data == nullptr || image->comps[i].w == 0 || image->comps[i].h == 0)
-            return DecodeResult::Fail("a JPEG 2000 component was not decoded");
+        if (image->comps[i].data == nullptr || image->comps[i].w == 0 || image->comps[i].h == 0) {
+            src.failure.Note("a JPEG 2000 component was not decoded");
+            return src.failure.Failed();
+        }
 
     std::optional<Picture> picture = NewPicture(width, height, error);
     if (!picture)

@@ -1,12 +1,15 @@
 // JPEG through libjpeg (turbo). Its error handler must not return, so it longjmps back into the step that
 // failed; as with PNG, each such step is a function whose frame holds nothing with a destructor.
 #include "decoders.h"
+#include "libraryfailure.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// After jpeglib.h: the message codes, JERR_OUT_OF_MEMORY among them.
+#include <jerror.h>
 
 namespace mavo2qx::imaging {
 
@@ -15,12 +18,14 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    CLibraryFailure failure{"the JPEG data is damaged"};
 };
 
 void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    err->failure.Note(message, cinfo->err->msg_code == JERR_OUT_OF_MEMORY);
     std::longjmp(err->jump, 1);
 }
 
@@ -31,9 +36,19 @@ void OnProgress(j_common_ptr cinfo) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompress->input_scan_number > kMaxJpegScans) {
         auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "the JPEG has more than %d scans", kMaxJpegScans);
+        char message[64];
+        std::snprintf(message, sizeof message, "the JPEG has more than %d scans", kMaxJpegScans);
+        err->failure.Note(message);
         std::longjmp(err->jump, 1);
     }
+}
+
+// The decompressor's own memory is taken as it is made, which fails as every other step does.
+bool Create(jpeg_decompress_struct* cinfo, ErrorManager* err) {
+    if (setjmp(err->jump))
+        return false;
+    jpeg_create_decompress(cinfo);
+    return true;
 }
 
 bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, const std::uint8_t* data,
@@ -92,15 +107,16 @@ DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes) {
     err.base.output_message = OnMessage;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
-    jpeg_create_decompress(&cinfo);
-    cinfo.progress = &progress;
     struct Cleanup {
         jpeg_decompress_struct* cinfo;
         ~Cleanup() { jpeg_destroy_decompress(cinfo); }
     } cleanup{&cinfo};
+    if (!Create(&cinfo, &err))
+        return err.failure.Failed();
+    cinfo.progress = &progress;
 
     if (!ReadHeader(&cinfo, &err, bytes.data(), static_cast<unsigned long>(bytes.size())))
-        return DecodeResult::Fail(err.message);
+        return err.failure.Failed();
     std::string error;
     std::optional<Picture> picture = NewPicture(cinfo.output_width, cinfo.output_height, error);
     if (!picture)
@@ -108,7 +124,7 @@ DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes) {
     std::vector<JSAMPLE> line(static_cast<std::size_t>(cinfo.output_width) *
                               static_cast<std::size_t>(cinfo.out_color_components));
     if (!ReadLines(&cinfo, &err, &*picture, line.data()))
-        return DecodeResult::Fail(err.message);
+        return err.failure.Failed();
     return DecodeResult::Ok(std::move(*picture));
 }
 

@@ -2,7 +2,9 @@
 // canvas once the first frame is shown. The canvas is made in the header callback, after its size has
 // passed our check (a refused size aborts the display).
 #include "decoders.h"
+#include "libraryfailure.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <libmng.h>
@@ -24,7 +26,7 @@ struct Display {
     std::optional<Picture> canvas;
     int refreshes = 0;
     std::uint32_t ticks = 0;
-    std::string message = "the MNG data is damaged";
+    CLibraryFailure failure{"the MNG data is damaged"};
 };
 
 Display& Of(mng_handle handle) {
@@ -33,19 +35,34 @@ Display& Of(mng_handle handle) {
 
 // libmng leaves some row buffers behind when a file ends in the middle of an image, and its allocator
 // callbacks carry no user data: the blocks of the decode running on this thread are listed here, and what
-// libmng has not freed by the end of the decode is freed then.
-thread_local std::unordered_set<void*>* t_blocks = nullptr;
+// libmng has not freed by the end of the decode is freed then. An allocation that fails is noted there too:
+// libmng goes on to say MNG_OUTOFMEMORY, but not before it has called back.
+struct Blocks {
+    std::unordered_set<void*> listed;
+    bool outOfMemory = false;
+};
+thread_local Blocks* t_blocks = nullptr;
 
+// Called within libmng, through whose frames nothing may be thrown.
 mng_ptr MNG_DECL Alloc(mng_size_t length) {
     void* block = std::calloc(1, length); // libmng expects zeroed memory
-    if (block != nullptr && t_blocks != nullptr)
-        t_blocks->insert(block);
-    return block;
+    if (t_blocks == nullptr)
+        return block;
+    if (block != nullptr) {
+        try {
+            t_blocks->listed.insert(block);
+            return block;
+        } catch (const std::bad_alloc&) {
+            std::free(block);
+        }
+    }
+    t_blocks->outOfMemory = true;
+    return nullptr;
 }
 
 void MNG_DECL Free(mng_ptr pointer, mng_size_t) {
     if (t_blocks != nullptr)
-        t_blocks->erase(pointer);
+        t_blocks->listed.erase(pointer);
     std::free(pointer);
 }
 
@@ -55,14 +72,16 @@ public:
     BlockList() { t_blocks = &m_blocks; }
     ~BlockList() {
         t_blocks = nullptr;
-        for (void* block : m_blocks)
+        for (void* block : m_blocks.listed)
             std::free(block);
     }
     BlockList(const BlockList&) = delete;
     BlockList& operator=(const BlockList&) = delete;
 
+    bool OutOfMemory() const { return m_blocks.outOfMemory; }
+
 private:
-    std::unordered_set<void*> m_blocks;
+    Blocks m_blocks;
 };
 
 mng_bool MNG_DECL OpenStream(mng_handle) {
@@ -84,16 +103,27 @@ mng_bool MNG_DECL ReadData(mng_handle handle, mng_ptr buffer, mng_uint32 length,
 
 mng_bool MNG_DECL OnError(mng_handle handle, mng_int32 code, mng_int8, mng_chunkid, mng_uint32, mng_int32,
                           mng_int32, mng_pchar text) {
-    Of(handle).message = "libmng error " + std::to_string(code) + (text ? std::string(": ") + text : "");
+    char message[256];
+    std::snprintf(message, sizeof message, "libmng error %d%s%s", static_cast<int>(code), text ? ": " : "",
+                  text ? text : "");
+    Of(handle).failure.Note(message, code == MNG_OUTOFMEMORY);
     return MNG_FALSE;
 }
 
+// Called within libmng: memory that runs out for the canvas stops the display, and is thrown once libmng
+// has returned.
 mng_bool MNG_DECL ProcessHeader(mng_handle handle, mng_uint32 width, mng_uint32 height) {
     Display& d = Of(handle);
     std::string error;
-    d.canvas = NewPicture(width, height, error);
+    try {
+        d.canvas = NewPicture(width, height, error);
+    } catch (const std::bad_alloc&) {
+        error.clear();
+        d.failure.Note("the canvas does not fit in memory", true);
+    }
     if (!d.canvas) {
-        d.message = error;
+        if (!error.empty())
+            d.failure.Note(error.c_str());
         return MNG_FALSE;
     }
     // The canvas starts transparent: what the first frame leaves uncovered stays so.
@@ -171,8 +201,10 @@ DecodeResult DecodeMng(std::span<const std::uint8_t> bytes) {
     Display display;
     display.bytes = bytes;
     mng_handle handle = mng_initialize(&display, Alloc, Free, MNG_NULL);
-    if (handle == MNG_NULL)
-        return DecodeResult::Fail("libmng cannot start");
+    if (handle == MNG_NULL) {
+        display.failure.Note("libmng cannot start", blocks.OutOfMemory());
+        return display.failure.Failed();
+    }
     struct Cleanup {
         mng_handle* handle;
         ~Cleanup() { mng_cleanup(handle); }
@@ -188,14 +220,19 @@ DecodeResult DecodeMng(std::span<const std::uint8_t> bytes) {
         mng_setcb_settimer(handle, SetTimer) != MNG_NOERROR ||
         mng_set_canvasstyle(handle, MNG_CANVAS_RGBA8) != MNG_NOERROR ||
         mng_set_maxcanvaswidth(handle, kMaxPictureSide) != MNG_NOERROR ||
-        mng_set_maxcanvasheight(handle, kMaxPictureSide) != MNG_NOERROR)
-        return DecodeResult::Fail("libmng cannot start");
+        mng_set_maxcanvasheight(handle, kMaxPictureSide) != MNG_NOERROR) {
+        display.failure.Note("libmng cannot start", blocks.OutOfMemory());
+        return display.failure.Failed();
+    }
 
     const mng_retcode result = mng_readdisplay(handle);
+    if (blocks.OutOfMemory() || result == MNG_OUTOFMEMORY)
+        display.failure.Note(nullptr, true);
+    display.failure.ThrowIfOutOfMemory();
     // A timer wait means the first frame is on the canvas and the animation would go on; a display stopped
     // after its refreshes ran out has shown its first frame too.
     if (!display.canvas || (result != MNG_NOERROR && result != MNG_NEEDTIMERWAIT && display.refreshes == 0))
-        return DecodeResult::Fail(display.message);
+        return display.failure.Failed();
     return DecodeResult::Ok(std::move(*display.canvas));
 }
 

@@ -2,6 +2,7 @@
 // own whose frame holds nothing with a destructor, and the objects the caller owns (the pixel buffer, the
 // row pointers) are made before that step and handed in.
 #include "decoders.h"
+#include "libraryfailure.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -16,7 +17,7 @@ struct Source {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
-    char message[200];
+    CLibraryFailure failure;
 };
 
 void ReadData(png_structp png, png_bytep out, png_size_t length) {
@@ -28,8 +29,7 @@ void ReadData(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void OnError(png_structp png, png_const_charp message) {
-    auto* src = static_cast<Source*>(png_get_error_ptr(png));
-    std::snprintf(src->message, sizeof src->message, "%s", message);
+    static_cast<Source*>(png_get_error_ptr(png))->failure.Note(message);
     png_longjmp(png, 1);
 }
 
@@ -61,18 +61,22 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 } // namespace
 
 DecodeResult DecodePng(std::span<const std::uint8_t> bytes) {
-    Source src{bytes.data(), bytes.size(), 0, "the PNG data is damaged"};
+    Source src{bytes.data(), bytes.size(), 0, CLibraryFailure("the PNG data is damaged")};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, OnError, OnWarning);
-    if (png == nullptr)
-        return DecodeResult::Fail("libpng cannot start");
+    if (png == nullptr) {
+        src.failure.Note("libpng cannot start");
+        return src.failure.Failed();
+    }
     png_infop info = png_create_info_struct(png);
     struct Cleanup {
         png_structp* png;
         png_infop* info;
         ~Cleanup() { png_destroy_read_struct(png, info, nullptr); }
     } cleanup{&png, &info};
-    if (info == nullptr)
-        return DecodeResult::Fail("libpng cannot start");
+    if (info == nullptr) {
+        src.failure.Note("libpng cannot start");
+        return src.failure.Failed();
+    }
     png_set_read_fn(png, &src, ReadData);
     // Refused inside libpng before it allocates anything for the rows.
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
@@ -80,7 +84,7 @@ DecodeResult DecodePng(std::span<const std::uint8_t> bytes) {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     if (!ReadHeader(png, info, &width, &height))
-        return DecodeResult::Fail(src.message);
+        return src.failure.Failed();
     std::string error;
     std::optional<Picture> picture = NewPicture(width, height, error);
     if (!picture)
@@ -91,7 +95,7 @@ DecodeResult DecodePng(std::span<const std::uint8_t> bytes) {
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = picture->Row(static_cast<std::int32_t>(y)).data();
     if (!ReadRows(png, rows.data()))
-        return DecodeResult::Fail(src.message);
+        return src.failure.Failed();
     return DecodeResult::Ok(std::move(*picture));
 }
 

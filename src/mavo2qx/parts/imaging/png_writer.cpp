@@ -1,8 +1,9 @@
 #include "png_writer.h"
 
+#include "libraryfailure.h"
+
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <png.h>
 #include <vector>
 
@@ -12,19 +13,28 @@ namespace {
 
 struct Sink {
     std::string* out;
-    char message[200];
+    CLibraryFailure failure;
 };
 
+// Called within libpng, through whose frames nothing may be thrown: the growing output that runs out of
+// memory stops libpng as its own failures do.
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    sink->out->append(reinterpret_cast<const char*>(data), length);
+    bool appended = false;
+    try {
+        sink->out->append(reinterpret_cast<const char*>(data), length);
+        appended = true;
+    } catch (const std::bad_alloc&) {
+        sink->failure.Note(nullptr, true);
+    }
+    if (!appended)
+        png_error(png, "the PNG data does not fit in memory");
 }
 
 void Flush(png_structp) {}
 
 void OnError(png_structp png, png_const_charp message) {
-    auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
-    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    static_cast<Sink*>(png_get_error_ptr(png))->failure.Note(message);
     png_longjmp(png, 1);
 }
 
@@ -56,10 +66,12 @@ bool EncodePng(const Picture& picture, std::string& png, std::string& error) {
         error = "the picture has no pixels";
         return false;
     }
-    Sink sink{&png, "libpng failed"};
+    Sink sink{&png, CLibraryFailure("libpng failed")};
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
     if (writer == nullptr) {
-        error = "libpng cannot start";
+        sink.failure.Note("libpng cannot start");
+        sink.failure.ThrowIfOutOfMemory();
+        error = sink.failure.Message();
         return false;
     }
     png_infop info = png_create_info_struct(writer);
@@ -69,7 +81,9 @@ bool EncodePng(const Picture& picture, std::string& png, std::string& error) {
         ~Cleanup() { png_destroy_write_struct(png, info); }
     } cleanup{&writer, &info};
     if (info == nullptr) {
-        error = "libpng cannot start";
+        sink.failure.Note("libpng cannot start");
+        sink.failure.ThrowIfOutOfMemory();
+        error = sink.failure.Message();
         return false;
     }
     png_set_write_fn(writer, &sink, WriteData, Flush);
@@ -82,8 +96,9 @@ bool EncodePng(const Picture& picture, std::string& png, std::string& error) {
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
             picture.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) * 4);
     if (!Write(writer, info, &picture, alpha, rows.data())) {
-        error = sink.message;
         png.clear();
+        sink.failure.ThrowIfOutOfMemory();
+        error = sink.failure.Message();
         return false;
     }
     return true;

@@ -8,7 +8,8 @@
 
 namespace mavo2qx::imaging {
 
-// False (with `error`) when libpng fails; `png` then holds nothing useful.
+// False (with `error`) when libpng fails; `png` then holds nothing useful. Memory that runs out, in libpng
+// too, throws std::bad_alloc.
 bool EncodePng(const Picture& picture, std::string& png, std::string& error);
 
 } // namespace mavo2qx::imaging

@@ -1,6 +1,7 @@
 // TIFF through libtiff, read from memory. libtiff's RGBA interface turns every photometric kind, bit depth
 // and compression it supports into 8-bit RGBA; the first directory is the picture.
 #include "decoders.h"
+#include "libraryfailure.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -16,7 +17,7 @@ namespace {
 struct Source {
     std::span<const std::uint8_t> bytes;
     toff_t pos = 0;
-    std::string message = "the TIFF data is damaged";
+    CLibraryFailure failure{"the TIFF data is damaged"};
 };
 
 tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size) {
@@ -61,9 +62,14 @@ int Map(thandle_t, void**, toff_t*) {
 void Unmap(thandle_t, void*, toff_t) {}
 
 int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
-    char text[256];
+    // Noted before anything here can touch errno.
+    CLibraryFailure& failure = static_cast<Source*>(user)->failure;
+    failure.Note(nullptr);
+    char text[200];
     std::vsnprintf(text, sizeof text, format, args);
-    static_cast<Source*>(user)->message = std::string(module ? module : "libtiff") + ": " + text;
+    char message[256];
+    std::snprintf(message, sizeof message, "%s: %s", module ? module : "libtiff", text);
+    failure.Note(message);
     return 1;
 }
 
@@ -76,8 +82,10 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 DecodeResult DecodeTiff(std::span<const std::uint8_t> bytes) {
     Source src{bytes};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (options == nullptr)
-        return DecodeResult::Fail("libtiff cannot start");
+    if (options == nullptr) {
+        src.failure.Note("libtiff cannot start");
+        return src.failure.Failed();
+    }
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
     // No single allocation of libtiff's own (strips, tiles, tables) may exceed what a whole picture takes.
@@ -85,7 +93,7 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> bytes) {
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &src, Read, Write, Seek, Close, Size, Map, Unmap, options);
     TIFFOpenOptionsFree(options);
     if (tif == nullptr)
-        return DecodeResult::Fail(src.message);
+        return src.failure.Failed();
     struct Cleanup {
         TIFF* tif;
         ~Cleanup() { TIFFClose(tif); }
@@ -99,11 +107,14 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> bytes) {
     if (!PictureSizeAllowed(width, height, error))
         return DecodeResult::Fail(error);
     char why[1024] = "";
-    if (!TIFFRGBAImageOK(tif, why))
+    if (!TIFFRGBAImageOK(tif, why)) {
+        src.failure.Note(nullptr);
+        src.failure.ThrowIfOutOfMemory();
         return DecodeResult::Fail(std::string("libtiff cannot read this TIFF: ") + why);
+    }
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
     if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
-        return DecodeResult::Fail(src.message);
+        return src.failure.Failed();
     std::optional<Picture> picture = NewPicture(width, height, error);
     if (!picture)
         return DecodeResult::Fail(error);

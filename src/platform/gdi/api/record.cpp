@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace mavo::gdi {
 
@@ -21,10 +22,13 @@ struct Recording {
     int64_t next = 1;
 };
 
-thread_local std::unique_ptr<Recording> active;
+// Owned by the thread's recording, from StartRecording to StopRecording. A plain pointer: a thread_local
+// with a destructor is registered with the C library at its first use, in every thread that draws, and that
+// registration ends the process when it finds no memory.
+thread_local Recording* active = nullptr;
 
 Recording* current_recording() {
-    return active.get();
+    return active;
 }
 
 } // namespace
@@ -214,16 +218,14 @@ void record_made(const void* handle) {
 }
 
 void StartRecording() {
-    active = std::make_unique<Recording>();
+    auto recording = std::make_unique<Recording>();
+    delete active;
+    active = recording.release();
 }
 
 std::string StopRecording() {
-    if (active == nullptr) {
-        return {};
-    }
-    std::string text = std::move(active->text);
-    active.reset();
-    return text;
+    const std::unique_ptr<Recording> ended(std::exchange(active, nullptr));
+    return ended != nullptr ? std::move(ended->text) : std::string();
 }
 
 } // namespace mavo::gdi

@@ -3,17 +3,21 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
+#include <new>
 
 namespace mavo::gdi {
 
 namespace {
 
-// One converter per thread: iconv descriptors keep state and are not shared between threads.
+// The process's one converter, used by one thread at a time: an iconv descriptor keeps state. Not one per
+// thread: a thread_local with a destructor is registered with the C library at its first use in every thread
+// that draws text, and that registration ends the process when it finds no memory.
 class Converter {
 public:
-    Converter() : cd_(iconv_open("UTF-32LE", "CP936")) {}
+    Converter() = default;
     ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) {
+        if (cd_ != none()) {
             iconv_close(cd_);
         }
     }
@@ -21,8 +25,17 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     std::u32string decode(std::string_view bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!opened_) {
+            cd_ = iconv_open("UTF-32LE", "CP936");
+            // Memory that runs out is no missing converter: it is tried again on the next call.
+            if (cd_ == none() && errno == ENOMEM) {
+                throw std::bad_alloc();
+            }
+            opened_ = true;
+        }
         std::u32string out;
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+        if (cd_ == none()) {
             // No converter: keep ASCII, mark the rest.
             for (unsigned char c : bytes) {
                 out += c < 0x80 ? char32_t{c} : char32_t{0xFFFD};
@@ -43,6 +56,9 @@ public:
                 std::memcpy(&c, reinterpret_cast<char*>(buffer) + i * 4, 4);
                 out += c;
             }
+            if (r == static_cast<size_t>(-1) && errno == ENOMEM) {
+                throw std::bad_alloc();
+            }
             if (r == static_cast<size_t>(-1) && errno != E2BIG) {
                 // EILSEQ or EINVAL (a cut sequence at the end): one replacement, skip one byte.
                 out += char32_t{0xFFFD};
@@ -55,13 +71,17 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    static iconv_t none() { return reinterpret_cast<iconv_t>(-1); }
+
+    std::mutex mutex_;
+    iconv_t cd_ = none();
+    bool opened_ = false;
 };
 
 } // namespace
 
 std::u32string decode_cp936(std::string_view bytes) {
-    thread_local Converter converter;
+    static Converter converter;
     return converter.decode(bytes);
 }
 

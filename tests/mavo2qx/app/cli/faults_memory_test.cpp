@@ -61,25 +61,25 @@ TEST_F(FaultsTest, MemoryThatRunsOutFailsTheConversion) {
                              Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
                              Quote(parent.string()) + " --lang en 2>" + Quote(err.string())),
             err);
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_NE(run.err.find("mavo2qx-cli: The conversion failed: Cannot allocate memory"),
-                  std::string::npos)
-            << run.err;
-        ExpectNothingLeft(Names(parent), true, run.err);
+        ExpectFailedForWantOfMemory(run);
         unsetenv("TMPDIR");
     }
 }
 
 // One allocation that fails, wherever the conversion stands, ends it whole or not at all: before the project
-// has its name, status 1 with the memory named, nothing left, and a failed record that names it (no record
-// when the start refused the conversion); once it has its name, status 0 and the whole project, its record
-// missing at most, and then said to be. No file is called damaged or unreadable for it, and nothing aborts.
-// The allocation to fail is picked by what the run does just before it, from the trace of a run that had
-// memory: the first allocation after a file is opened or a name taken. A drawing of the data folder of 2 MB
-// (34,000 rectangles) runs out inside the drawing library, which tells it by errno.
+// has its name, status 1 with the memory named, nothing left (in the folder for the new project and in
+// $TMPDIR), and a failed record that names it (no record when the start refused the conversion); once it has
+// its name, status 0 and the whole project, with its record, or without it (memory that runs out as the
+// history is written) and then said to be. No file is called
+// damaged or unreadable for it, and nothing aborts. Each allocation to fail is picked by what the run does
+// just before it (a file opened, a name taken, a folder made, main begun), and the failing allocator's trace
+// shows that it failed there. A drawing of the data folder of 2 MB (34,000 rectangles) runs out inside the
+// drawing library, which tells it by errno.
 TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
+    const fs::path sampleDir = sample.parent_path();
+    const fs::path tmp = temp.Path() / "tmp";
     const fs::path installed =
         fs::canonical(fs::path(MAVO2QX_CLI).parent_path().parent_path() / "share" / "mavo2qx");
     const fs::path dataCopy = temp.Path() / "installed";
@@ -97,148 +97,256 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     // Near the library's limit of 2 MiB for a drawing, within it.
     ASSERT_GT(fs::file_size(drawing), 1'800'000U);
     ASSERT_LT(fs::file_size(drawing), 2U << 20);
-    const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
     const fs::path project = parent / "FillingLine_QX_1";
-    const auto run = [&](const std::string& failAt) {
+    const std::string hidden = (parent / ".FillingLine_QX_converting.mavo2qx-*").string();
+    const auto run = [&](const AllocationFault& fault) {
         fs::remove(trace);
-        return Shell("timeout 300 env MAVO_ALLOCATION_TRACE=" + Quote(trace.string()) +
-                         " MAVO_FAIL_ALLOCATION=" + failAt + " " + WithFailingAllocator() +
-                         Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
-                         Quote(parent.string()) + " --data-dir " + Quote(dataCopy.string()) +
-                         " --lang en 2>" + Quote(err.string()),
-                     err);
-    };
-    const auto clean = [&] {
-        fs::remove_all(parent);
-        fs::create_directory(parent);
-        fs::remove_all(state);
+        return ConvertAfresh(sample, "timeout 300 " + WithFailingAllocation(fault, trace),
+                             "--data-dir " + Quote(dataCopy.string()));
     };
 
     // The run with memory, whose project every run that stands must equal.
-    clean();
-    const CliRun whole = run("0");
+    const CliRun whole = run({"main:*", 0});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const std::vector<AllocationEvent> events = ReadAllocationTrace(trace);
     const std::vector<std::string> files = FilesBelow(project);
     ASSERT_FALSE(files.empty());
 
-    const auto opened = [&](const std::function<bool(const fs::path&)>& picks) {
-        return FirstEvent(events, "open", picks);
-    };
-    const auto below = [](const fs::path& folder) {
-        return [folder](const fs::path& file) { return file.string().rfind(folder.string() + "/", 0) == 0; };
-    };
-    // Halfway between the drawing's open and what the run does next: the library is reading its elements.
-    const unsigned long drawingOpened = opened([&](const fs::path& f) { return f == drawing; });
-    const unsigned long afterDrawing = FirstEvent(
-        events, "open", [&](const fs::path&) { return true; }, drawingOpened + 1);
-    ASSERT_GT(afterDrawing, drawingOpened + 34000) << "the drawing's elements take an allocation each";
-    const unsigned long amidDrawing = drawingOpened + (afterDrawing - drawingOpened) / 2;
-    enum class End { Refused, Failed, Stands };
+    enum class End { Refused, Failed, Stands, StandsUnrecorded };
     struct Case {
         const char* what;
-        unsigned long at; // the allocation's number before the one that fails; 0: the trace lacks it
+        AllocationFault fault; // its nth left out: each of `nths`
+        std::vector<unsigned long> nths;
         End end;
+        bool opensNothingFirst = false; // the run opens no file between the event and the fault
     };
     const Case cases[] = {
-        {"the language file, at the start", opened([&](const fs::path& f) {
-             return below(dataCopy / "Language")(f) && f.filename() != "Language.xml";
-         }),
+        {"the arguments, as main copies and parses them", {"main:*"}, {1, 2, 3}, End::Refused},
+        {"the logging, as it is set up",
+         {"mkdir:" + History().parent_path().string()},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         End::Refused},
+        // The appender that the configuration makes has opened its file (after the check that it can be).
+        {"the log file's appender, as the logging's configuration makes it",
+         {"open:" + (History().parent_path() / "mavo2qx.log").string(), 0, "", 2},
+         {1, 2, 3, 4, 5},
+         End::Refused},
+        {"the language file, at the start",
+         {"open:" + (dataCopy / "Language" / "English.xml").string()},
+         {1},
          End::Refused},
         {"the source project file, read by the start's checks",
-         opened([&](const fs::path& f) { return f == sample; }), End::Refused},
-        {"the project template, copied", opened(below(dataCopy / "Template")), End::Failed},
-        {"a screen file", opened(below(sample.parent_path() / "screens")), End::Failed},
-        {"the recipe", opened([&](const fs::path& f) { return f.filename() == "Rep0000.rcp"; }), End::Failed},
-        {"the drawing, at its first element", opened([&](const fs::path& f) { return f == drawing; }),
+         {"open:" + sample.string()},
+         {1},
+         End::Refused},
+        {"the hidden folder, just made", {"mkdir:" + hidden}, {1, 3, 9}, End::Failed},
+        {"the hidden folder's mark, in the making",
+         {"open:" + hidden + "/.mavo2qx-run.mavo2qx-*"},
+         {1, 2},
          End::Failed},
-        {"the drawing, amid its elements", amidDrawing, End::Failed},
+        {"the project template, copied",
+         {"open:" + (dataCopy / "Template").string() + "/*"},
+         {1},
+         End::Failed},
+        {"a screen file", {"open:" + (sampleDir / "screens").string() + "/*"}, {1}, End::Failed},
+        {"the recipe", {"open:" + (sampleDir / "Recipe" / "Rep0000.rcp").string()}, {1}, End::Failed},
+        {"the face names of the font library, in the C library's converter",
+         {"open:" + (sampleDir / "Font.hft").string(), 0, "call:iconv_open"},
+         {1},
+         End::Failed},
+        {"the font library's folder in $TMPDIR, just made",
+         {"mkdir:" + (tmp / "mavo2qx-font").string() + "*"},
+         {1, 3},
+         End::Failed},
+        {"the drawing, at its first element", {"open:" + drawing.string()}, {1}, End::Failed},
+        {"the drawing, amid its elements", {"open:" + drawing.string()}, {17000}, End::Failed, true},
         {"the report file, written in the project",
-         FirstEvent(events, "rename",
-                    [](const fs::path& f) {
-                        return f.filename() == "Report.xml" && f.parent_path().filename() == "ReportFile";
-                    }),
+         {"rename:" + hidden + "/project/ReportFile/Report.xml"},
+         {1},
          End::Failed},
-        {"the project, just named",
-         FirstEvent(events, "rename", [&](const fs::path& f) { return f == project; }), End::Stands},
+        {"the project, just named", {"rename:" + project.string()}, {1}, End::Stands},
         {"the history, written after the name",
-         LastEvent(events, "rename", [](const fs::path& f) { return f.filename() == "ConverHistory.xml"; }) -
-             1,
-         End::Stands},
+         {"open:" + (History().parent_path() / ".ConverHistory.xml.mavo2qx-*").string()},
+         {1},
+         End::StandsUnrecorded},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_GT(c.at, 0U);
-        clean();
-        const CliRun failed = run(std::to_string(c.at + 1));
-        for (const char* misread : {"cannot be read", "cannot read", "damaged", "could not be loaded"})
-            EXPECT_EQ(failed.err.find(misread), std::string::npos) << failed.err;
-        pugi::xml_document doc;
-        const std::vector<pugi::xml_node> records = Records(doc);
-        switch (c.end) {
-        case End::Refused:
-            EXPECT_EQ(failed.status, 1) << failed.err;
-            EXPECT_NE(failed.err.find("Cannot allocate memory"), std::string::npos) << failed.err;
-            ExpectNothingLeft(Names(parent), false, failed.err);
-            break;
-        case End::Failed:
-            EXPECT_EQ(failed.status, 1) << failed.err;
-            EXPECT_NE(failed.err.find("mavo2qx-cli: The conversion failed: Cannot allocate memory"),
+        for (const unsigned long nth : c.nths) {
+            SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(nth));
+            AllocationFault fault = c.fault;
+            fault.nth = nth;
+            const CliRun failed = run(fault);
+            // It failed where it was meant to, among the allocations meant.
+            const FiredFault fired = ReadFiredFault(trace);
+            ASSERT_EQ(fired.line.rfind("failed allocation " + std::to_string(nth) + " after ", 0), 0U)
+                << convtest::ReadText(trace);
+            EXPECT_NE(fired.line.find(fault.in.empty() ? std::string(" new") : fault.in.substr(5)),
                       std::string::npos)
-                << failed.err;
-            ExpectNothingLeft(Names(parent), true, failed.err);
-            break;
-        case End::Stands:
-            EXPECT_EQ(failed.status, 0) << failed.err;
-            EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
-            EXPECT_EQ(FilesBelow(project), files);
-            EXPECT_EQ(failed.out, whole.out);
-            // Its record, or the line that says it is missing.
-            if (records.size() != 1U)
+                << fired.line;
+            if (c.opensNothingFirst) {
+                for (const std::string& event : fired.between)
+                    EXPECT_NE(event.rfind("open ", 0), 0U) << event;
+            }
+            for (const char* misread : {"cannot be read", "cannot read", "damaged", "could not be loaded"})
+                EXPECT_EQ(failed.err.find(misread), std::string::npos) << failed.err;
+            EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+            pugi::xml_document doc;
+            const std::vector<pugi::xml_node> records = Records(doc);
+            switch (c.end) {
+            case End::Refused:
+                EXPECT_EQ(failed.status, 1) << failed.err;
                 EXPECT_NE(failed.err.find("Cannot allocate memory"), std::string::npos) << failed.err;
-            else
-                EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), project);
-            break;
+                ExpectNothingLeft(Names(parent), false, failed.err);
+                break;
+            case End::Failed:
+                ExpectFailedForWantOfMemory(failed);
+                break;
+            case End::Stands:
+            case End::StandsUnrecorded:
+                EXPECT_EQ(failed.status, 0) << failed.err;
+                EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
+                EXPECT_EQ(FilesBelow(project), files);
+                EXPECT_EQ(failed.out, whole.out);
+                if (c.end == End::Stands) {
+                    ASSERT_EQ(records.size(), 1U);
+                    EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), project);
+                } else {
+                    EXPECT_TRUE(records.empty());
+                    EXPECT_NE(failed.err.find("mavo2qx-cli: The conversion is not recorded in the conversion "
+                                              "history (Cannot allocate memory)"),
+                              std::string::npos)
+                        << failed.err;
+                }
+                break;
+            }
         }
     }
     unsetenv("TMPDIR");
 }
 
+// Memory that runs out inside a picture library is no picture that cannot be decoded or written: the
+// conversion fails as it does for memory that runs out anywhere else. Each library's first allocation for a
+// picture of its format (and, for libpng, one within zlib as it starts to inflate) fails, the picture put
+// into the sample's picture library; libpng also writes a drawing's picture. libmng allocates through the
+// decoder's own allocator, in the program.
+TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path library = sample.parent_path() / "G_Picture" / "G_bmplib";
+    const fs::path pictures =
+        fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "parts" / "fixtures" / "pictures";
+    const fs::path installed =
+        fs::canonical(fs::path(MAVO2QX_CLI).parent_path().parent_path() / "share" / "mavo2qx");
+    // Each fixture as a picture of the library of its own.
+    {
+        const fs::path index = sample.parent_path() / "G_Picture" / "G_Picture.xml";
+        std::string text = convtest::ReadText(index);
+        std::string entries;
+        int id = 3;
+        for (const char* file :
+             {"flat.jpg", "colors.tif", "colors_zip.tif", "colors.mng", "colors.jp2", "colors.gif"}) {
+            fs::copy_file(pictures / file, library / file);
+            entries += "\t\t<G_bmp nId=\"" + std::to_string(++id) +
+                       "\" nTotalStatus=\"1\" bTransparent=\"0\" cTransColor=\"0\" szFilename=\"" + file +
+                       "\" nWidth=\"4\" nHeigth=\"3\" />\n";
+        }
+        const std::size_t end = text.find("\t</G_bmplib>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, entries);
+        std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
+    }
+    const fs::path trace = temp.Path() / "trace.txt";
+    const auto opened = [&](const char* file) { return "open:" + (library / file).string(); };
+    const struct Case {
+        const char* what;
+        AllocationFault fault;
+    } cases[] = {
+        {"libpng, reading", {opened("tank.png"), 1, "object:libpng16"}},
+        {"zlib within libpng, reading", {opened("tank.png"), 6, "object:libpng16"}},
+        {"libpng, writing a drawing's picture",
+         {"open:" + (installed / "zek" / "Switch" / "bs_001.zek").string(), 1, "object:libpng16"}},
+        {"libjpeg", {opened("flat.jpg"), 1, "object:libjpeg"}},
+        {"libtiff", {opened("colors.tif"), 1, "object:libtiff"}},
+        {"zlib within libtiff", {opened("colors_zip.tif"), 1, "object:libz"}},
+        {"libmng", {opened("colors.mng"), 1, "object:mavo2qx-cli"}},
+        {"OpenJPEG", {opened("colors.jp2"), 1, "object:libopenjp2"}},
+        {"giflib", {opened("colors.gif"), 1, "object:libgif"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(trace);
+        const CliRun run = ConvertAfresh(sample, "timeout 300 " + WithFailingAllocation(c.fault, trace));
+        const FiredFault fired = ReadFiredFault(trace);
+        ASSERT_FALSE(fired.line.empty()) << convtest::ReadText(trace);
+        EXPECT_NE(fired.line.find(c.fault.in.substr(7)), std::string::npos) << fired.line;
+        ExpectFailedForWantOfMemory(run);
+    }
+    unsetenv("TMPDIR");
+}
+
+// Where memory that runs out can only end the program, a conversion allocates nothing: no thread_local needs
+// its destructor registered with the C library, which ends the process when that registration finds no
+// memory ("failed to register TLS destructor"), and nothing allocates once main has returned (the
+// destructors of static objects, the logging library's among them, cannot fail a conversion). Such an
+// allocation would fail here: the run makes its whole project, and the failing allocator saw the event and
+// no allocation to fail after it.
+TEST_F(FaultsTest, NothingAllocatesWhereMemoryThatRunsOutCanOnlyEndTheProgram) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path trace = temp.Path() / "trace.txt";
+    const struct Case {
+        const char* what;
+        AllocationFault fault;
+        const char* event;
+    } cases[] = {
+        {"a thread_local's destructor registered",
+         {"main:*", 1, "call:__cxa_thread_atexit_impl"},
+         "armed by main"},
+        {"after main", {"exit:*", 1}, "armed by exit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(trace);
+        const CliRun run = ConvertAfresh(sample, "timeout 300 " + WithFailingAllocation(c.fault, trace));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
+        EXPECT_NE(convtest::ReadText(trace).find(c.event), std::string::npos);
+        EXPECT_EQ(ReadFiredFault(trace).line, "");
+    }
+    unsetenv("TMPDIR");
+}
+
 // A conversion that failed for a reason of its own (a screen file missing) and then runs out of memory while
-// its failure is recorded keeps its reason: the line names it, the missing record is said, nothing is left.
+// its failure is recorded (the first allocation after the history file is opened to be read) keeps its
+// reason: the line names it, the record is missing and that is said, with the memory, and nothing is left.
 TEST_F(FaultsTest, MemoryThatRunsOutWhileAFailureIsRecordedKeepsItsReason) {
     fs::remove(source.parent_path() / "screens" / "3.hsc");
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
-    const auto run = [&](const std::string& failAt) {
+    const auto run = [&](unsigned long nth) {
         fs::remove(trace);
         fs::remove_all(state);
-        return Shell("timeout 120 env MAVO_ALLOCATION_TRACE=" + Quote(trace.string()) +
-                         " MAVO_FAIL_ALLOCATION=" + failAt + " " + WithFailingAllocator() +
+        return Shell("timeout 120 " + WithFailingAllocation({"open:" + History().string(), nth}, trace) +
                          Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
                      err);
     };
-    const CliRun plain = run("0");
+    const CliRun plain = run(0);
     ASSERT_EQ(plain.status, 1) << plain.err;
     const std::string reason = "mavo2qx-cli: The Mavo source project could not be loaded";
     ASSERT_NE(plain.err.find(reason), std::string::npos) << plain.err;
-    // The first allocation after the history is opened to take the failed record.
-    const unsigned long at = FirstEvent(ReadAllocationTrace(trace), "open", [&](const fs::path& f) {
-        return f == History() || f.filename().string().rfind(".ConverHistory.xml", 0) == 0;
-    });
-    ASSERT_GT(at, 0U);
-    const CliRun failed = run(std::to_string(at + 1));
+    const CliRun failed = run(1);
+    ASSERT_EQ(ReadFiredFault(trace).line.rfind("failed allocation 1 after open " + History().string(), 0), 0U)
+        << convtest::ReadText(trace);
     EXPECT_EQ(failed.status, 1) << failed.err;
     EXPECT_NE(failed.err.find(reason), std::string::npos) << failed.err;
     EXPECT_EQ(failed.err.find("The conversion failed: Cannot allocate memory"), std::string::npos)
         << failed.err;
     pugi::xml_document doc;
-    const std::vector<pugi::xml_node> records = Records(doc);
-    if (records.empty())
-        EXPECT_NE(failed.err.find("Cannot allocate memory"), std::string::npos) << failed.err;
-    else
-        ExpectNothingLeft(Names(parent), true, failed.err);
+    EXPECT_TRUE(Records(doc).empty());
+    EXPECT_NE(failed.err.find("mavo2qx-cli: The conversion is not recorded in the conversion history (" +
+                              History().string() + ": Cannot allocate memory"),
+              std::string::npos)
+        << failed.err;
     EXPECT_TRUE(Names(parent).empty()) << ::testing::PrintToString(Names(parent));
 }
 

@@ -133,9 +133,8 @@ inline int NthCallOn(const std::string& trace, const std::string& call, const fs
 }
 
 // What a run is started under for its allocations to go through the failing allocator of the tests
-// (support/failalloc): MAVO_FAIL_ALLOCATION picks the allocations that fail, MAVO_ALLOCATION_TRACE where it
-// tells what the run did after how many. A sanitizer's allocator returns null where memory runs out, which
-// that allocator throws, instead of ending the program.
+// (support/failalloc). A sanitizer's allocator returns null where memory runs out, which that allocator
+// throws, instead of ending the program.
 inline std::string WithFailingAllocator() {
     return "env LD_PRELOAD=" + Quote(MAVO_FAILALLOC) +
            " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_return_"
@@ -156,45 +155,55 @@ inline std::string UnderMemoryLimit(int largestMb, int dataKb) {
 #endif
 }
 
-// What the trace of the failing allocator says a run did: a file opened or a name taken, after `count`
-// allocations.
-struct AllocationEvent {
-    std::string kind; // "open", "rename", "total"
-    unsigned long count = 0;
-    fs::path path;
+// One allocation made to fail by the failing allocator, picked by an event of the run it fails in: the
+// `nth` allocation after the event `after` ("open:<path>", "rename:<new path>", "mkdir:<path>", "main:*",
+// "exit:*"; a '*' stands for any text) has happened `occurrence` times, counted among those `in` names: the
+// program's own (operator new) when empty, "object:<name>" those of a library, "call:<function>" those made
+// within a call.
+struct AllocationFault {
+    AllocationFault(std::string afterEvent, unsigned long nthAfter = 1, std::string counted = {},
+                    unsigned long occurrenceOfEvent = 1)
+        : after(std::move(afterEvent)), nth(nthAfter), in(std::move(counted)), occurrence(occurrenceOfEvent) {
+    }
+
+    std::string after;
+    unsigned long nth;
+    std::string in;
+    unsigned long occurrence;
 };
 
-inline std::vector<AllocationEvent> ReadAllocationTrace(const fs::path& trace) {
-    std::vector<AllocationEvent> events;
+// What a run is started under for `fault`, the failing allocator tracing into `trace`.
+inline std::string WithFailingAllocation(const AllocationFault& fault, const fs::path& trace) {
+    return "env MAVO_ALLOCATION_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
+           " MAVO_FAIL_AFTER_OCCURRENCE=" + std::to_string(fault.occurrence) +
+           " MAVO_FAIL_ALLOCATION=" + std::to_string(fault.nth) +
+           (fault.in.empty() ? std::string() : " MAVO_FAIL_IN=" + Quote(fault.in)) + " " +
+           WithFailingAllocator();
+}
+
+// What the failing allocator's trace says of its fault: the line that says it fired ("failed allocation
+// <nth> after <event> <where>"; empty when it did not), and what the run traced between the event and it
+// (files opened, names taken, folders made).
+struct FiredFault {
+    std::string line;
+    std::vector<std::string> between;
+};
+
+inline FiredFault ReadFiredFault(const fs::path& trace) {
+    FiredFault fired;
+    bool armed = false;
     std::istringstream lines(convtest::ReadText(trace));
     for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        AllocationEvent event;
-        fields >> event.kind >> event.count;
-        std::string path;
-        std::getline(fields >> std::ws, path);
-        event.path = path;
-        events.push_back(std::move(event));
+        if (line.rfind("armed by ", 0) == 0) {
+            armed = true;
+        } else if (line.rfind("failed allocation ", 0) == 0) {
+            fired.line = line;
+            break;
+        } else if (armed) {
+            fired.between.push_back(line);
+        }
     }
-    return events;
-}
-
-// The count of the first (or last) event of its kind whose path `picks` (the first from the count `from`);
-// 0 when there is none.
-inline unsigned long FirstEvent(const std::vector<AllocationEvent>& events, const std::string& kind,
-                                const std::function<bool(const fs::path&)>& picks, unsigned long from = 0) {
-    for (const AllocationEvent& event : events)
-        if (event.kind == kind && event.count >= from && picks(event.path))
-            return event.count;
-    return 0;
-}
-
-inline unsigned long LastEvent(const std::vector<AllocationEvent>& events, const std::string& kind,
-                               const std::function<bool(const fs::path&)>& picks) {
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-        if (it->kind == kind && picks(it->path))
-            return it->count;
-    return 0;
+    return fired;
 }
 
 // Every file below `folder`, by its place in it, with its size: what makes two projects the same here.
@@ -259,6 +268,19 @@ public:
         return data / file;
     }
 
+    // A conversion of `sample` (see SampleWithOwnTmp) into an empty folder for the new project, with no
+    // history yet, started under `under` ("timeout 300 " and the failing allocator, say); `extra` more
+    // options.
+    CliRun ConvertAfresh(const fs::path& sample, const std::string& under, const std::string& extra = "") {
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(state);
+        const fs::path err = temp.Path() / "stderr.txt";
+        return Shell(under + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                         Quote(parent.string()) + " --lang en " + extra + " 2>" + Quote(err.string()),
+                     err);
+    }
+
     // The records of the history file (none when it is missing).
     std::vector<pugi::xml_node> Records(pugi::xml_document& doc) const {
         std::vector<pugi::xml_node> records;
@@ -293,6 +315,16 @@ public:
             NthCallOn(convtest::ReadText(file), "rename", History().parent_path(), "ConverHistory.xml");
         EXPECT_GT(nth, 0);
         return traced.status == 0 ? nth : 0;
+    }
+
+    // What a conversion that ran out of memory once it had begun its project folder must end with: status
+    // 1, the line that says so, nothing left, and the failed record.
+    void ExpectFailedForWantOfMemory(const CliRun& run) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("mavo2qx-cli: The conversion failed: Cannot allocate memory"),
+                  std::string::npos)
+            << run.err;
+        ExpectNothingLeft(Names(parent), true, run.err);
     }
 
     // What a failed conversion must leave: nothing in the folder for the new project, and in the history

@@ -1,44 +1,193 @@
 // Loaded with LD_PRELOAD into a program under test, this library takes the place of the program's operator
-// new and delete (every form), which allocate with malloc and free, and fails allocations as they fail where
-// memory runs out: the throwing forms throw std::bad_alloc, the nothrow ones return null with errno ENOMEM.
+// new and delete (every form) and of the C allocator (malloc, calloc, realloc and the aligned forms), and
+// fails allocations as they fail where memory runs out: the throwing forms of new throw std::bad_alloc, the
+// nothrow forms and the C allocator return null with errno ENOMEM (posix_memalign returns ENOMEM).
 //
-//   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation of the process's first thread fails,
-//                                  counted from 1
-//   MAVO_ALLOCATION_TRACE=<file>   appends to <file> one line for each file the process opens and each name
-//                                  it renames to, with the number of allocations made until then:
-//                                  "open <count> <path>", "rename <count> <new path>", and at the end
-//                                  "total <count>"; a test picks its N from it.
+// The allocation to fail is picked by an event of the same run, never by a count taken in another run:
 //
-// Linked into a test program instead, it takes the place of that program's allocator, and the test arms one
-// allocation to fail with MavoFailAllocation (failalloc.h).
+//   MAVO_FAIL_AFTER=<kind>:<what>  the event that arms the count, the first of its kind whose <what> matches
+//                                  (a '*' in <what> stands for any text):
+//                                    open:<path>    a file opened (open, openat, fopen), by its whole path
+//                                    rename:<path>  a name taken by a rename, by its whole new path
+//                                    mkdir:<path>   a folder made, by its whole path
+//                                    main:*         main begins
+//                                    exit:*         main returns (what runs after it: the destructors
+//                                                   of static objects, of libraries too)
+//   MAVO_FAIL_AFTER_OCCURRENCE=K   the Kth such event arms the count, not the first
+//   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation counted after the event fails, from 1
+//   MAVO_FAIL_IN=<scope>           which allocations count, of the process's first thread only:
+//                                    unset          the program's own: operator new
+//                                    object:<name>  the C allocator's, called from the shared object (or
+//                                                   the program) whose file name contains <name>: a
+//                                                   library's own allocations (libpng16, libtiff...)
+//                                    call:<name>    the C allocator's, made within the C library's
+//                                                   iconv_open or __cxa_thread_atexit_impl (which
+//                                                   registers a thread_local's destructor)
+//   MAVO_ALLOCATION_TRACE=<file>   appends a line to <file> for each file the process opens, each name it
+//                                  renames to and each folder it makes ("open <path>", ...), and, when the
+//                                  armed allocation fails, "failed allocation <N> after <kind> <path>
+//                                  <scope>" (the scope: "new", the object's path, or the call): the test
+//                                  confirms by it that its fault fired where it meant.
 //
-// Under the address sanitizer the program's malloc stays the sanitizer's (with allocator_may_return_null=1
-// its size limits make malloc return null, which the operator new here throws); the sanitizer checks its
-// own place in the library list, so verify_asan_link_order=0 goes with the preload.
+// Linked into a test program instead, it takes the place of that program's operator new and delete only,
+// and the test arms one allocation to fail with MavoFailAllocation (failalloc.h).
+//
+// Under the address sanitizer the program's allocator stays the sanitizer's: the C allocator here hands
+// every allocation it does not fail to the next one in the library list, the sanitizer's (with
+// allocator_may_return_null=1 its size limits make malloc return null, which the operator new here throws);
+// the sanitizer checks its own place in the library list, so verify_asan_link_order=0 goes with the preload.
 #include "failalloc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(MAVO_FAILALLOC_PRELOAD)
+#include <iconv.h>
+#endif
 
 namespace {
 
-std::atomic<unsigned long> g_count{0};
+// Only the allocations and events of the process's first thread, which runs its work, are counted:
+// threads of libraries (a logging pool) allocate when they are scheduled, which would move the count.
+bool IsFirstThread() {
+    return ::gettid() == ::getpid();
+}
 
-// The allocations to fail, read once from the environment (no allocation of ours may count).
+#if defined(MAVO_FAILALLOC_PRELOAD)
+
+// The allocator this one hands its allocations to (the sanitizer's, or the C library's), found by dlsym,
+// which may itself allocate: what it asks for meanwhile comes from a buffer of its own, never freed.
+using MallocFn = void* (*)(std::size_t);
+using CallocFn = void* (*)(std::size_t, std::size_t);
+using ReallocFn = void* (*)(void*, std::size_t);
+using FreeFn = void (*)(void*);
+using PosixMemalignFn = int (*)(void**, std::size_t, std::size_t);
+using AlignedFn = void* (*)(std::size_t, std::size_t);
+using VallocFn = void* (*)(std::size_t);
+
+struct Next {
+    MallocFn malloc = nullptr;
+    CallocFn calloc = nullptr;
+    ReallocFn realloc = nullptr;
+    FreeFn free = nullptr;
+    PosixMemalignFn posixMemalign = nullptr;
+    AlignedFn alignedAlloc = nullptr;
+    AlignedFn memalign = nullptr;
+    VallocFn valloc = nullptr;
+    VallocFn pvalloc = nullptr;
+};
+Next g_next;
+std::atomic<bool> g_resolving{false};
+
+alignas(64) char g_bootstrap[64 * 1024];
+std::atomic<std::size_t> g_bootstrapUsed{0};
+
+void* BootstrapAllocate(std::size_t size) {
+    const std::size_t rounded = (size + 63) & ~std::size_t{63};
+    const std::size_t at = g_bootstrapUsed.fetch_add(rounded);
+    if (at + rounded > sizeof g_bootstrap) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return g_bootstrap + at;
+}
+
+bool IsBootstrap(const void* p) {
+    return p >= g_bootstrap && p < g_bootstrap + sizeof g_bootstrap;
+}
+
+template <typename Fn>
+Fn NextOf(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// False while the next allocator is being looked up (its allocations then come from the buffer).
+bool Resolved() {
+    if (g_next.free != nullptr)
+        return true;
+    if (g_resolving.exchange(true))
+        return false;
+    // Looked up as the program's libraries are loaded, before any thread of theirs runs; free last, which
+    // says that all are there.
+    g_next.malloc = NextOf<MallocFn>("malloc");
+    g_next.calloc = NextOf<CallocFn>("calloc");
+    g_next.realloc = NextOf<ReallocFn>("realloc");
+    g_next.posixMemalign = NextOf<PosixMemalignFn>("posix_memalign");
+    g_next.alignedAlloc = NextOf<AlignedFn>("aligned_alloc");
+    g_next.memalign = NextOf<AlignedFn>("memalign");
+    g_next.valloc = NextOf<VallocFn>("valloc");
+    g_next.pvalloc = NextOf<VallocFn>("pvalloc");
+    g_next.free = NextOf<FreeFn>("free");
+    g_resolving = false;
+    return true;
+}
+
+void* RealMalloc(std::size_t size) {
+    return Resolved() ? g_next.malloc(size) : BootstrapAllocate(size);
+}
+
+void RealFree(void* p) {
+    if (p != nullptr && !IsBootstrap(p) && Resolved())
+        g_next.free(p);
+}
+
+int RealPosixMemalign(void** p, std::size_t alignment, std::size_t size) {
+    if (!Resolved()) {
+        *p = BootstrapAllocate(size);
+        return *p != nullptr ? 0 : ENOMEM;
+    }
+    return g_next.posixMemalign(p, alignment, size);
+}
+
+#else
+
+void* RealMalloc(std::size_t size) {
+    return std::malloc(size);
+}
+
+void RealFree(void* p) {
+    std::free(p);
+}
+
+int RealPosixMemalign(void** p, std::size_t alignment, std::size_t size) {
+    return ::posix_memalign(p, alignment, size);
+}
+
+#endif
+
+// Which allocations the count takes.
+enum class Scope { New, Object, Call };
+
+// The plan of a run, read once from the environment without allocating.
 struct Plan {
     unsigned long fail[8] = {};
     int failCount = 0;
+    char eventKind[16] = {};
+    char eventWhat[4096] = {};
+    unsigned long eventOccurrence = 1;
+    bool hasEvent = false;
+    Scope scope = Scope::New;
+    char scopeName[256] = {};
     int traceFd = -1;
 };
+
+using OpenFn = int (*)(const char*, int, ...);
+
+void CopyText(char* to, std::size_t room, const char* from) {
+    std::snprintf(to, room, "%s", from);
+}
 
 Plan ReadPlan() {
     Plan plan;
@@ -53,8 +202,27 @@ Plan ReadPlan() {
             at = *end == ',' ? end + 1 : end;
         }
     }
+    if (const char* event = std::getenv("MAVO_FAIL_AFTER")) {
+        const char* colon = std::strchr(event, ':');
+        const std::size_t kind = colon != nullptr ? static_cast<std::size_t>(colon - event) : 0;
+        if (kind > 0 && kind < sizeof plan.eventKind) {
+            std::memcpy(plan.eventKind, event, kind);
+            CopyText(plan.eventWhat, sizeof plan.eventWhat, colon + 1);
+            plan.hasEvent = true;
+        }
+    }
+    if (const char* occurrence = std::getenv("MAVO_FAIL_AFTER_OCCURRENCE"))
+        plan.eventOccurrence = std::strtoul(occurrence, nullptr, 10);
+    if (const char* scope = std::getenv("MAVO_FAIL_IN")) {
+        if (std::strncmp(scope, "object:", 7) == 0) {
+            plan.scope = Scope::Object;
+            CopyText(plan.scopeName, sizeof plan.scopeName, scope + 7);
+        } else if (std::strncmp(scope, "call:", 5) == 0) {
+            plan.scope = Scope::Call;
+            CopyText(plan.scopeName, sizeof plan.scopeName, scope + 5);
+        }
+    }
     if (const char* trace = std::getenv("MAVO_ALLOCATION_TRACE")) {
-        using OpenFn = int (*)(const char*, int, ...);
         const auto realOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
         if (realOpen != nullptr)
             plan.traceFd = realOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -62,61 +230,86 @@ Plan ReadPlan() {
     return plan;
 }
 
-const Plan& ThePlan() {
-    static const Plan plan = ReadPlan();
-    return plan;
+// Read as the library is loaded, once the C library has its environment: the allocations made before (the
+// dynamic loader's, as it loads the program's libraries with this allocator already in place) count for
+// nothing.
+std::atomic<bool> g_planRead{false};
+Plan g_plan;
+
+const Plan* ThePlan() {
+    return g_planRead ? &g_plan : nullptr;
 }
 
-void Trace(const char* what, const char* path) {
-    const int fd = ThePlan().traceFd;
-    if (fd < 0 || path == nullptr)
+__attribute__((constructor)) void ReadPlanAtLoad() {
+    g_plan = ReadPlan();
+    g_planRead = true;
+}
+
+void TraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void TraceLine(const char* format, ...) {
+    const Plan* plan = ThePlan();
+    if (plan == nullptr || plan->traceFd < 0)
         return;
     const int saved = errno;
-    char line[4200];
-    const int n = std::snprintf(line, sizeof line, "%s %lu %s\n", what, g_count.load(), path);
+    char line[8400];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
     if (n > 0)
-        (void)!::write(fd, line,
+        (void)!::write(plan->traceFd, line,
                        static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
                                                                  : sizeof line - 1);
     errno = saved;
 }
 
-// The count as the process ends.
-struct TraceTotal {
-    ~TraceTotal() { Trace("total", "-"); }
-} g_total;
+// The count since the event (0 until it happened), and the event as it happened.
+std::atomic<bool> g_armedByEvent{false};
+std::atomic<unsigned long> g_count{0};
+char g_event[4300] = {};
 
 // The allocation that MavoFailAllocation armed (0: none), and whether it failed.
 std::atomic<unsigned long> g_armed{0};
 std::atomic<bool> g_armedFailed{false};
 
-// True when this allocation is one to fail. Only the allocations of the process's first thread, which runs
-// its work, are counted: threads of libraries (a logging pool) allocate when they are scheduled, which would
-// make the Nth allocation of one run another one's than in the run it was picked from.
-bool Fails() {
-    if (::gettid() != ::getpid())
-        return false;
+// Whether the allocation the count has reached is one to fail; says so in the trace when it is.
+bool CountFails(const char* where) {
     const unsigned long n = ++g_count;
     if (unsigned long armed = n; g_armed.compare_exchange_strong(armed, 0)) {
         g_armedFailed = true;
         return true;
     }
-    const Plan& plan = ThePlan();
-    for (int i = 0; i < plan.failCount; ++i)
-        if (plan.fail[i] == n)
+    const Plan* plan = ThePlan();
+    if (plan == nullptr || !g_armedByEvent)
+        return false;
+    for (int i = 0; i < plan->failCount; ++i)
+        if (plan->fail[i] == n) {
+            TraceLine("failed allocation %lu after %s %s\n", n, g_event, where);
             return true;
+        }
     return false;
 }
 
+// An allocation of the program's own (operator new).
+bool NewFails() {
+    if (!IsFirstThread())
+        return false;
+    const Plan* plan = ThePlan();
+    if (plan != nullptr && plan->scope != Scope::New)
+        return false;
+    return CountFails("new");
+}
+
 void* Allocate(std::size_t size, std::size_t alignment) {
-    if (Fails())
+    if (NewFails())
         return nullptr;
     if (size == 0)
         size = 1;
     if (alignment <= alignof(std::max_align_t))
-        return std::malloc(size);
+        return RealMalloc(size);
     void* p = nullptr;
-    return ::posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+    return RealPosixMemalign(&p, alignment, size) == 0 ? p : nullptr;
 }
 
 // The nothrow forms: null, with errno ENOMEM as malloc leaves it.
@@ -127,14 +320,151 @@ void* AllocateOrNull(std::size_t size, std::size_t alignment) {
     return p;
 }
 
-// The throwing forms: std::bad_alloc, which is all they promise (errno is left as it was).
+// The throwing forms: as the standard ones, the new handler when there is one (which may throw), then the
+// allocation again, else std::bad_alloc, which is all they promise (errno is left as it was).
 void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
     const int saved = errno;
-    if (void* p = Allocate(size, alignment))
-        return p;
-    errno = saved;
-    throw std::bad_alloc();
+    for (;;) {
+        if (void* p = Allocate(size, alignment))
+            return p;
+        errno = saved;
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr)
+            throw std::bad_alloc();
+        handler();
+    }
 }
+
+#if defined(MAVO_FAILALLOC_PRELOAD)
+
+// The full path of `path`, relative to the open folder `dir` (AT_FDCWD: as given), without allocating.
+const char* FullPath(int dir, const char* path, char* buffer, std::size_t room) {
+    if (path == nullptr || path[0] == '/' || dir == AT_FDCWD)
+        return path;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t length = ::readlink(link, buffer, room - 1);
+    if (length <= 0)
+        return path;
+    std::snprintf(buffer + length, room - static_cast<std::size_t>(length), "/%s", path);
+    return buffer;
+}
+
+// Whether `text` matches `pattern`, whose '*' stands for any text.
+bool Matches(const char* pattern, const char* text) {
+    const char* star = nullptr; // the last '*' seen, and where in the text it took over
+    const char* resume = nullptr;
+    while (*text != '\0') {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = text;
+        } else if (*pattern == *text) {
+            ++pattern;
+            ++text;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            text = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+// How often the plan's event has happened.
+unsigned long g_eventsSeen = 0;
+
+// Something the process did: traced, and, when it is the plan's event, the start of the count.
+void Event(const char* kind, int dir, const char* path) {
+    if (path == nullptr)
+        return;
+    const int saved = errno;
+    char buffer[4200];
+    const char* full = FullPath(dir, path, buffer, sizeof buffer);
+    TraceLine("%s %s\n", kind, full);
+    const Plan* plan = ThePlan();
+    if (plan != nullptr && plan->hasEvent && !g_armedByEvent && IsFirstThread() &&
+        std::strcmp(kind, plan->eventKind) == 0 && Matches(plan->eventWhat, full) &&
+        ++g_eventsSeen == plan->eventOccurrence) {
+        std::snprintf(g_event, sizeof g_event, "%s %s", kind, full);
+        g_count = 0;
+        g_armedByEvent = true;
+        TraceLine("armed by %s\n", g_event);
+    }
+    errno = saved;
+}
+
+// How deep the first thread is in a call that the plan's scope names.
+std::atomic<int> g_inCall{0};
+
+// Whether an allocation of the C allocator, called from `caller`, is one to fail.
+bool CFails(const void* caller) {
+    const Plan* plan = ThePlan();
+    if (plan == nullptr || plan->scope == Scope::New || !g_armedByEvent || !IsFirstThread())
+        return false;
+    if (plan->scope == Scope::Call) {
+        if (g_inCall.load() == 0)
+            return false;
+        return CountFails(plan->scopeName);
+    }
+    Dl_info info{};
+    if (dladdr(caller, &info) == 0 || info.dli_fname == nullptr)
+        return false;
+    const char* base = std::strrchr(info.dli_fname, '/');
+    base = base != nullptr ? base + 1 : info.dli_fname;
+    if (std::strstr(base, plan->scopeName) == nullptr)
+        return false;
+    return CountFails(info.dli_fname);
+}
+
+// An allocation of the C allocator, called from `caller`: null with errno ENOMEM, as the C library's
+// allocator fails, when it is one to fail; else what `next` gives, or the buffer while the next allocator is
+// looked up.
+template <typename NextAllocation>
+void* CAllocate(const void* caller, std::size_t size, NextAllocation next) {
+    if (!Resolved())
+        return BootstrapAllocate(size);
+    if (CFails(caller)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return next();
+}
+
+// Counts the calls of `name` that the plan's scope names while they run.
+class CallScope {
+public:
+    explicit CallScope(const char* name) {
+        const Plan* plan = ThePlan();
+        m_counted = plan != nullptr && plan->scope == Scope::Call &&
+                    std::strcmp(plan->scopeName, name) == 0 && IsFirstThread();
+        if (m_counted)
+            ++g_inCall;
+    }
+    ~CallScope() {
+        if (m_counted)
+            --g_inCall;
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    bool m_counted = false;
+};
+
+using MainFn = int (*)(int, char**, char**);
+MainFn g_main = nullptr;
+
+int TracedMain(int argc, char** argv, char** envp) {
+    Event("main", AT_FDCWD, "*");
+    const int status = g_main(argc, argv, envp);
+    Event("exit", AT_FDCWD, "*");
+    return status;
+}
+
+#endif
 
 } // namespace
 
@@ -163,44 +493,42 @@ void* operator new[](std::size_t size, std::align_val_t align, const std::nothro
     return AllocateOrNull(size, static_cast<std::size_t>(align));
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    RealFree(p);
 }
 
-// The files the process opens and the names it renames to, for the trace (seen by the process whatever the
-// visibility its build gives by default).
 extern "C" {
 
 __attribute__((visibility("default"))) void MavoFailAllocation(unsigned long nth) {
@@ -213,8 +541,87 @@ __attribute__((visibility("default"))) bool MavoAllocationFailed() {
     return g_armedFailed.exchange(false);
 }
 
-// The mode an open call takes only when it may create a file: read from the variadic arguments, which only
-// the called function itself can do.
+#if defined(MAVO_FAILALLOC_PRELOAD)
+
+#define MAVO_EXPORT __attribute__((visibility("default")))
+
+// The C allocator.
+MAVO_EXPORT void* malloc(std::size_t size) {
+    return CAllocate(__builtin_return_address(0), size, [&] { return g_next.malloc(size); });
+}
+
+MAVO_EXPORT void* calloc(std::size_t count, std::size_t size) {
+    // Zeroed as it is from the buffer, which is never reused.
+    if (count != 0 && size > SIZE_MAX / count)
+        return Resolved() ? g_next.calloc(count, size) : nullptr;
+    return CAllocate(__builtin_return_address(0), count * size, [&] { return g_next.calloc(count, size); });
+}
+
+MAVO_EXPORT void* realloc(void* p, std::size_t size) {
+    if (IsBootstrap(p)) {
+        // Moved out of the buffer; what it held there is copied whole (the buffer is large enough).
+        void* moved = RealMalloc(size);
+        if (moved != nullptr)
+            std::memcpy(
+                moved, p,
+                std::min<std::size_t>(size, g_bootstrap + sizeof g_bootstrap - static_cast<char*>(p)));
+        return moved;
+    }
+    return CAllocate(__builtin_return_address(0), size, [&] { return g_next.realloc(p, size); });
+}
+
+MAVO_EXPORT void free(void* p) {
+    RealFree(p);
+}
+
+MAVO_EXPORT int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
+    if (Resolved() && CFails(__builtin_return_address(0))) {
+        errno = ENOMEM;
+        return ENOMEM;
+    }
+    return RealPosixMemalign(p, alignment, size);
+}
+
+MAVO_EXPORT void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    return CAllocate(__builtin_return_address(0), size, [&] { return g_next.alignedAlloc(alignment, size); });
+}
+
+MAVO_EXPORT void* memalign(std::size_t alignment, std::size_t size) {
+    return CAllocate(__builtin_return_address(0), size, [&] { return g_next.memalign(alignment, size); });
+}
+
+MAVO_EXPORT void* valloc(std::size_t size) {
+    return CAllocate(__builtin_return_address(0), size, [&] { return g_next.valloc(size); });
+}
+
+MAVO_EXPORT void* pvalloc(std::size_t size) {
+    return CAllocate(__builtin_return_address(0), size, [&] { return g_next.pvalloc(size); });
+}
+
+MAVO_EXPORT iconv_t iconv_open(const char* to, const char* from) {
+    static const auto next = NextOf<iconv_t (*)(const char*, const char*)>("iconv_open");
+    const CallScope scope("iconv_open");
+    return next(to, from);
+}
+
+MAVO_EXPORT int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso) {
+    static const auto next = NextOf<int (*)(void (*)(void*), void*, void*)>("__cxa_thread_atexit_impl");
+    const CallScope scope("__cxa_thread_atexit_impl");
+    return next(destructor, object, dso);
+}
+
+// main, wrapped to say that it begins and that it returns.
+MAVO_EXPORT int __libc_start_main(MainFn main, int argc, char** argv, void (*init)(), void (*fini)(),
+                                  void (*rtldFini)(), void* stackEnd) {
+    using StartFn = int (*)(MainFn, int, char**, void (*)(), void (*)(), void (*)(), void*);
+    static const auto next = NextOf<StartFn>("__libc_start_main");
+    g_main = main;
+    return next(TracedMain, argc, argv, init, fini, rtldFini, stackEnd);
+}
+
+// The files the process opens, the names it renames to and the folders it makes, for the trace and the
+// event. The mode an open call takes only when it may create a file: read from the variadic arguments,
+// which only the called function itself can do.
 #define MAVO_OPEN_MODE(mode, flags)                                                                          \
     mode_t mode = 0;                                                                                         \
     if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                            \
@@ -224,66 +631,78 @@ __attribute__((visibility("default"))) bool MavoAllocationFailed() {
         va_end(args);                                                                                        \
     }
 
-#define MAVO_NEXT(name) reinterpret_cast<decltype(&name)>(dlsym(RTLD_NEXT, #name))
+#define MAVO_NEXT(name) NextOf<decltype(&name)>(#name)
 
-__attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
+MAVO_EXPORT int open(const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Trace("open", path);
+    Event("open", AT_FDCWD, path);
     static const auto next = MAVO_NEXT(open);
     return next(path, flags, mode);
 }
 
-__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
+MAVO_EXPORT int open64(const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Trace("open", path);
+    Event("open", AT_FDCWD, path);
     static const auto next = MAVO_NEXT(open64);
     return next(path, flags, mode);
 }
 
-__attribute__((visibility("default"))) int openat(int dir, const char* path, int flags, ...) {
+MAVO_EXPORT int openat(int dir, const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Trace("open", path);
+    Event("open", dir, path);
     static const auto next = MAVO_NEXT(openat);
     return next(dir, path, flags, mode);
 }
 
-__attribute__((visibility("default"))) int openat64(int dir, const char* path, int flags, ...) {
+MAVO_EXPORT int openat64(int dir, const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Trace("open", path);
+    Event("open", dir, path);
     static const auto next = MAVO_NEXT(openat64);
     return next(dir, path, flags, mode);
 }
 
-__attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode) {
-    Trace("open", path);
+MAVO_EXPORT FILE* fopen(const char* path, const char* mode) {
+    Event("open", AT_FDCWD, path);
     static const auto next = MAVO_NEXT(fopen);
     return next(path, mode);
 }
 
-__attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
-    Trace("open", path);
+MAVO_EXPORT FILE* fopen64(const char* path, const char* mode) {
+    Event("open", AT_FDCWD, path);
     static const auto next = MAVO_NEXT(fopen64);
     return next(path, mode);
 }
 
-__attribute__((visibility("default"))) int rename(const char* from, const char* to) {
-    Trace("rename", to);
+MAVO_EXPORT int rename(const char* from, const char* to) {
+    Event("rename", AT_FDCWD, to);
     static const auto next = MAVO_NEXT(rename);
     return next(from, to);
 }
 
-__attribute__((visibility("default"))) int renameat(int fromDir, const char* from, int toDir,
-                                                    const char* to) {
-    Trace("rename", to);
+MAVO_EXPORT int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    Event("rename", toDir, to);
     static const auto next = MAVO_NEXT(renameat);
     return next(fromDir, from, toDir, to);
 }
 
-__attribute__((visibility("default"))) int renameat2(int fromDir, const char* from, int toDir, const char* to,
-                                                     unsigned int flags) {
-    Trace("rename", to);
+MAVO_EXPORT int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    Event("rename", toDir, to);
     static const auto next = MAVO_NEXT(renameat2);
     return next(fromDir, from, toDir, to, flags);
 }
+
+MAVO_EXPORT int mkdir(const char* path, mode_t mode) {
+    Event("mkdir", AT_FDCWD, path);
+    static const auto next = MAVO_NEXT(mkdir);
+    return next(path, mode);
+}
+
+MAVO_EXPORT int mkdirat(int dir, const char* path, mode_t mode) {
+    Event("mkdir", dir, path);
+    static const auto next = MAVO_NEXT(mkdirat);
+    return next(dir, path, mode);
+}
+
+#endif
 
 } // extern "C"

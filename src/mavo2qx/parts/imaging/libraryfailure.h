@@ -1,0 +1,59 @@
+// How a picture library failed, noted as it says so: its message, and whether memory ran out. Memory that
+// runs out inside a library is no fault of the picture: it goes on as std::bad_alloc, as memory that runs out
+// anywhere else does, and the conversion fails on it; a picture is never called one that cannot be decoded
+// or written for it. Each library tells it its own way: libjpeg, libmng and giflib by a code, and all of
+// them (libpng and zlib within it, libtiff, OpenJPEG) by the C allocator's errno, ENOMEM, which nothing
+// between the failed allocation and the library's error callback changes: noted there, or right after a
+// call that gave no object back.
+#pragma once
+
+#include "picture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+namespace mavo2qx::imaging {
+
+class CLibraryFailure {
+public:
+    // `fallback`: the message while the library has given none. errno is cleared, so that ENOMEM from here on
+    // is the library's.
+    explicit CLibraryFailure(const char* fallback) noexcept {
+        Keep(fallback);
+        errno = 0;
+    }
+
+    // From an error callback, or after a call that failed (never throws, allocates nothing, keeps errno):
+    // the message, and whether memory ran out, by the library's own word or by errno. A later message
+    // replaces an earlier one; memory that ran out once stays so.
+    void Note(const char* message, bool outOfMemory = false) noexcept {
+        const int error = errno;
+        m_outOfMemory = m_outOfMemory || outOfMemory || error == ENOMEM;
+        if (message != nullptr)
+            Keep(message);
+        errno = error;
+    }
+
+    bool OutOfMemory() const noexcept { return m_outOfMemory; }
+    const char* Message() const noexcept { return m_message; }
+
+    // The failure as a decoder's result; std::bad_alloc when memory ran out.
+    DecodeResult Failed() const {
+        ThrowIfOutOfMemory();
+        return DecodeResult::Fail(m_message);
+    }
+
+    void ThrowIfOutOfMemory() const {
+        if (m_outOfMemory)
+            throw std::bad_alloc();
+    }
+
+private:
+    void Keep(const char* message) noexcept { std::snprintf(m_message, sizeof m_message, "%s", message); }
+
+    char m_message[256] = {};
+    bool m_outOfMemory = false;
+};
+
+} // namespace mavo2qx::imaging
