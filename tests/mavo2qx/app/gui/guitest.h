@@ -15,11 +15,14 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,33 @@ public:
     bool WaitForWorker(int milliseconds = 300000) {
         return QTest::qWaitFor([this] { return !IsWorkerRunning(); }, milliseconds);
     }
+
+    // Waits, without turning the event loop, until the work of every worker started so far has returned:
+    // all it reported waits to be taken. False after the time limit.
+    bool WaitForWorkToEnd(std::chrono::milliseconds limit = std::chrono::minutes(5)) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (m_workEnded.load() < m_workStarted.load()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::error_code StartThread(std::thread& thread, std::function<void()> work) override {
+        ++m_workStarted;
+        const std::error_code ec = CMavo2QXDlg::StartThread(thread, [this, work = std::move(work)] {
+            work();
+            ++m_workEnded;
+        });
+        if (ec)
+            --m_workStarted;
+        return ec;
+    }
+
+private:
+    std::atomic<int> m_workStarted{0};
+    std::atomic<int> m_workEnded{0};
 };
 
 // A dialog that records the programs it starts. With `spawn` it starts them; otherwise a start fails with

@@ -146,13 +146,10 @@ TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
 
     Click(IDC_BUTTON_START);
     ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
-    // The conversion ends while the event loop stands still: every item it made waits to be shown. The
-    // project takes its name once it is complete; its end follows at once.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (!fs::exists(out / "Large_QX_1") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The conversion ends while the event loop stands still: every item it made, and its end, wait to be
+    // shown.
+    ASSERT_TRUE(dlg->WaitForWorkToEnd());
     ASSERT_TRUE(fs::exists(out / "Large_QX_1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // A timer of the event loop notes what is shown each time it runs.
     struct Tick {
