@@ -10,12 +10,12 @@
 //   before it lets go, so that a waiter that had opened it before finds the file it locked gone, and begins
 //   again. A flock that is refused all the same (a passing ENOLCK) is asked for again; a run never takes
 //   another kind of lock, which the runs that got their flock would not see.
-// - Where flock keeps out only the processes of this machine (NFS mounted with nolock or
-// local_lock=flock|all,
-//   CIFS with nobrl), it is the lock file alone: made whole under its name at once (linked there, or made
-//   with O_CREAT|O_EXCL), which only one process can do, also on NFS from version 3 on. Nothing lets go of
-//   such a file when its run is killed, so a waiter looks at it again and again, judges the run it names, and
-//   takes it over from a run that has ended (through a claim, see historylock.cpp).
+// - Where flock keeps out only the processes of this machine (NFS mounted with nolock or with
+//   local_lock=flock or all, CIFS with nobrl), it is the lock file alone: made whole under its name at once
+//   (linked there, or made with O_CREAT|O_EXCL), which only one process can do, also on NFS from version 3
+//   on. Nothing lets go of such a file when its run is killed, so a waiter looks at it again and again,
+//   judges the run it names, and takes it over from a run that has ended (through a claim, see
+//   historylock.cpp).
 //
 // The lock file names its holder, for whoever looks. The lock's other files are named
 // ".<lock file>.<what>-<ending>", outside the program's temporary form (owntemp.h), so that no sweep of
