@@ -367,10 +367,10 @@ TEST(DrawingTools, ZekRenderFailsADrawingThatDrawsNothing) {
 }
 
 // What a run is started under for memory to run out in any one allocation above `mb` megabytes (MiB): the
-// address sanitizer's limit on one allocation, and the failing allocator of the tests (support/failalloc),
+// address sanitizer's limit on one allocation, and the failing allocator of the tests (support/faultinject),
 // which turns the null the sanitizer then gives into std::bad_alloc, as where memory runs out.
 std::string OneAllocationAtMost(int mb) {
-    return "env LD_PRELOAD=" + Quote(MAVO_FAILALLOC) +
+    return "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
            " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_return_"
            "null=1:"
            "max_allocation_size_mb=" +

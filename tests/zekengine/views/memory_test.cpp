@@ -1,6 +1,6 @@
 // The drawing library where memory runs out: the call fails with its failure value, errno ENOMEM beside it,
 // so that a caller tells it from a drawing that is no good; the engine stays usable.
-#include "failalloc.h"
+#include "faultinject.h"
 #include "zekengine.h"
 
 #include <cerrno>

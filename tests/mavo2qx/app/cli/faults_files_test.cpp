@@ -330,23 +330,13 @@ TEST_F(FaultsTest, ADrawingOfTheDataFolderThatCannotBeReadFailsTheRun) {
     unsetenv("TMPDIR");
 }
 
-// What a run is started under for one call on a file that only the run can name (the folder a project is
-// built in, its temporary folder) to fail, as the system fails it (support/failfile): the `nth` call of the
-// kind `call` ("open" for reading, "stat", "lstat") on a path that matches `pattern` fails with `error`, and
-// `log` tells which calls matched and which one failed.
-std::string FailingFile(const std::string& call, int nth, int error, const std::string& pattern,
-                        const fs::path& log) {
-    return "env LD_PRELOAD=" + Quote(MAVO_FAILFILE) +
-           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" MAVO_FAIL_FILE=" +
-           Quote(call + " " + std::to_string(nth) + " " + std::to_string(error) + " " + pattern) +
-           " MAVO_FAIL_FILE_LOG=" + Quote(log.string()) + " ";
-}
-
 // A file the run wrote itself and then cannot read back is lost to it as surely as one it cannot write: the
 // run fails, naming the file and why, and leaves nothing but its failed record. So for the font library of
 // the new project (read to be converted, and read again for the font sizes of the screens), the record sets'
 // file, the picture index, the listing of the screens folder (a screen file named over a template's would
-// be written over it) and the rescaled copy of the source's font library in the run's temporary folder.
+// be written over it) and the rescaled copy of the source's font library in the run's temporary folder. The
+// open that fails is picked by the file's path, which only the run knows (its folders are its own), counted
+// from the start of main.
 TEST_F(FaultsTest, AFileTheRunWroteAndCannotReadBackFailsIt) {
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
@@ -354,7 +344,7 @@ TEST_F(FaultsTest, AFileTheRunWroteAndCannotReadBackFailsIt) {
     const std::string project = "*/.FillingLine_QX_converting.mavo2qx-*/project/";
     struct Case {
         const char* what;
-        int nth; // which open of it, for reading, fails
+        unsigned long nth; // which open of it fails
         int error;
         std::string pattern;
         std::string named; // as the failure names it; empty: by its path in the temporary folder
@@ -373,7 +363,7 @@ TEST_F(FaultsTest, AFileTheRunWroteAndCannotReadBackFailsIt) {
          "Input/output error"},
     };
     const fs::path err = temp.Path() / "stderr.txt";
-    const fs::path log = temp.Path() / "failfile.txt";
+    const fs::path trace = temp.Path() / "faults.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const fs::path& folder : {parent, tmp}) {
@@ -381,15 +371,18 @@ TEST_F(FaultsTest, AFileTheRunWroteAndCannotReadBackFailsIt) {
             fs::create_directory(folder);
         }
         fs::remove_all(state);
-        fs::remove(log);
+        fs::remove(trace);
         const CliRun run =
-            Shell("timeout 120 " + FailingFile("open", c.nth, c.error, c.pattern, log) + Quote(MAVO2QX_CLI) +
-                      " convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) +
-                      " --lang en 2>" + Quote(err.string()),
+            Shell("timeout 120 " + WithFailingCall({"main:*", "open", c.nth, c.pattern, c.error}, trace) +
+                      Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                      Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
                   err);
-        const std::string fired = convtest::ReadText(log);
-        EXPECT_NE(fired.find("open " + std::to_string(c.nth) + " "), std::string::npos) << fired;
-        EXPECT_NE(fired.find(" failed\n"), std::string::npos) << "the fault did not fire:\n" << fired;
+        const FiredFault fired = ReadFiredFault(trace);
+        EXPECT_EQ(fired.line.rfind("failed open " + std::to_string(c.nth) + " after main *: ", 0), 0U)
+            << "the fault did not fire:\n"
+            << convtest::ReadText(trace);
+        EXPECT_TRUE(fired.file.ends_with(c.named.empty() ? "/FontTemp.hft" : "/project/" + c.named))
+            << fired.file;
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         const std::string said =
@@ -564,8 +557,6 @@ TEST_F(FaultsTest, ALinkOutOfTheSourceIsNamedAsWhatItIs) {
 // for the panel that cannot be looked at (an I/O error) is no missing template, and the hidden folder of the
 // project that cannot be looked at just before it takes its name is no folder that is gone.
 TEST_F(FaultsTest, ALookThatFailsIsNamedByItsOwnReason) {
-    // The looks at the hidden folder by its name: just after it is made, and just before it takes its name.
-    constexpr int kHiddenFolderLooks = 2;
     const fs::path templateDir = data / "Template" / "EN" / "Nomal" / "800_480";
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
@@ -589,14 +580,21 @@ TEST_F(FaultsTest, ALookThatFailsIsNamedByItsOwnReason) {
     {
         SCOPED_TRACE("the hidden folder, before it takes its name");
         Fresh();
-        const fs::path log = temp.Path() / "failfile.txt";
-        const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-??????";
-        const CliRun run =
-            Shell("timeout 60 " + FailingFile("lstat", kHiddenFolderLooks, EIO, hidden, log) +
-                      Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
-                  err);
-        const std::string fired = convtest::ReadText(log);
-        EXPECT_NE(fired.find(" failed\n"), std::string::npos) << "the fault did not fire:\n" << fired;
+        // The first look at it after the open that syncs the finished project, which it is named after.
+        const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-";
+        const fs::path faults = temp.Path() / "faults.txt";
+        const CliRun run = Shell(
+            "timeout 60 " +
+                WithFailingCall({"open:" + hidden + "*/project", "lstat", 1, hidden + "*", EIO}, faults) +
+                Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+            err);
+        const FiredFault fired = ReadFiredFault(faults);
+        EXPECT_EQ(fired.line.rfind("failed lstat 1 after open " + hidden, 0), 0U)
+            << "the fault did not fire:\n"
+            << convtest::ReadText(faults);
+        EXPECT_EQ(fired.file.rfind(hidden, 0), 0U) << fired.file;
+        EXPECT_EQ(fired.file.find('/', hidden.size()), std::string::npos) << fired.file;
+        EXPECT_TRUE(fired.between.empty()) << ::testing::PrintToString(fired.between);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("mavo2qx-cli: The conversion failed: Input/output error"), std::string::npos)
             << run.err;
@@ -637,27 +635,19 @@ TEST_F(FaultsTest, FileSizeLimitFailsTheWriteNotTheRun) {
 // I/O error on the write, or the rename, of one file at a time, or on making one of its folders, ends the run
 // with status 1, naming the file and why, and leaves no folder and a record of a failed conversion. So does
 // the rescaled copy of the source's font library in the run's temporary folder, without which the fonts keep
-// heights made for the old panel. Which call of its kind that is, is counted in a traced run of the same
-// conversion beforehand.
+// heights made for the old panel. The call is picked by the file's path, which only the run knows (its
+// folders are its own): the first of its kind on the file after main begins.
 TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
-    // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
     const fs::path sample = SampleWithOwnTmp();
     const fs::path tmp = temp.Path() / "tmp";
     source = sample;
     const std::string args =
         "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) + " --lang en";
     const fs::path err = temp.Path() / "stderr.txt";
-    const fs::path trace = temp.Path() / "trace.txt";
-    const CliRun traced = Shell(
-        "timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=write,rename,mkdir") +
-            Quote(MAVO2QX_CLI) + " " + args + " >/dev/null 2>" + Quote(err.string()),
-        err);
-    ASSERT_EQ(traced.status, 0) << traced.err;
-    const std::string calls = convtest::ReadText(trace);
-
+    const fs::path faults = temp.Path() / "faults.txt";
     struct Case {
         const char* call;
-        const char* file;     // its name
+        const char* file;     // its name; a file is written under a temporary name that holds it
         const char* named;    // as the failure names it, below the project
         bool scratch = false; // in the run's temporary folder, named there by its whole path
     } const cases[] = {
@@ -677,16 +667,19 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
             fs::create_directory(folder);
         }
         fs::remove_all(state);
-        const int nth = NthCallOn(calls, c.call, c.scratch ? tmp : parent, c.file);
-        ASSERT_GT(nth, 0) << "no " << c.call << " on " << c.file << " in the traced run, of " << calls.size()
-                          << " bytes:\n"
-                          << calls.substr(0, 4000) << "\nstderr: " << traced.err;
+        fs::remove(faults);
+        const fs::path folder = c.scratch ? tmp : parent;
+        const std::string pattern = std::string(c.call) == "write" ? folder.string() + "/*" + c.file + "*"
+                                                                   : folder.string() + "/*/" + c.file;
         const CliRun run =
-            Shell("timeout 120 " +
-                      Traced("-o /dev/null -e trace=" + std::string(c.call) + " -e inject=" + c.call +
-                             ":error=EIO:when=" + std::to_string(nth)) +
+            Shell("timeout 120 " + WithFailingCall({"main:*", c.call, 1, pattern, EIO}, faults) +
                       Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
                   err);
+        const FiredFault fired = ReadFiredFault(faults);
+        EXPECT_EQ(
+            fired.line.rfind("failed " + std::string(c.call) + " 1 after main *: " + folder.string(), 0), 0U)
+            << "the fault did not fire:\n"
+            << convtest::ReadText(faults);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
         if (c.scratch) {

@@ -19,6 +19,11 @@ std::string StoppedIn(const fs::path& trace) {
     return "$(sed -n 's/ --- stopped by SIGSTOP ---//p' " + Quote(trace.string()) + " | head -n 1)";
 }
 
+// The process that the trace of the fault injection (`trace`) says sent itself a signal, for the shell.
+std::string SignalledIn(const fs::path& trace) {
+    return "$(sed -n 's/^signal [0-9]* to \\([0-9]*\\) .*/\\1/p' " + Quote(trace.string()) + " | head -n 1)";
+}
+
 // A run of `command` (what a run is started under, then the program and its arguments), with a time limit.
 CliRun Started(const std::string& command, const fs::path& err) {
     return Shell("timeout 60 " + command + " 2>" + Quote(err.string()), err);
@@ -247,39 +252,22 @@ TEST_F(FaultsTest, RunsWhoseFlockIsRefusedAWhileBesideRunsThatLockKeepEveryRecor
 // A run whose every flock is refused saves the history while a run of a file system that locks sweeps the
 // state folder for what killed runs left: the saving run's temporary file, which no flock holds, is its own
 // all the same (it is written in a folder marked as its run's), and is not taken. The saving run's lock is
-// its lock file alone (its mount lines say nolock); it is held at the rename that saves the history (which
-// rename that is, is counted in a traced run of the same kind beforehand). The sweeping run starts once the
-// temporary file is there, is stopped when it has swept the state folder (at its open of the folder's Temp)
-// and killed there: it never takes the history's lock, whose kind is another where its mount lines are the
-// real ones.
+// its lock file alone (its mount lines say nolock); it stops itself at the rename that saves the history,
+// its temporary file whole. The sweeping run then starts, is stopped when it has swept the state folder (at
+// its open of the folder's Temp) and killed there: it never takes the history's lock, whose kind is another
+// where its mount lines are the real ones. The saving run, let go, saves.
 TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path stateDir = History().parent_path();
-    const std::string saving = "-e trace=rename,flock -e inject=flock:error=ENOLCK ";
-    const fs::path counted = temp.Path() / "trace.txt";
-    int nth = 0;
-    for (const bool count : {true, false}) {
-        Fresh();
-        ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
-        if (!count)
-            break;
-        const CliRun traced =
-            Shell("timeout 60 " + Traced("-s 4096 -o " + Quote(counted.string()) + " " + saving) +
-                      WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
-                      " >/dev/null 2>" + Quote(err.string()),
-                  err);
-        ASSERT_EQ(traced.status, 0) << traced.err;
-        nth = NthCallOn(convtest::ReadText(counted), "rename", stateDir, "ConverHistory.xml");
-        ASSERT_GT(nth, 0);
-    }
+    Fresh();
+    ASSERT_EQ(Cli(Args(source, parent) + ">/dev/null").status, 0);
     const fs::path errA = temp.Path() / "stderr.a.txt";
-    const fs::path traceA = temp.Path() / "trace.a.txt";
+    const fs::path faultsA = temp.Path() / "faults.a.txt";
     const fs::path traceB = temp.Path() / "trace.b.txt";
-    const std::string first = "timeout 120 " +
-                              Traced("-o " + Quote(traceA.string()) + " " + saving +
-                                     "-e inject=rename:delay_enter=10000000:when=" + std::to_string(nth)) +
-                              WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
-                              " >/dev/null 2>" + Quote(errA.string());
+    const std::string first =
+        "timeout 120 " + RefusingLocks("ENOLCK") +
+        WithFailingCall({"main:*", "rename", 1, History().string(), 0, SIGSTOP}, faultsA, ":detect_leaks=0") +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
     const std::string second =
         "timeout 60 " +
         TracedToStop("-o " + Quote(traceB.string()) + " -P " + Quote((stateDir / "Temp").string()) +
@@ -287,19 +275,19 @@ TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>/dev/null";
     const std::string tempFile = "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.mavo2qx-*'";
     const CliRun run =
-        Shell(first + " & a=$!; i=0; until " + tempFile +
-                  " | grep -q . || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
+        Shell(first + " & a=$!; i=0; until grep -q '^signal ' " + Quote(faultsA.string()) +
+                  " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
                   " & b=$!; i=0; until grep -q 'stopped by SIGSTOP' " + Quote(traceB.string()) +
                   " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + tempFile + " > " +
                   Quote((temp.Path() / "after.txt").string()) + "; kill -KILL " + StoppedIn(traceB) +
-                  "; wait $b; wait $a; echo $?",
+                  "; wait $b; kill -CONT " + SignalledIn(faultsA) + "; wait $a; echo $?",
               err);
     EXPECT_EQ(run.out, "0\n") << convtest::ReadText(errA);
     // The sweep ran while the saving run's temporary file stood, in a folder of its own, and left it.
     const std::string after = convtest::ReadText(temp.Path() / "after.txt");
     EXPECT_NE(after.find("/.writing.mavo2qx-"), std::string::npos) << after;
     EXPECT_GT(PidOfLine(traceB, "stopped by SIGSTOP"), 0);
-    EXPECT_GT(PidOfLine(traceA, "(DELAYED)"), 0);
+    EXPECT_EQ(ReadFiredFault(faultsA).file, History().string()) << convtest::ReadText(faultsA);
     EXPECT_EQ(convtest::ReadText(errA).find("not recorded"), std::string::npos) << convtest::ReadText(errA);
     pugi::xml_document doc;
     std::set<std::string> recorded;
@@ -319,8 +307,8 @@ std::string WithoutLockLine(const std::string& why) {
 // An I/O error on a read of the history's lock file, on each read in turn and on every read, where the file
 // system locks and where the lock file alone is the lock, with the lock file of a run that has ended in the
 // way and without: the run ends, and its conversion is recorded, or it says in one line that it had no lock;
-// it never waits for itself, and leaves no lock of its own. Which reads there are is counted in a traced run
-// of the same case beforehand.
+// it never waits for itself, and leaves no lock of its own. The Nth read of the lock file fails in the Nth
+// run, until a run makes fewer reads than that.
 TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path lock = History().string() + ".lock";
@@ -341,40 +329,28 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
             // Only the calls on the lock file are traced (and failed).
             const std::string strace = "-P " + Quote(lock.string()) + " -e trace=flock,read,pread64 ";
             const std::string cli = (alone ? WithMountLines("nolock") : std::string()) + Quote(MAVO2QX_CLI);
-            prepare();
             const fs::path trace = temp.Path() / "trace.txt";
-            const CliRun traced =
-                Shell("timeout 60 " + Traced("-o " + Quote(trace.string()) + " " + strace) + cli + " " +
-                          Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
-                      err);
-            ASSERT_EQ(traced.status, 0) << traced.err;
-            // The reads on the lock file, by thread, as strace counts them for `when`.
-            std::map<std::string, int> reads;
-            std::istringstream lines(convtest::ReadText(trace));
-            for (std::string line; std::getline(lines, line);) {
-                const std::size_t at = line.find_first_not_of(' ', line.find(' '));
-                if (at != std::string::npos &&
-                    (line.compare(at, 5, "read(") == 0 || line.compare(at, 8, "pread64(") == 0))
-                    ++reads[line.substr(0, line.find(' '))];
-            }
-            int most = 0;
-            for (const auto& [thread, count] : reads)
-                most = std::max(most, count);
-            // The lock file of the ended run is read to judge it where the lock file alone is the lock.
-            if (alone && left) {
-                EXPECT_GT(most, 0);
-            }
-            std::vector<std::string> whens{""};
-            for (int n = 1; n <= most; ++n)
-                whens.push_back(":when=" + std::to_string(n));
-            for (const std::string& when : whens) {
-                SCOPED_TRACE(when.empty() ? "every read" : when);
+            // 0: every read.
+            for (int nth = 0;; ++nth) {
+                SCOPED_TRACE(nth == 0 ? "every read" : "read " + std::to_string(nth));
+                ASSERT_LT(nth, 64) << "reads of the lock file without end";
                 prepare();
-                const CliRun run =
-                    Shell("timeout 60 " +
-                              Traced("-o /dev/null " + strace + "-e inject=read,pread64:error=EIO" + when) +
-                              cli + " " + Args(source, parent) + " 2>" + Quote(err.string()),
-                          err);
+                const std::string when = nth == 0 ? "" : ":when=" + std::to_string(nth);
+                const CliRun run = Shell("timeout 60 " +
+                                             Traced("-o " + Quote(trace.string()) + " " + strace +
+                                                    "-e inject=read,pread64:error=EIO" + when) +
+                                             cli + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                                         err);
+                const bool fired = convtest::ReadText(trace).find("(INJECTED)") != std::string::npos;
+                if (nth > 0 && !fired) {
+                    // The lock file of the ended run is read to judge it where the lock file alone is the
+                    // lock.
+                    if (alone && left) {
+                        EXPECT_GT(nth, 1);
+                    }
+                    ASSERT_EQ(run.status, 0) << run.err;
+                    break;
+                }
                 ASSERT_EQ(run.status, 0) << run.err;
                 pugi::xml_document doc;
                 const std::vector<pugi::xml_node> records = Records(doc);
@@ -494,14 +470,10 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string prefix = c.prefix;
-        if (c.ioError) {
-            // Which rename saves the history is counted in a traced run beforehand.
-            Fresh();
-            const int nth = HistorySavingRename("-e trace=rename");
-            ASSERT_GT(nth, 0);
-            prefix =
-                Traced("-o /dev/null -e trace=rename -e inject=rename:error=EIO:when=" + std::to_string(nth));
-        }
+        const fs::path faults = temp.Path() / "faults.txt";
+        fs::remove(faults);
+        if (c.ioError)
+            prefix = WithFailingCall({"main:*", "rename", 1, History().string(), EIO}, faults);
         Fresh();
         fs::create_directories(History().parent_path());
         if (!c.foreign.empty())
@@ -517,6 +489,9 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
                                      " 2>" + Quote(err.string()),
                                  err);
         readOnly.reset();
+        if (c.ioError) {
+            EXPECT_EQ(ReadFiredFault(faults).file, History().string()) << convtest::ReadText(faults);
+        }
         EXPECT_EQ(run.status, c.failing ? 1 : 0) << run.err;
         EXPECT_EQ(Names(parent),
                   c.failing ? std::vector<std::string>{} : std::vector<std::string>{"Line1_QX_1"});
@@ -535,8 +510,7 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
 
 // Two runs where the file system locks. The first one's flock of the history's lock is refused once (a
 // passing ENOLCK), and it is stopped right there, having made the lock file. The second then takes the lock
-// and is stopped in its save, its temporary file whole and not yet renamed (at the look at the history's path
-// that keeps the history's mode, the sixth look at that path in its run). The refused run, let go, takes no
+// and stops itself in its save, at its first write of its temporary file. The refused run, let go, takes no
 // other kind of lock: it finds the lock held and waits (or, were it to save meanwhile, it would end before
 // the holder is let go, and the holder would write over its record). Both records are kept, the holder's
 // first.
@@ -546,7 +520,7 @@ TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
     const fs::path errA = temp.Path() / "stderr.a.txt";
     const fs::path errB = temp.Path() / "stderr.b.txt";
     const fs::path traceA = temp.Path() / "trace.a.txt";
-    const fs::path traceB = temp.Path() / "trace.b.txt";
+    const fs::path faultsB = temp.Path() / "faults.b.txt";
     fs::create_directories(History().parent_path());
     std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
     const std::string first =
@@ -556,8 +530,9 @@ TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
     const std::string second =
         "timeout 120 " +
-        TracedToStop("-o " + Quote(traceB.string()) + " -P " + Quote(History().string()) +
-                     " -e trace=newfstatat -e inject=newfstatat:signal=SIGSTOP:when=6") +
+        WithFailingCall({"main:*", "write", 1,
+                         History().parent_path().string() + "/.ConverHistory.xml.mavo2qx-*", 0, SIGSTOP},
+                        faultsB) +
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
     const auto until = [](const std::string& condition) {
         return "i=0; until " + condition + " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; ";
@@ -565,20 +540,24 @@ TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
     const auto stopped = [](const fs::path& trace) {
         return "grep -q 'stopped by SIGSTOP' " + Quote(trace.string());
     };
-    const CliRun run = Shell(
-        first + " & a=$!; " + until(stopped(traceA)) + second + " & b=$!; " + until(stopped(traceB)) +
-            "find " + Quote(History().parent_path().string()) + " -name '.ConverHistory.xml.mavo2qx-*' > " +
-            Quote((temp.Path() / "saving.txt").string()) + "; kill -CONT " + StoppedIn(traceA) + "; " +
-            // The refused run finds the lock held (its flock would block), or ends.
-            until("grep -q EAGAIN " + Quote(traceA.string()) + " || ! kill -0 $a 2>/dev/null") +
-            "kill -CONT " + StoppedIn(traceB) + "; wait $a; a=$?; wait $b; echo $a $?",
-        err);
+    const CliRun run =
+        Shell(first + " & a=$!; " + until(stopped(traceA)) + second + " & b=$!; " +
+                  until("grep -q '^signal ' " + Quote(faultsB.string())) + "find " +
+                  Quote(History().parent_path().string()) + " -name '.ConverHistory.xml.mavo2qx-*' > " +
+                  Quote((temp.Path() / "saving.txt").string()) + "; kill -CONT " + StoppedIn(traceA) + "; " +
+                  // The refused run finds the lock held (its flock would block), or ends.
+                  until("grep -q EAGAIN " + Quote(traceA.string()) + " || ! kill -0 $a 2>/dev/null") +
+                  "kill -CONT " + SignalledIn(faultsB) + "; wait $a; a=$?; wait $b; echo $a $?",
+              err);
     EXPECT_EQ(run.out, "0 0\n") << convtest::ReadText(errA) << convtest::ReadText(errB);
     // The flock that was refused is the lock's, and the holder was stopped in its save.
     EXPECT_NE(convtest::ReadText(traceA).find(lock.string() + ">, LOCK_EX|LOCK_NB) = -1 ENOLCK"),
               std::string::npos)
         << convtest::ReadText(traceA);
     EXPECT_NE(convtest::ReadText(temp.Path() / "saving.txt"), "");
+    EXPECT_TRUE(
+        ReadFiredFault(faultsB).file.starts_with(History().parent_path().string() + "/.ConverHistory"))
+        << convtest::ReadText(faultsB);
     pugi::xml_document doc;
     std::vector<std::string> recorded;
     for (const pugi::xml_node& record : Records(doc))

@@ -274,78 +274,43 @@ TEST_F(FaultsTest, HostileStateAndNames) {
 }
 
 // A conversion killed between any two steps of making its hidden folder, marking it, building the project in
-// it, naming the project and removing what is left of the hidden folder (strace sends SIGKILL as the step's
-// call is made, which is not made), or whose last steps of that removal fail: whatever it left is removed
-// by the next conversion into the folder, which ends with only whole projects there and no mark in any of
-// them. The user's folders named like the hidden folder stay as they were. Which call of its kind each step
-// is, is counted in a traced conversion beforehand.
+// it, naming the project and removing what is left of the hidden folder (killed as the step's call is made,
+// which is not made), or whose last steps of that removal fail: whatever it left is removed by the next
+// conversion into the folder, which ends with only whole projects there and no mark in any of them. The
+// user's folders named like the hidden folder stay as they were. Each step is the first call of its kind on
+// its file after the hidden folder is made, or after the project takes its name.
 TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
     const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-";
-    const auto has = [](const std::string& args, std::initializer_list<std::string_view> parts) {
-        return std::all_of(parts.begin(), parts.end(),
-                           [&args](std::string_view part) { return args.find(part) != std::string::npos; });
-    };
+    const std::string made = "mkdir:" + hidden + "*";
+    const std::string named = "rename:" + (parent / "Line1_QX_1").string();
+    const std::string aside = parent.string() + "/.removing.mavo2qx-";
+    const std::string markInTheMaking = hidden + "*/.mavo2qx-run.mavo2qx-*";
     struct Step {
         const char* what;
-        const char* call;
-        std::function<bool(const std::string& args)> picks;
-        const char* fault;      // strace's -e inject= faults of the call
+        CallFault fault;
         bool named;             // the killed run's project had its name by then
         bool completed = false; // the hidden folder held the whole project
     } const steps[] = {
-        {"the folder made, its mark not begun", "openat",
-         [&](const std::string& a) {
-             return has(a, {hidden, "\".mavo2qx-run.mavo2qx-", "O_CREAT"});
-         },
-         "error=EINTR:signal=KILL", false},
-        {"the mark made, not locked", "flock",
-         [&](const std::string& a) {
-             return has(a, {hidden, "/.mavo2qx-run.mavo2qx-"});
-         },
-         "error=EINTR:signal=KILL", false},
-        {"the mark locked, not written", "write",
-         [&](const std::string& a) {
-             return has(a, {hidden, "/.mavo2qx-run.mavo2qx-"});
-         },
-         "error=EINTR:signal=KILL", false},
-        {"the mark written, not named", "renameat2",
-         [&](const std::string& a) {
-             return has(a, {hidden, "\".mavo2qx-run\", RENAME_NOREPLACE"});
-         },
-         "error=EINTR:signal=KILL", false},
-        {"the folder marked, the project's folder not made", "mkdir",
-         [&](const std::string& a) {
-             return has(a, {hidden, "/project\""});
-         },
-         "error=EINTR:signal=KILL", false},
-        {"the project complete, not named", "renameat2",
-         [&](const std::string& a) { return has(a, {"\"" + parent.string() + "/Line1_QX_1\""}); },
-         "error=EINTR:signal=KILL", false, true},
-        {"the project named, the hidden folder not moved aside", "renameat2",
-         [&](const std::string& a) {
-             return has(a, {"\".Line1_QX_converting.mavo2qx-", "\".removing.mavo2qx-"});
-         },
-         "error=EINTR:signal=KILL", true},
-        {"the hidden folder moved aside, its mark not removed", "unlinkat",
-         [&](const std::string& a) {
-             return has(a, {"/.removing.mavo2qx-", "\".mavo2qx-run\", 0"});
-         },
-         "error=EINTR:signal=KILL", true},
-        {"the hidden folder emptied, not removed", "unlinkat",
-         [&](const std::string& a) {
-             return has(a, {"\".removing.mavo2qx-", "AT_REMOVEDIR"});
-         },
-         "error=EINTR:signal=KILL", true},
-        {"the removal of the mark failing", "unlinkat",
-         [&](const std::string& a) {
-             return has(a, {"/.removing.mavo2qx-", "\".mavo2qx-run\", 0"});
-         },
-         "error=EIO", true},
-        {"the last rmdir failing", "unlinkat",
-         [&](const std::string& a) {
-             return has(a, {"\".removing.mavo2qx-", "AT_REMOVEDIR"});
-         },
-         "error=EIO", true},
+        {"the folder made, its mark not begun", {made, "create", 1, markInTheMaking, 0, SIGKILL}, false},
+        {"the mark made, not locked", {made, "flock", 1, markInTheMaking, 0, SIGKILL}, false},
+        {"the mark locked, not written", {made, "write", 1, markInTheMaking, 0, SIGKILL}, false},
+        {"the mark written, not named", {made, "rename", 1, hidden + "*/.mavo2qx-run", 0, SIGKILL}, false},
+        {"the folder marked, the project's folder not made",
+         {made, "mkdir", 1, hidden + "*/project", 0, SIGKILL},
+         false},
+        {"the project complete, not named",
+         {made, "rename", 1, (parent / "Line1_QX_1").string(), 0, SIGKILL},
+         false,
+         true},
+        {"the project named, the hidden folder not moved aside",
+         {named, "rename", 1, aside + "*", 0, SIGKILL},
+         true},
+        {"the hidden folder moved aside, its mark not removed",
+         {named, "unlink", 1, aside + "*/.mavo2qx-run", 0, SIGKILL},
+         true},
+        {"the hidden folder emptied, not removed", {named, "rmdir", 1, aside + "*", 0, SIGKILL}, true},
+        {"the removal of the mark failing", {named, "unlink", 1, aside + "*/.mavo2qx-run", EIO}, true},
+        {"the last rmdir failing", {named, "rmdir", 1, aside + "*", EIO}, true},
     };
     // The user's folders named like the hidden one, and an empty folder of the user's without the tag.
     const auto putUsersFolders = [this] {
@@ -358,47 +323,37 @@ TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
     std::vector<std::string> users(std::begin(kUsersLeftoverLookalikes), std::end(kUsersLeftoverLookalikes));
     users.push_back(".Line1_QX_converting-empty");
 
-    // Runs that are counted alike see the same: no other process leaves anything in their temporary folder.
+    // What the killed runs leave in their temporary folder stays in the test's own.
     const fs::path tmp = temp.Path() / "tmp";
-    const auto freshTmp = [&tmp] {
-        fs::remove_all(tmp);
-        fs::create_directory(tmp);
-    };
     setenv("TMPDIR", tmp.c_str(), 1);
-    freshTmp();
-    putUsersFolders();
-    // A conversion into the parent under strace with `options`; without --seccomp-bpf, with which strace
-    // does not deliver a signal that it injects.
-    const auto tracedRun = [this](const std::string& options) {
-        const fs::path err = temp.Path() / "stderr.txt";
-        return Shell(
-            "timeout 60 env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq " +
-                options + " " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
-            err);
-    };
-    const fs::path trace = temp.Path() / "trace.txt";
-    const CliRun traced = tracedRun("-y -s 4096 -o " + Quote(trace.string()) +
-                                    " -e trace=openat,flock,write,renameat2,mkdir,unlinkat");
-    ASSERT_EQ(traced.status, 0) << traced.err;
-    const std::string calls = convtest::ReadText(trace);
-
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path faults = temp.Path() / "faults.txt";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         Fresh();
-        freshTmp();
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
         putUsersFolders();
-        const int nth = NthCall(calls, step.call, step.picks);
-        ASSERT_GT(nth, 0) << "no such " << step.call << " in the traced run, of " << calls.size()
-                          << " bytes:\n"
-                          << calls.substr(0, 4000);
+        fs::remove(faults);
         const CliRun faulted =
-            tracedRun("-o /dev/null -e trace=" + std::string(step.call) + " -e inject=" + step.call + ":" +
-                      step.fault + ":when=" + std::to_string(nth));
-        const bool killed = std::string_view(step.fault).find("KILL") != std::string_view::npos;
-        if (killed)
+            Shell("timeout 60 " + WithFailingCall(step.fault, faults) + Quote(MAVO2QX_CLI) + " " +
+                      Args(source, parent) + " 2>" + Quote(err.string()),
+                  err);
+        // Fired at the step's call, on its file (the hidden folder's, or what is left of it, by itself).
+        const FiredFault fired = ReadFiredFault(faults);
+        EXPECT_NE(fired.line.find(" " + step.fault.call + " 1 after " +
+                                  step.fault.after.substr(0, step.fault.after.find(':')) + " "),
+                  std::string::npos)
+            << "the fault did not fire:\n"
+            << convtest::ReadText(faults);
+        if (step.fault.call == "rmdir") {
+            EXPECT_EQ(fired.file.find('/', aside.size()), std::string::npos) << fired.file;
+        }
+        if (step.fault.signal != 0) {
             EXPECT_NE(faulted.status, 0);
-        else
+        } else {
             EXPECT_EQ(faulted.status, 0) << faulted.err;
+        }
         std::vector<std::string> left;
         for (const std::string& name : Names(parent))
             if (std::find(users.begin(), users.end(), name) == users.end())
@@ -452,8 +407,8 @@ char ProcessStateOf(pid_t pid) {
 
 // A conversion of the sample started by the shell in the background under `prefix` (a tracer), and stopped
 // (SIGSTOP) once its hidden folder and its font folder in TMPDIR are there and marked: a run mid-way for
-// certain, whose mark names its process. Or, with `stopTrace`, the trace of strace written as the tracer
-// stops the run by itself (a SIGSTOP that it injects), which the run is waited for to say.
+// certain, whose mark names its process. Or, with `stopTrace`, the trace of the fault injection of a run that
+// stops itself (a SIGSTOP at a call), which the run is waited for to say.
 struct StoppedRun {
     pid_t shell = -1;   // what was started, which ends with the run
     pid_t program = -1; // the run's own process
@@ -481,8 +436,7 @@ struct StoppedRun {
                     ParseRunMark(convtest::ReadText(hiddens[0] / kRunMarkName));
                 const bool stopped = stopTrace.empty()
                                          ? mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0
-                                         : convtest::ReadText(stopTrace).find("--- stopped by SIGSTOP ---") !=
-                                               std::string::npos;
+                                         : ReadFiredFault(stopTrace).line.rfind("signal ", 0) == 0;
                 if (mark && stopped) {
                     program = static_cast<pid_t>(mark->Owner.Pid);
                     hidden = hiddens[0];
@@ -533,24 +487,13 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         fs::create_directory(tmp);
         fs::remove_all(state);
     };
-    // The openat of the run's own /proc/<pid>/stat, counted in a run under the same tracer.
-    const std::string refused = "-e inject=flock:error=ENOLCK ";
-    reset();
-    const fs::path trace = temp.Path() / "trace.txt";
-    const CliRun traced =
-        Shell("timeout 120 " +
-                  Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=openat,flock " + refused) +
-                  WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
-                  " --out-dir " + Quote(parent.string()) + " 2>/dev/null",
-              temp.Path() / "none");
-    ASSERT_EQ(traced.status, 0);
-    static const std::regex kProcStat(".*\"/proc/[0-9]+/stat\".*");
-    const int ownRead = NthCall(convtest::ReadText(trace), "openat",
-                                [](const std::string& args) { return std::regex_match(args, kProcStat); });
-    ASSERT_GT(ownRead, 0);
-    const std::string ownReadFails = Traced("-o /dev/null -e trace=openat,flock " + refused +
-                                            "-e inject=openat:error=EIO:when=" + std::to_string(ownRead)) +
-                                     WithMountLines("nolock");
+    // The open of the run's own /proc/<pid>/stat, as it tells who it is to mark its folder: the first after
+    // its read of the boot's id.
+    const fs::path faults = temp.Path() / "faults.txt";
+    const std::string ownReadFails =
+        RefusingLocks("ENOLCK") +
+        WithFailingCall({"open:/proc/sys/kernel/random/boot_id", "open", 1, "/proc/*/stat", EIO}, faults,
+                        ":detect_leaks=0");
 
     struct Case {
         const char* what;
@@ -567,9 +510,15 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
+        fs::remove(faults);
         StoppedRun stopped(*this, sample, c.stopped);
         ASSERT_TRUE(stopped.Stopped())
             << "the conversion was not caught mid-way: " << convtest::ReadText(stopped.err);
+        if (*c.error == '\0') {
+            EXPECT_EQ(ReadFiredFault(faults).file, "/proc/" + std::to_string(stopped.program) + "/stat")
+                << "the fault did not fire at the run's own start:\n"
+                << convtest::ReadText(faults);
+        }
         const std::optional<RunMarkText> mark =
             ParseRunMark(convtest::ReadText(stopped.hidden / kRunMarkName));
         ASSERT_TRUE(mark);
@@ -614,32 +563,15 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
 // nothing into a folder of that name again: the conversion fails, is recorded as failed, and leaves nothing.
 TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
     const fs::path sample = SampleWithOwnTmp();
-    // Stopped as it is about to make a folder of its project (the first look at Recipe, before it is made),
-    // which call that is being counted in a traced run. Without --seccomp-bpf, with which strace does not
-    // deliver a signal that it injects.
-    const std::string strace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f "
-                               "-qq -e trace=newfstatat ";
-    const fs::path trace = temp.Path() / "trace.txt";
-    const CliRun traced = Shell("timeout 120 " + strace + "-o " + Quote(trace.string()) + " " +
-                                    Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
-                                    " --out-dir " + Quote(parent.string()) + " 2>/dev/null",
-                                temp.Path() / "none");
-    ASSERT_EQ(traced.status, 0);
-    const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [](const std::string& args) {
-        return args.find("/project/Recipe\"") != std::string::npos;
-    });
-    ASSERT_GT(nth, 0);
-    fs::remove_all(parent);
-    fs::create_directory(parent);
-    fs::remove_all(state);
-    fs::remove_all(temp.Path() / "tmp");
-    fs::create_directory(temp.Path() / "tmp");
-    StoppedRun stopped(*this, sample,
-                       strace + "-o " + Quote(trace.string()) +
-                           " -e inject=newfstatat:signal=STOP:when=" + std::to_string(nth) + " ",
-                       trace);
+    // Stopped as it is about to make a folder of its project: its first look at Recipe, before it is made.
+    const fs::path faults = temp.Path() / "faults.txt";
+    const std::string hidden = parent.string() + "/.FillingLine_QX_converting.mavo2qx-";
+    StoppedRun stopped(
+        *this, sample,
+        WithFailingCall({"main:*", "stat", 1, hidden + "*/project/Recipe", 0, SIGSTOP}, faults), faults);
     ASSERT_TRUE(stopped.Stopped()) << "the conversion was not caught mid-way: "
                                    << convtest::ReadText(stopped.err);
+    EXPECT_EQ(ReadFiredFault(faults).file, (stopped.hidden / "project" / "Recipe").string());
     fs::remove_all(stopped.hidden);
     EXPECT_EQ(stopped.End(SIGCONT), 1);
     const std::string err = convtest::ReadText(stopped.err);
@@ -661,15 +593,15 @@ TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
 // A clean-up that cannot look at an entry (one EIO from fstatat) does not count the folder as emptied: the
 // folder, moved aside for its removal, keeps the entry and its mark, and the next conversion, once that run
 // has ended, removes it. So for the font folder in TMPDIR at the end of a conversion, and for the folder of
-// a failed conversion in the folder of the new project. Which call it is, is counted in a traced run of the
-// same case beforehand.
+// a failed conversion in the folder of the new project. The look that fails is the first at an entry of the
+// folder after it is moved aside.
 TEST_F(FaultsTest, ACleanUpThatCannotLookKeepsItsMark) {
     const fs::path sample = SampleWithOwnTmp();
     const fs::path tmp = temp.Path() / "tmp";
     struct Case {
         const char* what;
         bool failed;       // the conversion fails (a screen file of Line1 missing); else the sample converts
-        const char* entry; // the entry of the folder being removed that cannot be looked at ("": the first)
+        const char* entry; // the entry of the folder being removed that cannot be looked at ("": any)
     } const cases[] = {
         {"the font folder in TMPDIR", false, "FontTemp.hft"},
         {"a failed conversion's folder", true, ""},
@@ -687,32 +619,23 @@ TEST_F(FaultsTest, ACleanUpThatCannotLookKeepsItsMark) {
         const std::string args =
             c.failed ? Args(source, parent)
                      : "convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string());
-        const fs::path trace = temp.Path() / "trace.txt";
+        const fs::path faults = temp.Path() / "faults.txt";
         const fs::path err = temp.Path() / "stderr.txt";
-        const CliRun traced =
-            Shell("timeout 120 " + Traced("-y -s 4096 -o " + Quote(trace.string()) + " -e trace=newfstatat") +
-                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
-                  err);
-        ASSERT_EQ(traced.status, c.failed ? 1 : 0) << traced.err;
-        const std::string aside = "<" + folder.string() + "/.removing.mavo2qx-";
-        const int nth = NthCall(convtest::ReadText(trace), "newfstatat", [&](const std::string& args) {
-            const std::size_t at = args.find(aside);
-            const std::size_t name = args.find(">, \"");
-            return at != std::string::npos && name != std::string::npos && args[name + 4] != '"' &&
-                   (*c.entry == '\0' ||
-                    args.compare(name + 4, std::strlen(c.entry) + 1, std::string(c.entry) + "\"") == 0);
-        });
-        ASSERT_GT(nth, 0);
-        fs::remove_all(parent);
-        fs::create_directory(parent);
-        fs::remove_all(state);
-
-        const CliRun run =
-            Shell("timeout 120 " +
-                      Traced("-o /dev/null -e trace=newfstatat -e inject=newfstatat:error=EIO:when=" +
-                             std::to_string(nth)) +
-                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
-                  err);
+        fs::remove(faults);
+        const std::string aside = folder.string() + "/.removing.mavo2qx-";
+        const std::string entry = *c.entry == '\0' ? "*" : c.entry;
+        const CliRun run = Shell(
+            "timeout 120 " +
+                WithFailingCall({"rename:" + aside + "*", "lstat", 1, aside + "*/" + entry, EIO}, faults) +
+                Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+            err);
+        const FiredFault fired = ReadFiredFault(faults);
+        EXPECT_EQ(fired.line.rfind("failed lstat 1 after rename " + aside, 0), 0U)
+            << "the fault did not fire:\n"
+            << convtest::ReadText(faults);
+        EXPECT_TRUE(*c.entry == '\0' ? fired.file.find('/', aside.size()) != std::string::npos
+                                     : fired.file.ends_with("/" + std::string(c.entry)))
+            << fired.file;
         EXPECT_EQ(run.status, c.failed ? 1 : 0) << run.err;
         const std::vector<fs::path> left = Named(folder, ".removing.mavo2qx-");
         ASSERT_EQ(left.size(), 1U) << ::testing::PrintToString(Names(folder));

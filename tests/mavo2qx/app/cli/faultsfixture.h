@@ -82,63 +82,19 @@ inline std::string RefusingLocks(const std::string& error) {
     return Traced("-o /dev/null -e trace=flock -e inject=flock:error=" + error) + WithMountLines("nolock");
 }
 
-// Which call of its kind (counted from 1 in the process that made it, as strace counts for `when`) is the
-// first `call` whose arguments, in a trace of strace -f -y -s 4096, `picks`; 0 when there is none.
-inline int NthCall(const std::string& trace, const std::string& call,
-                   const std::function<bool(const std::string& args)>& picks) {
-    std::map<std::string, int> counts; // by process
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        // "<process> <call>(<arguments>) = <result>", the process padded to a width.
-        const std::size_t space = line.find(' ');
-        const std::size_t at = line.find_first_not_of(' ', space);
-        if (at == std::string::npos || line.compare(at, call.size() + 1, call + "(") != 0)
-            continue;
-        const int nth = ++counts[line.substr(0, space)];
-        if (picks(line.substr(at + call.size() + 1)))
-            return nth;
-    }
-    return 0;
+// What a run is started under for the fault injection of the tests (support/faultinject) to be loaded into
+// it, which holds the sanitizer's allocator and passes every call it does not fail on; `asanOptions` more
+// options of the sanitizer.
+inline std::string WithFaultInjection(const std::string& asanOptions = "") {
+    return "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" + asanOptions + "\" ";
 }
 
-// The first `call` ("write", "rename", "mkdir") made on a file named `name` below `folder` (see NthCall): a
-// write by the path of its descriptor (the file is written under a temporary name that holds its own), a
-// rename by the name it gives, a mkdir by the folder it makes.
-inline int NthCallOn(const std::string& trace, const std::string& call, const fs::path& folder,
-                     const std::string& name) {
-    return NthCall(trace, call, [&](const std::string& args) {
-        fs::path file;
-        if (call == "write") {
-            const std::size_t open = args.find('<');
-            const std::size_t close = args.find(">, ");
-            if (open == std::string::npos || close == std::string::npos)
-                return false;
-            file = args.substr(open + 1, close - open - 1);
-            if (file.filename().string().find(name) == std::string::npos)
-                return false;
-        } else if (call == "mkdir") {
-            file = args.substr(1, args.find('"', 1) - 1);
-            if (file.filename() != name)
-                return false;
-        } else {
-            const std::size_t to = args.find("\", \"");
-            if (to == std::string::npos)
-                return false;
-            file = args.substr(to + 4, args.find('"', to + 4) - to - 4);
-            if (file.filename() != name)
-                return false;
-        }
-        return file.string().rfind(folder.string() + "/", 0) == 0;
-    });
-}
-
-// What a run is started under for its allocations to go through the failing allocator of the tests
-// (support/failalloc). A sanitizer's allocator returns null where memory runs out, which that allocator
-// throws, instead of ending the program.
+// What a run is started under for its allocations to go through the failing allocator of the tests. A
+// sanitizer's allocator returns null where memory runs out, which that allocator throws, instead of ending
+// the program.
 inline std::string WithFailingAllocator() {
-    return "env LD_PRELOAD=" + Quote(MAVO_FAILALLOC) +
-           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_return_"
-           "null=1\" ";
+    return WithFaultInjection(":allocator_may_return_null=1");
 }
 
 // The start of a shell command for a run with less memory than a large source needs: in a sanitizer build
@@ -174,18 +130,44 @@ struct AllocationFault {
 
 // What a run is started under for `fault`, the failing allocator tracing into `trace`.
 inline std::string WithFailingAllocation(const AllocationFault& fault, const fs::path& trace) {
-    return "env MAVO_ALLOCATION_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
+    return "env MAVO_FAULT_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
            " MAVO_FAIL_AFTER_OCCURRENCE=" + std::to_string(fault.occurrence) +
            " MAVO_FAIL_ALLOCATION=" + std::to_string(fault.nth) +
            (fault.in.empty() ? std::string() : " MAVO_FAIL_IN=" + Quote(fault.in)) + " " +
            WithFailingAllocator();
 }
 
-// What the failing allocator's trace says of its fault: the line that says it fired ("failed allocation
-// <nth> after <event> <where>"; empty when it did not), and what the run traced between the event and it
-// (files opened, names taken, folders made).
+// One call on a file, picked by an event of the run it is made in: the `nth` call of the kind `call`
+// ("open", "create", "stat", "lstat", "rename", "mkdir", "unlink", "rmdir", "flock", "write"; see
+// support/faultinject) on a file whose whole path matches `pattern` (a '*' stands for any text) after the
+// event `after` (as for an allocation) fails with `error`; or, with `signal`, the run sends itself that
+// signal as the call is made.
+struct CallFault {
+    std::string after;
+    std::string call;
+    unsigned long nth;
+    std::string pattern;
+    int error = 0;
+    int signal = 0;
+};
+
+// What a run is started under for `fault`, traced into `trace`; `asanOptions` more options of the sanitizer.
+inline std::string WithFailingCall(const CallFault& fault, const fs::path& trace,
+                                   const std::string& asanOptions = "") {
+    return "env MAVO_FAULT_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
+           " MAVO_FAIL_CALL=" + Quote(fault.call + " " + std::to_string(fault.nth) + " " + fault.pattern) +
+           (fault.error != 0 ? " MAVO_FAIL_ERROR=" + std::to_string(fault.error) : std::string()) +
+           (fault.signal != 0 ? " MAVO_FAIL_SIGNAL=" + std::to_string(fault.signal) : std::string()) + " " +
+           WithFaultInjection(asanOptions);
+}
+
+// What the trace of the fault injection says of its fault: the line that says it fired ("failed allocation
+// <nth> after <event> <where>", "failed <call> <nth> after <event>: <file>", "signal <signal> to <pid> at
+// <call> <nth> after <event>: <file>"; empty when it did not), the file of a call, and what the run traced
+// between the event and it (files opened, names taken, folders made).
 struct FiredFault {
     std::string line;
+    std::string file;
     std::vector<std::string> between;
 };
 
@@ -196,8 +178,10 @@ inline FiredFault ReadFiredFault(const fs::path& trace) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("armed by ", 0) == 0) {
             armed = true;
-        } else if (line.rfind("failed allocation ", 0) == 0) {
+        } else if (line.rfind("failed ", 0) == 0 || line.rfind("signal ", 0) == 0) {
             fired.line = line;
+            if (line.rfind("failed allocation ", 0) != 0 && line.find(": ") != std::string::npos)
+                fired.file = line.substr(line.find(": ") + 2);
             break;
         } else if (armed) {
             fired.between.push_back(line);
@@ -299,22 +283,6 @@ public:
     CliRun Cli(const std::string& args) const {
         const fs::path err = temp.Path() / "stderr.txt";
         return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
-    }
-
-    // Which rename of a run saves the history, counted in a run traced with `trace` (strace's -e options,
-    // tracing rename); 0, after a failed expectation, when the run failed or saved nothing.
-    int HistorySavingRename(const std::string& trace) const {
-        const fs::path err = temp.Path() / "stderr.txt";
-        const fs::path file = temp.Path() / "trace.txt";
-        const CliRun traced = Shell(
-            "timeout 60 " + Traced("-s 4096 -o " + Quote(file.string()) + " " + trace) + Quote(MAVO2QX_CLI) +
-                " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
-            err);
-        EXPECT_EQ(traced.status, 0) << traced.err;
-        const int nth =
-            NthCallOn(convtest::ReadText(file), "rename", History().parent_path(), "ConverHistory.xml");
-        EXPECT_GT(nth, 0);
-        return traced.status == 0 ? nth : 0;
     }
 
     // What a conversion that ran out of memory once it had begun its project folder must end with: status

@@ -7,7 +7,7 @@
 // (NAME-zh.png, NAME-en.png) to be looked at.
 #include "app/core/history.h"
 #include "app/gui/hismsgdisplaydlg.h"
-#include "failalloc.h"
+#include "faultinject.h"
 #include "foundation/fileio.h"
 #include "foundation/language.h"
 #include "foundation/systemreason.h"

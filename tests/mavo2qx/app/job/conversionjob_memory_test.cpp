@@ -2,7 +2,7 @@
 // program's own: one allocation made to fail at a time.
 #include "app/core/conversionjob.h"
 #include "driver/converprj.h"
-#include "failalloc.h"
+#include "faultinject.h"
 #include "foundation/language.h"
 #include "foundation/systemreason.h"
 #include "support/convtest.h"

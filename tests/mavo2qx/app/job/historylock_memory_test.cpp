@@ -2,7 +2,7 @@
 // that ends for want of it still records its failure), and an allocation that failed there would end the
 // program. The failing allocator of the tests takes the place of the test program's own.
 #include "app/core/historylock.h"
-#include "failalloc.h"
+#include "faultinject.h"
 #include "support/convtest.h"
 
 #include <fstream>

@@ -1,9 +1,11 @@
-// Loaded with LD_PRELOAD into a program under test, this library takes the place of the program's operator
-// new and delete (every form) and of the C allocator (malloc, calloc, realloc and the aligned forms), and
-// fails allocations as they fail where memory runs out: the throwing forms of new throw std::bad_alloc, the
-// nothrow forms and the C allocator return null with errno ENOMEM (posix_memalign returns ENOMEM).
+// Loaded with LD_PRELOAD into a program under test, this library injects one fault into the program, picked
+// by an event of the same run, never by a count taken in another run: one allocation that fails as it fails
+// where memory runs out, or one call on a file that fails as the system fails it for a real fault (a disk's
+// EIO, a process out of descriptors), or at which the process is stopped or killed.
 //
-// The allocation to fail is picked by an event of the same run, never by a count taken in another run:
+// For an allocation, it takes the place of the program's operator new and delete (every form) and of the C
+// allocator (malloc, calloc, realloc and the aligned forms): the throwing forms of new throw std::bad_alloc,
+// the nothrow forms and the C allocator return null with errno ENOMEM (posix_memalign returns ENOMEM).
 //
 //   MAVO_FAIL_AFTER=<kind>:<what>  the event that arms the count, the first of its kind whose <what> matches
 //                                  (a '*' in <what> stands for any text):
@@ -23,24 +25,41 @@
 //                                    call:<name>    the C allocator's, made within the C library's
 //                                                   iconv_open or __cxa_thread_atexit_impl (which
 //                                                   registers a thread_local's destructor)
-//   MAVO_ALLOCATION_TRACE=<file>   appends a line to <file> for each file the process opens, each name it
-//                                  renames to and each folder it makes ("open <path>", ...), and, when the
-//                                  armed allocation fails, "failed allocation <N> after <kind> <path>
-//                                  <scope>" (the scope: "new", the object's path, or the call): the test
-//                                  confirms by it that its fault fired where it meant.
+//   MAVO_FAIL_CALL=<call> <N> <pattern>
+//                                  the Nth call (from 1) of the kind <call> after the event, of the
+//                                  process's first thread, on a file whose whole path matches <pattern> (a
+//                                  '*' stands for any text): "open" (open, openat, fopen, for reading
+//                                  only), "create" (the same, for writing or creating), "stat", "lstat"
+//                                  (stat, lstat, fstatat), "rename" (by the new path), "mkdir", "unlink",
+//                                  "rmdir" (unlink, unlinkat, rmdir), "flock" and "write" (by the path of the
+//                                  descriptor; a write is write, or fwrite, whose stream writes from within
+//                                  the C library, out of reach)
+//   MAVO_FAIL_ERROR=<errno>        that call fails with the errno number <errno>, and is not made
+//   MAVO_FAIL_SIGNAL=<signal>      the process sends itself the signal number <signal> as that call is made:
+//                                  stopped (SIGSTOP) before the call, and let go on, it makes the call, or
+//                                  fails it with MAVO_FAIL_ERROR; killed (SIGKILL), it never makes it
+//   MAVO_FAULT_TRACE=<file>        appends a line to <file> for each file the process opens, each name it
+//                                  renames to and each folder it makes ("open <path>", ...), "armed by
+//                                  <kind> <path>" when the event happens, and one line when the fault
+//                                  fires: "failed allocation <N> after <kind> <path> <scope>" (the scope:
+//                                  "new", the object's path, or the call), "failed <call> <N> after <kind>
+//                                  <path>: <file>", or "signal <signal> to <pid> at <call> <N> after <kind>
+//                                  <path>: <file>". The test confirms by it that its fault fired where it
+//                                  meant.
 //
 // Linked into a test program instead, it takes the place of that program's operator new and delete only,
-// and the test arms one allocation to fail with MavoFailAllocation (failalloc.h).
+// and the test arms one allocation to fail with MavoFailAllocation (faultinject.h).
 //
 // Under the address sanitizer the program's allocator stays the sanitizer's: the C allocator here hands
 // every allocation it does not fail to the next one in the library list, the sanitizer's (with
 // allocator_may_return_null=1 its size limits make malloc return null, which the operator new here throws);
 // the sanitizer checks its own place in the library list, so verify_asan_link_order=0 goes with the preload.
-#include "failalloc.h"
+#include "faultinject.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +72,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(MAVO_FAILALLOC_PRELOAD)
+#if defined(MAVO_FAULTINJECT_PRELOAD)
 #include <iconv.h>
 #endif
 
@@ -65,7 +84,7 @@ bool IsFirstThread() {
     return ::gettid() == ::getpid();
 }
 
-#if defined(MAVO_FAILALLOC_PRELOAD)
+#if defined(MAVO_FAULTINJECT_PRELOAD)
 
 // The allocator this one hands its allocations to (the sanitizer's, or the C library's), found by dlsym,
 // which may itself allocate: what it asks for meanwhile comes from a buffer of its own, never freed.
@@ -180,6 +199,11 @@ struct Plan {
     bool hasEvent = false;
     Scope scope = Scope::New;
     char scopeName[256] = {};
+    char call[16] = {}; // the kind of call that counts; empty: none
+    unsigned long callNth = 0;
+    char callPattern[4096] = {};
+    int callError = 0;
+    int callSignal = 0;
     int traceFd = -1;
 };
 
@@ -222,7 +246,18 @@ Plan ReadPlan() {
             CopyText(plan.scopeName, sizeof plan.scopeName, scope + 5);
         }
     }
-    if (const char* trace = std::getenv("MAVO_ALLOCATION_TRACE")) {
+    if (const char* call = std::getenv("MAVO_FAIL_CALL")) {
+        int used = 0;
+        if (std::sscanf(call, "%15s %lu %n", plan.call, &plan.callNth, &used) == 2 && used > 0)
+            CopyText(plan.callPattern, sizeof plan.callPattern, call + used);
+        else
+            plan.call[0] = '\0';
+    }
+    if (const char* error = std::getenv("MAVO_FAIL_ERROR"))
+        plan.callError = std::atoi(error);
+    if (const char* signal = std::getenv("MAVO_FAIL_SIGNAL"))
+        plan.callSignal = std::atoi(signal);
+    if (const char* trace = std::getenv("MAVO_FAULT_TRACE")) {
         const auto realOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
         if (realOpen != nullptr)
             plan.traceFd = realOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -257,10 +292,13 @@ void TraceLine(const char* format, ...) {
     va_start(args, format);
     const int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (n > 0)
-        (void)!::write(plan->traceFd, line,
-                       static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
-                                                                 : sizeof line - 1);
+    // The C library's write, not the one here, which may be the fault.
+    static const auto next =
+        reinterpret_cast<ssize_t (*)(int, const void*, std::size_t)>(dlsym(RTLD_NEXT, "write"));
+    if (n > 0 && next != nullptr)
+        (void)!next(plan->traceFd, line,
+                    static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
+                                                              : sizeof line - 1);
     errno = saved;
 }
 
@@ -335,18 +373,31 @@ void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
     }
 }
 
-#if defined(MAVO_FAILALLOC_PRELOAD)
+#if defined(MAVO_FAULTINJECT_PRELOAD)
 
-// The full path of `path`, relative to the open folder `dir` (AT_FDCWD: as given), without allocating.
+// The path of the open file `fd`, without allocating; null when it has none.
+const char* PathOf(int fd, char* buffer, std::size_t room) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, buffer, room - 1);
+    if (length <= 0)
+        return nullptr;
+    buffer[length] = '\0';
+    return buffer;
+}
+
+// The full path of `path`, relative to the open folder `dir` (AT_FDCWD: as given), without allocating; an
+// empty path is the folder's own (AT_EMPTY_PATH).
 const char* FullPath(int dir, const char* path, char* buffer, std::size_t room) {
     if (path == nullptr || path[0] == '/' || dir == AT_FDCWD)
         return path;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-    const ssize_t length = ::readlink(link, buffer, room - 1);
-    if (length <= 0)
+    const char* folder = PathOf(dir, buffer, room);
+    if (folder == nullptr)
         return path;
-    std::snprintf(buffer + length, room - static_cast<std::size_t>(length), "/%s", path);
+    if (path[0] != '\0') {
+        const std::size_t length = std::strlen(folder);
+        std::snprintf(buffer + length, room - length, "/%s", path);
+    }
     return buffer;
 }
 
@@ -394,6 +445,50 @@ void Event(const char* kind, int dir, const char* path) {
         TraceLine("armed by %s\n", g_event);
     }
     errno = saved;
+}
+
+// The calls of the plan's kind on a matching file since the event.
+std::atomic<unsigned long> g_calls{0};
+
+// Whether this call, of the kind `kind` on the file `path` (relative to the open folder `dir`), is the plan's
+// and fails: the process sends itself the plan's signal first, if any; with the plan's error it fails (errno
+// set), else it is made as it is.
+bool CallFails(const char* kind, int dir, const char* path) {
+    const Plan* plan = ThePlan();
+    if (plan == nullptr || path == nullptr || !g_armedByEvent || std::strcmp(kind, plan->call) != 0 ||
+        !IsFirstThread())
+        return false;
+    const int saved = errno;
+    char buffer[4200];
+    const char* full = FullPath(dir, path, buffer, sizeof buffer);
+    if (!Matches(plan->callPattern, full) || ++g_calls != plan->callNth) {
+        errno = saved;
+        return false;
+    }
+    if (plan->callSignal != 0) {
+        TraceLine("signal %d to %d at %s %lu after %s: %s\n", plan->callSignal, ::getpid(), kind,
+                  plan->callNth, g_event, full);
+        ::kill(::getpid(), plan->callSignal);
+    }
+    if (plan->callError == 0) {
+        errno = saved;
+        return false;
+    }
+    TraceLine("failed %s %lu after %s: %s\n", kind, plan->callNth, g_event, full);
+    errno = plan->callError;
+    return true;
+}
+
+// The same, for a call on the open file `fd`.
+bool CallOnFails(const char* kind, int fd) {
+    const Plan* plan = ThePlan();
+    if (plan == nullptr || plan->call[0] == '\0' || std::strcmp(kind, plan->call) != 0)
+        return false;
+    const int saved = errno;
+    char buffer[4200];
+    const char* path = PathOf(fd, buffer, sizeof buffer);
+    errno = saved;
+    return CallFails(kind, AT_FDCWD, path);
 }
 
 // How deep the first thread is in a call that the plan's scope names.
@@ -541,7 +636,7 @@ __attribute__((visibility("default"))) bool MavoAllocationFailed() {
     return g_armedFailed.exchange(false);
 }
 
-#if defined(MAVO_FAILALLOC_PRELOAD)
+#if defined(MAVO_FAULTINJECT_PRELOAD)
 
 #define MAVO_EXPORT __attribute__((visibility("default")))
 
@@ -620,8 +715,8 @@ MAVO_EXPORT int __libc_start_main(MainFn main, int argc, char** argv, void (*ini
 }
 
 // The files the process opens, the names it renames to and the folders it makes, for the trace and the
-// event. The mode an open call takes only when it may create a file: read from the variadic arguments,
-// which only the called function itself can do.
+// event, and the calls that may be the plan's. The mode an open call takes only when it may create a file:
+// read from the variadic arguments, which only the called function itself can do.
 #define MAVO_OPEN_MODE(mode, flags)                                                                          \
     mode_t mode = 0;                                                                                         \
     if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                            \
@@ -633,74 +728,132 @@ MAVO_EXPORT int __libc_start_main(MainFn main, int argc, char** argv, void (*ini
 
 #define MAVO_NEXT(name) NextOf<decltype(&name)>(#name)
 
+// The kind of an open with `flags`, and of an fopen with `mode`.
+static const char* OpenKind(int flags) {
+    return (flags & O_ACCMODE) == O_RDONLY && (flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE
+               ? "open"
+               : "create";
+}
+static const char* FopenKind(const char* mode) {
+    return mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr ? "open" : "create";
+}
+
+// A call of the kind `kind` on `path` relative to `dir`, an event of the kind `event` when it is made
+// (nullptr: none): what it returns when it fails, else the next one's result.
+#define MAVO_CALL(kind, event, dir, path, failed, name, ...)                                                 \
+    if (CallFails(kind, dir, path))                                                                          \
+        return failed;                                                                                       \
+    if (const char* what = event)                                                                            \
+        Event(what, dir, path);                                                                              \
+    static const auto next = MAVO_NEXT(name);                                                                \
+    return next(__VA_ARGS__);
+
 MAVO_EXPORT int open(const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Event("open", AT_FDCWD, path);
-    static const auto next = MAVO_NEXT(open);
-    return next(path, flags, mode);
+    MAVO_CALL(OpenKind(flags), "open", AT_FDCWD, path, -1, open, path, flags, mode);
 }
 
 MAVO_EXPORT int open64(const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Event("open", AT_FDCWD, path);
-    static const auto next = MAVO_NEXT(open64);
-    return next(path, flags, mode);
+    MAVO_CALL(OpenKind(flags), "open", AT_FDCWD, path, -1, open64, path, flags, mode);
 }
 
 MAVO_EXPORT int openat(int dir, const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Event("open", dir, path);
-    static const auto next = MAVO_NEXT(openat);
-    return next(dir, path, flags, mode);
+    MAVO_CALL(OpenKind(flags), "open", dir, path, -1, openat, dir, path, flags, mode);
 }
 
 MAVO_EXPORT int openat64(int dir, const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
-    Event("open", dir, path);
-    static const auto next = MAVO_NEXT(openat64);
-    return next(dir, path, flags, mode);
+    MAVO_CALL(OpenKind(flags), "open", dir, path, -1, openat64, dir, path, flags, mode);
 }
 
 MAVO_EXPORT FILE* fopen(const char* path, const char* mode) {
-    Event("open", AT_FDCWD, path);
-    static const auto next = MAVO_NEXT(fopen);
-    return next(path, mode);
+    MAVO_CALL(FopenKind(mode), "open", AT_FDCWD, path, nullptr, fopen, path, mode);
 }
 
 MAVO_EXPORT FILE* fopen64(const char* path, const char* mode) {
-    Event("open", AT_FDCWD, path);
-    static const auto next = MAVO_NEXT(fopen64);
-    return next(path, mode);
+    MAVO_CALL(FopenKind(mode), "open", AT_FDCWD, path, nullptr, fopen64, path, mode);
 }
 
 MAVO_EXPORT int rename(const char* from, const char* to) {
-    Event("rename", AT_FDCWD, to);
-    static const auto next = MAVO_NEXT(rename);
-    return next(from, to);
+    MAVO_CALL("rename", "rename", AT_FDCWD, to, -1, rename, from, to);
 }
 
 MAVO_EXPORT int renameat(int fromDir, const char* from, int toDir, const char* to) {
-    Event("rename", toDir, to);
-    static const auto next = MAVO_NEXT(renameat);
-    return next(fromDir, from, toDir, to);
+    MAVO_CALL("rename", "rename", toDir, to, -1, renameat, fromDir, from, toDir, to);
 }
 
 MAVO_EXPORT int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
-    Event("rename", toDir, to);
-    static const auto next = MAVO_NEXT(renameat2);
-    return next(fromDir, from, toDir, to, flags);
+    MAVO_CALL("rename", "rename", toDir, to, -1, renameat2, fromDir, from, toDir, to, flags);
 }
 
 MAVO_EXPORT int mkdir(const char* path, mode_t mode) {
-    Event("mkdir", AT_FDCWD, path);
-    static const auto next = MAVO_NEXT(mkdir);
-    return next(path, mode);
+    MAVO_CALL("mkdir", "mkdir", AT_FDCWD, path, -1, mkdir, path, mode);
 }
 
 MAVO_EXPORT int mkdirat(int dir, const char* path, mode_t mode) {
-    Event("mkdir", dir, path);
-    static const auto next = MAVO_NEXT(mkdirat);
-    return next(dir, path, mode);
+    MAVO_CALL("mkdir", "mkdir", dir, path, -1, mkdirat, dir, path, mode);
+}
+
+MAVO_EXPORT int stat(const char* path, struct stat* st) {
+    MAVO_CALL("stat", nullptr, AT_FDCWD, path, -1, stat, path, st);
+}
+
+MAVO_EXPORT int stat64(const char* path, struct stat64* st) {
+    MAVO_CALL("stat", nullptr, AT_FDCWD, path, -1, stat64, path, st);
+}
+
+MAVO_EXPORT int lstat(const char* path, struct stat* st) {
+    MAVO_CALL("lstat", nullptr, AT_FDCWD, path, -1, lstat, path, st);
+}
+
+MAVO_EXPORT int lstat64(const char* path, struct stat64* st) {
+    MAVO_CALL("lstat", nullptr, AT_FDCWD, path, -1, lstat64, path, st);
+}
+
+MAVO_EXPORT int fstatat(int dir, const char* path, struct stat* st, int flags) {
+    MAVO_CALL((flags & AT_SYMLINK_NOFOLLOW) != 0 ? "lstat" : "stat", nullptr, dir, path, -1, fstatat, dir,
+              path, st, flags);
+}
+
+MAVO_EXPORT int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
+    MAVO_CALL((flags & AT_SYMLINK_NOFOLLOW) != 0 ? "lstat" : "stat", nullptr, dir, path, -1, fstatat64, dir,
+              path, st, flags);
+}
+
+MAVO_EXPORT int unlink(const char* path) {
+    MAVO_CALL("unlink", nullptr, AT_FDCWD, path, -1, unlink, path);
+}
+
+MAVO_EXPORT int rmdir(const char* path) {
+    MAVO_CALL("rmdir", nullptr, AT_FDCWD, path, -1, rmdir, path);
+}
+
+MAVO_EXPORT int unlinkat(int dir, const char* path, int flags) {
+    MAVO_CALL((flags & AT_REMOVEDIR) != 0 ? "rmdir" : "unlink", nullptr, dir, path, -1, unlinkat, dir, path,
+              flags);
+}
+
+MAVO_EXPORT int flock(int fd, int operation) {
+    if (CallOnFails("flock", fd))
+        return -1;
+    static const auto next = MAVO_NEXT(flock);
+    return next(fd, operation);
+}
+
+MAVO_EXPORT ssize_t write(int fd, const void* bytes, std::size_t size) {
+    if (CallOnFails("write", fd))
+        return -1;
+    static const auto next = MAVO_NEXT(write);
+    return next(fd, bytes, size);
+}
+
+MAVO_EXPORT std::size_t fwrite(const void* items, std::size_t size, std::size_t count, FILE* stream) {
+    if (CallOnFails("write", ::fileno(stream)))
+        return 0;
+    static const auto next = MAVO_NEXT(fwrite);
+    return next(items, size, count, stream);
 }
 
 #endif

@@ -1,4 +1,4 @@
-// The failing allocator of the tests (failalloc.cpp), linked into a test program: one allocation made to fail
+// The fault injection of the tests (faultinject.cpp), linked into a test program: one allocation made to fail
 // as it fails where memory runs out (std::bad_alloc, or null from the nothrow forms, errno ENOMEM).
 #pragma once
 
