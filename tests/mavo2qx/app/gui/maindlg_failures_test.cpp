@@ -92,6 +92,7 @@ protected:
     convtest::TempFolder temp;
     std::optional<ScopedEnv> home;
     std::optional<ScopedEnv> winePrefix;
+    std::optional<ScopedEnv> stateHome;
     std::unique_ptr<guitest::CSpawnTestDlg> dlg;
 
     void SetUp() override {
@@ -109,6 +110,20 @@ protected:
     void TearDown() override { dlg.reset(); }
 
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
+
+    // Converts the sample into `out` in the dialog, the conversion history at `history` (in a state folder of
+    // the test's own) holding `text` beforehand; whether the work ended.
+    bool ConvertWithHistory(const fs::path& history, const std::string& text, const fs::path& out) {
+        stateHome.emplace("XDG_STATE_HOME", history.parent_path().parent_path().string());
+        fs::create_directories(history.parent_path());
+        std::ofstream(history) << text;
+        fs::create_directory(out);
+        const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
+        dlg->ApplySourceFile((source / "FillingLine.hmp").string());
+        dlg->ApplyTargetFolder(out.string());
+        Button(IDC_BUTTON_START)->click();
+        return dlg->WaitForWorker();
+    }
     std::string Editor() const {
         return (fs::canonical(temp.Path() / "pfx") / "drive_c" / "Mavo" / "Desk.exe").string();
     }
@@ -302,7 +317,7 @@ TEST_F(FailurePathsTest, AWorkerThatCannotStartForWantOfMemorySaysSo) {
 // attempt is in the history, and the window is as before the start.
 TEST_F(FailurePathsTest, AFolderThatRefusesTheNewProjectIsAnErrorAndNothingIsMade) {
     const fs::path state = temp.Path() / "state";
-    const ScopedEnv stateHome("XDG_STATE_HOME", state.string());
+    stateHome.emplace("XDG_STATE_HOME", state.string());
     const fs::path out = temp.Path() / "out";
     fs::create_directory(out);
     const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
@@ -335,18 +350,9 @@ TEST_F(FailurePathsTest, AFolderThatRefusesTheNewProjectIsAnErrorAndNothingIsMad
 // A conversion whose record cannot be written stands; a warning says in one line that it is not in the
 // history, and why.
 TEST_F(FailurePathsTest, AConversionThatCannotBeRecordedSaysSo) {
-    const fs::path state = temp.Path() / "state";
-    const ScopedEnv stateHome("XDG_STATE_HOME", state.string());
-    const fs::path history = state / "mavo2qx" / "ConverHistory.xml";
-    fs::create_directories(history.parent_path());
-    std::ofstream(history) << "<other/>";
+    const fs::path history = temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml";
     const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
-    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
-    dlg->ApplyTargetFolder(out.string());
-    Button(IDC_BUTTON_START)->click();
-    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_TRUE(ConvertWithHistory(history, "<other/>", out));
 
     ASSERT_EQ(dlg->messages.size(), 1U);
     EXPECT_EQ(dlg->messages[0].text,
@@ -362,18 +368,9 @@ TEST_F(FailurePathsTest, AConversionThatCannotBeRecordedSaysSo) {
 // A damaged history is set aside for a new one: the status line says so, naming the file it is kept as, and
 // the conversion stands, recorded in the new history.
 TEST_F(FailurePathsTest, ADamagedHistorySetAsideIsSaidInTheStatusLine) {
-    const fs::path state = temp.Path() / "state";
-    const ScopedEnv stateHome("XDG_STATE_HOME", state.string());
-    const fs::path history = state / "mavo2qx" / "ConverHistory.xml";
-    fs::create_directories(history.parent_path());
-    std::ofstream(history) << "<historyTable><Prj";
+    const fs::path history = temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml";
     const fs::path out = temp.Path() / "out";
-    fs::create_directory(out);
-    const fs::path source = temp.Copy(fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine");
-    dlg->ApplySourceFile((source / "FillingLine.hmp").string());
-    dlg->ApplyTargetFolder(out.string());
-    Button(IDC_BUTTON_START)->click();
-    ASSERT_TRUE(dlg->WaitForWorker());
+    ASSERT_TRUE(ConvertWithHistory(history, "<historyTable><Prj", out));
 
     const QString note = QString::fromStdString(FormatLangText("STR_9925", history.string() + ".bad"));
     int said = 0;
