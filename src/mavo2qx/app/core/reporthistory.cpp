@@ -9,9 +9,11 @@
 #include "foundation/language.h"
 #include "foundation/pathjoin.h"
 #include "foundation/strconv.h"
+#include "foundation/systemreason.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -155,13 +157,30 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
     return 0;
 }
 
+namespace {
+
+// The text that names `path`, which a report or the history names and which is not to be had: `missingId`'s
+// when it is not there, or, when it cannot be looked at (an I/O error, no permission, a loop of links), the
+// system's reason, which says nothing of whether it is there.
+std::string NotToBeHadText(const fs::path& path, std::string_view missingId) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    const std::string named = MixedToUtf8(path.string());
+    if (ec && status.type() != fs::file_type::not_found)
+        return FormatLangText("STR_9863", named, SystemReason(ec));
+    return FormatLangText(missingId, named);
+}
+
+} // namespace
+
 std::string MissingProjectsText(const std::string& sourcePrjFile, const std::string& targetPrjFile) {
     std::string text;
-    std::error_code ec;
-    if (!fs::exists(sourcePrjFile, ec))
-        text = FormatLangText("STR_9860", MixedToUtf8(sourcePrjFile));
-    if (!fs::exists(targetPrjFile, ec))
-        text += (text.empty() ? "" : "\n") + FormatLangText("STR_9861", MixedToUtf8(targetPrjFile));
+    for (const auto& [file, missingId] :
+         {std::pair<const std::string&, std::string_view>(sourcePrjFile, "STR_9860"),
+          {targetPrjFile, "STR_9861"}}) {
+        if (std::error_code ec; !fs::exists(file, ec))
+            text += (text.empty() ? "" : "\n") + NotToBeHadText(file, missingId);
+    }
     return text;
 }
 
@@ -180,6 +199,6 @@ std::string HistoryReportFailureText(int result, const fs::path& reportFile, con
 std::string MissingReportText(const std::string& newProjectDir) {
     const fs::path folder = DiskPathOf(newProjectDir);
     if (std::error_code ec; !fs::is_directory(folder, ec))
-        return FormatLangText("STR_9861", MixedToUtf8(folder.string()));
-    return FormatLangText("STR_9862", MixedToUtf8(HistoryReportPath(folder).string()));
+        return NotToBeHadText(folder, "STR_9861");
+    return NotToBeHadText(HistoryReportPath(folder), "STR_9862");
 }

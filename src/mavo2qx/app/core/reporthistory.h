@@ -58,10 +58,12 @@ std::size_t HistoryItemGroups(const CReportDocument& doc);
 int LoadHistoryReport(const std::filesystem::path& reportFile, CReportDocument& doc, CReportViews& views,
                       HistoryReportPaths& paths, StatusPaneTexts& panes);
 
-// Which project named in a stored report does not exist, as the user is told (LoadHistoryReport's -4): a
-// line for the source project and one for the new project when it is missing, each naming its path.
+// Which project named in a stored report is not to be had, as the user is told (LoadHistoryReport's -4): a
+// line for the source project and one for the new project when it is missing, or cannot be looked at (then
+// with the system's reason), each naming its path.
 std::string MissingProjectsText(const std::string& sourcePrjFile, const std::string& targetPrjFile);
 
 // Why a history entry's report cannot be shown when it is not there: the entry's new project folder does
-// not exist, or it has no report; naming the folder or the report.
+// not exist, or it has no report, or either cannot be looked at (with the system's reason); naming the
+// folder or the report.
 std::string MissingReportText(const std::string& newProjectDir);

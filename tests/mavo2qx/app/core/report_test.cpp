@@ -349,6 +349,8 @@ TEST_F(HistoryReport, FailureCodes) {
     const std::string src = (Root() / "src/a.hmp").string();
     const std::string dst = (Root() / "out/A_QX_1/HMIProject.qx").string();
     const std::string unreadable = LangText("STR_1059") + ": ";
+    const std::string looped = (Root() / "src/loop.hmp").string();
+    fs::create_symlink("loop.hmp", looped);
     // Each failure is one message that names the file it is about: the report, or the project it names.
     struct Case {
         fs::path file;
@@ -372,6 +374,9 @@ TEST_F(HistoryReport, FailureCodes) {
          LangText("STR_1016") + ": " + (Root() / "src/a.txt").string()},
         {withCaptions("x:" + src, "x:" + (Root() / "out/plain/HMIProject.qx").string()), -8,
          unreadable + (Root() / "r5.xml").string()},
+        // A project that cannot be looked at is not called missing: the system's reason says why.
+        {withCaptions("x:" + looped, "x:" + dst), -4,
+         FormatLangText("STR_9863", looped, "Too many levels of symbolic links")},
     };
     for (const Case& c : cases) {
         CReportDocument doc;

@@ -150,16 +150,25 @@ TEST_F(HistoryDialogTest, ClearEmptiesTheList) {
 TEST_F(HistoryDialogTest, OpeningAnEntrysReport) {
     Put("A_QX_1/ReportFile/Report.xml", kGoodReport);
     fs::create_directories(Root() / "C_QX_1");
+    fs::create_directories(Root() / "D_QX_1/ReportFile");
+    fs::create_symlink("Report.xml", Root() / "D_QX_1/ReportFile/Report.xml");
+    fs::create_symlink("E_QX_1", Root() / "E_QX_1");
     Init({{"t1", "/p/A/A.hmp", (Root() / "A_QX_1").string()},
           {"t2", "/p/B/B.hmp", (Root() / "gone").string()},
-          {"t3", "/p/C/C.hmp", (Root() / "C_QX_1").string()}});
+          {"t3", "/p/C/C.hmp", (Root() / "C_QX_1").string()},
+          {"t4", "/p/D/D.hmp", (Root() / "D_QX_1").string()},
+          {"t5", "/p/E/E.hmp", (Root() / "E_QX_1").string()}});
 
     // The report of a folder that is gone, or of a folder without its report: the message says which
-    // and names it, and there is no report to open.
+    // and names it, and there is no report to open. A report or a folder that cannot be looked at (a link
+    // to itself) is not called missing: the message gives the system's reason.
+    const std::string loop = "Too many levels of symbolic links";
     const std::string missing[] = {
         FormatLangText("STR_9861", (Root() / "gone").string()),
-        FormatLangText("STR_9862", (Root() / "C_QX_1/ReportFile/Report.xml").string())};
-    for (int row : {1, 2}) {
+        FormatLangText("STR_9862", (Root() / "C_QX_1/ReportFile/Report.xml").string()),
+        FormatLangText("STR_9863", (Root() / "D_QX_1/ReportFile/Report.xml").string(), loop),
+        FormatLangText("STR_9863", (Root() / "E_QX_1").string(), loop)};
+    for (int row : {1, 2, 3, 4}) {
         m_shown.clear();
         Check(row, true);
         m_dlg->OnBnClickedButtonOpenhisrep();
