@@ -441,6 +441,70 @@ TEST(DrawingTools, MemoryThatRunsOutEndsEachToolWithOneLine) {
     }
 }
 
+// Memory that runs out while zek-render draws: the draw fails, and zek-render says so (exit 1, no picture)
+// rather than writing a picture with a part left out. Once a meter's object, made from the C heap at the
+// first draw, fails: the first allocation the drawing library makes itself (not through operator new) after
+// the drawing was opened, which the fault's trace confirms. Once a gradient fill's pattern, a header beyond
+// the 512 x 512 picture it fills, passes the address sanitizer's limit on one allocation (1 MiB), which the
+// picture itself, exactly 1 MiB, does not: the same picture with a solid fill is drawn.
+TEST(DrawingTools, ZekRenderDrawsNothingWhereMemoryRunsOutInTheDraw) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path meter = kSource / "tests/zekengine/views/fixtures/meter.zek";
+    const auto filled = [&](const char* name, const char* draft) {
+        const fs::path drawing = temp.Path() / name;
+        WriteBytes(
+            drawing,
+            std::string("<zek width=\"512\" height=\"512\"><rect crd=\"0 0 512 512\" style=\"0x1\" dr=\"") +
+                draft + "\" fg=\"0xffc000\" bg=\"0x2000c0\" lnwid=\"0\" /></zek>");
+        return drawing;
+    };
+    const fs::path png = temp.Path() / "out.png";
+    struct Case {
+        const char* what;
+        fs::path drawing;
+        std::string env;
+        bool drawn;
+        std::string fired; // what the trace says of the fault; empty: no trace
+    } const cases[] =
+    { {"a meter's object", meter,
+       "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" MAVO_FAIL_AFTER=open:" +
+           Quote(meter.string()) +
+           " MAVO_FAIL_IN=object:libzekengine MAVO_FAIL_ALLOCATION=1 MAVO_FAULT_TRACE=" +
+           Quote(trace.string()) + " ",
+       false, "failed allocation 1 after open " + meter.string() + " "},
+#if defined(__SANITIZE_ADDRESS__)
+      {"a gradient fill", filled("gradient.zek", "14"), OneAllocationAtMost(1), false, ""},
+      {"a solid fill", filled("solid.zek", "1"), OneAllocationAtMost(1), true, ""},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(png);
+        fs::remove(trace);
+        const clitest::CliRun run =
+            clitest::Shell(c.env + Quote(ZEK_RENDER) + " " + Quote(c.drawing.string()) + " " +
+                               Quote(png.string()) + " 2>" + Quote(err.string()),
+                           err);
+        EXPECT_EQ(fs::exists(png), c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(
+            run.err.ends_with("zek-render: " + c.drawing.string() + ": nothing drawn: out of memory\n"))
+            << run.err;
+        if (!c.fired.empty()) {
+            const std::string fired = ReadBytes(trace);
+            EXPECT_NE(fired.find(c.fired), std::string::npos) << fired;
+            EXPECT_NE(fired.find("libzekengine"), std::string::npos) << fired;
+        }
+    }
+}
+
 // The texts of a drawing are kept as the file's GBK bytes: 报警 (b1 a8 be af) as the root's id and 温度
 // (ce c2 b6 c8) as a text element's text. zek-dump prints them in UTF-8.
 TEST(DrawingTools, ZekDumpPrintsTextsInUtf8) {
