@@ -505,6 +505,47 @@ TEST(DrawingTools, ZekRenderDrawsNothingWhereMemoryRunsOutInTheDraw) {
     }
 }
 
+// Memory that runs out inside the font library (FreeType), at each of its first allocations after it opened
+// a font file: zek-render either says that nothing was drawn for want of memory, or writes the picture
+// drawn without any failure, every text whole; the trace confirms each fault.
+TEST(DrawingTools, ZekRenderDrawsTextsWholeOrNotAtAllWhereTheFontLibraryRunsOutOfMemory) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path text = kSource / "tests/zekengine/drawings/text.zek";
+    const fs::path png = temp.Path() / "out.png";
+    const fs::path raw = temp.Path() / "out.bgra";
+    ASSERT_EQ(RunTool(ZEK_RENDER, "--raw " + Quote(text.string()) + " " + Quote(png.string()), err).status,
+              0);
+    const std::string reference = ReadBytes(raw);
+    int refused = 0;
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        fs::remove(png);
+        fs::remove(raw);
+        fs::remove(trace);
+        const clitest::CliRun run = clitest::Shell(
+            "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
+                " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                "MAVO_FAIL_AFTER='open:*.tt*' MAVO_FAIL_IN=object:libfreetype MAVO_FAIL_ALLOCATION=" +
+                std::to_string(nth) + " MAVO_FAULT_TRACE=" + Quote(trace.string()) + " " + Quote(ZEK_RENDER) +
+                " --raw " + Quote(text.string()) + " " + Quote(png.string()) + " 2>" + Quote(err.string()),
+            err);
+        EXPECT_NE(ReadBytes(trace).find("failed allocation " + std::to_string(nth) + " after open "),
+                  std::string::npos);
+        if (run.status == 0) {
+            EXPECT_TRUE(ReadBytes(raw) == reference) << "a picture other than the one drawn without failure";
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.ends_with("zek-render: " + text.string() + ": nothing drawn: out of memory\n"))
+            << run.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // The texts of a drawing are kept as the file's GBK bytes: 报警 (b1 a8 be af) as the root's id and 温度
 // (ce c2 b6 c8) as a text element's text. zek-dump prints them in UTF-8.
 TEST(DrawingTools, ZekDumpPrintsTextsInUtf8) {
