@@ -441,6 +441,111 @@ TEST(DrawingTools, MemoryThatRunsOutEndsEachToolWithOneLine) {
     }
 }
 
+// Memory that runs out while zek-render draws: the draw fails, and zek-render says so (exit 1, no picture)
+// rather than writing a picture with a part left out. Once a meter's object, made from the C heap at the
+// first draw, fails: the first allocation the drawing library makes itself (not through operator new) after
+// the drawing was opened, which the fault's trace confirms. Once a gradient fill's pattern, a header beyond
+// the 512 x 512 picture it fills, passes the address sanitizer's limit on one allocation (1 MiB), which the
+// picture itself, exactly 1 MiB, does not: the same picture with a solid fill is drawn.
+TEST(DrawingTools, ZekRenderDrawsNothingWhereMemoryRunsOutInTheDraw) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path meter = kSource / "tests/zekengine/views/fixtures/meter.zek";
+    const auto filled = [&](const char* name, const char* draft) {
+        const fs::path drawing = temp.Path() / name;
+        WriteBytes(
+            drawing,
+            std::string("<zek width=\"512\" height=\"512\"><rect crd=\"0 0 512 512\" style=\"0x1\" dr=\"") +
+                draft + "\" fg=\"0xffc000\" bg=\"0x2000c0\" lnwid=\"0\" /></zek>");
+        return drawing;
+    };
+    const fs::path png = temp.Path() / "out.png";
+    struct Case {
+        const char* what;
+        fs::path drawing;
+        std::string env;
+        bool drawn;
+        std::string fired; // what the trace says of the fault; empty: no trace
+    } const cases[] =
+    { {"a meter's object", meter,
+       "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
+           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" MAVO_FAIL_AFTER=open:" +
+           Quote(meter.string()) +
+           " MAVO_FAIL_IN=object:libzekengine MAVO_FAIL_ALLOCATION=1 MAVO_FAULT_TRACE=" +
+           Quote(trace.string()) + " ",
+       false, "failed allocation 1 after open " + meter.string() + " "},
+#if defined(__SANITIZE_ADDRESS__)
+      {"a gradient fill", filled("gradient.zek", "14"), OneAllocationAtMost(1), false, ""},
+      {"a solid fill", filled("solid.zek", "1"), OneAllocationAtMost(1), true, ""},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(png);
+        fs::remove(trace);
+        const clitest::CliRun run =
+            clitest::Shell(c.env + Quote(ZEK_RENDER) + " " + Quote(c.drawing.string()) + " " +
+                               Quote(png.string()) + " 2>" + Quote(err.string()),
+                           err);
+        EXPECT_EQ(fs::exists(png), c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(
+            run.err.ends_with("zek-render: " + c.drawing.string() + ": nothing drawn: out of memory\n"))
+            << run.err;
+        if (!c.fired.empty()) {
+            const std::string fired = ReadBytes(trace);
+            EXPECT_NE(fired.find(c.fired), std::string::npos) << fired;
+            EXPECT_NE(fired.find("libzekengine"), std::string::npos) << fired;
+        }
+    }
+}
+
+// Memory that runs out inside the font library (FreeType), at each of its first allocations after it opened
+// a font file: zek-render either says that nothing was drawn for want of memory, or writes the picture
+// drawn without any failure, every text whole; the trace confirms each fault.
+TEST(DrawingTools, ZekRenderDrawsTextsWholeOrNotAtAllWhereTheFontLibraryRunsOutOfMemory) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path text = kSource / "tests/zekengine/drawings/text.zek";
+    const fs::path png = temp.Path() / "out.png";
+    const fs::path raw = temp.Path() / "out.bgra";
+    ASSERT_EQ(RunTool(ZEK_RENDER, "--raw " + Quote(text.string()) + " " + Quote(png.string()), err).status,
+              0);
+    const std::string reference = ReadBytes(raw);
+    int refused = 0;
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        fs::remove(png);
+        fs::remove(raw);
+        fs::remove(trace);
+        const clitest::CliRun run = clitest::Shell(
+            "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
+                " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                "MAVO_FAIL_AFTER='open:*.tt*' MAVO_FAIL_IN=object:libfreetype MAVO_FAIL_ALLOCATION=" +
+                std::to_string(nth) + " MAVO_FAULT_TRACE=" + Quote(trace.string()) + " " + Quote(ZEK_RENDER) +
+                " --raw " + Quote(text.string()) + " " + Quote(png.string()) + " 2>" + Quote(err.string()),
+            err);
+        EXPECT_NE(ReadBytes(trace).find("failed allocation " + std::to_string(nth) + " after open "),
+                  std::string::npos);
+        if (run.status == 0) {
+            EXPECT_TRUE(ReadBytes(raw) == reference) << "a picture other than the one drawn without failure";
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.ends_with("zek-render: " + text.string() + ": nothing drawn: out of memory\n"))
+            << run.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // The texts of a drawing are kept as the file's GBK bytes: 报警 (b1 a8 be af) as the root's id and 温度
 // (ce c2 b6 c8) as a text element's text. zek-dump prints them in UTF-8.
 TEST(DrawingTools, ZekDumpPrintsTextsInUtf8) {

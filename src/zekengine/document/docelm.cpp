@@ -18,7 +18,7 @@ CZEKDocElm::~CZEKDocElm() {
 }
 
 std::unique_ptr<CZEKDocElm> CZEKDocElm::CreateInstance() const {
-    return std::unique_ptr<CZEKDocElm>(new (std::nothrow) CZEKDocElm(m_ppXml, m_nType));
+    return std::unique_ptr<CZEKDocElm>(new CZEKDocElm(m_ppXml, m_nType));
 }
 
 BOOL CZEKDocElm::Duplicate(CZEKDocElm* pNewParent, CZEKDocElm** ppCopy) {
@@ -262,10 +262,7 @@ BOOL CZEKDocElm::SetName(const char* pszName) {
         return FALSE;
     }
     if (!m_pszName) {
-        m_pszName.reset(new (std::nothrow) char[kMaxElemName + 1]);
-        if (!m_pszName) {
-            return FALSE;
-        }
+        m_pszName.reset(new char[kMaxElemName + 1]);
     }
     const std::string_view name = DbcsPrefix(pszName, kMaxElemName);
     std::memcpy(m_pszName.get(), name.data(), name.size());

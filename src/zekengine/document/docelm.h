@@ -125,8 +125,8 @@ private:
     std::unique_ptr<char[]> m_pszName; // 256 bytes, made on first use
 };
 
-// A new element of class T on the handle slot, or null without memory (CreateInstance of every class).
+// A new element of class T on the handle slot (CreateInstance of every class).
 template <typename T>
 std::unique_ptr<CZEKDocElm> MakeElem(XmlHandlePtr* ppXml) {
-    return std::unique_ptr<CZEKDocElm>(new (std::nothrow) T(ppXml));
+    return std::unique_ptr<CZEKDocElm>(new T(ppXml));
 }

@@ -8,15 +8,14 @@
 
 const char g_szZEKTemplate[] = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<zek />\r\n";
 
-CZEKDocument::CZEKDocument() {
-    NewXml();
-}
+// The XML handle is made by the load or save that uses it: an engine without a drawing holds none, so that
+// making or closing one never needs memory.
+CZEKDocument::CZEKDocument() = default;
 
 CZEKDocument::~CZEKDocument() = default;
 
-BOOL CZEKDocument::NewXml() {
+void CZEKDocument::NewXml() {
     m_pXml.reset(XmlCreate());
-    return m_pXml ? TRUE : FALSE;
 }
 
 BOOL CZEKDocument::FreeXml() {
@@ -27,10 +26,7 @@ BOOL CZEKDocument::FreeXml() {
 BOOL CZEKDocument::LoadFile(const char* pszPath) {
     m_pRoot.reset();
     m_loadFailure = {};
-    if (!m_pXml && !NewXml()) {
-        m_loadFailure.kind = ZEKLoadFailure::Kind::Memory;
-        return FALSE;
-    }
+    NewXml();
     if (pszPath == nullptr) {
         return LoadParsed(XmlParse(m_pXml.get(), g_szZEKTemplate));
     }
@@ -52,10 +48,7 @@ BOOL CZEKDocument::LoadDefault() {
 BOOL CZEKDocument::LoadText(std::string_view text) {
     m_pRoot.reset();
     m_loadFailure = {};
-    if (!m_pXml && !NewXml()) {
-        m_loadFailure.kind = ZEKLoadFailure::Kind::Memory;
-        return FALSE;
-    }
+    NewXml();
     return LoadParsed(XmlParseBuffer(m_pXml.get(), text));
 }
 
@@ -63,9 +56,7 @@ BOOL CZEKDocument::LoadParsed(uint32_t parseResult) {
     if (parseResult != 0) {
         const XmlHandle& h = *m_pXml;
         using Kind = ZEKLoadFailure::Kind;
-        m_loadFailure.kind = h.errorCause == XML_E_MEMORY       ? Kind::Memory
-                             : h.errorCause == XML_E_EMPTY_TEXT ? Kind::Empty
-                                                                : Kind::Malformed;
+        m_loadFailure.kind = h.errorCause == XML_E_EMPTY_TEXT ? Kind::Empty : Kind::Malformed;
         m_loadFailure.xmlError = h.errorCause;
         m_loadFailure.offset = h.errorOffset;
     }
@@ -98,7 +89,8 @@ BOOL CZEKDocument::SaveText(std::string& text) {
 // A fresh handle with the template's declaration and the whole tree; nothing when the tree cannot be
 // written whole, so that a save never replaces a file with a partial drawing.
 BOOL CZEKDocument::BuildSaveHandle() {
-    if (!NewXml() || XmlParse(m_pXml.get(), g_szZEKTemplate) != 0 || !SaveTree()) {
+    NewXml();
+    if (XmlParse(m_pXml.get(), g_szZEKTemplate) != 0 || !SaveTree()) {
         FreeXml();
         return FALSE;
     }
@@ -107,7 +99,7 @@ BOOL CZEKDocument::BuildSaveHandle() {
 
 BOOL CZEKDocument::Close() {
     m_pRoot.reset();
-    NewXml();
+    FreeXml();
     return TRUE;
 }
 
@@ -151,15 +143,14 @@ BOOL CZEKDocument::LoadElemAt(CZEKDocElm* pParent, int depth) {
         return FALSE;
     }
     CZEKDocElm* elm = nullptr;
-    // Out of memory: the drawing is not loaded at all rather than loaded without this element.
     if (!NewElemOfType(type, &elm)) {
-        m_loadFailure.kind = ZEKLoadFailure::Kind::Memory;
         return FALSE;
     }
-    elm->Load();
+    // Linked before it reads its attributes: memory that runs out on the way leaves it to the tree to free.
     if (pParent != nullptr) {
         elm->SetParent(pParent);
     }
+    elm->Load();
     BOOL result = TRUE;
     if (XmlFirstChild(h) == 0) {
         do {

@@ -25,7 +25,8 @@ struct ZEKLoadFailure {
         Malformed,  // the text is not XML the reader takes: `xmlError` and `offset` say what and where
         NotDrawing, // the outermost element is not "zek": `element` names it
         TooDeep,    // elements nest deeper than kMaxElemDepth
-        Memory,     // memory ran out while the drawing was read
+        Memory,     // memory ran out while the drawing was read: the load threw std::bad_alloc, which its
+                    // caller caught and says with this
     };
     Kind kind = Kind::None;
     DrawingReadFault read;
@@ -42,7 +43,7 @@ public:
     CZEKDocument& operator=(const CZEKDocument&) = delete;
 
     // The XML handle lives only while a file loads or saves.
-    BOOL NewXml();
+    void NewXml();
     BOOL FreeXml();
 
     // Loads a ZEK file, or the built-in empty drawing for a null path. Any earlier tree is dropped first;

@@ -1,5 +1,7 @@
 #include "document/draft.h"
 
+#include <new>
+
 const WORD CZEKDraft::m_byColorsBits[10][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // no bit set
     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // every bit set
@@ -63,11 +65,19 @@ int CZEKDraft::GetDraftBrush(HBRUSH& brush, RECT* rect, const RECT* visible, DWO
     brush = nullptr;
     const int32_t style = m_nDraft;
     if (style >= DRAFT_FIRST_HATCH && style <= DRAFT_LAST_HATCH) {
+        // Both are always valid to make: where the drawing layer cannot, memory (or its objects) ran out, and
+        // the fill would be missing.
         if (m_hPatternBitmap == nullptr) {
             m_hPatternBitmap = CreateBitmap(8, 8, 1, 1, m_byColorsBits[style]);
+            if (m_hPatternBitmap == nullptr) {
+                throw std::bad_alloc();
+            }
         }
-        if (m_hPatternBitmap != nullptr && m_hPatternBrush == nullptr) {
+        if (m_hPatternBrush == nullptr) {
             m_hPatternBrush = CreatePatternBrush(m_hPatternBitmap);
+            if (m_hPatternBrush == nullptr) {
+                throw std::bad_alloc();
+            }
         }
         brush = m_hPatternBrush;
     } else if (style >= DRAFT_FIRST_GRADIENT && style <= DRAFT_LAST_GRADIENT && rect != nullptr) {
@@ -75,6 +85,7 @@ int CZEKDraft::GetDraftBrush(HBRUSH& brush, RECT* rect, const RECT* visible, DWO
             visible == nullptr ? !m_rcVisible : m_rcVisible && EqualRect(visible, &*m_rcVisible);
         if (m_pGradient == nullptr || !EqualRect(rect, &m_rcGradient) || !sameVisible) {
             FreeGradientDescriptor(m_pGradient);
+            m_pGradient = nullptr;
             m_rcGradient = *rect;
             m_rcVisible = visible != nullptr ? std::optional<RECT>(*visible) : std::nullopt;
             const int32_t t = style - DRAFT_FIRST_GRADIENT;

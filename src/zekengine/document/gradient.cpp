@@ -149,14 +149,11 @@ PackedDib GradientDib(const GradientDescriptor& g) {
         return {};
     }
     // The pixels are computed straight into the one buffer the brush is made from, which nothing clears
-    // first: every word is written below. Without memory there is no pattern.
+    // first: every word is written below.
     PackedDib dib;
     const size_t words =
         kGradientDibHeaderWords + static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
-    dib.words.reset(new (std::nothrow) uint32_t[words]);
-    if (!dib.words) {
-        return {};
-    }
+    dib.words.reset(new uint32_t[words]);
     dib.size = words;
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -210,11 +207,8 @@ std::pair<int32_t, int32_t> Overlap(int32_t at, int32_t size, int32_t from, int3
 
 GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t type, COLORREF colour1,
                                              COLORREF colour2, const RECT* visible) {
-    auto* g = new (std::nothrow)
-        GradientDescriptor{box.left, box.top, box.width, box.height, type, colour1, colour2, nullptr};
-    if (g == nullptr) {
-        return nullptr;
-    }
+    auto g = std::make_unique<GradientDescriptor>(
+        GradientDescriptor{box.left, box.top, box.width, box.height, type, colour1, colour2, nullptr});
     // These run along one axis only: one row or column, repeated by the pattern brush.
     if (type == 0 || type == 4) {
         g->height = 1;
@@ -234,9 +228,14 @@ GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t typ
     }
     const PackedDib dib = GradientDib(*g);
     if (dib.words) {
+        // The pattern is a valid one: a brush the drawing layer cannot make for it is memory (or its
+        // objects) that ran out, and a fill drawn without it would be a fill missing.
         g->brush = CreateDIBPatternBrushPt(dib.words.get(), DIB_RGB_COLORS);
+        if (g->brush == nullptr) {
+            throw std::bad_alloc();
+        }
     }
-    return g;
+    return g.release();
 }
 
 GradientDescriptor* CreateGradientDescriptorFromRect(const RECT* rect, int32_t type, COLORREF colour1,

@@ -31,7 +31,7 @@ struct GradientDescriptor {
     int32_t type;     // 0..13
     COLORREF colour1; // only the low three bytes count
     COLORREF colour2;
-    HBRUSH brush; // owned; null when it could not be made
+    HBRUSH brush; // owned; null when the box has no pattern (GradientDib)
     // The device pixels the pattern holds: the whole period (0, 0, width, height) unless the period was too
     // large; then only the part of the box that can show, each device pixel (x, y) of it at
     // (x mod window width, y mod window height) of the pattern, so that the brush, anchored at the device
@@ -39,9 +39,10 @@ struct GradientDescriptor {
     GradientBox window = {0, 0, 0, 0};
 };
 
-// The descriptor and its brush (also when the brush could not be made), or null without memory. `visible`,
-// when given, is where on the device the brush can paint (the clip box): a gradient whose whole period is
-// larger than kMaxGradientPixels is patterned over the part of the box inside it.
+// The descriptor and its brush (null when the box has no pattern). Memory that runs out, for the descriptor,
+// its pattern or its brush, throws std::bad_alloc: a gradient is never handed out without its fill.
+// `visible`, when given, is where on the device the brush can paint (the clip box): a gradient whose whole
+// period is larger than kMaxGradientPixels is patterned over the part of the box inside it.
 GradientDescriptor* CreateGradientDescriptor(const GradientBox& box, int32_t type, COLORREF colour1,
                                              COLORREF colour2, const RECT* visible = nullptr);
 // The checks of the library's gradient export: null for a null or empty rectangle or a type outside
@@ -67,6 +68,6 @@ struct PackedDib {
 
 // The pattern as the packed DIB its brush is made from: a top-down 32-bit header, then the pixels over the
 // descriptor's window (the whole period when the window is empty), rows top to bottom, each
-// blue | green << 8 | red << 16. None when a size is below 1, the pattern is larger than kMaxGradientPixels
-// or there is no memory for it.
+// blue | green << 8 | red << 16. None when a size is below 1 or the pattern is larger than
+// kMaxGradientPixels; std::bad_alloc when there is no memory for it.
 PackedDib GradientDib(const GradientDescriptor& descriptor);

@@ -8,7 +8,9 @@
 //
 // Text is bytes of the ANSI code page (CP936); nothing is transcoded. A handle owns its whole node tree and
 // has one cursor; every node and attribute operation acts on the cursor node. Status results are 0 for
-// success and 1 for failure; the reason is kept in the handle (XmlError).
+// success and 1 for failure; the reason is kept in the handle (XmlError). Memory that runs out is no such
+// failure: the call throws std::bad_alloc, leaving the handle as it was or with whole nodes only, so that the
+// drawing library's caller is told of it once, at its boundary.
 //
 // Lifetime: nodes belong to their handle. A `const char*` returned by a getter stays valid until that
 // string is replaced or its node is deleted or the handle is freed.
@@ -24,7 +26,7 @@
 enum XmlError : uint32_t {
     XML_OK = 0,
     XML_E_ARGUMENT = 1,       // null or empty name, value or text, no cursor, no top node, bad index
-    XML_E_MEMORY = 2,         // a node or the file buffer could not be allocated
+    XML_E_MEMORY = 2,         // kept for its number: memory that runs out throws std::bad_alloc instead
     XML_E_OPEN_READ = 3,      // the file cannot be opened (or is not a regular file, or is too large)
     XML_E_READ = 4,           // the file could not be read whole after it was opened
     XML_E_EMPTY_TEXT = 5,     // the text to parse is empty
@@ -78,7 +80,7 @@ struct XmlHandle {
 
     uint32_t lastError = XML_OK;
     // Where the last parse failed, for the tools that say why: the byte reading had come to, and the error
-    // there before it became its enclosing element's (21); a parse that ran out of memory says so here.
+    // there before it became its enclosing element's (21).
     size_t errorOffset = 0;
     uint32_t errorCause = XML_OK;
     std::optional<std::string> version, encoding, standalone;

@@ -3,7 +3,7 @@
 #include "document/xml.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace {
 
@@ -85,17 +85,10 @@ XmlHandle::~XmlHandle() {
 }
 
 XmlHandle* XmlCreate() {
-    auto* h = new (std::nothrow) XmlHandle;
-    if (h == nullptr) {
-        return nullptr;
-    }
-    h->top = new (std::nothrow) XmlNode;
-    if (h->top == nullptr) {
-        delete h;
-        return nullptr;
-    }
+    auto h = std::make_unique<XmlHandle>();
+    h->top = new XmlNode;
     h->cursor = h->top;
-    return h;
+    return h.release();
 }
 
 uint32_t XmlFree(XmlHandle* h) {
@@ -297,23 +290,21 @@ uint32_t XmlAddChildN(XmlHandle* h, const char* name, size_t nameLen, const char
         h->lastError = XML_E_ARGUMENT;
         return 1;
     }
-    auto* node = new (std::nothrow) XmlNode;
-    if (node == nullptr) {
-        h->lastError = XML_E_MEMORY;
-        return 1;
-    }
+    auto node = std::make_unique<XmlNode>();
     node->name.assign(safeName);
     if (text != nullptr && textLen != 0) {
         node->text.assign(SafeCopySource(text, textLen));
     }
-    node->parent = cur;
+    // Linked once whole: from here the tree owns it.
+    XmlNode* linked = node.release();
+    linked->parent = cur;
     if (cur->firstChild == nullptr) {
-        cur->firstChild = node;
+        cur->firstChild = linked;
     } else {
-        cur->lastChild->next = node;
-        node->prev = cur->lastChild;
+        cur->lastChild->next = linked;
+        linked->prev = cur->lastChild;
     }
-    cur->lastChild = node;
+    cur->lastChild = linked;
     return 0;
 }
 

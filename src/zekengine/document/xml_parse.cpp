@@ -205,7 +205,7 @@ bool Parser::Element() {
         m_h.rootSeen = true;
     } else {
         if (XmlAddChildN(&m_h, name.data(), name.size(), nullptr, 0) != 0) {
-            Fail(m_h.lastError == XML_E_MEMORY ? XML_E_MEMORY : XML_E_MARKUP, m_depth);
+            Fail(XML_E_MARKUP, m_depth);
             return false;
         }
         m_h.cursor = m_h.cursor->lastChild;

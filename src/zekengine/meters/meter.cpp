@@ -14,10 +14,6 @@ void* CMeter::operator new(size_t size) {
     throw std::bad_alloc();
 }
 
-void* CMeter::operator new(size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size);
-}
-
 void CMeter::operator delete(void* p) noexcept {
     std::free(p);
 }

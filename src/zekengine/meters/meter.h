@@ -23,7 +23,6 @@ public:
     static constexpr uint32_t kMaxTickCount = 10000;
 
     static void* operator new(size_t size);
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* p) noexcept;
 
     CMeter(const CMeter&) = delete;

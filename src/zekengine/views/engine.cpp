@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 #include <string>
 
 namespace {
@@ -40,8 +41,8 @@ CZEKDocElm* NextDocElem(const CZEKDocElm* top, const CZEKDocElm* e) {
 }
 
 // What errno says of a drawing that did not load: the system's reason where the file could not be opened or
-// read, ENOMEM where memory ran out; 0 where the load says nothing of it (it was read and is no drawing, or
-// is no file to read).
+// read; 0 where the load says nothing of it (it was read and is no drawing, or is no file to read). Memory
+// that runs out is no failed load: it throws, and the exported call says ENOMEM.
 int LoadErrno(const ZEKLoadFailure& failure) {
     switch (failure.kind) {
     case ZEKLoadFailure::Kind::File:
@@ -50,8 +51,6 @@ int LoadErrno(const ZEKLoadFailure& failure) {
         }
         // A reason of the Windows build's own category has no errno: it is a read that failed all the same.
         return failure.read.error.category() == std::generic_category() ? failure.read.error.value() : EIO;
-    case ZEKLoadFailure::Kind::Memory:
-        return ENOMEM;
     default:
         return 0;
     }
@@ -170,8 +169,18 @@ int CZEKEngine::Close() {
 }
 
 int CZEKEngine::Open(const char* fileName, bool dropDocument) {
+    // Memory that runs out on the way leaves no half-built drawing behind for a later draw to show in part.
+    try {
+        return OpenDrawing(fileName, dropDocument);
+    } catch (const std::bad_alloc&) {
+        Close();
+        throw;
+    }
+}
+
+int CZEKEngine::OpenDrawing(const char* fileName, bool dropDocument) {
     Close();
-    // A failure says why by errno: the file's read, or memory that ran out on the way; else nothing.
+    // A failure says why by errno: the file's read; else nothing.
     errno = 0;
     LONG cx = 0;
     LONG cy = 0;
@@ -258,15 +267,18 @@ int CZEKEngine::BuildViewElem(CZEKDocElm* parent, CZEKDocElm* elem, CZEKViewElm*
     }
     CZEKViewElm* view = nullptr;
     if (!m_view.CreateElem(parentView, afterView, type, &view)) {
-        // The document builds no element without a view class; anything else is out of memory.
+        // The document builds no element without a view class: such an element has nothing to show.
         return HasViewClass(type) ? 0 : 1;
     }
+    // Linked at once, so that memory that runs out below leaves a view its element leads to, to be taken back
+    // with it.
+    elem->SetData(view);
     if (!m_view.SetElemAttr(view, record.bytes.data(), record.size) || !RegisterSpecialElem(view)) {
+        elem->SetData(nullptr);
         UnregisterTree(view);
         m_view.DestroyElem(view);
         return 0;
     }
-    elem->SetData(view);
     return 1;
 }
 
@@ -385,11 +397,17 @@ int CZEKEngine::CreateElem(int32_t type, CZEKDocElm* parent, CZEKDocElm* after, 
         return 0;
     }
     // The view element stands where the document element does, so that drawing order follows the document.
-    if (!BuildViewElem(parent, elem, ViewOf(after))) {
-        m_doc.DeleteElem(elem);
-        return 0;
+    // An element that cannot be made whole, memory included, is taken back with its view.
+    try {
+        if (!BuildViewElem(parent, elem, ViewOf(after))) {
+            RemoveElem(elem);
+            return 0;
+        }
+        m_live.insert(elem);
+    } catch (const std::bad_alloc&) {
+        RemoveElem(elem);
+        throw;
     }
-    m_live.insert(elem);
     if (out) {
         *out = elem;
     }
@@ -403,6 +421,11 @@ int CZEKEngine::DeleteElem(CZEKDocElm* elem) {
     if (!IsLive(elem)) {
         return 0;
     }
+    RemoveElem(elem);
+    return 1;
+}
+
+void CZEKEngine::RemoveElem(CZEKDocElm* elem) {
     CZEKViewElm* view = ViewOf(elem);
     CollectLive(elem, false);
     m_doc.DeleteElem(elem);
@@ -410,7 +433,6 @@ int CZEKEngine::DeleteElem(CZEKDocElm* elem) {
         UnregisterTree(view);
         m_view.DestroyElem(view);
     }
-    return 1;
 }
 
 int CZEKEngine::MoveElem(CZEKDocElm* elem, CZEKDocElm* parent, CZEKDocElm* after) {

@@ -25,7 +25,8 @@ public:
     CZEKEngine& operator=(const CZEKEngine&) = delete;
 
     // Opens a file (null: the built-in empty drawing) and builds its views. With dropDocument the document is
-    // freed once the views are built (show-only). A failed open leaves the engine closed.
+    // freed once the views are built (show-only). A failed open leaves the engine closed, also one that
+    // memory cut short (std::bad_alloc passes on).
     int Open(const char* fileName, bool dropDocument = false);
     int OpenByName(const char* name);
     int NewFile();
@@ -75,6 +76,9 @@ public:
     int DrawElem(HDC dc, const RECT& update, CZEKDocElm* elem, DWORD flags);
 
 private:
+    int OpenDrawing(const char* fileName, bool dropDocument);
+    // Deletes the element with its subtree and their views.
+    void RemoveElem(CZEKDocElm* elem);
     int ResetGeometry();
     int SyncRefSize();
     // Builds and links the view element of `elem` under its parent's view, behind `afterView` when given.

@@ -203,7 +203,7 @@ BOOL ZEKCALL ZEKGetRefSize(HZEKENGINE engine, SIZE* size) {
 
 BOOL ZEKCALL ZEKSetRefSize(HZEKENGINE engine, const SIZE* size) {
     CZEKEngine* e = EditableEngineOf(engine);
-    return e && size ? e->SetRefSize(*size) : 0;
+    return Guard<BOOL>(0, [&] { return e && size ? e->SetRefSize(*size) : 0; });
 }
 
 BOOL ZEKCALL ZEKGetZEKRect(HZEKENGINE engine, RECT* rect) {
@@ -226,7 +226,7 @@ BOOL ZEKCALL ZEKSetZEKRect(HZEKENGINE engine, const RECT* rect) {
 
 BOOL ZEKCALL ZEKRotate(HZEKENGINE engine, int degrees) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->Rotate(degrees) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->Rotate(degrees) : 0; });
 }
 
 BOOL ZEKCALL ZEKGetDrawGraphRect(HZEKENGINE engine, RECT* rect) {
@@ -243,7 +243,7 @@ BOOL ZEKCALL ZEKGetParam(HZEKENGINE engine, int index, DWORD* value) {
 
 BOOL ZEKCALL ZEKSetParam(HZEKENGINE engine, int index, DWORD value) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->View().SetParam(index, value) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->View().SetParam(index, value) : 0; });
 }
 
 BOOL ZEKCALL ZEKGetStatus(HZEKENGINE engine, DWORD* status) {
@@ -253,12 +253,12 @@ BOOL ZEKCALL ZEKGetStatus(HZEKENGINE engine, DWORD* status) {
 
 BOOL ZEKCALL ZEKSetStatus(HZEKENGINE engine, DWORD status) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->View().SetStatus(status) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->View().SetStatus(status) : 0; });
 }
 
 BOOL ZEKCALL ZEKSetBlinkState(HZEKENGINE engine, DWORD state) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->SetBlinkState(state) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->SetBlinkState(state) : 0; });
 }
 
 DWORD ZEKCALL ZEKParamsSupported(HZEKENGINE engine) {
@@ -286,7 +286,7 @@ BOOL ZEKCALL ZEKGetScaleParam(HZEKENGINE engine, DWORD id, DWORD index, DWORD* v
 
 BOOL ZEKCALL ZEKSetScaleParam(HZEKENGINE engine, DWORD id, DWORD index, DWORD value) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->View().SetScaleParam(id, index, value) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->View().SetScaleParam(id, index, value) : 0; });
 }
 
 BOOL ZEKCALL ZEKGetScaleStatus(HZEKENGINE engine, DWORD id, DWORD* value) {
@@ -296,7 +296,7 @@ BOOL ZEKCALL ZEKGetScaleStatus(HZEKENGINE engine, DWORD id, DWORD* value) {
 
 BOOL ZEKCALL ZEKSetScaleStatus(HZEKENGINE engine, DWORD id, DWORD value) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->View().SetScaleStatus(id, value) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->View().SetScaleStatus(id, value) : 0; });
 }
 
 BOOL ZEKCALL ZEKGetScaleParamf(HZEKENGINE engine, DWORD id, DWORD index, float* value) {
@@ -306,7 +306,7 @@ BOOL ZEKCALL ZEKGetScaleParamf(HZEKENGINE engine, DWORD id, DWORD index, float* 
 
 BOOL ZEKCALL ZEKSetScaleParamf(HZEKENGINE engine, DWORD id, DWORD index, float value) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->View().SetScaleParamf(id, index, value) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->View().SetScaleParamf(id, index, value) : 0; });
 }
 
 BOOL ZEKCALL ZEKGetScaleStatusf(HZEKENGINE engine, DWORD id, float* value) {
@@ -316,7 +316,7 @@ BOOL ZEKCALL ZEKGetScaleStatusf(HZEKENGINE engine, DWORD id, float* value) {
 
 BOOL ZEKCALL ZEKSetScaleStatusf(HZEKENGINE engine, DWORD id, float value) {
     CZEKEngine* e = EngineOf(engine);
-    return e ? e->View().SetScaleStatusf(id, value) : 0;
+    return Guard<BOOL>(0, [&] { return e ? e->View().SetScaleStatusf(id, value) : 0; });
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------------------
@@ -343,7 +343,7 @@ HBRUSH ZEKCALL ZEKGetGradientBrush(HZEKGRADIENT gradient) {
 }
 
 BOOL ZEKCALL ZEKDrawBezier(HDC dc, const POINT* points, int count) {
-    return DrawBezier(dc, points, count);
+    return Guard<BOOL>(0, [&] { return DrawBezier(dc, points, count); });
 }
 
 BOOL ZEKCALL ZEKDrawCurve(HDC dc, const POINT* points, int count) {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <new>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -48,15 +48,11 @@ bool EngineHandle::ShowOnly() {
 }
 
 EngineHandle* EngineHandle::Create() {
-    auto* handle = new (std::nothrow) EngineHandle(g_showOnly ? Kind::Shared : Kind::Normal);
-    if (handle && handle->m_kind == Kind::Normal) {
-        handle->m_engine = new (std::nothrow) CZEKEngine;
-        if (!handle->m_engine) {
-            delete handle;
-            return nullptr;
-        }
+    std::unique_ptr<EngineHandle> handle(new EngineHandle(g_showOnly ? Kind::Shared : Kind::Normal));
+    if (handle->m_kind == Kind::Normal) {
+        handle->m_engine = new CZEKEngine;
     }
-    return handle;
+    return handle.release();
 }
 
 void EngineHandle::Destroy(EngineHandle* handle) {
@@ -107,25 +103,22 @@ int EngineHandle::OpenShared(const char* path) {
         shared->AddRef();
         return 1;
     }
-    auto* engine = new (std::nothrow) CZEKEngine;
-    if (!engine) {
-        errno = ENOMEM;
-        return 0;
-    }
+    auto engine = std::make_unique<CZEKEngine>();
     if (!engine->Open(path, true)) {
         const int reason = errno; // why it did not open, which the caller is told
-        delete engine;
+        engine.reset();
         errno = reason;
         return 0;
     }
-    m_engine = engine;
-    AddSharedHandle(path);
+    // The name is found before the handle takes the engine: memory that runs out there frees the engine.
+    std::string sharing = path ? SharingName(path) : std::string();
+    m_engine = engine.release();
+    AddSharedHandle(std::move(sharing));
     return 1;
 }
 
-void EngineHandle::AddSharedHandle(const char* name) {
+void EngineHandle::AddSharedHandle(std::string sharing) {
     // Without a name nothing can find the engine: it is not listed and goes with this handle's close.
-    std::string sharing = name ? SharingName(name) : std::string();
     if (sharing.empty()) {
         return;
     }

@@ -17,7 +17,7 @@ class EngineHandle {
 public:
     enum class Kind { Normal, Shared };
 
-    // A handle of the current process-wide mode; null when out of memory.
+    // A handle of the current process-wide mode; std::bad_alloc when out of memory.
     static EngineHandle* Create();
     // Closes and frees the handle.
     static void Destroy(EngineHandle* handle);
@@ -41,7 +41,8 @@ private:
     // Unlinks the handle and drops its reference; the last reference closes and deletes the engine.
     void ReleaseShared();
     static CZEKEngine* FindSharedEngine(const char* name);
-    void AddSharedHandle(const char* name);
+    // Lists the handle under its file's sharing name, when it has one.
+    void AddSharedHandle(std::string sharing);
 
     Kind m_kind;
     CZEKEngine* m_engine = nullptr;

@@ -44,7 +44,7 @@ CZEKView::~CZEKView() {
 
 int CZEKView::Init(SIZE refSize) {
     Clear();
-    m_root.reset(new (std::nothrow) CZEKViewZEK(m_refSize.cx, m_refSize.cy));
+    m_root.reset(new CZEKViewZEK(m_refSize.cx, m_refSize.cy));
     if (!m_root) {
         return 0;
     }
@@ -73,43 +73,43 @@ CZEKViewElm* CZEKView::NewElemOfType(int32_t type) const {
     const LONG cy = m_refSize.cy;
     switch (type) {
     case ELEM_ZEK:
-        return new (std::nothrow) CZEKViewZEK(cx, cy);
+        return new CZEKViewZEK(cx, cy);
     case ELEM_TEXT:
-        return new (std::nothrow) CZEKViewText(cx, cy);
+        return new CZEKViewText(cx, cy);
     case ELEM_RECT:
-        return new (std::nothrow) CZEKViewRect(cx, cy);
+        return new CZEKViewRect(cx, cy);
     case ELEM_CHORD:
-        return new (std::nothrow) CZEKViewChord(cx, cy);
+        return new CZEKViewChord(cx, cy);
     case ELEM_PIE:
-        return new (std::nothrow) CZEKViewPie(cx, cy);
+        return new CZEKViewPie(cx, cy);
     case ELEM_RNDRECT:
-        return new (std::nothrow) CZEKViewRoundRect(cx, cy);
+        return new CZEKViewRoundRect(cx, cy);
     case ELEM_ARC:
-        return new (std::nothrow) CZEKViewArc(cx, cy);
+        return new CZEKViewArc(cx, cy);
     case ELEM_ELLIPSE:
-        return new (std::nothrow) CZEKViewEllipse(cx, cy);
+        return new CZEKViewEllipse(cx, cy);
     case ELEM_CIRCLE:
-        return new (std::nothrow) CZEKViewCircle(cx, cy);
+        return new CZEKViewCircle(cx, cy);
     case ELEM_LINE:
-        return new (std::nothrow) CZEKViewLine(cx, cy);
+        return new CZEKViewLine(cx, cy);
     case ELEM_POLYLINE:
-        return new (std::nothrow) CZEKViewPolyline(cx, cy);
+        return new CZEKViewPolyline(cx, cy);
     case ELEM_POLYGON:
-        return new (std::nothrow) CZEKViewPolygon(cx, cy);
+        return new CZEKViewPolygon(cx, cy);
     case ELEM_G:
-        return new (std::nothrow) CZEKViewGroup(cx, cy);
+        return new CZEKViewGroup(cx, cy);
     case ELEM_STATUS:
-        return new (std::nothrow) CZEKViewStatus(cx, cy);
+        return new CZEKViewStatus(cx, cy);
     case ELEM_FRAME:
-        return new (std::nothrow) CZEKViewFrame(cx, cy);
+        return new CZEKViewFrame(cx, cy);
     case ELEM_SCALE:
-        return new (std::nothrow) CZEKViewScale(cx, cy);
+        return new CZEKViewScale(cx, cy);
     case ELEM_PATTERN:
-        return new (std::nothrow) CZEKViewPattern(cx, cy);
+        return new CZEKViewPattern(cx, cy);
     case ELEM_DRAWRGN:
-        return new (std::nothrow) CZEKViewDrawRgn(cx, cy);
+        return new CZEKViewDrawRgn(cx, cy);
     case ELEM_METER:
-        return new (std::nothrow) CZEKViewMeter(cx, cy);
+        return new CZEKViewMeter(cx, cy);
     default:
         return nullptr;
     }

@@ -60,7 +60,7 @@ int DuplicateAs(const T& self, CZEKViewElm* newParent, CZEKViewElm** out, Copy c
 // ------------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewZEK::CreateInstance() const {
-    return new (std::nothrow) CZEKViewZEK(GetRefWidth(), GetRefHeight());
+    return new CZEKViewZEK(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewZEK::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {
@@ -92,7 +92,7 @@ void CZEKViewZEK::SetName(std::string_view name) {
 // -----------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewGroup::CreateInstance() const {
-    return new (std::nothrow) CZEKViewGroup(GetRefWidth(), GetRefHeight());
+    return new CZEKViewGroup(GetRefWidth(), GetRefHeight());
 }
 int CZEKViewGroup::GetAttrSize(UINT* size) const {
     return PutSize(size, kWordRecordSize);
@@ -108,7 +108,7 @@ int CZEKViewGroup::SetAttr(const void* record, size_t) {
 // ----------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewStatus::CreateInstance() const {
-    return new (std::nothrow) CZEKViewStatus(GetRefWidth(), GetRefHeight());
+    return new CZEKViewStatus(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewStatus::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {
@@ -150,7 +150,7 @@ int CZEKViewStatus::SetAttr(const void* record, size_t size) {
 // -----------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewFrame::CreateInstance() const {
-    return new (std::nothrow) CZEKViewFrame(GetRefWidth(), GetRefHeight());
+    return new CZEKViewFrame(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewFrame::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {
@@ -178,7 +178,7 @@ int CZEKViewFrame::SetFrameColor(DWORD colour) {
 // ---------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewPattern::CreateInstance() const {
-    return new (std::nothrow) CZEKViewPattern(GetRefWidth(), GetRefHeight());
+    return new CZEKViewPattern(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewPattern::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {

@@ -9,7 +9,7 @@
 #include <memory>
 
 CZEKViewElm* CZEKViewDrawRgn::CreateInstance() const {
-    return new (std::nothrow) CZEKViewDrawRgn(GetRefWidth(), GetRefHeight());
+    return new CZEKViewDrawRgn(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewDrawRgn::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {

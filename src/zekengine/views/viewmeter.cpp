@@ -43,7 +43,7 @@ CZEKViewMeter::CZEKViewMeter(LONG cx, LONG cy) : CZEKViewParam(ELEM_METER, cx, c
 }
 
 CZEKViewElm* CZEKViewMeter::CreateInstance() const {
-    return new (std::nothrow) CZEKViewMeter(GetRefWidth(), GetRefHeight());
+    return new CZEKViewMeter(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewMeter::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {

@@ -64,37 +64,37 @@ std::unique_ptr<CMeter> CZEKViewMeter::CreateMeter(const Geometry& g, const RECT
     std::unique_ptr<CMeter> meter;
     switch (m_mtype) {
     case kUpBar:
-        meter.reset(new (std::nothrow) CUpBarMeter(&g.rect, m_clip.get()));
+        meter.reset(new CUpBarMeter(&g.rect, m_clip.get()));
         break;
     case kUpBar3D:
-        meter.reset(new (std::nothrow) CUpBarMeter3D(&g.rect, m_clip.get()));
+        meter.reset(new CUpBarMeter3D(&g.rect, m_clip.get()));
         break;
     case kLongBar:
-        meter.reset(new (std::nothrow) CLongBarMeter(&g.rect, m_clip.get()));
+        meter.reset(new CLongBarMeter(&g.rect, m_clip.get()));
         break;
     case kLongBar3D:
-        meter.reset(new (std::nothrow) CLongBarMeter3D(&g.rect, m_clip.get()));
+        meter.reset(new CLongBarMeter3D(&g.rect, m_clip.get()));
         break;
     case kCircle:
-        meter.reset(new (std::nothrow) CCircleMeter(radius, fullCircle, m_angleOffset));
+        meter.reset(new CCircleMeter(radius, fullCircle, m_angleOffset));
         break;
     case kArc:
-        meter.reset(new (std::nothrow) CArcMeter(radius, start, end, 0.0f));
+        meter.reset(new CArcMeter(radius, start, end, 0.0f));
         break;
     case kPie:
-        meter.reset(new (std::nothrow) CPieMeter(radius, start, end));
+        meter.reset(new CPieMeter(radius, start, end));
         break;
     case kClock:
-        meter.reset(new (std::nothrow) CClockMeter(radius, fullCircle));
+        meter.reset(new CClockMeter(radius, fullCircle));
         break;
     case kRound:
-        meter.reset(new (std::nothrow) CRoundMeter(radius, fullCircle, m_angleOffset));
+        meter.reset(new CRoundMeter(radius, fullCircle, m_angleOffset));
         break;
     case kPieUpgrade:
-        meter.reset(new (std::nothrow) CPieUpgradeMeter(radius, start, end));
+        meter.reset(new CPieUpgradeMeter(radius, start, end));
         break;
     case kSector:
-        meter.reset(new (std::nothrow) CSectorMeter(radius, fullCircle));
+        meter.reset(new CSectorMeter(radius, fullCircle));
         break;
     default:
         break;

@@ -41,7 +41,7 @@ int64_t Scaled(int64_t span, uint32_t offset, uint32_t range) {
 } // namespace
 
 CZEKViewElm* CZEKViewScale::CreateInstance() const {
-    return new (std::nothrow) CZEKViewScale(GetRefWidth(), GetRefHeight());
+    return new CZEKViewScale(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewScale::Duplicate(CZEKViewElm* newParent, CZEKViewElm** out) const {

@@ -80,13 +80,13 @@ int CZEKViewArcShape::Rotate(const POINT* centre, int degrees) {
 // ---------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewArc::CreateInstance() const {
-    return new (std::nothrow) CZEKViewArc(GetRefWidth(), GetRefHeight());
+    return new CZEKViewArc(GetRefWidth(), GetRefHeight());
 }
 CZEKViewElm* CZEKViewPie::CreateInstance() const {
-    return new (std::nothrow) CZEKViewPie(GetRefWidth(), GetRefHeight());
+    return new CZEKViewPie(GetRefWidth(), GetRefHeight());
 }
 CZEKViewElm* CZEKViewChord::CreateInstance() const {
-    return new (std::nothrow) CZEKViewChord(GetRefWidth(), GetRefHeight());
+    return new CZEKViewChord(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewArc::Draw(HDC dc, const RECT* target, DWORD flags) {

@@ -42,7 +42,7 @@ int CZEKViewBoxShape::Rotate(const POINT* centre, int degrees) {
 // ------------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewText::CreateInstance() const {
-    return new (std::nothrow) CZEKViewText(GetRefWidth(), GetRefHeight());
+    return new CZEKViewText(GetRefWidth(), GetRefHeight());
 }
 
 DWORD CZEKViewText::GetParamsSupported() const {
@@ -88,7 +88,7 @@ int CZEKViewText::Draw(HDC dc, const RECT* target, DWORD flags) {
 // ------------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewRect::CreateInstance() const {
-    return new (std::nothrow) CZEKViewRect(GetRefWidth(), GetRefHeight());
+    return new CZEKViewRect(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewRect::Draw(HDC dc, const RECT* target, DWORD flags) {
@@ -133,7 +133,7 @@ HRGN CZEKViewRect::CreateRgn(const RECT* target) const {
 // ---------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewEllipse::CreateInstance() const {
-    return new (std::nothrow) CZEKViewEllipse(GetRefWidth(), GetRefHeight());
+    return new CZEKViewEllipse(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewEllipse::Draw(HDC dc, const RECT* target, DWORD flags) {
@@ -158,7 +158,7 @@ HRGN CZEKViewEllipse::CreateRgn(const RECT* target) const {
 // ---------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewRoundRect::CreateInstance() const {
-    return new (std::nothrow) CZEKViewRoundRect(GetRefWidth(), GetRefHeight());
+    return new CZEKViewRoundRect(GetRefWidth(), GetRefHeight());
 }
 
 RECT CZEKViewRoundRect::GetDrawRoundRect(const RECT& target, DWORD drawFlags, SIZE& corner) const {
@@ -259,7 +259,7 @@ RECT SquareIn(const RECT& r) {
 } // namespace
 
 CZEKViewElm* CZEKViewCircle::CreateInstance() const {
-    return new (std::nothrow) CZEKViewCircle(GetRefWidth(), GetRefHeight());
+    return new CZEKViewCircle(GetRefWidth(), GetRefHeight());
 }
 
 RECT CZEKViewCircle::GetDrawCircle(const RECT& target, DWORD drawFlags) const {

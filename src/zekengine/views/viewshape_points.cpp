@@ -22,7 +22,7 @@ void ClampLine(std::array<LONG, CZEKViewShape::kGeometryWords>& geo, LONG cx, LO
 // ------------------------------------------------------------------------------------------------------
 
 CZEKViewElm* CZEKViewLine::CreateInstance() const {
-    return new (std::nothrow) CZEKViewLine(GetRefWidth(), GetRefHeight());
+    return new CZEKViewLine(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewLine::Draw(HDC dc, const RECT* target, DWORD flags) {
@@ -144,7 +144,7 @@ int CZEKViewPolyShape::Rotate(const POINT* centre, int degrees) {
 }
 
 CZEKViewElm* CZEKViewPolyline::CreateInstance() const {
-    return new (std::nothrow) CZEKViewPolyline(GetRefWidth(), GetRefHeight());
+    return new CZEKViewPolyline(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewPolyline::Draw(HDC dc, const RECT* target, DWORD flags) {
@@ -165,7 +165,7 @@ int CZEKViewPolyline::Draw(HDC dc, const RECT* target, DWORD flags) {
 }
 
 CZEKViewElm* CZEKViewPolygon::CreateInstance() const {
-    return new (std::nothrow) CZEKViewPolygon(GetRefWidth(), GetRefHeight());
+    return new CZEKViewPolygon(GetRefWidth(), GetRefHeight());
 }
 
 int CZEKViewPolygon::Draw(HDC dc, const RECT* target, DWORD flags) {

@@ -9,6 +9,8 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include FT_FREETYPE_H
@@ -19,6 +21,27 @@
 namespace mavo::gdi {
 
 namespace {
+
+// Memory that runs out inside FreeType or fontconfig is this layer's own: the call that needed them fails as
+// any allocation does (std::bad_alloc), before anything of it is cached, rather than drawing a text without
+// its face or its glyphs.
+FT_Error checked(FT_Error error) {
+    if (error == FT_Err_Out_Of_Memory) {
+        throw std::bad_alloc();
+    }
+    return error;
+}
+
+void checked_fc(FcBool done) {
+    if (done == FcFalse) {
+        throw std::bad_alloc();
+    }
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 // FreeType objects are not thread-safe: every use of the library and its faces holds this lock.
 std::mutex& freetype_mutex() {
@@ -117,29 +140,31 @@ std::string face_name_utf8(std::string_view cp936) {
 
 // The face file fontconfig finds for a family, weight and slant.
 std::pair<std::string, int> find_file(const std::string& family, bool bold, bool italic, bool cjk) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    // Each of these fails only where fontconfig's memory ran out.
+    const Pattern pattern(FcPatternCreate());
+    checked_fc(pattern != nullptr ? FcTrue : FcFalse);
+    checked_fc(
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())));
+    checked_fc(FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+    checked_fc(FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN));
+    checked_fc(FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue));
     if (cjk) {
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+        checked_fc(FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn")));
     }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    checked_fc(FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern));
+    FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    const Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    checked_fc(match == nullptr && result == FcResultOutOfMemory ? FcFalse : FcTrue);
     std::pair<std::string, int> found{"", 0};
     if (match != nullptr) {
         FcChar8* file = nullptr;
         int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
             found = {reinterpret_cast<const char*>(file), index};
         }
-        FcPatternDestroy(match);
     }
-    FcPatternDestroy(pattern);
     return found;
 }
 
@@ -151,7 +176,7 @@ FT_Face open_face(const std::pair<std::string, int>& file) {
     }
     FT_Face face = nullptr;
     if (file.first.empty() || ft.library == nullptr ||
-        FT_New_Face(ft.library, file.first.c_str(), file.second, &face) != 0) {
+        checked(FT_New_Face(ft.library, file.first.c_str(), file.second, &face)) != 0) {
         face = nullptr;
     }
     ft.faces.emplace(file, face);
@@ -228,7 +253,7 @@ void bitmap_runs(const FT_Bitmap& bm, int32_t left, int32_t top, std::vector<Spa
 // outline by a 24th of the em and the advance by a pixel.
 void scaled_glyph(FT_Face face, FT_UInt index, const FT_Matrix& scale, double ppem, bool embolden,
                   int32_t ascent, int32_t descent, Glyph& g) {
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0 ||
+    if (checked(FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return;
     }
@@ -277,7 +302,7 @@ void scaled_glyph(FT_Face face, FT_UInt index, const FT_Matrix& scale, double pp
     bitmap.buffer = bits.data();
     bitmap.num_grays = 2;
     bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
-    if (FT_Outline_Get_Bitmap(freetype().library, &slot->outline, &bitmap) != 0) {
+    if (checked(FT_Outline_Get_Bitmap(freetype().library, &slot->outline, &bitmap)) != 0) {
         return;
     }
     bitmap_runs(bitmap, static_cast<int32_t>(box.xMin >> 6), static_cast<int32_t>(box.yMax >> 6), g.runs);
@@ -428,18 +453,18 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
         const auto size = static_cast<FT_F26Dot6>(std::lround(ppem * 64));
         FT_Matrix scale{static_cast<FT_Fixed>(std::lround(scale_x * 65536.0)), 0, 0, 0x10000};
         FT_Set_Transform(face, scale_x != 1.0 ? &scale : nullptr, nullptr);
-        if (FT_Set_Char_Size(face, size, size, 72, 72) == 0) {
+        if (checked(FT_Set_Char_Size(face, size, size, 72, 72)) == 0) {
             // Extents count the advances of glyphs hinted for the screen; the aliased glyphs drawn
             // have advances of their own, as with Windows.
             // Scaled advances (whole pixels at the glyph's height, then scaled) round up.
             // A synthetic bold counts a pixel more per character.
-            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
+            if (checked(FT_Load_Glyph(face, index, FT_LOAD_DEFAULT)) == 0) {
                 g->measure = static_cast<int32_t>((face->glyph->advance.x + 63) >> 6) + (embolden ? 1 : 0);
             }
             if (scale_x != 1.0) {
                 FT_Set_Transform(face, nullptr, nullptr);
                 scaled_glyph(face, index, scale, ppem, embolden, sized->ascent, sized->descent, *g);
-            } else if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+            } else if (checked(FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO)) == 0) {
                 // A synthetic bold widens the outline by a 24th of the em and the advance by one pixel,
                 // whatever the size.
                 FT_Pos widened = 0;
@@ -447,7 +472,7 @@ std::shared_ptr<const Glyph> Font::glyph(char32_t c) const {
                     FT_Outline_Embolden(&face->glyph->outline, FT_MulDiv(static_cast<FT_Long>(ppem), 64, 24));
                     widened = 64;
                 }
-                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+                if (checked(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) == 0) {
                     g->advance = static_cast<int32_t>((face->glyph->advance.x + widened + 63) >> 6);
                     bitmap_runs(face->glyph->bitmap, face->glyph->bitmap_left, face->glyph->bitmap_top,
                                 g->runs);
