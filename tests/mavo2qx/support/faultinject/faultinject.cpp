@@ -714,12 +714,18 @@ MAVO_EXPORT int __libc_start_main(MainFn main, int argc, char** argv, void (*ini
     return next(TracedMain, argc, argv, init, fini, rtldFini, stackEnd);
 }
 
+// Whether an open with `flags` creates a file, and so is passed a mode. O_TMPFILE holds the bits of
+// O_DIRECTORY: only all of them together say so.
+static bool NeedsMode(int flags) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
 // The files the process opens, the names it renames to and the folders it makes, for the trace and the
 // event, and the calls that may be the plan's. The mode an open call takes only when it may create a file:
 // read from the variadic arguments, which only the called function itself can do.
 #define MAVO_OPEN_MODE(mode, flags)                                                                          \
     mode_t mode = 0;                                                                                         \
-    if (((flags) & (O_CREAT | O_TMPFILE)) != 0) {                                                            \
+    if (NeedsMode(flags)) {                                                                                  \
         va_list args;                                                                                        \
         va_start(args, flags);                                                                               \
         mode = static_cast<mode_t>(va_arg(args, int));                                                       \
@@ -730,9 +736,7 @@ MAVO_EXPORT int __libc_start_main(MainFn main, int argc, char** argv, void (*ini
 
 // The kind of an open with `flags`, and of an fopen with `mode`.
 static const char* OpenKind(int flags) {
-    return (flags & O_ACCMODE) == O_RDONLY && (flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE
-               ? "open"
-               : "create";
+    return (flags & O_ACCMODE) == O_RDONLY && !NeedsMode(flags) ? "open" : "create";
 }
 static const char* FopenKind(const char* mode) {
     return mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr ? "open" : "create";
