@@ -15,6 +15,8 @@
 //                                    main:*         main begins
 //                                    exit:*         main returns (what runs after it: the destructors
 //                                                   of static objects, of libraries too)
+//                                  of the process's first thread, and only what was done: an open that
+//                                  failed, or a folder that was there already, is none
 //   MAVO_FAIL_AFTER_OCCURRENCE=K   the Kth such event arms the count, not the first
 //   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation counted after the event fails, from 1
 //   MAVO_FAIL_IN=<scope>           which allocations count, of the process's first thread only:
@@ -38,9 +40,9 @@
 //   MAVO_FAIL_SIGNAL=<signal>      the process sends itself the signal number <signal> as that call is made:
 //                                  stopped (SIGSTOP) before the call, and let go on, it makes the call, or
 //                                  fails it with MAVO_FAIL_ERROR; killed (SIGKILL), it never makes it
-//   MAVO_FAULT_TRACE=<file>        appends a line to <file> for each file the process opens, each name it
-//                                  renames to and each folder it makes ("open <path>", ...), "armed by
-//                                  <kind> <path>" when the event happens, and one line when the fault
+//   MAVO_FAULT_TRACE=<file>        appends a line to <file> for each event of the process's first thread,
+//                                  each file opened, name taken and folder made ("open <path>", ...), "armed
+//                                  by <kind> <path>" when the event happens, and one line when the fault
 //                                  fires: "failed allocation <N> after <kind> <path> <scope>" (the scope:
 //                                  "new", the object's path, or the call), "failed <call> <N> after <kind>
 //                                  <path>: <file>", or "signal <signal> to <pid> at <call> <N> after <kind>
@@ -427,18 +429,18 @@ bool Matches(const char* pattern, const char* text) {
 // How often the plan's event has happened.
 unsigned long g_eventsSeen = 0;
 
-// Something the process did: traced, and, when it is the plan's event, the start of the count.
+// Something the process's first thread did: traced, and, when it is the plan's event, the start of the
+// count. What other threads do is left out, as their allocations and calls are.
 void Event(const char* kind, int dir, const char* path) {
-    if (path == nullptr)
+    if (path == nullptr || !IsFirstThread())
         return;
     const int saved = errno;
     char buffer[4200];
     const char* full = FullPath(dir, path, buffer, sizeof buffer);
     TraceLine("%s %s\n", kind, full);
     const Plan* plan = ThePlan();
-    if (plan != nullptr && plan->hasEvent && !g_armedByEvent && IsFirstThread() &&
-        std::strcmp(kind, plan->eventKind) == 0 && Matches(plan->eventWhat, full) &&
-        ++g_eventsSeen == plan->eventOccurrence) {
+    if (plan != nullptr && plan->hasEvent && !g_armedByEvent && std::strcmp(kind, plan->eventKind) == 0 &&
+        Matches(plan->eventWhat, full) && ++g_eventsSeen == plan->eventOccurrence) {
         std::snprintf(g_event, sizeof g_event, "%s %s", kind, full);
         g_count = 0;
         g_armedByEvent = true;
@@ -742,15 +744,17 @@ static const char* FopenKind(const char* mode) {
     return mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr ? "open" : "create";
 }
 
-// A call of the kind `kind` on `path` relative to `dir`, an event of the kind `event` when it is made
-// (nullptr: none): what it returns when it fails, else the next one's result.
+// A call of the kind `kind` on `path` relative to `dir`, an event of the kind `event` once it has been made
+// and did not return `failed` (nullptr: none): a file that could not be opened, or a folder that was there
+// already, is no event. What it returns when it fails, else the next one's result.
 #define MAVO_CALL(kind, event, dir, path, failed, name, ...)                                                 \
     if (CallFails(kind, dir, path))                                                                          \
         return failed;                                                                                       \
-    if (const char* what = event)                                                                            \
-        Event(what, dir, path);                                                                              \
     static const auto next = MAVO_NEXT(name);                                                                \
-    return next(__VA_ARGS__);
+    const auto result = next(__VA_ARGS__);                                                                   \
+    if (const char* what = event; what != nullptr && result != failed)                                       \
+        Event(what, dir, path);                                                                              \
+    return result;
 
 MAVO_EXPORT int open(const char* path, int flags, ...) {
     MAVO_OPEN_MODE(mode, flags);
