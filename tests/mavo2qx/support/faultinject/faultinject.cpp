@@ -18,7 +18,7 @@
 //                                  of the process's first thread, and only what was done: an open that
 //                                  failed, or a folder that was there already, is none
 //   MAVO_FAIL_AFTER_OCCURRENCE=K   the Kth such event arms the count, not the first
-//   MAVO_FAIL_ALLOCATION=N[,M...]  the Nth (and Mth...) allocation counted after the event fails, from 1
+//   MAVO_FAIL_ALLOCATION=N         the Nth allocation counted after the event fails, from 1 (0: none)
 //   MAVO_FAIL_IN=<scope>           which allocations count, of the process's first thread only:
 //                                    unset          the program's own: operator new
 //                                    object:<name>  the C allocator's, called from the shared object (or
@@ -193,8 +193,7 @@ enum class Scope { New, Object, Call };
 
 // The plan of a run, read once from the environment without allocating.
 struct Plan {
-    unsigned long fail[8] = {};
-    int failCount = 0;
+    unsigned long failNth = 0; // 0: no allocation fails
     char eventKind[16] = {};
     char eventWhat[4096] = {};
     unsigned long eventOccurrence = 1;
@@ -217,17 +216,8 @@ void CopyText(char* to, std::size_t room, const char* from) {
 
 Plan ReadPlan() {
     Plan plan;
-    if (const char* list = std::getenv("MAVO_FAIL_ALLOCATION")) {
-        const char* at = list;
-        while (*at != '\0' && plan.failCount < 8) {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(at, &end, 10);
-            if (end == at)
-                break;
-            plan.fail[plan.failCount++] = n;
-            at = *end == ',' ? end + 1 : end;
-        }
-    }
+    if (const char* nth = std::getenv("MAVO_FAIL_ALLOCATION"))
+        plan.failNth = std::strtoul(nth, nullptr, 10);
     if (const char* event = std::getenv("MAVO_FAIL_AFTER")) {
         const char* colon = std::strchr(event, ':');
         const std::size_t kind = colon != nullptr ? static_cast<std::size_t>(colon - event) : 0;
@@ -321,14 +311,10 @@ bool CountFails(const char* where) {
         return true;
     }
     const Plan* plan = ThePlan();
-    if (plan == nullptr || !g_armedByEvent)
+    if (plan == nullptr || !g_armedByEvent || plan->failNth != n)
         return false;
-    for (int i = 0; i < plan->failCount; ++i)
-        if (plan->fail[i] == n) {
-            TraceLine("failed allocation %lu after %s %s\n", n, g_event, where);
-            return true;
-        }
-    return false;
+    TraceLine("failed allocation %lu after %s %s\n", n, g_event, where);
+    return true;
 }
 
 // An allocation of the program's own (operator new).
