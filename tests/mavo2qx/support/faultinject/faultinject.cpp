@@ -188,6 +188,8 @@ int RealPosixMemalign(void** p, std::size_t alignment, std::size_t size) {
 
 #endif
 
+#if defined(MAVO_FAULTINJECT_PRELOAD)
+
 // Which allocations the count takes.
 enum class Scope { New, Object, Call };
 
@@ -294,36 +296,48 @@ void TraceLine(const char* format, ...) {
     errno = saved;
 }
 
-// The count since the event (0 until it happened), and the event as it happened.
+// Whether the event has happened, and the event as it happened.
 std::atomic<bool> g_armedByEvent{false};
-std::atomic<unsigned long> g_count{0};
 char g_event[4300] = {};
+
+#endif
+
+// The count of allocations (in the preload: since the event, 0 until it happened).
+std::atomic<unsigned long> g_count{0};
 
 // The allocation that MavoFailAllocation armed (0: none), and whether it failed.
 std::atomic<unsigned long> g_armed{0};
 std::atomic<bool> g_armedFailed{false};
 
-// Whether the allocation the count has reached is one to fail; says so in the trace when it is.
-bool CountFails(const char* where) {
+// Whether the allocation the count has reached is one to fail; in the preload, says so in the trace when
+// it is the plan's.
+bool CountFails([[maybe_unused]] const char* where) {
     const unsigned long n = ++g_count;
     if (unsigned long armed = n; g_armed.compare_exchange_strong(armed, 0)) {
         g_armedFailed = true;
         return true;
     }
+#if defined(MAVO_FAULTINJECT_PRELOAD)
     const Plan* plan = ThePlan();
     if (plan == nullptr || !g_armedByEvent || plan->failNth != n)
         return false;
     TraceLine("failed allocation %lu after %s %s\n", n, g_event, where);
     return true;
+#else
+    return false;
+#endif
 }
 
-// An allocation of the program's own (operator new).
+// An allocation of the program's own (operator new). Linked into a test program, the environment plays no
+// part: only what the test arms fails.
 bool NewFails() {
     if (!IsFirstThread())
         return false;
+#if defined(MAVO_FAULTINJECT_PRELOAD)
     const Plan* plan = ThePlan();
     if (plan != nullptr && plan->scope != Scope::New)
         return false;
+#endif
     return CountFails("new");
 }
 
