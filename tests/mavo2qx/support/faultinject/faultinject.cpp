@@ -35,7 +35,8 @@
 //                                  (stat, lstat, fstatat), "rename" (by the new path), "mkdir", "unlink",
 //                                  "rmdir" (unlink, unlinkat, rmdir), "flock" and "write" (by the path of the
 //                                  descriptor; a write is write, or fwrite, whose stream writes from within
-//                                  the C library, out of reach)
+//                                  the C library, out of reach; a failed fwrite returns 0 with errno set,
+//                                  and leaves the stream's error flag unset)
 //   MAVO_FAIL_ERROR=<errno>        that call fails with the errno number <errno>, and is not made
 //   MAVO_FAIL_SIGNAL=<signal>      the process sends itself the signal number <signal> as that call is made:
 //                                  stopped (SIGSTOP) before the call, and let go on, it makes the call, or
@@ -252,7 +253,7 @@ Plan ReadPlan() {
     if (const char* signal = std::getenv("MAVO_FAIL_SIGNAL"))
         plan.callSignal = std::atoi(signal);
     if (const char* trace = std::getenv("MAVO_FAULT_TRACE")) {
-        const auto realOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
+        const auto realOpen = NextOf<OpenFn>("open");
         if (realOpen != nullptr)
             plan.traceFd = realOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
@@ -287,8 +288,7 @@ void TraceLine(const char* format, ...) {
     const int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     // The C library's write, not the one here, which may be the fault.
-    static const auto next =
-        reinterpret_cast<ssize_t (*)(int, const void*, std::size_t)>(dlsym(RTLD_NEXT, "write"));
+    static const auto next = NextOf<ssize_t (*)(int, const void*, std::size_t)>("write");
     if (n > 0 && next != nullptr)
         (void)!next(plan->traceFd, line,
                     static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
@@ -481,10 +481,10 @@ bool CallFails(const char* kind, int dir, const char* path) {
     return true;
 }
 
-// The same, for a call on the open file `fd`.
+// The same, for a call on the open file `fd`: its path is looked up only for a call that may be the plan's.
 bool CallOnFails(const char* kind, int fd) {
     const Plan* plan = ThePlan();
-    if (plan == nullptr || plan->call[0] == '\0' || std::strcmp(kind, plan->call) != 0)
+    if (plan == nullptr || !g_armedByEvent || !IsFirstThread() || std::strcmp(kind, plan->call) != 0)
         return false;
     const int saved = errno;
     char buffer[4200];
@@ -734,8 +734,6 @@ static bool NeedsMode(int flags) {
         va_end(args);                                                                                        \
     }
 
-#define MAVO_NEXT(name) NextOf<decltype(&name)>(#name)
-
 // The kind of an open with `flags`, and of an fopen with `mode`.
 static const char* OpenKind(int flags) {
     return (flags & O_ACCMODE) == O_RDONLY && !NeedsMode(flags) ? "open" : "create";
@@ -750,7 +748,7 @@ static const char* FopenKind(const char* mode) {
 #define MAVO_CALL(kind, event, dir, path, failed, name, ...)                                                 \
     if (CallFails(kind, dir, path))                                                                          \
         return failed;                                                                                       \
-    static const auto next = MAVO_NEXT(name);                                                                \
+    static const auto next = NextOf<decltype(&name)>(#name);                                                 \
     const auto result = next(__VA_ARGS__);                                                                   \
     if (const char* what = event; what != nullptr && result != failed)                                       \
         Event(what, dir, path);                                                                              \
@@ -843,25 +841,23 @@ MAVO_EXPORT int unlinkat(int dir, const char* path, int flags) {
               flags);
 }
 
+// A call of the kind `kind` on the open file `fd`: what it returns when it fails, else the next one's result.
+#define MAVO_CALL_ON(kind, fd, failed, name, ...)                                                            \
+    if (CallOnFails(kind, fd))                                                                               \
+        return failed;                                                                                       \
+    static const auto next = NextOf<decltype(&name)>(#name);                                                 \
+    return next(__VA_ARGS__);
+
 MAVO_EXPORT int flock(int fd, int operation) {
-    if (CallOnFails("flock", fd))
-        return -1;
-    static const auto next = MAVO_NEXT(flock);
-    return next(fd, operation);
+    MAVO_CALL_ON("flock", fd, -1, flock, fd, operation);
 }
 
 MAVO_EXPORT ssize_t write(int fd, const void* bytes, std::size_t size) {
-    if (CallOnFails("write", fd))
-        return -1;
-    static const auto next = MAVO_NEXT(write);
-    return next(fd, bytes, size);
+    MAVO_CALL_ON("write", fd, -1, write, fd, bytes, size);
 }
 
 MAVO_EXPORT std::size_t fwrite(const void* items, std::size_t size, std::size_t count, FILE* stream) {
-    if (CallOnFails("write", ::fileno(stream)))
-        return 0;
-    static const auto next = MAVO_NEXT(fwrite);
-    return next(items, size, count, stream);
+    MAVO_CALL_ON("write", ::fileno(stream), 0, fwrite, items, size, count, stream);
 }
 
 #endif
