@@ -4,6 +4,7 @@
 // is.
 #include "support/asuser.h"
 #include "support/clirun.h"
+#include "support/faultinject/faultrun.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -370,11 +371,8 @@ TEST(DrawingTools, ZekRenderFailsADrawingThatDrawsNothing) {
 // address sanitizer's limit on one allocation, and the failing allocator of the tests (support/faultinject),
 // which turns the null the sanitizer then gives into std::bad_alloc, as where memory runs out.
 std::string OneAllocationAtMost(int mb) {
-    return "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
-           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_return_"
-           "null=1:"
-           "max_allocation_size_mb=" +
-           std::to_string(mb) + "\" ";
+    return faultrun::WithFaultInjection(":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                        std::to_string(mb));
 }
 
 // Memory that runs out in a drawing tool: one line on stderr that says so (after the file's name where
@@ -467,17 +465,13 @@ TEST(DrawingTools, ZekRenderDrawsNothingWhereMemoryRunsOutInTheDraw) {
         std::string env;
         bool drawn;
         std::string fired; // what the trace says of the fault; empty: no trace
-    } const cases[] =
-    { {"a meter's object", meter,
-       "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
-           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" MAVO_FAIL_AFTER=open:" +
-           Quote(meter.string()) +
-           " MAVO_FAIL_IN=object:libzekengine MAVO_FAIL_ALLOCATION=1 MAVO_FAULT_TRACE=" +
-           Quote(trace.string()) + " ",
-       false, "failed allocation 1 after open " + meter.string() + " "},
+    } const cases[] = {
+        {"a meter's object", meter,
+         faultrun::WithFailingAllocation({"open:" + meter.string(), 1, "object:libzekengine"}, trace), false,
+         "failed allocation 1 after open " + meter.string() + " "},
 #if defined(__SANITIZE_ADDRESS__)
-      {"a gradient fill", filled("gradient.zek", "14"), OneAllocationAtMost(1), false, ""},
-      {"a solid fill", filled("solid.zek", "1"), OneAllocationAtMost(1), true, ""},
+        {"a gradient fill", filled("gradient.zek", "14"), OneAllocationAtMost(1), false, ""},
+        {"a solid fill", filled("solid.zek", "1"), OneAllocationAtMost(1), true, ""},
 #endif
     };
     for (const Case& c : cases) {
@@ -519,18 +513,16 @@ TEST(DrawingTools, ZekRenderDrawsTextsWholeOrNotAtAllWhereTheFontLibraryRunsOutO
               0);
     const std::string reference = ReadBytes(raw);
     int refused = 0;
-    for (int nth = 1; nth <= 6; ++nth) {
+    for (unsigned long nth = 1; nth <= 6; ++nth) {
         SCOPED_TRACE(nth);
         fs::remove(png);
         fs::remove(raw);
         fs::remove(trace);
-        const clitest::CliRun run = clitest::Shell(
-            "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
-                " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
-                "MAVO_FAIL_AFTER='open:*.tt*' MAVO_FAIL_IN=object:libfreetype MAVO_FAIL_ALLOCATION=" +
-                std::to_string(nth) + " MAVO_FAULT_TRACE=" + Quote(trace.string()) + " " + Quote(ZEK_RENDER) +
-                " --raw " + Quote(text.string()) + " " + Quote(png.string()) + " 2>" + Quote(err.string()),
-            err);
+        const clitest::CliRun run =
+            clitest::Shell(faultrun::WithFailingAllocation({"open:*.tt*", nth, "object:libfreetype"}, trace) +
+                               Quote(ZEK_RENDER) + " --raw " + Quote(text.string()) + " " +
+                               Quote(png.string()) + " 2>" + Quote(err.string()),
+                           err);
         EXPECT_NE(ReadBytes(trace).find("failed allocation " + std::to_string(nth) + " after open "),
                   std::string::npos);
         if (run.status == 0) {

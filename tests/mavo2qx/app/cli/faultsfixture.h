@@ -5,6 +5,7 @@
 #include "foundation/owntemp.h"
 #include "foundation/runmark.h"
 #include "support/clirun.h"
+#include "support/faultinject/faultrun.h"
 #include "support/readonlyfolder.h"
 
 #include <algorithm>
@@ -38,6 +39,13 @@ namespace faultstest {
 using clitest::CliRun;
 using clitest::Quote;
 using clitest::Shell;
+using faultrun::AllocationFault;
+using faultrun::CallFault;
+using faultrun::FiredFault;
+using faultrun::ReadFiredFault;
+using faultrun::WithFailingAllocation;
+using faultrun::WithFailingAllocator;
+using faultrun::WithFailingCall;
 
 // The names of a folder's entries, hidden ones included.
 inline std::vector<std::string> Names(const fs::path& folder) {
@@ -82,21 +90,6 @@ inline std::string RefusingLocks(const std::string& error) {
     return Traced("-o /dev/null -e trace=flock -e inject=flock:error=" + error) + WithMountLines("nolock");
 }
 
-// What a run is started under for the fault injection of the tests (support/faultinject) to be loaded into
-// it, which holds the sanitizer's allocator and passes every call it does not fail on; `asanOptions` more
-// options of the sanitizer.
-inline std::string WithFaultInjection(const std::string& asanOptions = "") {
-    return "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
-           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" + asanOptions + "\" ";
-}
-
-// What a run is started under for its allocations to go through the failing allocator of the tests. A
-// sanitizer's allocator returns null where memory runs out, which that allocator throws, instead of ending
-// the program.
-inline std::string WithFailingAllocator() {
-    return WithFaultInjection(":allocator_may_return_null=1");
-}
-
 // The start of a shell command for a run with less memory than a large source needs: in a sanitizer build
 // no allocation above `largestMb` (a limit on the data cannot work with the sanitizer's reservations), else
 // `dataKb` of data.
@@ -109,85 +102,6 @@ inline std::string UnderMemoryLimit(int largestMb, int dataKb) {
     (void)largestMb;
     return "ulimit -d " + std::to_string(dataKb) + "; ";
 #endif
-}
-
-// One allocation made to fail by the failing allocator, picked by an event of the run it fails in: the
-// `nth` allocation after the event `after` ("open:<path>", "rename:<new path>", "mkdir:<path>", "main:*",
-// "exit:*"; a '*' stands for any text) has happened `occurrence` times, counted among those `in` names: the
-// program's own (operator new) when empty, "object:<name>" those of a library, "call:<function>" those made
-// within a call.
-struct AllocationFault {
-    AllocationFault(std::string afterEvent, unsigned long nthAfter = 1, std::string counted = {},
-                    unsigned long occurrenceOfEvent = 1)
-        : after(std::move(afterEvent)), nth(nthAfter), in(std::move(counted)), occurrence(occurrenceOfEvent) {
-    }
-
-    std::string after;
-    unsigned long nth;
-    std::string in;
-    unsigned long occurrence;
-};
-
-// What a run is started under for `fault`, the failing allocator tracing into `trace`.
-inline std::string WithFailingAllocation(const AllocationFault& fault, const fs::path& trace) {
-    return "env MAVO_FAULT_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
-           " MAVO_FAIL_AFTER_OCCURRENCE=" + std::to_string(fault.occurrence) +
-           " MAVO_FAIL_ALLOCATION=" + std::to_string(fault.nth) +
-           (fault.in.empty() ? std::string() : " MAVO_FAIL_IN=" + Quote(fault.in)) + " " +
-           WithFailingAllocator();
-}
-
-// One call on a file, picked by an event of the run it is made in: the `nth` call of the kind `call`
-// ("open", "create", "stat", "lstat", "rename", "mkdir", "unlink", "rmdir", "flock", "write"; see
-// support/faultinject) on a file whose whole path matches `pattern` (a '*' stands for any text) after the
-// event `after` (as for an allocation) fails with `error`; or, with `signal`, the run sends itself that
-// signal as the call is made.
-struct CallFault {
-    std::string after;
-    std::string call;
-    unsigned long nth;
-    std::string pattern;
-    int error = 0;
-    int signal = 0;
-};
-
-// What a run is started under for `fault`, traced into `trace`; `asanOptions` more options of the sanitizer.
-inline std::string WithFailingCall(const CallFault& fault, const fs::path& trace,
-                                   const std::string& asanOptions = "") {
-    return "env MAVO_FAULT_TRACE=" + Quote(trace.string()) + " MAVO_FAIL_AFTER=" + Quote(fault.after) +
-           " MAVO_FAIL_CALL=" + Quote(fault.call + " " + std::to_string(fault.nth) + " " + fault.pattern) +
-           (fault.error != 0 ? " MAVO_FAIL_ERROR=" + std::to_string(fault.error) : std::string()) +
-           (fault.signal != 0 ? " MAVO_FAIL_SIGNAL=" + std::to_string(fault.signal) : std::string()) + " " +
-           WithFaultInjection(asanOptions);
-}
-
-// What the trace of the fault injection says of its fault: the line that says it fired ("failed allocation
-// <nth> after <event> <where>", "failed <call> <nth> after <event>: <file>", "signal <signal> to <pid> at
-// <call> <nth> after <event>: <file>"; empty when it did not), the file of a call, and what the run traced
-// between the event and it (files opened, names taken, folders made).
-struct FiredFault {
-    std::string line;
-    std::string file;
-    std::vector<std::string> between;
-};
-
-inline FiredFault ReadFiredFault(const fs::path& trace) {
-    FiredFault fired;
-    bool armed = false;
-    std::istringstream lines(convtest::ReadText(trace));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("armed by ", 0) == 0) {
-            armed = true;
-        } else if (line.rfind("failed ", 0) == 0 || line.rfind("signal ", 0) == 0) {
-            fired.line = line;
-            if (line.rfind("failed allocation ", 0) != 0 && line.find(": ") != std::string::npos)
-                fired.file = line.substr(line.find(": ") + 2);
-            break;
-        } else if (armed) {
-            fired.between.push_back(line);
-        }
-    }
-    return fired;
 }
 
 // Every file below `folder`, by its place in it, with its size: what makes two projects the same here.
