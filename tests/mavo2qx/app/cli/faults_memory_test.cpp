@@ -180,7 +180,8 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
             const FiredFault fired = ReadFiredFault(trace);
             ASSERT_EQ(fired.line.rfind("failed allocation " + std::to_string(nth) + " after ", 0), 0U)
                 << convtest::ReadText(trace);
-            EXPECT_NE(fired.line.find(fault.in.empty() ? std::string(" new") : fault.in.substr(5)),
+            EXPECT_NE(fired.line.find(fault.in.empty() ? std::string(" new")
+                                                       : fault.in.substr(fault.in.find(':') + 1)),
                       std::string::npos)
                 << fired.line;
             if (c.opensNothingFirst) {
