@@ -318,8 +318,9 @@ TEST_F(FaultsTest, NothingAllocatesWhereMemoryThatRunsOutCanOnlyEndTheProgram) {
 }
 
 // A conversion that failed for a reason of its own (a screen file missing) and then runs out of memory while
-// its failure is recorded (the first allocation after the history file is opened to be read) keeps its
-// reason: the line names it, the record is missing and that is said, with the memory, and nothing is left.
+// its failure is recorded (the first allocation after the history file, which holds no record yet, is opened
+// to be read) keeps its reason: the line names it, the record is missing and that is said, with the memory,
+// and nothing is left.
 TEST_F(FaultsTest, MemoryThatRunsOutWhileAFailureIsRecordedKeepsItsReason) {
     fs::remove(source.parent_path() / "screens" / "3.hsc");
     const fs::path err = temp.Path() / "stderr.txt";
@@ -327,6 +328,8 @@ TEST_F(FaultsTest, MemoryThatRunsOutWhileAFailureIsRecordedKeepsItsReason) {
     const auto run = [&](unsigned long nth) {
         fs::remove(trace);
         fs::remove_all(state);
+        fs::create_directories(History().parent_path());
+        std::ofstream(History()) << "<historyTable filever=\"2.0\"></historyTable>";
         return Shell("timeout 120 " + WithFailingAllocation({"open:" + History().string(), nth}, trace) +
                          Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
                      err);
