@@ -264,14 +264,20 @@ void CHisMsgDisplayDlg::FillHistoryList() {
 
 // The time column takes the width of what it shows, never less than its first width; the source and the new
 // project columns share what is left (ShareColumns). Every row is measured (the view's own fitting looks
-// only at the rows in sight).
+// only at the rows in sight). A failed row's failure is no path: it is cut at its end where the column is
+// narrower, and asks nothing of the sharing.
 void CHisMsgDisplayDlg::FitColumns() {
     int needed[4] = {};
-    for (const int column : {1, 2, 3}) {
+    for (const int column : {1, 2, 3})
         needed[column] = std::max(kColumnWidths[column], m_list->header()->sectionSizeHint(column));
-        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = m_list->topLevelItem(row);
+        for (const int column : {1, 2, 3}) {
+            if (column == 3 && IsFailedRow(item))
+                continue;
             needed[column] = std::max(needed[column],
                                       m_list->sizeHintForIndex(m_list->model()->index(row, column)).width());
+        }
     }
     m_list->setColumnWidth(1, needed[1]);
     m_sourceWidth = needed[2];

@@ -326,4 +326,30 @@ TEST_F(HistoryDialogTest, TimeAndSourceColumnsFitTheirTexts) {
     EXPECT_EQ(list->topLevelItem(2)->toolTip(3).toStdString(), "/out/Line1_QX_2");
 }
 
+// A failed row's failure, however long, is no path the new project column needs: beside short new project
+// paths the source column stays as wide as its paths need, and the failure is cut at its end.
+TEST_F(HistoryDialogTest, ALongFailureLeavesTheSourceColumnItsWidth) {
+    const std::string src = "/home/operator/projects/plant/Line12/Line12.hmp";
+    const std::string reason =
+        "The new project could not be written completely; these files were left as they "
+        "were: /home/operator/projects/plant/Line1_QX_1/screens/1.hsc: Permission denied";
+    Init({{"2024-05-01 12:34:56", src, "", true, reason}, {"2024-05-02 12:34:56", src, "/out/Line1_QX_2"}});
+    m_dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    QTreeWidget* list = m_dlg->List();
+    const QString failure = QString::fromStdString(FormatLangText("STR_9700", reason));
+    ASSERT_GT(list->fontMetrics().horizontalAdvance(failure), list->viewport()->width());
+    // What an item view needs around a text to draw it uncut: the focus frame margin on either side.
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int source = list->fontMetrics().horizontalAdvance(QString::fromStdString(src)) + margin;
+    // The source path needs more than half of what the number and the time leave, and fits whole beside
+    // the new project column at its first width.
+    const int shared = list->viewport()->width() - list->columnWidth(0) - list->columnWidth(1);
+    ASSERT_GT(source, shared / 2);
+    ASSERT_LE(source + 240, shared);
+    EXPECT_GE(list->columnWidth(2), source);
+    EXPECT_GE(list->columnWidth(3), 240);
+    m_dlg->hide();
+}
+
 } // namespace
