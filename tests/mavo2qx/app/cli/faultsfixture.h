@@ -162,8 +162,9 @@ inline std::string WithFailingCall(const CallFault& fault, const fs::path& trace
 }
 
 // What the trace of the fault injection says of its fault: the line that says it fired ("failed allocation
-// <nth> after <event> <where>", "failed <call> <nth> after <event>: <file>", "signal <signal> to <pid> at
-// <call> <nth> after <event>: <file>"; empty when it did not), the file of a call, and what the run traced
+// <nth> after <event> <where>", "ENOMEM left by allocation <nth> after <event> <where>", "failed <call> <nth>
+// after <event>: <file>", "signal <signal> to <pid> at <call> <nth> after <event>: <file>"; empty when it did
+// not), the file of a call, and what the run traced
 // between the event and it (files opened, names taken, folders made).
 struct FiredFault {
     std::string line;
@@ -178,7 +179,8 @@ inline FiredFault ReadFiredFault(const fs::path& trace) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("armed by ", 0) == 0) {
             armed = true;
-        } else if (line.rfind("failed ", 0) == 0 || line.rfind("signal ", 0) == 0) {
+        } else if (line.rfind("failed ", 0) == 0 || line.rfind("signal ", 0) == 0 ||
+                   line.rfind("ENOMEM left by ", 0) == 0) {
             fired.line = line;
             if (line.rfind("failed allocation ", 0) != 0 && line.find(": ") != std::string::npos)
                 fired.file = line.substr(line.find(": ") + 2);
@@ -234,6 +236,23 @@ public:
         fs::create_directory(tmp);
         setenv("TMPDIR", tmp.c_str(), 1);
         return sample;
+    }
+
+    // Each of `files`, already in the picture folder of `sample` (see SampleWithOwnTmp), as a picture of its
+    // picture library of its own.
+    void AddToPictureLibrary(const fs::path& sample, const std::vector<std::string>& files) {
+        const fs::path index = sample.parent_path() / "G_Picture" / "G_Picture.xml";
+        std::string text = convtest::ReadText(index);
+        std::string entries;
+        int id = 3;
+        for (const std::string& file : files)
+            entries += "\t\t<G_bmp nId=\"" + std::to_string(++id) +
+                       "\" nTotalStatus=\"1\" bTransparent=\"0\" cTransColor=\"0\" szFilename=\"" + file +
+                       "\" nWidth=\"4\" nHeigth=\"3\" />\n";
+        const std::size_t end = text.find("\t</G_bmplib>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, entries);
+        std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
     }
 
     // The folders made again for the next case.
