@@ -174,7 +174,10 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     if (WriteFailed(writes))
         return -6;
 
-    ConverFont(mavo.m_fontLibPath.string());
+    bool fontLibRead = false;
+    ConverFont(mavo.m_fontLibPath.string(), mavo.FontLibIsOwnCopy(), &fontLibRead);
+    if (fontLibRead)
+        mavo.NoteFontHeightsKept();
     FontSizeList() = ReadTargetFontSizes(std::filesystem::path(TargetDir) / "Font.hft")
                          .value_or(std::vector<std::string>{});
     if (WriteFailed(writes))
