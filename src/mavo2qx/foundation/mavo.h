@@ -130,9 +130,10 @@ private:
     // LoadPrjFile() with the project file parsed, or why it did not load (`loadFailure`).
     int ReadPrjFile(const std::filesystem::path& prjFile, pugi::xml_document parsed,
                     const std::string& loadFailure);
-    // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file.
+    // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file;
+    // `readError`, when given, receives the read's error (cleared when the file was read).
     int LoadScreenFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script,
-                       GroupList& groups, std::string& buffer);
+                       GroupList& groups, std::string& buffer, std::error_code* readError = nullptr);
     // ReadPartInfo() once the part's type and name are known not to be empty.
     void ReadPart(pugi::xml_node partNode, std::string_view type, std::string_view name, PartList& parts);
     void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
