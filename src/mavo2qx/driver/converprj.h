@@ -373,8 +373,10 @@ public:
     std::string GetLibAddrType(const std::string& typeLetter, const std::string& number, int& errCode);
     int ConverStringLib();
     // The target's Font.hft from the source font library, with the six default fonts appended. 0 (also
-    // when a file cannot be read or written: nothing is written then); -1 without a target font library.
-    int ConverFont(std::string srcFontLib);
+    // when a file cannot be read or written: nothing is written then); -1 without a target font library, or
+    // when `ownCopy` (the library is the reader's rescaled copy, which this run wrote) cannot be read back.
+    // `sourceRead`, when given, says whether the library was read.
+    int ConverFont(std::string srcFontLib, bool ownCopy = false, bool* sourceRead = nullptr);
     // The source picture library into the target's: every picture decoded, written as a scrambled PNG with
     // a number 100 higher, and listed in G_Picture.xml. 0; -1 an index does not load; -2 the source index
     // has no library node; -3 the target index cannot be saved; -4 the target library folder cannot be made.

@@ -174,7 +174,10 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
     if (WriteFailed(writes))
         return -6;
 
-    ConverFont(mavo.m_fontLibPath.string());
+    bool fontLibRead = false;
+    ConverFont(mavo.m_fontLibPath.string(), mavo.FontLibIsOwnCopy(), &fontLibRead);
+    if (fontLibRead)
+        mavo.NoteFontHeightsKept();
     FontSizeList() = ReadTargetFontSizes(std::filesystem::path(TargetDir) / "Font.hft")
                          .value_or(std::vector<std::string>{});
     if (WriteFailed(writes))
@@ -229,9 +232,7 @@ int CConverPrj::ConverMavo(CMavo& mavo, CQxProject& qx, std::string targetDir, _
 
 bool CConverPrj::WriteFailed(const CWriteFailureNote& writes) {
     const std::optional<WriteFailure>& failed = writes.Last();
-    // A file read back is one of this conversion's own wherever it lies (the rescaled font library lies in
-    // the run's temporary folder).
-    if (!failed || (!failed->ReadBack && !IsBelow(failed->File, TargetDir)))
+    if (!failed || !IsOwnWriteFailure(*failed, TargetDir))
         return false;
     MAVO_LOG_ERROR(
         FormatWString(failed->ReadBack ? "读取文件%s失败" : "保存文件%s失败", failed->File.string())

@@ -5,6 +5,7 @@
 #include "foundation/fileutil.h"
 #include "foundation/log.h"
 #include "foundation/owntemp.h"
+#include "foundation/pathjoin.h"
 
 #include <cerrno>
 #include <csignal>
@@ -151,6 +152,10 @@ std::error_code MakeFolderForWrites(const std::filesystem::path& folder) {
     if (ec && t_writeNote != nullptr)
         t_writeNote->Note(folder, ec);
     return ec;
+}
+
+bool IsOwnWriteFailure(const WriteFailure& failed, const std::filesystem::path& folder) {
+    return failed.ReadBack || IsBelow(failed.File, folder);
 }
 
 void NoteReadBackFailure(const std::filesystem::path& file, std::error_code reason) {

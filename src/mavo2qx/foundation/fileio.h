@@ -136,6 +136,11 @@ private:
     CWriteFailureNote* m_previous;
 };
 
+// Whether `failed` is lost to the work that makes the folder `folder`: a write below it, or a file the work
+// wrote and could not read back, wherever that lies (the rescaled font library lies in a temporary folder of
+// the run's own). A failed write elsewhere (the history, a copy of the report) is no part of it.
+bool IsOwnWriteFailure(const WriteFailure& failed, const std::filesystem::path& folder);
+
 // Notes for the calling thread's work (see CWriteFailureNote) that `file`, which it wrote (a file, or a
 // folder it lists), could not be read back: `reason` is the system's, never the file's content.
 void NoteReadBackFailure(const std::filesystem::path& file, std::error_code reason);

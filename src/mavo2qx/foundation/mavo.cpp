@@ -205,17 +205,19 @@ int CMavo::ReadPrjFile(const fs::path& prjFile, pugi::xml_document parsed, const
         _ScriptInfo script;
         GroupList groups;
         bool loaded = false;
+        std::error_code readError;
         if (found.status == CProjectFolder::Status::Unfollowed) {
             // A link that could not be followed is not read: where it leads is not known.
+            readError = found.error;
             NoteLoadFailure(path, SystemReason(found.error));
         } else {
-            loaded = LoadScreenFile(path, parts, script, groups, screenBytes) == 0;
+            loaded = LoadScreenFile(path, parts, script, groups, screenBytes, &readError) == 0;
         }
         if (!loaded) {
             if (no == 1002) {
                 // The common window may be missing; one that is there and does not load is a damaged file
                 // of the source like any other, which the report names.
-                if (!IsAbsent(path))
+                if (!IsNotFound(readError))
                     m_skippedScreenMsgs.push_back(FormatLangText("STR_9432", m_loadFailure));
                 continue;
             }

@@ -43,7 +43,7 @@ public:
     // Copies the font library into a private temporary folder and scales the height of every font record
     // by the vertical factor; the font library path then names the copy. Does nothing unless scaling is on;
     // a library that cannot be read stays in use as it is (logged; the font conversion names it, and a read
-    // that failed is noted, since the font conversion may read it after all). A copy
+    // that failed is kept for NoteFontHeightsKept, since the font conversion may read it after all). A copy
     // that cannot be made (its folder or its file) is returned: the fonts would keep their unscaled
     // heights, so the conversion cannot go on; the font library path is unchanged then.
     [[nodiscard]] std::optional<WriteFailure> ModifyFontLib();
@@ -67,6 +67,13 @@ public:
     // screens whose file name was refused, screen files whose root element is no screen, font records the
     // font library claims but does not hold. The worker posts each as an error item.
     std::vector<std::string> GetSkippedScreenMsgs() const { return m_skippedScreenMsgs; }
+
+    // Whether m_fontLibPath is the rescaled copy that ModifyFontLib wrote in the reader's own folder.
+    bool FontLibIsOwnCopy() const { return m_fontLibOwnCopy; }
+    // Once the font conversion has read the source library that ModifyFontLib could not read, notes that
+    // its fonts keep the heights of the old panel; a library that the conversion could not read either is
+    // named there, with its fonts not converted at all.
+    void NoteFontHeightsKept();
 
     // One screen file into part records, its groups and its scripts. 0, or -1 when the file does not load
     // or a top-level part lacks its type or name (the parts before it stay in the list).
@@ -123,9 +130,10 @@ private:
     // LoadPrjFile() with the project file parsed, or why it did not load (`loadFailure`).
     int ReadPrjFile(const std::filesystem::path& prjFile, pugi::xml_document parsed,
                     const std::string& loadFailure);
-    // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file.
+    // LoadHscFile() with the caller's read buffer, which loading a project reuses for every screen file;
+    // `readError`, when given, receives the read's error (cleared when the file was read).
     int LoadScreenFile(const std::filesystem::path& file, PartList& parts, _ScriptInfo& script,
-                       GroupList& groups, std::string& buffer);
+                       GroupList& groups, std::string& buffer, std::error_code* readError = nullptr);
     // ReadPartInfo() once the part's type and name are known not to be empty.
     void ReadPart(pugi::xml_node partNode, std::string_view type, std::string_view name, PartList& parts);
     void ReadPartNodes(pugi::xml_node partNode, _mavoPartInfo& part);
@@ -150,7 +158,9 @@ private:
     void NoteLoadFailure(const std::filesystem::path& file, std::string_view reason);
 
     std::string m_loadFailure;
-    std::optional<CTempDir> m_tempDir; // holds the rescaled font library while the reader lives
+    std::optional<CTempDir> m_tempDir;   // holds the rescaled font library while the reader lives
+    bool m_fontLibOwnCopy = false;       // m_fontLibPath is the rescaled copy in m_tempDir
+    std::error_code m_fontLibScaleError; // why the source library could not be read for rescaling
     struct AttrRef {
         std::uint64_t prefix; // the name's first bytes, for sorting
         const char* name;

@@ -50,10 +50,9 @@ std::optional<WriteFailure> CMavo::ModifyFontLib() {
     if (const std::error_code readError = ReadFileBytes(m_fontLibPath, bytes, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("拷贝字体文件失败: " << m_fontLibPath.string() << ": " << readError.message());
         // A library that is no file to read is named by the font conversion; one whose read failed may be
-        // read there after all, and its fonts would keep their heights without a word.
+        // read there after all, and its fonts would keep their heights without a word (NoteFontHeightsKept).
         if (IsReadError(readError))
-            m_skippedScreenMsgs.push_back(FormatLangText(
-                "STR_9435", MixedToUtf8(NameBelow(m_fontLibPath, m_srcDir)), SystemReason(readError)));
+            m_fontLibScaleError = readError;
         return std::nullopt;
     }
     if (!m_tempDir) {
@@ -90,5 +89,12 @@ std::optional<WriteFailure> CMavo::ModifyFontLib() {
         return WriteFailure{copy, written};
     }
     m_fontLibPath = copy;
+    m_fontLibOwnCopy = true;
     return std::nullopt;
+}
+
+void CMavo::NoteFontHeightsKept() {
+    if (m_fontLibScaleError)
+        m_skippedScreenMsgs.push_back(FormatLangText(
+            "STR_9435", MixedToUtf8(NameBelow(m_fontLibPath, m_srcDir)), SystemReason(m_fontLibScaleError)));
 }

@@ -61,10 +61,13 @@ int CMavo::LoadHscFile(const fs::path& file, PartList& parts, _ScriptInfo& scrip
 }
 
 int CMavo::LoadScreenFile(const fs::path& file, PartList& parts, _ScriptInfo& script, GroupList& groups,
-                          std::string& buffer) {
+                          std::string& buffer, std::error_code* readError) {
     // Parsed in place: the names and values the part records copy are read straight from the file's bytes.
     pugi::xml_document doc;
-    if (const std::error_code ec = ReadFileBytes(file, buffer, kMaxScreenFileBytes)) {
+    const std::error_code ec = ReadFileBytes(file, buffer, kMaxScreenFileBytes);
+    if (readError != nullptr)
+        *readError = ec;
+    if (ec) {
         NoteLoadFailure(file, SystemReason(ec));
         MAVO_LOG_ERROR("画面文件加载失败: " << m_loadFailure);
         return -1;

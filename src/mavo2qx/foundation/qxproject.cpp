@@ -19,33 +19,23 @@ CQxProject::CQxProject(const fs::path& targetFolder)
 
 CQxProject::~CQxProject() = default;
 
-namespace {
-
-// Why a file of the new project did not load. One that cannot be read back (an I/O error, no descriptor
-// left) is lost to the conversion as one that cannot be written: it is noted as such, and the conversion
-// fails on it. One that is missing or is no document came so from the template, and its caller names it.
-std::string LoadFailureOf(const fs::path& file, const pugi::xml_parse_result& loaded,
-                          const std::error_code& readError) {
-    if (loaded.status == pugi::status_ok)
-        return {};
-    if (IsReadError(readError))
-        NoteReadBackFailure(file, readError);
-    return XmlLoadFailure(loaded, readError);
-}
-
-} // namespace
-
+// A file of the new project that cannot be read back (an I/O error, no descriptor left) is lost to the
+// conversion as one that cannot be written: it is noted as such, and the conversion fails on it. One that is
+// missing or is no document came so from the template, and its caller names it.
 std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file) {
     std::error_code readError;
-    const pugi::xml_parse_result loaded =
-        LoadXmlFile(doc, file, pugi::parse_default, kNoReadLimit, &readError);
-    return LoadFailureOf(file, loaded, readError);
+    std::string reason = LoadXmlOrReason(doc, file, XmlFile::Own, pugi::parse_default, nullptr, &readError);
+    if (IsReadError(readError))
+        NoteReadBackFailure(file, readError);
+    return reason;
 }
 
 std::string LoadQxProjectFile(pugi::xml_document& doc, const fs::path& file, std::string& bytes) {
     std::error_code readError;
-    const pugi::xml_parse_result loaded = LoadOwnXmlFile(doc, file, bytes, &readError);
-    return LoadFailureOf(file, loaded, readError);
+    std::string reason = LoadXmlOrReason(doc, file, bytes, pugi::parse_default, nullptr, &readError);
+    if (IsReadError(readError))
+        NoteReadBackFailure(file, readError);
+    return reason;
 }
 
 std::error_code SaveQxProjectFile(pugi::xml_document& doc, const fs::path& file, bool withDeclaration) {

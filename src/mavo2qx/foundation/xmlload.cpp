@@ -187,12 +187,6 @@ std::string XmlLoadFailure(const pugi::xml_parse_result& result, const std::erro
     return text + ", byte " + std::to_string(offset);
 }
 
-pugi::xml_parse_result LoadOwnXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
-                                      std::string& bytes, std::error_code* readError, unsigned options) {
-    bytes.clear();
-    return LoadXmlFileKeeping(doc, file, options, kNoReadLimit, readError, bytes);
-}
-
 XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::error_code& readError) {
     if (result.status == pugi::status_ok)
         return XmlLoadFault::None;
@@ -214,15 +208,35 @@ XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::err
     }
 }
 
+namespace {
+
+// The reason, fault and read error of a load that gave `loaded`, as LoadXmlOrReason gives them.
+std::string ReasonOf(const pugi::xml_parse_result& loaded, const std::error_code& error, XmlLoadFault* fault,
+                     std::error_code* readError) {
+    if (fault != nullptr)
+        *fault = XmlLoadFaultOf(loaded, error);
+    if (readError != nullptr)
+        *readError = error;
+    return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, error);
+}
+
+} // namespace
+
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, XmlFile origin,
-                            unsigned options, XmlLoadFault* fault) {
-    std::error_code readError;
+                            unsigned options, XmlLoadFault* fault, std::error_code* readError) {
+    std::error_code error;
     const pugi::xml_parse_result loaded =
         origin == XmlFile::Project
-            ? LoadXmlAnyEncoding(doc, file, kMaxXmlFileBytes, &readError)
+            ? LoadXmlAnyEncoding(doc, file, kMaxXmlFileBytes, &error)
             : LoadXmlFile(doc, file, options, origin == XmlFile::Own ? kNoReadLimit : kMaxXmlFileBytes,
-                          &readError);
-    if (fault != nullptr)
-        *fault = XmlLoadFaultOf(loaded, readError);
-    return loaded.status == pugi::status_ok ? std::string() : XmlLoadFailure(loaded, readError);
+                          &error);
+    return ReasonOf(loaded, error, fault, readError);
+}
+
+std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes,
+                            unsigned options, XmlLoadFault* fault, std::error_code* readError) {
+    bytes.clear();
+    std::error_code error;
+    const pugi::xml_parse_result loaded = LoadXmlFileKeeping(doc, file, options, kNoReadLimit, &error, bytes);
+    return ReasonOf(loaded, error, fault, readError);
 }

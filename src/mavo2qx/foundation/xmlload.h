@@ -75,18 +75,18 @@ XmlLoadFault XmlLoadFaultOf(const pugi::xml_parse_result& result, const std::err
 
 // Loads `file` as its origin says (`options` for Data and Own files; a project's file is parsed with the
 // defaults) and says why it did not load: empty when it loaded, else XmlLoadFailure with the read's own
-// error; `fault` (when given) receives what kept it from loading. The one way to load an XML file whose
-// failure is told to the user.
+// error; `fault` (when given) receives what kept it from loading, and `readError` (when given) the read's
+// error (cleared when the file was read). The one way to load an XML file whose failure is told to the user.
 std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file,
                             XmlFile origin = XmlFile::Project, unsigned options = pugi::parse_default,
-                            XmlLoadFault* fault = nullptr);
+                            XmlLoadFault* fault = nullptr, std::error_code* readError = nullptr);
 
-// LoadXmlFile for a file the program wrote (XmlFile::Own: read whole), keeping the file's bytes as read in
-// `bytes` for a caller that goes on to work on its text without reading it again (empty when it was not
-// read).
-pugi::xml_parse_result LoadOwnXmlFile(pugi::xml_document& doc, const std::filesystem::path& file,
-                                      std::string& bytes, std::error_code* readError = nullptr,
-                                      unsigned options = pugi::parse_default);
+// LoadXmlOrReason for a file the program wrote (XmlFile::Own: read whole), keeping the file's bytes as
+// read in `bytes` for a caller that goes on to work on its text without reading it again (empty when it was
+// not read).
+std::string LoadXmlOrReason(pugi::xml_document& doc, const std::filesystem::path& file, std::string& bytes,
+                            unsigned options = pugi::parse_default, XmlLoadFault* fault = nullptr,
+                            std::error_code* readError = nullptr);
 
 // The same decision for bytes already in memory.
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes);

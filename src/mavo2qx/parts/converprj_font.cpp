@@ -71,7 +71,9 @@ void AddFontLibError(std::string_view strId, const std::string& file, const std:
 
 } // namespace
 
-int CConverPrj::ConverFont(std::string srcFontLib) {
+int CConverPrj::ConverFont(std::string srcFontLib, bool ownCopy, bool* sourceRead) {
+    if (sourceRead != nullptr)
+        *sourceRead = false;
     const std::filesystem::path target = std::filesystem::path(TargetDir) / "Font.hft";
     std::error_code ec;
     const bool regular = std::filesystem::is_regular_file(target, ec);
@@ -93,15 +95,17 @@ int CConverPrj::ConverFont(std::string srcFontLib) {
     std::string source;
     if (const std::error_code error = ReadFileBytes(srcFontLib, source, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << srcFontLib << ": " << error.message());
-        // A library outside the source folder is this conversion's rescaled copy: one it wrote and cannot
-        // read back fails it, as one it could not write does.
-        if (!IsBelow(srcFontLib, SourceDir) && IsReadError(error)) {
+        // The rescaled copy that this conversion wrote and cannot read back fails it, as one it could not
+        // write does.
+        if (ownCopy && IsReadError(error)) {
             NoteReadBackFailure(srcFontLib, error);
             return -1;
         }
         AddFontLibError("STR_3002", srcFontLib, error);
         return 0;
     }
+    if (sourceRead != nullptr)
+        *sourceRead = true;
     std::string templateBytes;
     if (const std::error_code error = ReadFileBytes(target, templateBytes, kMaxFontLibBytes)) {
         MAVO_LOG_ERROR("打开字体文件失败: " << target.string() << ": " << error.message());

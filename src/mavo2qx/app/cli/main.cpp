@@ -117,8 +117,8 @@ int NoMemoryLeft(int status) {
 // memory too.
 int StartRanOutOfMemory() {
     try {
-        if (const std::string text = StartOutOfMemoryText(); !text.starts_with(":"))
-            return Fail(text);
+        if (!LangText("STR_9437").empty())
+            return Fail(StartOutOfMemoryText());
     } catch (const std::bad_alloc&) {
     }
     try {

@@ -308,7 +308,7 @@ const ConversionResult& CConversionJob::Convert() {
     // A file of the new project that could not be written, whichever step wrote it: the project is not
     // whole.
     if (const std::optional<WriteFailure>& failed = writeNote.Last();
-        failed && IsBelow(failed->File, m_workDir))
+        failed && IsOwnWriteFailure(*failed, m_workDir))
         return Fail(LangText("STR_1050"), WriteFailureReason());
     // The last moment a stop is heeded: once the folder takes its name the project is complete.
     if (StopRequested())

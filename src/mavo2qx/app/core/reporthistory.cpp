@@ -159,16 +159,22 @@ int LoadHistoryReport(const fs::path& reportFile, CReportDocument& doc, CReportV
 
 namespace {
 
-// The text that names `path`, which a report or the history names and which is not to be had: `missingId`'s
-// when it is not there, or, when it cannot be looked at (an I/O error, no permission, a loop of links), the
-// system's reason, which says nothing of whether it is there.
-std::string NotToBeHadText(const fs::path& path, std::string_view missingId) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+// The text that names `path`, which a report or the history names and which is not to be had, from the look
+// at it that gave `status` and `ec`: `missingId`'s when it is not there, or, when it cannot be looked at (an
+// I/O error, no permission, a loop of links), the system's reason, which says nothing of whether it is there.
+std::string NotToBeHadText(const fs::path& path, std::string_view missingId, const fs::file_status& status,
+                           const std::error_code& ec) {
     const std::string named = MixedToUtf8(path.string());
     if (ec && status.type() != fs::file_type::not_found)
         return FormatLangText("STR_9863", named, SystemReason(ec));
     return FormatLangText(missingId, named);
+}
+
+// The same, from a look of its own.
+std::string NotToBeHadText(const fs::path& path, std::string_view missingId) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return NotToBeHadText(path, missingId, status, ec);
 }
 
 } // namespace
@@ -178,8 +184,10 @@ std::string MissingProjectsText(const std::string& sourcePrjFile, const std::str
     for (const auto& [file, missingId] :
          {std::pair<const std::string&, std::string_view>(sourcePrjFile, "STR_9860"),
           {targetPrjFile, "STR_9861"}}) {
-        if (std::error_code ec; !fs::exists(file, ec))
-            text += (text.empty() ? "" : "\n") + NotToBeHadText(file, missingId);
+        std::error_code ec;
+        const fs::file_status status = fs::status(file, ec);
+        if (!fs::exists(status))
+            text += (text.empty() ? "" : "\n") + NotToBeHadText(file, missingId, status, ec);
     }
     return text;
 }
@@ -198,7 +206,9 @@ std::string HistoryReportFailureText(int result, const fs::path& reportFile, con
 
 std::string MissingReportText(const std::string& newProjectDir) {
     const fs::path folder = DiskPathOf(newProjectDir);
-    if (std::error_code ec; !fs::is_directory(folder, ec))
-        return NotToBeHadText(folder, "STR_9861");
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (!fs::is_directory(status))
+        return NotToBeHadText(folder, "STR_9861", status, ec);
     return NotToBeHadText(HistoryReportPath(folder), "STR_9862");
 }

@@ -2,12 +2,12 @@
 // descriptor claims). The first image is drawn over a transparent logical screen; its transparent colour
 // index, from the graphic control extension before it, stays transparent.
 #include "decoders.h"
-#include "libraryfailure.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <gif_lib.h>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace mavo2qx::imaging {
@@ -32,12 +32,10 @@ int Read(GifFileType* gif, GifByteType* out, int length) {
 
 // giflib's failure by its code; memory that ran out is thrown.
 DecodeResult GifError(int code) {
+    if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
+        throw std::bad_alloc();
     const char* text = GifErrorString(code);
-    char message[200];
-    std::snprintf(message, sizeof message, "giflib: %s", text ? text : "unknown error");
-    CLibraryFailure failure(message);
-    failure.Note(nullptr, code == D_GIF_ERR_NOT_ENOUGH_MEM);
-    return failure.Failed();
+    return DecodeResult::Fail(std::string("giflib: ") + (text ? text : "unknown error"));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ bool SaysMemoryRanOut(const char* text) {
 
 void OnError(const char* text, void* user) {
     CLibraryFailure& failure = static_cast<Source*>(user)->failure;
-    failure.Note(nullptr, SaysMemoryRanOut(text));
+    failure.NoteWithErrno(nullptr, SaysMemoryRanOut(text));
     char message[256];
     std::snprintf(message, sizeof message, "OpenJPEG: %s", text);
     for (std::size_t end = std::strlen(message); end > 0 && message[end - 1] == '\n'; --end)
@@ -84,6 +84,7 @@ std::uint8_t Clamp8(double v) {
 DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
     Source src{bytes};
     const bool jp2 = DetectPictureFormat(bytes) == PictureFormat::Jp2;
+    CLibraryFailure::BeginErrnoStep();
     opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_stream_t* stream = opj_stream_create(64 * 1024, OPJ_TRUE);
     opj_image_t* image = nullptr;
@@ -101,7 +102,7 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
         }
     } cleanup{codec, stream, &image};
     if (codec == nullptr || stream == nullptr) {
-        src.failure.Note("OpenJPEG cannot start");
+        src.failure.NoteWithErrno("OpenJPEG cannot start");
         return src.failure.Failed();
     }
     opj_set_error_handler(codec, OnError, &src);
@@ -114,6 +115,7 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
     opj_stream_set_user_data_length(stream, bytes.size());
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
+    CLibraryFailure::BeginErrnoStep();
     if (!opj_setup_decoder(codec, &parameters) || !opj_read_header(stream, codec, &image) || image == nullptr)
         return src.failure.Failed();
 
@@ -132,6 +134,7 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
             image->comps[i].dy == 0)
             return DecodeResult::Fail("a JPEG 2000 component has an unsupported depth or sampling");
 
+    CLibraryFailure::BeginErrnoStep();
     if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
         return src.failure.Failed();
     for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)

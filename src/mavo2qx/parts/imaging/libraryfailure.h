@@ -1,10 +1,12 @@
 // How a picture library failed, noted as it says so: its message, and whether memory ran out. Memory that
 // runs out inside a library is no fault of the picture: it goes on as std::bad_alloc, as memory that runs out
 // anywhere else does, and the conversion fails on it; a picture is never called one that cannot be decoded
-// or written for it. Each library tells it its own way: libjpeg, libmng and giflib by a code, and all of
-// them (libpng and zlib within it, libtiff, OpenJPEG) by the C allocator's errno, ENOMEM, which nothing
-// between the failed allocation and the library's error callback changes: noted there, or right after a
-// call that gave no object back.
+// or written for it. Each library tells it its own way: libjpeg, libmng and giflib by a code, libpng (and
+// zlib within it) through an allocator of ours that sees each allocation fail. libtiff and OpenJPEG say it
+// only through the C allocator's errno, ENOMEM, which nothing between the failed allocation and the error
+// callback changes; errno is unspecified after calls that succeed (the C library's malloc may leave ENOMEM
+// from a heap that could not grow when it then maps memory of its own), so it is cleared right before each
+// such library step and read only for the failure of that step.
 #pragma once
 
 #include "picture.h"
@@ -17,22 +19,27 @@ namespace mavo2qx::imaging {
 
 class CLibraryFailure {
 public:
-    // `fallback`: the message while the library has given none. errno is cleared, so that ENOMEM from here on
-    // is the library's.
-    explicit CLibraryFailure(const char* fallback) noexcept {
-        Keep(fallback);
-        errno = 0;
-    }
+    // `fallback`: the message while the library has given none.
+    explicit CLibraryFailure(const char* fallback) noexcept { Keep(fallback); }
 
-    // From an error callback, or after a call that failed (never throws, allocates nothing, keeps errno):
-    // the message, and whether memory ran out, by the library's own word or by errno. A later message
-    // replaces an earlier one; memory that ran out once stays so.
+    // From an error callback, or after a call that failed (never throws, allocates nothing, leaves errno):
+    // the message, and whether memory ran out by the library's own word. A later message replaces an
+    // earlier one; memory that ran out once stays so.
     void Note(const char* message, bool outOfMemory = false) noexcept {
         const int error = errno;
-        m_outOfMemory = m_outOfMemory || outOfMemory || error == ENOMEM;
+        m_outOfMemory = m_outOfMemory || outOfMemory;
         if (message != nullptr)
             Keep(message);
         errno = error;
+    }
+
+    // Right before a step of a library that says memory ran out only by errno: ENOMEM from here on is the
+    // step's.
+    static void BeginErrnoStep() noexcept { errno = 0; }
+
+    // As Note, within or right after a step begun by BeginErrnoStep: memory ran out also when errno says so.
+    void NoteWithErrno(const char* message, bool outOfMemory = false) noexcept {
+        Note(message, outOfMemory || errno == ENOMEM);
     }
 
     bool OutOfMemory() const noexcept { return m_outOfMemory; }

@@ -1,6 +1,7 @@
 #include "png_writer.h"
 
 #include "libraryfailure.h"
+#include "pngmemory.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -67,7 +68,8 @@ bool EncodePng(const Picture& picture, std::string& png, std::string& error) {
         return false;
     }
     Sink sink{&png, CLibraryFailure("libpng failed")};
-    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+    png_structp writer = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning,
+                                                   &sink.failure, PngAllocate, PngFree);
     if (writer == nullptr) {
         sink.failure.Note("libpng cannot start");
         sink.failure.ThrowIfOutOfMemory();

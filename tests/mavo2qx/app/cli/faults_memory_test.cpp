@@ -6,6 +6,10 @@
 namespace faultstest {
 namespace {
 
+// The picture fixtures, one of each format the converter decodes.
+const fs::path kPictures =
+    fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "parts" / "fixtures" / "pictures";
+
 // Memory that runs out while a conversion runs ends it as any failure does: one line that names the memory,
 // status 1, no folder, a failed record; a file is never called damaged or unreadable for it. Here a source
 // that needs more memory than there is: the picture of a part as large as a picture may be (127 MiB of
@@ -228,44 +232,30 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
 // Memory that runs out inside a picture library is no picture that cannot be decoded or written: the
 // conversion fails as it does for memory that runs out anywhere else. Each library's first allocation for a
 // picture of its format (and, for libpng, one within zlib as it starts to inflate) fails, the picture put
-// into the sample's picture library; libpng also writes a drawing's picture. libmng allocates through the
-// decoder's own allocator, in the program.
+// into the sample's picture library; libpng also writes a drawing's picture. libpng (zlib within it too)
+// and libmng allocate through the decoder's own allocator, in the program.
 TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
     const fs::path library = sample.parent_path() / "G_Picture" / "G_bmplib";
-    const fs::path pictures =
-        fs::path(MAVO_SOURCE_DIR) / "tests" / "mavo2qx" / "parts" / "fixtures" / "pictures";
     const fs::path installed =
         fs::canonical(fs::path(MAVO2QX_CLI).parent_path().parent_path() / "share" / "mavo2qx");
     // Each fixture as a picture of the library of its own.
-    {
-        const fs::path index = sample.parent_path() / "G_Picture" / "G_Picture.xml";
-        std::string text = convtest::ReadText(index);
-        std::string entries;
-        int id = 3;
-        for (const char* file :
-             {"flat.jpg", "colors.tif", "colors_zip.tif", "colors.mng", "colors.jp2", "colors.gif"}) {
-            fs::copy_file(pictures / file, library / file);
-            entries += "\t\t<G_bmp nId=\"" + std::to_string(++id) +
-                       "\" nTotalStatus=\"1\" bTransparent=\"0\" cTransColor=\"0\" szFilename=\"" + file +
-                       "\" nWidth=\"4\" nHeigth=\"3\" />\n";
-        }
-        const std::size_t end = text.find("\t</G_bmplib>");
-        ASSERT_NE(end, std::string::npos);
-        text.insert(end, entries);
-        std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
-    }
+    const std::vector<std::string> files = {"flat.jpg",   "colors.tif", "colors_zip.tif",
+                                            "colors.mng", "colors.jp2", "colors.gif"};
+    for (const std::string& file : files)
+        fs::copy_file(kPictures / file, library / file);
+    ASSERT_NO_FATAL_FAILURE(AddToPictureLibrary(sample, files));
     const fs::path trace = temp.Path() / "trace.txt";
     const auto opened = [&](const char* file) { return "open:" + (library / file).string(); };
     const struct Case {
         const char* what;
         AllocationFault fault;
     } cases[] = {
-        {"libpng, reading", {opened("tank.png"), 1, "object:libpng16"}},
-        {"zlib within libpng, reading", {opened("tank.png"), 6, "object:libpng16"}},
+        {"libpng, reading", {opened("tank.png"), 1, "object:mavo2qx-cli"}},
+        {"zlib within libpng, reading", {opened("tank.png"), 6, "object:mavo2qx-cli"}},
         {"libpng, writing a drawing's picture",
-         {"open:" + (installed / "zek" / "Switch" / "bs_001.zek").string(), 1, "object:libpng16"}},
+         {"open:" + (installed / "zek" / "Switch" / "bs_001.zek").string(), 1, "object:mavo2qx-cli"}},
         {"libjpeg", {opened("flat.jpg"), 1, "object:libjpeg"}},
         {"libtiff", {opened("colors.tif"), 1, "object:libtiff"}},
         {"zlib within libtiff", {opened("colors_zip.tif"), 1, "object:libz"}},
@@ -281,6 +271,49 @@ TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
         ASSERT_FALSE(fired.line.empty()) << convtest::ReadText(trace);
         EXPECT_NE(fired.line.find(c.fault.in.substr(7)), std::string::npos) << fired.line;
         ExpectFailedForWantOfMemory(run);
+    }
+    unsetenv("TMPDIR");
+}
+
+// errno is unspecified after calls that succeed: the C library's malloc leaves ENOMEM when its heap cannot
+// grow and it maps the memory instead. A picture library that fails on a damaged picture after such an
+// allocation has failed on the picture, not for want of memory: the conversion goes on, and the report says
+// that the picture cannot be decoded. Here the first allocation made for the damaged picture leaves ENOMEM;
+// each picture has a byte of its first image data chunk changed, which its checksum no longer matches.
+TEST_F(FaultsTest, ErrnoLeftByAnAllocationThatWasMadeIsNoMemoryThatRanOut) {
+    const fs::path sample = SampleWithOwnTmp();
+    source = sample;
+    const fs::path library = sample.parent_path() / "G_Picture" / "G_bmplib";
+    const std::vector<std::string> files = {"damaged.png", "damaged.mng"};
+    for (const auto& [from, to] : {std::pair{"colors.png", "damaged.png"}, {"colors.mng", "damaged.mng"}}) {
+        std::string bytes = convtest::ReadText(kPictures / from);
+        const std::size_t data = bytes.find("IDAT");
+        ASSERT_NE(data, std::string::npos) << from;
+        bytes[data + 4] = static_cast<char>(bytes[data + 4] ^ 0x01);
+        std::ofstream(library / to, std::ios::binary) << bytes;
+    }
+    ASSERT_NO_FATAL_FAILURE(AddToPictureLibrary(sample, files));
+    const fs::path trace = temp.Path() / "trace.txt";
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        fs::remove(trace);
+        const AllocationFault fault{"open:" + (library / file).string(), 1, "object:*"};
+        const CliRun run = ConvertAfresh(sample, "timeout 300 env MAVO_FAIL_STALE_ERRNO=1 " +
+                                                     WithFailingAllocation(fault, trace));
+        const FiredFault fired = ReadFiredFault(trace);
+        EXPECT_EQ(fired.line.rfind("ENOMEM left by allocation 1 after open " + (library / file).string(), 0),
+                  0U)
+            << convtest::ReadText(trace);
+        ASSERT_EQ(run.status, 0) << run.err;
+        pugi::xml_document report;
+        ASSERT_TRUE(report.load_file((parent / "FillingLine_QX_1" / "ReportFile" / "Report.xml").c_str()));
+        int said = 0;
+        for (const pugi::xpath_node& node : report.select_nodes("//*[@caption]")) {
+            const std::string caption = node.node().attribute("caption").value();
+            said += caption.find(file) != std::string::npos &&
+                    caption.find("the picture cannot be decoded") != std::string::npos;
+        }
+        EXPECT_EQ(said, 1) << convtest::ReadText(parent / "FillingLine_QX_1" / "ReportFile" / "Report.xml");
     }
     unsetenv("TMPDIR");
 }

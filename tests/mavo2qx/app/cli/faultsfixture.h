@@ -150,6 +150,23 @@ public:
         return sample;
     }
 
+    // Each of `files`, already in the picture folder of `sample` (see SampleWithOwnTmp), as a picture of its
+    // picture library of its own.
+    void AddToPictureLibrary(const fs::path& sample, const std::vector<std::string>& files) {
+        const fs::path index = sample.parent_path() / "G_Picture" / "G_Picture.xml";
+        std::string text = convtest::ReadText(index);
+        std::string entries;
+        int id = 3;
+        for (const std::string& file : files)
+            entries += "\t\t<G_bmp nId=\"" + std::to_string(++id) +
+                       "\" nTotalStatus=\"1\" bTransparent=\"0\" cTransColor=\"0\" szFilename=\"" + file +
+                       "\" nWidth=\"4\" nHeigth=\"3\" />\n";
+        const std::size_t end = text.find("\t</G_bmplib>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, entries);
+        std::ofstream(index, std::ios::binary | std::ios::trunc) << text;
+    }
+
     // The folders made again for the next case.
     void Fresh() {
         fs::remove_all(temp.Path() / "data");

@@ -329,6 +329,31 @@ TEST_F(JobTest, SourceThatDoesNotLoadFailsWithItsText) {
     }
 }
 
+// A font library that cannot be read for a lasting cause (past the size limit) in a conversion to a panel of
+// another size is named once, as a library whose fonts were not converted: never also as one whose fonts
+// keep the heights of the old panel, which only a library converted without its rescaling is.
+TEST_F(JobTest, FontLibraryThatCannotBeReadIsNamedOnceAsNotConverted) {
+    {
+        const fs::path project = source / "Line1.hmp";
+        std::string text = convtest::ReadText(project);
+        const std::size_t width = text.find("Width=\"800\"");
+        ASSERT_NE(width, std::string::npos);
+        text.replace(width, 11, "Width=\"640\"");
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+    }
+    const fs::path fonts = source / "Font.hft";
+    fs::resize_file(fonts, std::uintmax_t{17} << 20);
+    CConversionJob job(converter, Request(), &observer);
+    const ConversionResult& result = job.Execute();
+    ASSERT_TRUE(result.Succeeded) << result.FailureText;
+    std::vector<std::string> said;
+    for (const auto& entry : observer.entries)
+        if (entry.item.caption.find("Font.hft") != std::string::npos)
+            said.push_back(entry.item.caption);
+    const std::string tooLarge = SystemReason(std::make_error_code(std::errc::file_too_large));
+    EXPECT_EQ(said, std::vector<std::string>{FormatLangText("STR_3002", fonts.string(), tooLarge)});
+}
+
 // A data folder without the template of the target panel (as the source tree's data/, which lacks the
 // generated templates) is refused before anything is made, naming the panel size and where the template was
 // looked for.

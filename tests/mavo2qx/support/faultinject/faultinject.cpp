@@ -23,10 +23,14 @@
 //                                    unset          the program's own: operator new
 //                                    object:<name>  the C allocator's, called from the shared object (or
 //                                                   the program) whose file name contains <name>: a
-//                                                   library's own allocations (libpng16, libtiff...)
+//                                                   library's own allocations (libpng16, libtiff...);
+//                                                   object:* those of any object
 //                                    call:<name>    the C allocator's, made within the C library's
 //                                                   iconv_open or __cxa_thread_atexit_impl (which
 //                                                   registers a thread_local's destructor)
+//   MAVO_FAIL_STALE_ERRNO=1        the C allocator's allocations picked do not fail: each is made and
+//                                  leaves errno ENOMEM, as the C library's malloc leaves it when its heap
+//                                  cannot grow and it maps the memory instead
 //   MAVO_FAIL_CALL=<call> <N> <pattern>
 //                                  the Nth call (from 1) of the kind <call> after the event, of the
 //                                  process's first thread, on a file whose whole path matches <pattern> (a
@@ -45,7 +49,8 @@
 //                                  each file opened, name taken and folder made ("open <path>", ...), "armed
 //                                  by <kind> <path>" when the event happens, and one line when the fault
 //                                  fires: "failed allocation <N> after <kind> <path> <scope>" (the scope:
-//                                  "new", the object's path, or the call), "failed <call> <N> after <kind>
+//                                  "new", the object's path, or the call; "ENOMEM left by allocation" for
+//                                  MAVO_FAIL_STALE_ERRNO), "failed <call> <N> after <kind>
 //                                  <path>: <file>", or "signal <signal> to <pid> at <call> <N> after <kind>
 //                                  <path>: <file>". The test confirms by it that its fault fired where it
 //                                  meant.
@@ -203,6 +208,7 @@ struct Plan {
     bool hasEvent = false;
     Scope scope = Scope::New;
     char scopeName[256] = {};
+    bool staleErrno = false;
     char call[16] = {}; // the kind of call that counts; empty: none
     unsigned long callNth = 0;
     char callPattern[4096] = {};
@@ -241,6 +247,8 @@ Plan ReadPlan() {
             CopyText(plan.scopeName, sizeof plan.scopeName, scope + 5);
         }
     }
+    if (const char* stale = std::getenv("MAVO_FAIL_STALE_ERRNO"))
+        plan.staleErrno = std::strcmp(stale, "1") == 0;
     if (const char* call = std::getenv("MAVO_FAIL_CALL")) {
         int used = 0;
         if (std::sscanf(call, "%15s %lu %n", plan.call, &plan.callNth, &used) == 2 && used > 0)
@@ -321,7 +329,8 @@ bool CountFails([[maybe_unused]] const char* where) {
     const Plan* plan = ThePlan();
     if (plan == nullptr || !g_armedByEvent || plan->failNth != n)
         return false;
-    TraceLine("failed allocation %lu after %s %s\n", n, g_event, where);
+    TraceLine("%s allocation %lu after %s %s\n",
+              plan->staleErrno && plan->scope != Scope::New ? "ENOMEM left by" : "failed", n, g_event, where);
     return true;
 #else
     return false;
@@ -511,7 +520,7 @@ bool CFails(const void* caller) {
         return false;
     const char* base = std::strrchr(info.dli_fname, '/');
     base = base != nullptr ? base + 1 : info.dli_fname;
-    if (std::strstr(base, plan->scopeName) == nullptr)
+    if (std::strcmp(plan->scopeName, "*") != 0 && std::strstr(base, plan->scopeName) == nullptr)
         return false;
     return CountFails(info.dli_fname);
 }
@@ -524,8 +533,9 @@ void* CAllocate(const void* caller, std::size_t size, NextAllocation next) {
     if (!Resolved())
         return BootstrapAllocate(size);
     if (CFails(caller)) {
+        void* made = ThePlan()->staleErrno ? next() : nullptr;
         errno = ENOMEM;
-        return nullptr;
+        return made;
     }
     return next();
 }
@@ -673,8 +683,9 @@ MAVO_EXPORT void free(void* p) {
 
 MAVO_EXPORT int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
     if (Resolved() && CFails(__builtin_return_address(0))) {
+        const int made = ThePlan()->staleErrno ? RealPosixMemalign(p, alignment, size) : ENOMEM;
         errno = ENOMEM;
-        return ENOMEM;
+        return made;
     }
     return RealPosixMemalign(p, alignment, size);
 }

@@ -81,7 +81,8 @@ inline std::string WithFailingCall(const CallFault& fault, const std::filesystem
 }
 
 // What the trace of the fault injection says of its fault: the line that says it fired ("failed allocation
-// <nth> after <event> <where>", "failed <call> <nth> after <event>: <file>", "signal <signal> to <pid> at
+// <nth> after <event> <where>", "ENOMEM left by allocation <nth> after <event> <where>", "failed <call>
+// <nth> after <event>: <file>", "signal <signal> to <pid> at
 // <call> <nth> after <event>: <file>"; empty when it did not), the file of a call, and what the run traced
 // between the event and it (files opened, names taken, folders made).
 struct FiredFault {
@@ -97,7 +98,8 @@ inline FiredFault ReadFiredFault(const std::filesystem::path& trace) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("armed by ", 0) == 0) {
             armed = true;
-        } else if (line.rfind("failed ", 0) == 0 || line.rfind("signal ", 0) == 0) {
+        } else if (line.rfind("failed ", 0) == 0 || line.rfind("signal ", 0) == 0 ||
+                   line.rfind("ENOMEM left by ", 0) == 0) {
             fired.line = line;
             if (line.rfind("failed allocation ", 0) != 0 && line.find(": ") != std::string::npos)
                 fired.file = line.substr(line.find(": ") + 2);
