@@ -409,9 +409,11 @@ bool Render(const Job& job) {
     std::string script;
 #if !defined(_WIN32)
     if (!job.record.empty()) {
+        // Stopped before anything else may throw; memory that ran out while it recorded throws here, and no
+        // script is written.
+        const std::string recorded = mavo::gdi::StopRecording();
         // The picture was made as the replay makes its canvas, so the script starts from the same state.
-        script =
-            mavo::gdi::replayscript::CanvasLine(size.cx, size.cy, job.canvas) + mavo::gdi::StopRecording();
+        script = mavo::gdi::replayscript::CanvasLine(size.cx, size.cy, job.canvas) + recorded;
     }
 #endif
     // A picture the drawing did not draw into is no picture of it: neither it nor its record is written.
