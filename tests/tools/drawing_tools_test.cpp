@@ -37,6 +37,18 @@ clitest::CliRun RunTool(const std::string& program, const std::string& args, con
     return clitest::Shell(Quote(program) + " " + args + " 2>" + Quote(errFile.string()), errFile);
 }
 
+// zek-render run under the failing allocator (support/faultinject): `faults` picks its fault (MAVO_FAIL_...),
+// whose trace goes to `trace`; `asan` adds to the address sanitizer's options.
+clitest::CliRun RunZekRenderWithFault(const std::string& faults, const fs::path& trace,
+                                      const std::string& args, const fs::path& err,
+                                      const std::string& asan = "") {
+    return clitest::Shell("env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
+                              " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" +
+                              asan + "\" " + faults + " MAVO_FAULT_TRACE=" + Quote(trace.string()) + " " +
+                              Quote(ZEK_RENDER) + " " + args + " 2>" + Quote(err.string()),
+                          err);
+}
+
 struct RecordCase {
     std::string drawing; // below the source tree
     std::string options;
@@ -524,13 +536,10 @@ TEST(DrawingTools, ZekRenderDrawsTextsWholeOrNotAtAllWhereTheFontLibraryRunsOutO
         fs::remove(png);
         fs::remove(raw);
         fs::remove(trace);
-        const clitest::CliRun run = clitest::Shell(
-            "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
-                " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
-                "MAVO_FAIL_AFTER='open:*.tt*' MAVO_FAIL_IN=object:libfreetype MAVO_FAIL_ALLOCATION=" +
-                std::to_string(nth) + " MAVO_FAULT_TRACE=" + Quote(trace.string()) + " " + Quote(ZEK_RENDER) +
-                " --raw " + Quote(text.string()) + " " + Quote(png.string()) + " 2>" + Quote(err.string()),
-            err);
+        const clitest::CliRun run = RunZekRenderWithFault(
+            "MAVO_FAIL_AFTER='open:*.tt*' MAVO_FAIL_IN=object:libfreetype MAVO_FAIL_ALLOCATION=" +
+                std::to_string(nth),
+            trace, "--raw " + Quote(text.string()) + " " + Quote(png.string()), err);
         EXPECT_NE(ReadBytes(trace).find("failed allocation " + std::to_string(nth) + " after open "),
                   std::string::npos);
         if (run.status == 0) {
@@ -590,14 +599,9 @@ TEST(DrawingTools, ZekRenderLeavesNothingWhereMemoryRunsOut) {
             fs::remove_all(out);
             fs::create_directory(out);
             fs::remove(trace);
-            const clitest::CliRun run = clitest::Shell(
-                "env LD_PRELOAD=" + Quote(MAVO_FAULTINJECT) +
-                    " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:allocator_may_"
-                    "return_null=1:detect_leaks=0\" MAVO_FAIL_AFTER=" +
-                    Quote(c.event) + " MAVO_FAIL_ALLOCATION=" + std::to_string(nth) +
-                    " MAVO_FAULT_TRACE=" + Quote(trace.string()) + " " + Quote(ZEK_RENDER) + " " + c.args +
-                    " 2>" + Quote(err.string()),
-                err);
+            const clitest::CliRun run = RunZekRenderWithFault(
+                "MAVO_FAIL_AFTER=" + Quote(c.event) + " MAVO_FAIL_ALLOCATION=" + std::to_string(nth), trace,
+                c.args, err, ":allocator_may_return_null=1:detect_leaks=0");
             const std::string fired = ReadBytes(trace);
             ended = c.toTheEnd && nth > c.first && fired.find("failed allocation ") == std::string::npos;
             if (!ended) {
