@@ -538,6 +538,80 @@ TEST(DrawingTools, ZekRenderDrawsTextsWholeOrNotAtAllWhereTheFontLibraryRunsOutO
     EXPECT_GT(refused, 0);
 }
 
+// Memory that runs out at each allocation of a stretch of zek-render's run, counted from an event of the run:
+// where objects are deleted from destructors (a turned meter, and a recorded draw), and where the files are
+// written (from the open of the script's temporary file on, to the run's last allocation: the first run in
+// which the fault does not fire). Each fault fires, as the trace says; no run aborts; a run that fails leaves
+// nothing in its folder (no temporary file, no picture, no script), and one that ends well wrote what the run
+// without a fault wrote.
+TEST(DrawingTools, ZekRenderLeavesNothingWhereMemoryRunsOut) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path out = temp.Path() / "out";
+    const fs::path fixtures = kSource / "tests/zekengine/views/fixtures";
+    const std::string meter = (fixtures / "meter.zek").string();
+    const std::string wide = (fixtures / "wide.zek").string();
+    const std::string png = Quote((out / "out.png").string());
+    const std::string script = Quote((out / "rec.txt").string());
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string event; // MAVO_FAIL_AFTER
+        std::string after; // what the trace's line for the fault says after the allocation's number
+        int first, last;   // the allocations counted from the event that fail, one a run
+        bool toTheEnd;     // the stretch ends where the run's allocations do, before `last`
+    } const cases[] = {
+        {"a turned meter", "--rotate 90 --scale 1:0=50 --param 1=12 " + Quote(meter) + " " + png,
+         "open:" + meter, " after open " + meter + " ", 86, 98, false},
+        {"a recorded draw", "--record " + script + " " + Quote(meter) + " " + png, "open:" + meter,
+         " after open " + meter + " ", 66, 110, false},
+        {"a script and a picture written", "--record " + script + " " + Quote(wide) + " " + png, "open:*.tmp",
+         " after open " + (out / ".rec.txt.").string(), 1, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        ASSERT_EQ(RunTool(ZEK_RENDER, c.args, err).status, 0);
+        const std::string picture = ReadBytes(out / "out.png");
+        const std::string recorded = ReadBytes(out / "rec.txt");
+        bool ended = false;
+        for (int nth = c.first; nth <= c.last && !ended; ++nth) {
+            SCOPED_TRACE(nth);
+            fs::remove_all(out);
+            fs::create_directory(out);
+            fs::remove(trace);
+            // Memory that runs out may leave what the program would free at its end: no leak to judge.
+            const clitest::CliRun run = clitest::Shell(
+                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; " +
+                    faultrun::WithFailingAllocation({c.event, static_cast<unsigned long>(nth)}, trace) +
+                    Quote(ZEK_RENDER) + " " + c.args + " 2>" + Quote(err.string()),
+                err);
+            const std::string fired = ReadBytes(trace);
+            ended = c.toTheEnd && nth > c.first && fired.find("failed allocation ") == std::string::npos;
+            if (!ended) {
+                EXPECT_NE(fired.find("failed allocation " + std::to_string(nth) + c.after), std::string::npos)
+                    << fired;
+            }
+            std::vector<std::string> left;
+            for (const fs::directory_entry& e : fs::directory_iterator(out)) {
+                left.push_back(e.path().filename().string());
+            }
+            if (run.status == 0) {
+                EXPECT_TRUE(ReadBytes(out / "out.png") == picture) << "a picture other than the one drawn";
+                EXPECT_TRUE(ReadBytes(out / "rec.txt") == recorded) << "a script other than the one recorded";
+                EXPECT_EQ(left.size(), recorded.empty() ? 1u : 2u);
+                continue;
+            }
+            EXPECT_FALSE(ended);
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_TRUE(left.empty()) << left.front();
+        }
+        EXPECT_EQ(ended, c.toTheEnd);
+    }
+}
+
 // The texts of a drawing are kept as the file's GBK bytes: 报警 (b1 a8 be af) as the root's id and 温度
 // (ce c2 b6 c8) as a text element's text. zek-dump prints them in UTF-8.
 TEST(DrawingTools, ZekDumpPrintsTextsInUtf8) {

@@ -7,7 +7,8 @@
 //
 // The options are those Usage prints. --record writes the drawing layer's calls of the draw as a replay
 // script that gdi-replay draws into the same picture. A drawing that cannot be opened is read again by the
-// document alone to say why (the exported interface gives no reason).
+// document alone to say why (the exported interface gives no reason). A picture's files (the picture, its raw
+// words, its script) are written all or none.
 //
 // --bench renders every drawing in every state at 64x64, again and again for the given time, then likewise at
 // 256x256, and prints the drawings drawn per second at each size.
@@ -23,6 +24,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -349,6 +351,29 @@ private:
     int m_error = 0;
 };
 
+// The files a job writes, all or none: those written go again unless the job keeps them, however it ends (a
+// later file that cannot be written, memory that runs out).
+class JobFiles {
+public:
+    JobFiles() = default;
+    ~JobFiles() {
+        for (size_t i = 0; i < m_count; ++i) {
+            std::error_code ignored;
+            fs::remove(*m_files[i], ignored);
+        }
+    }
+    JobFiles(const JobFiles&) = delete;
+    JobFiles& operator=(const JobFiles&) = delete;
+
+    // `file` lives as long as this.
+    void written(const fs::path& file) { m_files[m_count++] = &file; }
+    void keep() { m_count = 0; }
+
+private:
+    std::array<const fs::path*, 3> m_files{};
+    size_t m_count = 0;
+};
+
 bool Render(const Job& job) {
     Engine engine(job.drawing);
     if (!engine.ok()) {
@@ -409,9 +434,11 @@ bool Render(const Job& job) {
     std::string script;
 #if !defined(_WIN32)
     if (!job.record.empty()) {
+        // Stopped before anything else may throw; memory that ran out while it recorded throws here, and no
+        // script is written.
+        const std::string recorded = mavo::gdi::StopRecording();
         // The picture was made as the replay makes its canvas, so the script starts from the same state.
-        script =
-            mavo::gdi::replayscript::CanvasLine(size.cx, size.cy, job.canvas) + mavo::gdi::StopRecording();
+        script = mavo::gdi::replayscript::CanvasLine(size.cx, size.cy, job.canvas) + recorded;
     }
 #endif
     // A picture the drawing did not draw into is no picture of it: neither it nor its record is written.
@@ -419,10 +446,14 @@ bool Render(const Job& job) {
         Fail(job.drawing, drawError == ENOMEM ? "nothing drawn: out of memory" : "nothing drawn");
         return false;
     }
-    bool ok = true;
-    if (!job.record.empty() && !mavo::gdi::WriteBytes(job.record, script)) {
-        Fail(job.record, WriteFailure(errno));
-        ok = false;
+    const fs::path raw = fs::path(job.out).replace_extension(".bgra");
+    JobFiles files;
+    if (!job.record.empty()) {
+        if (!mavo::gdi::WriteBytes(job.record, script)) {
+            Fail(job.record, WriteFailure(errno));
+            return false;
+        }
+        files.written(job.record);
     }
     GdiFlush();
     const std::span<const uint32_t> px(picture.pixels(), picture.count());
@@ -430,12 +461,16 @@ bool Render(const Job& job) {
         Fail(job.out, WriteFailure(errno));
         return false;
     }
-    const fs::path raw = fs::path(job.out).replace_extension(".bgra");
-    if (job.raw && !mavo::gdi::WriteRaw(raw, px)) {
-        Fail(raw, WriteFailure(errno));
-        return false;
+    files.written(job.out);
+    if (job.raw) {
+        if (!mavo::gdi::WriteRaw(raw, px)) {
+            Fail(raw, WriteFailure(errno));
+            return false;
+        }
+        files.written(raw);
     }
-    return ok;
+    files.keep();
+    return true;
 }
 
 std::vector<std::string> Split(const std::string& line) {

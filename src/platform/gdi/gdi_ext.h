@@ -28,6 +28,8 @@ MAVOGDI_API size_t LiveObjects(UINT type);
 // brush, a region) is written as -1, which a replay refuses. A replay draws what the thread drew when the
 // device context it drew into was as fresh as the replay's (its own objects and settings, no clipping).
 // StopRecording ends the recording and returns its text; the thread that started a recording stops it.
+// Memory that ran out while a call was recorded fails no call: StopRecording then throws std::bad_alloc,
+// since the text misses what was not recorded.
 MAVOGDI_API void StartRecording();
 MAVOGDI_API std::string StopRecording();
 

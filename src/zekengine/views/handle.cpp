@@ -78,11 +78,7 @@ int EngineHandle::Close() {
     return 1;
 }
 
-CZEKEngine* EngineHandle::FindSharedEngine(const char* name) {
-    if (!name) {
-        return nullptr;
-    }
-    const std::string sharing = SharingName(name);
+CZEKEngine* EngineHandle::FindSharedEngine(const std::string& sharing) {
     if (sharing.empty()) {
         return nullptr;
     }
@@ -98,7 +94,8 @@ int EngineHandle::OpenShared(const char* path) {
     // A handle opened again first gives up what it held, so that it never holds two references or is listed
     // twice.
     ReleaseShared();
-    if (CZEKEngine* shared = FindSharedEngine(path)) {
+    std::string sharing = path ? SharingName(path) : std::string();
+    if (CZEKEngine* shared = FindSharedEngine(sharing)) {
         m_engine = shared;
         shared->AddRef();
         return 1;
@@ -110,8 +107,6 @@ int EngineHandle::OpenShared(const char* path) {
         errno = reason;
         return 0;
     }
-    // The name is found before the handle takes the engine: memory that runs out there frees the engine.
-    std::string sharing = path ? SharingName(path) : std::string();
     m_engine = engine.release();
     AddSharedHandle(std::move(sharing));
     return 1;

@@ -40,7 +40,8 @@ private:
     int OpenShared(const char* path);
     // Unlinks the handle and drops its reference; the last reference closes and deletes the engine.
     void ReleaseShared();
-    static CZEKEngine* FindSharedEngine(const char* name);
+    // The engine listed under a sharing name; none for an empty name.
+    static CZEKEngine* FindSharedEngine(const std::string& sharing);
     // Lists the handle under its file's sharing name, when it has one.
     void AddSharedHandle(std::string sharing);
 

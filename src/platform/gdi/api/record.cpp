@@ -6,9 +6,11 @@
 #include "win32/winapi.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +22,8 @@ struct Recording {
     std::string text;
     std::unordered_map<const void*, int64_t> numbers;
     int64_t next = 1;
+    // Memory ran out while a call was recorded: the text misses a part, and StopRecording says so.
+    bool out_of_memory = false;
 };
 
 // Owned by the thread's recording, from StartRecording to StopRecording. A plain pointer: a thread_local
@@ -38,6 +42,23 @@ bool recording() {
 }
 
 namespace {
+
+// Every step that adds to the recording (a piece of a line, a line, an object's number) is taken through
+// here. A recorded call may be made from a destructor (DeleteObject, SelectObject putting an object back)
+// while another exception is on its way, so memory that runs out in the step does not leave the call: it
+// marks the recording, whose text then goes nowhere, and later steps are skipped.
+template <typename Step>
+void record_step(Step&& step) noexcept {
+    Recording* r = current_recording();
+    if (r == nullptr || r->out_of_memory) {
+        return;
+    }
+    try {
+        step(*r);
+    } catch (const std::bad_alloc&) {
+        r->out_of_memory = true;
+    }
+}
 
 // Writes the line that makes, in a replay, an object the recording did not see made: one made before it
 // started, a stock object above all (every device context starts with them selected, and drawing code
@@ -83,25 +104,32 @@ bool record_existing(const void* handle) {
 
 } // namespace
 
-RecordLine::RecordLine(std::string_view name) : line_(name) {}
+RecordLine::RecordLine(std::string_view name) {
+    put(name);
+}
 
 RecordLine::~RecordLine() {
-    if (current_recording() != nullptr) {
-        current_recording()->text += line_;
-        current_recording()->text += '\n';
-    }
+    record_step([&](Recording& r) {
+        r.text += line_;
+        r.text += '\n';
+    });
+}
+
+void RecordLine::put(std::string_view piece) {
+    record_step([&](Recording&) { line_ += piece; });
 }
 
 RecordLine& RecordLine::n(int64_t value) {
-    line_ += ' ';
-    line_ += std::to_string(value);
+    char buf[24] = {' '};
+    const auto end = std::to_chars(buf + 1, buf + sizeof buf, value).ptr;
+    put(std::string_view(buf, static_cast<size_t>(end - buf)));
     return *this;
 }
 
 RecordLine& RecordLine::hex(uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, " 0x%06X", value);
-    line_ += buf;
+    put(buf);
     return *this;
 }
 
@@ -119,13 +147,16 @@ RecordLine& RecordLine::object(const void* handle) {
     // Its line goes before this one, which is appended when it is complete.
     if (record_existing(handle)) {
         record_made(handle);
-        return n(r->numbers[handle]);
+        // Not numbered where memory ran out; the recording is then marked.
+        if (auto it = r->numbers.find(handle); it != r->numbers.end()) {
+            return n(it->second);
+        }
     }
     return n(-1);
 }
 
 RecordLine& RecordLine::text(std::string_view bytes) {
-    replayscript::AppendString(line_, bytes);
+    record_step([&](Recording&) { replayscript::AppendString(line_, bytes); });
     return *this;
 }
 
@@ -169,7 +200,7 @@ RecordLine& RecordLine::logfont(const LOGFONTA* lf) {
 }
 
 RecordLine& RecordLine::bits(const void* data, int width, int height, UINT planes, UINT bits_per_pixel) {
-    line_ += " \"";
+    put(" \"");
     if (data != nullptr && width > 0 && height > 0 && planes == 1 && bits_per_pixel <= 32 &&
         int64_t{width} * height <= (1 << 20)) {
         // Rows of device-dependent bitmaps are padded to 16 bits.
@@ -178,10 +209,10 @@ RecordLine& RecordLine::bits(const void* data, int width, int height, UINT plane
         for (size_t i = 0; i < size; ++i) {
             char buf[4];
             std::snprintf(buf, sizeof buf, "%02x", p[i]);
-            line_ += buf;
+            put(buf);
         }
     }
-    line_ += '"';
+    put("\"");
     return *this;
 }
 
@@ -203,18 +234,18 @@ RecordLine& RecordLine::dib(const void* packed, UINT usage) {
         std::memcpy(&v, words + i * 4, 4);
         char buf[16];
         std::snprintf(buf, sizeof buf, " 0x%08X", v);
-        line_ += buf;
+        put(buf);
     }
     return usage != DIB_RGB_COLORS ? n(usage) : *this;
 }
 
 void record_made(const void* handle) {
-    if (current_recording() != nullptr) {
-        const int64_t number = current_recording()->next++;
+    record_step([&](Recording& r) {
+        const int64_t number = r.next++;
         if (handle != nullptr) {
-            current_recording()->numbers[handle] = number;
+            r.numbers[handle] = number;
         }
-    }
+    });
 }
 
 void StartRecording() {
@@ -225,7 +256,13 @@ void StartRecording() {
 
 std::string StopRecording() {
     const std::unique_ptr<Recording> ended(std::exchange(active, nullptr));
-    return ended != nullptr ? std::move(ended->text) : std::string();
+    if (ended == nullptr) {
+        return std::string();
+    }
+    if (ended->out_of_memory) {
+        throw std::bad_alloc();
+    }
+    return std::move(ended->text);
 }
 
 } // namespace mavo::gdi

@@ -12,7 +12,8 @@ namespace mavo::gdi {
 
 bool recording();
 
-// One recorded line; it is appended when the object goes out of scope. Build it only when recording().
+// One recorded line; it is appended when the object goes out of scope. Build it only when recording(). It
+// throws nothing: memory that runs out while it is built marks the recording, which StopRecording reports.
 class RecordLine {
 public:
     explicit RecordLine(std::string_view name);
@@ -32,6 +33,8 @@ public:
     RecordLine& dib(const void* packed, UINT usage);
 
 private:
+    void put(std::string_view piece);
+
     std::string line_;
 };
 

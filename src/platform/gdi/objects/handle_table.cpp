@@ -1,5 +1,6 @@
 #include "gdi/objects/handle_table.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace mavo::gdi {
@@ -33,6 +34,11 @@ void* HandleTable::enter(std::shared_ptr<Object> object, bool stock) {
             return nullptr;
         }
         index = static_cast<uint32_t>(slots_.size());
+        // Room for every slot on the free list is taken here, so that remove, which DeleteObject reaches
+        // from destructors, never allocates; it grows as the slots do, not by one slot at a time.
+        if (free_.capacity() <= slots_.size()) {
+            free_.reserve(std::max(2 * free_.capacity(), slots_.size() + 1));
+        }
         slots_.emplace_back();
     }
     Slot& slot = slots_[index];

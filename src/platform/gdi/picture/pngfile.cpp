@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -25,16 +26,19 @@ namespace {
 // name that exists already is never opened.
 FILE* OpenTemporary(const std::filesystem::path& file, std::filesystem::path& tmp) {
     static std::atomic<unsigned> counter{0};
+    using Text = std::filesystem::path::string_type;
+    const Text filename = file.filename().native();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path name = ".";
-        name += file.filename();
-        name += ".";
-        name += std::to_string(MAVO_GETPID());
-        name += "-";
-        name += std::to_string(counter++);
-        name += ".tmp";
-        tmp = file;
-        tmp.replace_filename(name);
+        // Built as text and made a path at once: a path whose change runs out of memory half way may be
+        // left unfit even to be destroyed. The file's own name gives way to the temporary one.
+        Text name = file.native();
+        name.resize(name.size() - filename.size());
+        name += Text::value_type('.');
+        name += filename;
+        const std::string suffix =
+            "." + std::to_string(MAVO_GETPID()) + "-" + std::to_string(counter++) + ".tmp";
+        name.append(suffix.begin(), suffix.end());
+        tmp = std::filesystem::path(std::move(name));
 #if defined(_WIN32)
         std::error_code ec;
         if (std::filesystem::exists(tmp, ec))
@@ -52,34 +56,68 @@ FILE* OpenTemporary(const std::filesystem::path& file, std::filesystem::path& tm
     return nullptr;
 }
 
+// The temporary file a write goes to, however the write ends (memory that runs out in the middle too):
+// closed, and removed unless it took the file's name.
+class Temporary {
+public:
+    explicit Temporary(const std::filesystem::path& file) : m_file(OpenTemporary(file, m_name)) {}
+    ~Temporary() {
+        // errno keeps the reason of the write's failed step.
+        const int reason = errno;
+        if (m_file != nullptr)
+            std::fclose(m_file);
+        if (m_opened && !m_kept) {
+            std::error_code ignored;
+            std::filesystem::remove(m_name, ignored);
+        }
+        errno = reason;
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    FILE* file() const { return m_file; }
+
+    // Closes the file; false (errno saying why) when what it held did not all reach it.
+    bool close() {
+        FILE* f = std::exchange(m_file, nullptr);
+        return std::fclose(f) == 0;
+    }
+
+    // Gives the closed file the name `file`; false (errno saying why) when it cannot.
+    bool rename_to(const std::filesystem::path& file) {
+        std::error_code ec;
+        std::filesystem::rename(m_name, file, ec);
+        if (ec) {
+            const std::error_condition c = ec.default_error_condition();
+            errno = c.category() == std::generic_category() ? c.value() : EIO;
+            return false;
+        }
+        m_kept = true;
+        return true;
+    }
+
+private:
+    std::filesystem::path m_name;
+    FILE* m_file;
+    bool m_opened = m_file != nullptr;
+    bool m_kept = false;
+};
+
 // Writes a file through `fill`, which writes the content into the open file and says whether all of it went
 // (errno saying why not).
 template <typename Fill>
 bool write_whole(const std::filesystem::path& file, Fill&& fill) {
-    std::filesystem::path tmp;
-    FILE* f = OpenTemporary(file, tmp);
-    if (f == nullptr)
+    Temporary tmp(file);
+    if (tmp.file() == nullptr)
         return false;
-    const bool written = fill(f);
+    const bool written = fill(tmp.file());
     int reason = written ? 0 : errno;
-    if (std::fclose(f) != 0 && reason == 0)
+    if (!tmp.close() && reason == 0)
         reason = errno;
-    std::error_code ec;
-    if (reason == 0) {
-        std::filesystem::rename(tmp, file, ec);
-        if (ec) {
-            const std::error_condition c = ec.default_error_condition();
-            reason = c.category() == std::generic_category() ? c.value() : EIO;
-        }
-    }
-    if (reason != 0) {
-        // The temporary file goes; errno keeps the reason of the failed step.
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        errno = reason;
-        return false;
-    }
-    return true;
+    if (reason == 0)
+        return tmp.rename_to(file);
+    errno = reason;
+    return false;
 }
 
 bool write_whole(const std::filesystem::path& file, const void* data, size_t size) {

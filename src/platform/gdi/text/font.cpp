@@ -142,7 +142,9 @@ std::string face_name_utf8(std::string_view cp936) {
 std::pair<std::string, int> find_file(const std::string& family, bool bold, bool italic, bool cjk) {
     // Each of these fails only where fontconfig's memory ran out.
     const Pattern pattern(FcPatternCreate());
-    checked_fc(pattern != nullptr ? FcTrue : FcFalse);
+    if (pattern == nullptr) {
+        throw std::bad_alloc();
+    }
     checked_fc(
         FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())));
     checked_fc(FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
@@ -155,7 +157,9 @@ std::pair<std::string, int> find_file(const std::string& family, bool bold, bool
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
     const Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    checked_fc(match == nullptr && result == FcResultOutOfMemory ? FcFalse : FcTrue);
+    if (match == nullptr && result == FcResultOutOfMemory) {
+        throw std::bad_alloc();
+    }
     std::pair<std::string, int> found{"", 0};
     if (match != nullptr) {
         FcChar8* file = nullptr;
