@@ -68,8 +68,10 @@ std::error_code CNewProjectFolder::Finish(const Completion& complete, fs::path& 
         if (const std::error_code ec = complete(candidate))
             return ec;
         if (const std::error_code gone = StillThere()) {
-            MAVO_LOG_ERROR(WorkDir().string()
-                           << " is not the folder this conversion made: " << gone.message());
+            if (gone == std::errc::no_such_file_or_directory)
+                MAVO_LOG_ERROR(WorkDir().string() << " is no longer the folder this conversion made");
+            else
+                MAVO_LOG_ERROR(WorkDir().string() << " cannot be looked at: " << gone.message());
             return gone;
         }
         // A run killed before the rename leaves its hidden folder with the project and the mark in it, which
