@@ -21,11 +21,6 @@ fs::path GetFullPath(const fs::path& path) {
     return ec ? fs::path() : absolute.lexically_normal();
 }
 
-bool IsPathExist(const fs::path& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
-}
-
 std::string TrimPathSeparator(std::string_view path) {
     while (!path.empty() && path.back() == '/') {
         path.remove_suffix(1);
@@ -34,15 +29,6 @@ std::string TrimPathSeparator(std::string_view path) {
 }
 
 namespace {
-
-// Creates one level; an existing folder is fine, an existing file is not.
-bool MakeLevel(const std::string& level) {
-    if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
-        return false;
-    }
-    std::error_code ec;
-    return fs::is_directory(level, ec);
-}
 
 // Opens without waiting on a FIFO put in place meanwhile; only a regular file is kept.
 CFileDescriptor OpenRegular(const fs::path& file, int flags, mode_t mode, struct stat& st,
@@ -156,23 +142,6 @@ std::error_code MakeFolders(const fs::path& folder) {
     if (::stat(folder.c_str(), &st) != 0)
         return LastError();
     return S_ISDIR(st.st_mode) ? std::error_code() : std::make_error_code(std::errc::not_a_directory);
-}
-
-bool CreateMultiDir(std::string_view path) {
-    const std::string normal(path);
-    if (normal.empty()) {
-        return false;
-    }
-    if (normal.front() == '/') {
-        // Every level below the root, in order.
-        for (std::size_t slash = normal.find('/', 1); slash != std::string::npos;
-             slash = normal.find('/', slash + 1)) {
-            if (slash > 0 && normal[slash - 1] != '/' && !MakeLevel(normal.substr(0, slash))) {
-                return false;
-            }
-        }
-    }
-    return MakeLevel(normal);
 }
 
 namespace {

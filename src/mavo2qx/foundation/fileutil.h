@@ -15,16 +15,8 @@
 // The absolute, lexically normal form of a path against the current working folder.
 std::filesystem::path GetFullPath(const std::filesystem::path& path);
 
-// False for an empty path, otherwise whether the file or folder exists.
-bool IsPathExist(const std::filesystem::path& path);
-
 // A copy without any trailing "/" (a text made only of separators becomes empty).
 std::string TrimPathSeparator(std::string_view path);
-
-// Creates the folder: for an absolute path every missing level above it too; for a relative path only
-// its last level (its parent must exist). True when the whole path is a folder afterwards; false when a
-// level is a file or cannot be created.
-bool CreateMultiDir(std::string_view path);
 
 // Makes `folder` and the levels above it that are missing, each one inside a folder that is there. A folder
 // of the program's own temporary form ("<stem>.mavo2qx-xxxxxx", see owntemp.h) is never made here: only its

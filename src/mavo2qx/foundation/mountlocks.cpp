@@ -3,6 +3,7 @@
 #include "foundation/fileio.h"
 #include "foundation/log.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -96,8 +97,7 @@ LockKind LockKindOfMount(const MountEntry& mount) {
 std::optional<LockKind> LockKindOf(const std::filesystem::path& folder, std::error_code& ec) {
     ec.clear();
     struct stat st {};
-    struct statfs fs {};
-    if (::stat(folder.c_str(), &st) != 0 || ::statfs(folder.c_str(), &fs) != 0) {
+    if (::stat(folder.c_str(), &st) != 0) {
         ec = LastError();
         return std::nullopt;
     }
@@ -105,10 +105,16 @@ std::optional<LockKind> LockKindOf(const std::filesystem::path& folder, std::err
     const std::error_code read = ReadFileBytes("/proc/self/mountinfo", mountinfo);
     if (const std::optional<MountEntry> mount = read ? std::nullopt : MountHolding(mountinfo, st.st_dev))
         return LockKindOfMount(*mount);
+    // Asked only here: a file system that answers slowly (NFS) may fail it where its mount's line told all.
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) {
+        ec = LastError();
+        return std::nullopt;
+    }
     // The types whose locks hang on the options they were mounted with.
-    constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
     const auto type = static_cast<unsigned long>(fs.f_type);
-    if (type != kNfs && type != kSmb && type != kCifs && type != kSmb2)
+    if (type != NFS_SUPER_MAGIC && type != SMB_SUPER_MAGIC && type != CIFS_SUPER_MAGIC &&
+        type != SMB2_SUPER_MAGIC)
         return LockKind::Kernel;
     MAVO_LOG_WARN("/proc/self/mountinfo: "
                   << (read ? read.message() : "no line of the device") << "; how " << folder.string()

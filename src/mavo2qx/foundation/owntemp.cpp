@@ -1,6 +1,7 @@
 #include "foundation/owntemp.h"
 
 #include "foundation/filedescriptor.h"
+#include "foundation/fileio.h"
 #include "foundation/fileutil.h"
 #include "foundation/log.h"
 #include "foundation/mountlocks.h"
@@ -337,14 +338,20 @@ COwnFolder::~COwnFolder() {
     Remove();
 }
 
-std::error_code COwnFolder::StillThere() const {
+std::error_code FolderStillAt(const fs::path& path, dev_t device, ino_t inode) {
     const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
     struct stat st {};
-    if (m_path.empty())
+    if (path.empty())
         return gone;
-    if (::lstat(m_path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? gone : std::error_code(errno, std::generic_category());
-    return S_ISDIR(st.st_mode) && Is(st, m_device, m_inode) ? std::error_code() : gone;
+    if (::lstat(path.c_str(), &st) != 0) {
+        const std::error_code error = LastError();
+        return IsNotFound(error) ? gone : error;
+    }
+    return S_ISDIR(st.st_mode) && Is(st, device, inode) ? std::error_code() : gone;
+}
+
+std::error_code COwnFolder::StillThere() const {
+    return FolderStillAt(m_path, m_device, m_inode);
 }
 
 void COwnFolder::Remove() noexcept {

@@ -40,6 +40,11 @@ std::string OwnTempName(std::string_view stem);
 // same bits.
 std::string OwnTempName(std::string_view stem, std::uint64_t bits);
 
+// Nothing when the folder `device`, `inode` still stands at `path`; no_such_file_or_directory when nothing
+// or something else stands there (one made again after it was removed); the system's reason when it cannot
+// be looked at.
+std::error_code FolderStillAt(const std::filesystem::path& path, dev_t device, ino_t inode);
+
 // Creates a new file in `folder` for the content of the file `name`: ".<name>.mavo2qx-xxxxxx", the name cut
 // at a whole UTF-8 character where the whole would be longer than the folder's file system allows. Opened
 // for writing; its mode is 0666 less the umask. The descriptor, with the file's path in `path`; -1 (errno

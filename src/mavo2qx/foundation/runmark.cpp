@@ -256,11 +256,11 @@ std::optional<CRunMark> CRunMark::Place(const fs::path& folder, std::error_code&
     // marking (memory that runs out for the log line below included).
     struct InTheMaking {
         int dir;
-        const std::string& name;
+        const std::string& temp;
         bool named = false;
         ~InTheMaking() {
             if (!named)
-                ::unlinkat(dir, name.c_str(), 0);
+                ::unlinkat(dir, temp.c_str(), 0);
         }
     } making{dir.Get(), temp};
     // Locked before it says whose it is: a mark that names its run is held for as long as the run lives.

@@ -22,42 +22,13 @@ TEST(FileUtilTest, TrimPathSeparator) {
 
 class FileHelpersTest : public TestFolder {};
 
-TEST_F(FileHelpersTest, GetFullPathAndIsPathExist) {
+TEST_F(FileHelpersTest, GetFullPath) {
     const fs::path saved = fs::current_path();
     fs::current_path(Root());
     EXPECT_EQ(GetFullPath("./Language/../SoftLang.INI"), Root() / "SoftLang.INI");
     EXPECT_EQ(GetFullPath("plant\\line"), Root() / "plant\\line");
     EXPECT_EQ(GetFullPath("sr\\c/A.hmp").parent_path().filename(), "sr\\c");
     EXPECT_EQ(GetFullPath("/x/./y"), "/x/y");
-    fs::current_path(saved);
-    EXPECT_FALSE(IsPathExist(""));
-    EXPECT_TRUE(IsPathExist(Root()));
-    EXPECT_FALSE(IsPathExist(Root() / "none"));
-}
-
-TEST_F(FileHelpersTest, CreateMultiDirCreatesEveryLevelOfAnAbsolutePath) {
-    const std::string target = (Root() / "x").string() + "/y\\z/w";
-    fs::create_directory(Root() / "x");
-    EXPECT_TRUE(CreateMultiDir(target));
-    EXPECT_TRUE(fs::is_directory(Root() / "x/y\\z/w"));
-    EXPECT_FALSE(fs::exists(Root() / "x/y"));
-    EXPECT_TRUE(CreateMultiDir(target)); // everything exists already
-    Put("f/y", "a file where a folder should be");
-    EXPECT_FALSE(CreateMultiDir((Root() / "f/y/z").string()));
-    EXPECT_FALSE(CreateMultiDir(""));
-}
-
-TEST_F(FileHelpersTest, CreateMultiDirOfARelativePathMakesOnlyTheLastLevel) {
-    const fs::path saved = fs::current_path();
-    fs::current_path(Root());
-    EXPECT_FALSE(CreateMultiDir("p/q"));
-    EXPECT_FALSE(fs::exists("p"));
-    fs::create_directory("p");
-    EXPECT_TRUE(CreateMultiDir("p/q"));
-    EXPECT_TRUE(fs::is_directory("p/q"));
-    // One level whose name holds a backslash.
-    EXPECT_TRUE(CreateMultiDir("p\\q"));
-    EXPECT_TRUE(fs::is_directory("p\\q"));
     fs::current_path(saved);
 }
 

@@ -330,36 +330,33 @@ bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::
     return Refused(lock, lockEc, historyFile).empty() && WriteRecords(records, historyFile);
 }
 
-bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
-                      const fs::path& historyFile) {
-    return EditHistory(historyFile,
-                       [&shown, &kept](pugi::xml_document& doc) {
-                           std::vector<_tagHistoryRecord> now;
-                           if (!ReadRecords(doc, now))
-                               return false;
-                           // The records added since the list was shown are those the file holds beyond the
-                           // shown ones, each shown record accounting for one equal record of the file.
-                           std::unordered_map<_tagHistoryRecord, std::size_t, RecordHash> unseen;
-                           unseen.reserve(shown.size());
-                           for (const _tagHistoryRecord& record : shown)
-                               ++unseen[record];
-                           std::vector<_tagHistoryRecord> records = kept;
-                           for (_tagHistoryRecord& record : now) {
-                               const auto seen = unseen.find(record);
-                               if (seen != unseen.end() && seen->second > 0)
-                                   --seen->second;
-                               else
-                                   records.push_back(std::move(record));
-                           }
-                           pugi::xml_node table = doc.child("historyTable");
-                           while (pugi::xml_node prj = table.child("Prj"))
-                               table.remove_child(prj);
-                           for (const _tagHistoryRecord& record : records)
-                               AppendRecord(table, record);
-                           return true;
-                       })
-        .Failure()
-        .empty();
+HistoryWrite SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown,
+                              const std::vector<_tagHistoryRecord>& kept, const fs::path& historyFile) {
+    return EditHistory(historyFile, [&shown, &kept](pugi::xml_document& doc) {
+        std::vector<_tagHistoryRecord> now;
+        if (!ReadRecords(doc, now))
+            return false;
+        // The records added since the list was shown are those the file holds beyond the
+        // shown ones, each shown record accounting for one equal record of the file.
+        std::unordered_map<_tagHistoryRecord, std::size_t, RecordHash> unseen;
+        unseen.reserve(shown.size());
+        for (const _tagHistoryRecord& record : shown)
+            ++unseen[record];
+        std::vector<_tagHistoryRecord> records = kept;
+        for (_tagHistoryRecord& record : now) {
+            const auto seen = unseen.find(record);
+            if (seen != unseen.end() && seen->second > 0)
+                --seen->second;
+            else
+                records.push_back(std::move(record));
+        }
+        pugi::xml_node table = doc.child("historyTable");
+        while (pugi::xml_node prj = table.child("Prj"))
+            table.remove_child(prj);
+        for (const _tagHistoryRecord& record : records)
+            AppendRecord(table, record);
+        return true;
+    });
 }
 
 void RemoveStaleStateFiles() {

@@ -105,9 +105,10 @@ bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records,
 // Saves what the user made of a shown history: the `kept` records of the `shown` ones, followed by the
 // records that were added to the file since it was shown (by conversions that ended meanwhile), which
 // would otherwise be lost; each shown record stands for one equal record of the file. In time linear in
-// the records. False when the file is no history or cannot be written.
-bool SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown, const std::vector<_tagHistoryRecord>& kept,
-                      const std::filesystem::path& historyFile = HistoryFilePath());
+// the records. It fails when the file is no history or cannot be written, naming why.
+HistoryWrite SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown,
+                              const std::vector<_tagHistoryRecord>& kept,
+                              const std::filesystem::path& historyFile = HistoryFilePath());
 
 // Removes the temporary files that runs which have ended (killed while saving the history or the working
 // copy of a report) left in the state folder and its Temp.

@@ -28,6 +28,12 @@ constexpr std::chrono::milliseconds kLongestPause{20};
 // A lock file is a few lines; anything longer is read only this far.
 constexpr std::size_t kLockTextMax = 4096;
 
+// Whether a call on an open file failed because the file was removed meanwhile: on NFS a file that another
+// machine removed gives ESTALE where a local one gives ENOENT, and that is the usual hand-over of a lock.
+bool RemovedMeanwhile(int error) {
+    return error == ENOENT || error == ESTALE;
+}
+
 void Pause(std::chrono::milliseconds& pause) {
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, kLongestPause);
@@ -103,7 +109,7 @@ CFileDescriptor OpenLockFile(const fs::path& file, int flags, std::error_code& e
     fd = CFileDescriptor(::open(file.c_str(), (flags & ~O_CREAT) | kOpen));
     struct stat opened {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &opened) != 0) {
-        if (errno != ENOENT && errno != ELOOP)
+        if (!RemovedMeanwhile(errno) && errno != ELOOP)
             ec = LastError();
         fd.Close();
     } else if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
@@ -164,7 +170,13 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
         const int locked = lock->Descriptor();
         struct stat opened {};
         struct stat named {};
-        if (::fstat(locked, &opened) != 0 || (::lstat(file.c_str(), &named) != 0 && errno != ENOENT)) {
+        if (::fstat(locked, &opened) != 0) {
+            if (RemovedMeanwhile(errno))
+                continue;
+            ec = LastError();
+            return std::nullopt;
+        }
+        if (::lstat(file.c_str(), &named) != 0 && errno != ENOENT) {
             ec = LastError();
             return std::nullopt;
         }
@@ -217,8 +229,11 @@ LockFileState Look(const fs::path& file) {
     LockFileState state;
     const CFileDescriptor fd = OpenLockFile(file, O_RDONLY, state.Error);
     struct stat st {};
-    if (fd.IsOpen() && !state.Error)
+    if (fd.IsOpen() && !state.Error) {
         state.Error = ::fstat(fd.Get(), &st) != 0 ? LastError() : ReadLockText(fd.Get(), state.Text);
+        if (state.Error && RemovedMeanwhile(state.Error.value()))
+            return {};
+    }
     if (state.Error) {
         state.What = LockFileState::Kind::Other;
         state.Text.clear();

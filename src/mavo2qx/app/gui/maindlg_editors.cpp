@@ -239,9 +239,16 @@ void CMavo2QXDlg::OnBnClickedButtonHistory() {
     });
     const bool open = history.exec() == QDialog::Accepted && history.OpenReportRequested();
     // Conversions that ended while the list was shown keep their records; what the user deleted stays
-    // deleted, whether the chosen report can be shown or not.
-    if (loaded && !WaitOffUiThread([&shown, &records] { SaveHistoryEdits(shown, records); }))
-        return;
+    // deleted, whether the chosen report can be shown or not. A history the user did not change is not
+    // written: its lock may be held for a while, and a write may fail for nothing.
+    if (loaded && records != shown) {
+        HistoryWrite saved;
+        if (!WaitOffUiThread([&shown, &records, &saved] { saved = SaveHistoryEdits(shown, records); }))
+            return;
+        if (!saved)
+            ShowMessage(FormatLangText("STR_9926", saved.Failure()), LangText("STR_1043"),
+                        MessageKind::Warning);
+    }
     if (open)
         ShowHistoryEntry(history.DstPrjPath());
 }

@@ -603,6 +603,43 @@ TEST_F(FaultsTest, ALookThatFailsIsNamedByItsOwnReason) {
     }
 }
 
+// The project's folder, finished, that cannot be looked at just before it takes its name fails the run, and
+// the log says it cannot be looked at, and why; only one that is gone is said to be no longer the folder the
+// conversion made.
+TEST_F(FaultsTest, AProjectFolderThatCannotBeLookedAtIsNotSaidToBeAnother) {
+    struct Case {
+        const char* what;
+        int error;
+        const char* logged; // after the folder's path
+    } const cases[] = {
+        {"no permission", EACCES, " cannot be looked at: Permission denied"},
+        {"an I/O error", EIO, " cannot be looked at: Input/output error"},
+        {"gone", ENOENT, " is no longer the folder this conversion made"},
+    };
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path faults = temp.Path() / "faults.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        fs::remove(faults);
+        // The first look at it after the open that syncs it.
+        const std::string project = parent.string() + "/.Line1_QX_converting.mavo2qx-*/project";
+        const CliRun run =
+            Shell("timeout 60 " + WithFailingCall({"open:" + project, "lstat", 1, project, c.error}, faults) +
+                      Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                  err);
+        const FiredFault fired = ReadFiredFault(faults);
+        EXPECT_EQ(fired.line.rfind("failed lstat 1 after open " + parent.string(), 0), 0U)
+            << "the fault did not fire:\n"
+            << convtest::ReadText(faults);
+        EXPECT_TRUE(fired.file.ends_with("/project")) << fired.file;
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string log = convtest::ReadText(History().parent_path() / "mavo2qx.log");
+        EXPECT_NE(log.find(fired.file + c.logged + "\n"), std::string::npos) << log;
+        ExpectNothingLeft(Names(parent), true, run.err);
+    }
+}
+
 // A file size limit (ulimit -f) makes the write that passes it fail with "File too large", which the run
 // names, instead of ending the run by SIGXFSZ with the hidden folder left; the attempt is recorded as
 // failed. A template file past the limit is named by its place in the new project, not as the data file

@@ -624,6 +624,59 @@ TEST_F(FaultsTest, AClaimItsReleaseCouldNotLookAtGoesWithTheNextTaking) {
     EXPECT_EQ(Records(doc).size(), 2U);
 }
 
+// Passing errors of a network file system while the history's lock is taken: a look at the lock file that
+// finds it removed by another machine (ESTALE on NFS, where a local file system says ENOENT or a link count
+// of 0) is the lock handed over, and the run looks again. The run records its conversion with the lock, says
+// nothing of it, and leaves no lock behind.
+TEST_F(FaultsTest, PassingErrorsOfANetworkFileSystemLeaveNoRunWithoutItsLock) {
+    const fs::path lock = History().string() + ".lock";
+    const fs::path stateDir = History().parent_path();
+    struct Case {
+        const char* what;
+        bool alone;        // the lock file alone is the lock
+        bool left;         // the lock file of a run that has ended stands in the way
+        fs::path traced;   // the calls on this path are traced
+        const char* calls; // what strace traces and injects
+        const char* fired; // what the injected call's line holds
+    } const cases[] = {
+        // The first look at the lock file is the one at the file whose flock was granted.
+        {"the file locked removed", false, false, lock,
+         "-e trace=newfstatat -e inject=newfstatat:error=ESTALE:when=1", "AT_EMPTY_PATH"},
+        // Looked at by name first, then as opened, then read.
+        {"the lock file of an ended run removed as it is opened", true, true, lock,
+         "-e trace=newfstatat -e inject=newfstatat:error=ESTALE:when=2", "AT_EMPTY_PATH"},
+        {"the lock file of an ended run removed as it is read", true, true, lock,
+         "-e trace=newfstatat -e inject=newfstatat:error=ESTALE:when=3", "AT_EMPTY_PATH"},
+    };
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        fs::create_directories(stateDir);
+        if (c.left)
+            std::ofstream(lock) << RunOwnerText(EndedRun()) << "lock=0123456789abcdef\n";
+        const CliRun run = Started(
+            Traced("-y -o " + Quote(trace.string()) + " -P " + Quote(c.traced.string()) + " " + c.calls) +
+                (c.alone ? WithMountLines("nolock") : std::string()) + Quote(MAVO2QX_CLI) + " " +
+                Args(source, parent) + " >/dev/null",
+            err);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string injected;
+        std::istringstream lines(convtest::ReadText(trace));
+        for (std::string line; injected.empty() && std::getline(lines, line);)
+            if (line.find("(INJECTED)") != std::string::npos)
+                injected = line;
+        EXPECT_NE(injected.find(c.fired), std::string::npos) << convtest::ReadText(trace);
+        EXPECT_EQ(run.err.find("without its lock"), std::string::npos) << run.err;
+        pugi::xml_document doc;
+        const std::vector<pugi::xml_node> records = Records(doc);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(fs::path(records[0].attribute("DstPrjPath").value()), parent / "Line1_QX_1");
+        EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
 // Where the state folder is on NFS (as statfs says) and the mount lines cannot be read, nothing tells which
 // kind of lock the other runs take: the run takes none, leaves the history as it is, and says that its
 // conversion is not recorded, and why.

@@ -8,6 +8,7 @@
 #include "drawntexts.h"
 #include "foundation/systemreason.h"
 #include "foundation/test_folder.h"
+#include "support/readonlyfolder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -446,6 +448,47 @@ TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
     EXPECT_TRUE(turnedWhileWaiting);
     EXPECT_EQ(rows, 1);
     EXPECT_TRUE(dlg->Control(IDC_BUTTON_HISTORY)->isEnabled());
+}
+
+// Deletions from the history that cannot be saved (its folder turned read-only while the list was shown) are
+// told in one message that says why; a history closed without a deletion is not written at all.
+TEST_F(EditorButtonsTest, HistoryDeletionsThatCannotBeSavedSayWhy) {
+    const fs::path file = HistoryFilePath();
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "a deletion" : "no deletion");
+        dlg->messages.clear();
+        ASSERT_TRUE(SaveHistoryRecord({{"2024-01-01 10:00:00", "/p/A/A.hmp", "/p/A_QX_1"},
+                                       {"2024-01-02 10:00:00", "/p/B/B.hmp", "/p/B_QX_1"}}));
+        const std::string before = Read(file);
+        const auto inode = [&file] {
+            struct stat st {};
+            return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+        };
+        const ino_t shownInode = inode();
+        std::optional<convtest::ReadOnlyFolder> readOnly;
+        WhenHistoryShown([&](CHisMsgDisplayDlg& history) {
+            if (deletes) {
+                readOnly.emplace(file.parent_path());
+                history.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                history.OnBnClickedButtonDelete();
+            }
+            history.OnBnClickedOk();
+        });
+        dlg->OnBnClickedButtonHistory();
+        if (deletes) {
+            ASSERT_TRUE(readOnly);
+            ASSERT_EQ(readOnly->Failure(), "");
+            ASSERT_EQ(dlg->messages.size(), 1U);
+            EXPECT_EQ(dlg->messages[0].text,
+                      FormatLangText("STR_9926", file.string() + ": " + readOnly->Error().message()));
+            EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
+        } else {
+            EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+        }
+        readOnly.reset();
+        EXPECT_EQ(Read(file), before);
+        EXPECT_EQ(inode(), shownInode);
+    }
 }
 
 TEST_F(EditorButtonsTest, AFileThatIsNoHistoryIsNotWrittenOver) {
