@@ -37,10 +37,11 @@
 //                                  '*' stands for any text): "open" (open, openat, fopen, for reading
 //                                  only), "create" (the same, for writing or creating), "stat", "lstat"
 //                                  (stat, lstat, fstatat), "rename" (by the new path), "mkdir", "unlink",
-//                                  "rmdir" (unlink, unlinkat, rmdir), "flock" and "write" (by the path of the
-//                                  descriptor; a write is write, or fwrite, whose stream writes from within
-//                                  the C library, out of reach; a failed fwrite returns 0 with errno set,
-//                                  and leaves the stream's error flag unset)
+//                                  "rmdir" (unlink, unlinkat, rmdir), "flock", "write" and "read" (by the
+//                                  path of the descriptor; a write is write, or fwrite, whose stream writes
+//                                  from within the C library, out of reach; a read is read, pread, readv, or
+//                                  fread, whose stream reads from within the C library; a failed fwrite or
+//                                  fread returns 0 with errno set, and leaves the stream's error flag unset)
 //   MAVO_FAIL_ERROR=<errno>        that call fails with the errno number <errno>, and is not made
 //   MAVO_FAIL_SIGNAL=<signal>      the process sends itself the signal number <signal> as that call is made:
 //                                  stopped (SIGSTOP) before the call, and let go on, it makes the call, or
@@ -82,6 +83,7 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #if defined(MAVO_FAULTINJECT_PRELOAD)
@@ -887,6 +889,26 @@ MAVO_EXPORT ssize_t write(int fd, const void* bytes, std::size_t size) {
 
 MAVO_EXPORT std::size_t fwrite(const void* items, std::size_t size, std::size_t count, FILE* stream) {
     MAVO_CALL_ON("write", ::fileno(stream), 0, fwrite, items, size, count, stream);
+}
+
+MAVO_EXPORT ssize_t read(int fd, void* bytes, std::size_t size) {
+    MAVO_CALL_ON("read", fd, -1, read, fd, bytes, size);
+}
+
+MAVO_EXPORT ssize_t pread(int fd, void* bytes, std::size_t size, off_t offset) {
+    MAVO_CALL_ON("read", fd, -1, pread, fd, bytes, size, offset);
+}
+
+MAVO_EXPORT ssize_t pread64(int fd, void* bytes, std::size_t size, off64_t offset) {
+    MAVO_CALL_ON("read", fd, -1, pread64, fd, bytes, size, offset);
+}
+
+MAVO_EXPORT ssize_t readv(int fd, const struct iovec* pieces, int count) {
+    MAVO_CALL_ON("read", fd, -1, readv, fd, pieces, count);
+}
+
+MAVO_EXPORT std::size_t fread(void* items, std::size_t size, std::size_t count, FILE* stream) {
+    MAVO_CALL_ON("read", ::fileno(stream), 0, fread, items, size, count, stream);
 }
 
 #endif

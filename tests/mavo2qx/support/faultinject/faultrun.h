@@ -56,7 +56,7 @@ inline std::string WithFailingAllocation(const AllocationFault& fault, const std
 }
 
 // One call on a file, picked by an event of the run it is made in: the `nth` call of the kind `call`
-// ("open", "create", "stat", "lstat", "rename", "mkdir", "unlink", "rmdir", "flock", "write"; see
+// ("open", "create", "stat", "lstat", "rename", "mkdir", "unlink", "rmdir", "flock", "write", "read"; see
 // faultinject.cpp) on a file whose whole path matches `pattern` (a '*' stands for any text) after the
 // event `after` (as for an allocation) fails with `error`; or, with `signal`, the run sends itself that
 // signal as the call is made.
