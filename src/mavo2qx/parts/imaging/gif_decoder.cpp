@@ -2,11 +2,11 @@
 // descriptor claims). The first image is drawn over a transparent logical screen; its transparent colour
 // index, from the graphic control extension before it, stays transparent.
 #include "decoders.h"
+#include "libraryfailure.h"
 
 #include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -30,10 +30,9 @@ int Read(GifFileType* gif, GifByteType* out, int length) {
     return static_cast<int>(n);
 }
 
-// giflib's failure by its code; memory that ran out is thrown.
-DecodeResult GifError(int code) {
-    if (code == D_GIF_ERR_NOT_ENOUGH_MEM)
-        throw std::bad_alloc();
+// giflib's failure by its code, or memory that ran out since `failure` began (thrown).
+DecodeResult GifError(const CLibraryFailure& failure, int code) {
+    failure.ThrowIfOutOfMemory();
     const char* text = GifErrorString(code);
     return DecodeResult::Fail(std::string("giflib: ") + (text ? text : "unknown error"));
 }
@@ -42,10 +41,12 @@ DecodeResult GifError(int code) {
 
 DecodeResult DecodeGif(std::span<const std::uint8_t> bytes) {
     Source src{bytes};
+    // Whether memory ran out is the record's word, not giflib's code for it.
+    const CLibraryFailure failure("giflib failed");
     int code = 0;
     GifFileType* gif = DGifOpen(&src, Read, &code);
     if (gif == nullptr)
-        return GifError(code);
+        return GifError(failure, code);
     struct Cleanup {
         GifFileType* gif;
         ~Cleanup() {
@@ -58,26 +59,26 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes) {
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR)
-            return GifError(gif->Error);
+            return GifError(failure, gif->Error);
         if (record == TERMINATE_RECORD_TYPE)
             return DecodeResult::Fail("the GIF has no image");
         if (record == EXTENSION_RECORD_TYPE) {
             int kind = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif, &kind, &block) == GIF_ERROR)
-                return GifError(gif->Error);
+                return GifError(failure, gif->Error);
             if (kind == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
                 transparent = (block[1] & 1) != 0 ? block[4] : -1;
             while (block != nullptr)
                 if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                    return GifError(gif->Error);
+                    return GifError(failure, gif->Error);
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE)
             continue;
 
         if (DGifGetImageDesc(gif) == GIF_ERROR)
-            return GifError(gif->Error);
+            return GifError(failure, gif->Error);
         const GifImageDesc& desc = gif->Image;
         std::string error;
         if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 ||
@@ -120,13 +121,13 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> bytes) {
             for (int pass = 0; pass < 4; ++pass)
                 for (int row = kStart[pass]; row < desc.Height; row += kStep[pass]) {
                     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
-                        return GifError(gif->Error);
+                        return GifError(failure, gif->Error);
                     putRow(row);
                 }
         } else {
             for (int row = 0; row < desc.Height; ++row) {
                 if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
-                    return GifError(gif->Error);
+                    return GifError(failure, gif->Error);
                 putRow(row);
             }
         }

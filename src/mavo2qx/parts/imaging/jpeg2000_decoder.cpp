@@ -44,24 +44,12 @@ OPJ_BOOL Seek(OPJ_OFF_T at, void* user) {
     return OPJ_TRUE;
 }
 
-// Whether a message of OpenJPEG's says that an allocation failed ("Not enough memory to ...", "Cannot
-// allocate ...", "Memory allocation failure in ..."): its aligned allocations (tile data) go through
-// posix_memalign, which need not leave errno set.
-bool SaysMemoryRanOut(const char* text) {
-    for (const char* word : {"memory", "Memory", "allocat"})
-        if (std::strstr(text, word) != nullptr)
-            return true;
-    return false;
-}
-
 void OnError(const char* text, void* user) {
-    CLibraryFailure& failure = static_cast<Source*>(user)->failure;
-    failure.NoteWithErrno(nullptr, SaysMemoryRanOut(text));
     char message[256];
     std::snprintf(message, sizeof message, "OpenJPEG: %s", text);
     for (std::size_t end = std::strlen(message); end > 0 && message[end - 1] == '\n'; --end)
         message[end - 1] = '\0';
-    failure.Note(message);
+    static_cast<Source*>(user)->failure.Note(message);
 }
 
 void Quiet(const char*, void*) {}
@@ -84,7 +72,6 @@ std::uint8_t Clamp8(double v) {
 DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
     Source src{bytes};
     const bool jp2 = DetectPictureFormat(bytes) == PictureFormat::Jp2;
-    CLibraryFailure::BeginErrnoStep();
     opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_stream_t* stream = opj_stream_create(64 * 1024, OPJ_TRUE);
     opj_image_t* image = nullptr;
@@ -102,7 +89,7 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
         }
     } cleanup{codec, stream, &image};
     if (codec == nullptr || stream == nullptr) {
-        src.failure.NoteWithErrno("OpenJPEG cannot start");
+        src.failure.Note("OpenJPEG cannot start");
         return src.failure.Failed();
     }
     opj_set_error_handler(codec, OnError, &src);
@@ -115,7 +102,6 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
     opj_stream_set_user_data_length(stream, bytes.size());
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
-    CLibraryFailure::BeginErrnoStep();
     if (!opj_setup_decoder(codec, &parameters) || !opj_read_header(stream, codec, &image) || image == nullptr)
         return src.failure.Failed();
 
@@ -134,7 +120,6 @@ DecodeResult DecodeJpeg2000(std::span<const std::uint8_t> bytes) {
             image->comps[i].dy == 0)
             return DecodeResult::Fail("a JPEG 2000 component has an unsupported depth or sampling");
 
-    CLibraryFailure::BeginErrnoStep();
     if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
         return src.failure.Failed();
     for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)

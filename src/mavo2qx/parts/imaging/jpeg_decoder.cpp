@@ -8,8 +8,6 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
-// After jpeglib.h: the message codes, JERR_OUT_OF_MEMORY among them.
-#include <jerror.h>
 
 namespace mavo2qx::imaging {
 
@@ -25,7 +23,7 @@ void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     char message[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, message);
-    err->failure.Note(message, cinfo->err->msg_code == JERR_OUT_OF_MEMORY);
+    err->failure.Note(message);
     std::longjmp(err->jump, 1);
 }
 

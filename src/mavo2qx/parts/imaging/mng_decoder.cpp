@@ -35,34 +35,26 @@ Display& Of(mng_handle handle) {
 
 // libmng leaves some row buffers behind when a file ends in the middle of an image, and its allocator
 // callbacks carry no user data: the blocks of the decode running on this thread are listed here, and what
-// libmng has not freed by the end of the decode is freed then. An allocation that fails is noted there too:
-// libmng goes on to say MNG_OUTOFMEMORY, but not before it has called back.
-struct Blocks {
-    std::unordered_set<void*> listed;
-    bool outOfMemory = false;
-};
-thread_local Blocks* t_blocks = nullptr;
+// libmng has not freed by the end of the decode is freed then.
+thread_local std::unordered_set<void*>* t_blocks = nullptr;
 
 // Called within libmng, through whose frames nothing may be thrown.
 mng_ptr MNG_DECL Alloc(mng_size_t length) {
     void* block = std::calloc(1, length); // libmng expects zeroed memory
-    if (t_blocks == nullptr)
+    if (t_blocks == nullptr || block == nullptr)
         return block;
-    if (block != nullptr) {
-        try {
-            t_blocks->listed.insert(block);
-            return block;
-        } catch (const std::bad_alloc&) {
-            std::free(block);
-        }
+    try {
+        t_blocks->insert(block);
+        return block;
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        return nullptr;
     }
-    t_blocks->outOfMemory = true;
-    return nullptr;
 }
 
 void MNG_DECL Free(mng_ptr pointer, mng_size_t) {
     if (t_blocks != nullptr)
-        t_blocks->listed.erase(pointer);
+        t_blocks->erase(pointer);
     std::free(pointer);
 }
 
@@ -72,16 +64,14 @@ public:
     BlockList() { t_blocks = &m_blocks; }
     ~BlockList() {
         t_blocks = nullptr;
-        for (void* block : m_blocks.listed)
+        for (void* block : m_blocks)
             std::free(block);
     }
     BlockList(const BlockList&) = delete;
     BlockList& operator=(const BlockList&) = delete;
 
-    bool OutOfMemory() const { return m_blocks.outOfMemory; }
-
 private:
-    Blocks m_blocks;
+    std::unordered_set<void*> m_blocks;
 };
 
 mng_bool MNG_DECL OpenStream(mng_handle) {
@@ -106,7 +96,7 @@ mng_bool MNG_DECL OnError(mng_handle handle, mng_int32 code, mng_int8, mng_chunk
     char message[256];
     std::snprintf(message, sizeof message, "libmng error %d%s%s", static_cast<int>(code), text ? ": " : "",
                   text ? text : "");
-    Of(handle).failure.Note(message, code == MNG_OUTOFMEMORY);
+    Of(handle).failure.Note(message);
     return MNG_FALSE;
 }
 
@@ -119,7 +109,7 @@ mng_bool MNG_DECL ProcessHeader(mng_handle handle, mng_uint32 width, mng_uint32 
         d.canvas = NewPicture(width, height, error);
     } catch (const std::bad_alloc&) {
         error.clear();
-        d.failure.Note("the canvas does not fit in memory", true);
+        d.failure.Note("the canvas does not fit in memory");
     }
     if (!d.canvas) {
         if (!error.empty())
@@ -202,7 +192,7 @@ DecodeResult DecodeMng(std::span<const std::uint8_t> bytes) {
     display.bytes = bytes;
     mng_handle handle = mng_initialize(&display, Alloc, Free, MNG_NULL);
     if (handle == MNG_NULL) {
-        display.failure.Note("libmng cannot start", blocks.OutOfMemory());
+        display.failure.Note("libmng cannot start");
         return display.failure.Failed();
     }
     struct Cleanup {
@@ -221,13 +211,11 @@ DecodeResult DecodeMng(std::span<const std::uint8_t> bytes) {
         mng_set_canvasstyle(handle, MNG_CANVAS_RGBA8) != MNG_NOERROR ||
         mng_set_maxcanvaswidth(handle, kMaxPictureSide) != MNG_NOERROR ||
         mng_set_maxcanvasheight(handle, kMaxPictureSide) != MNG_NOERROR) {
-        display.failure.Note("libmng cannot start", blocks.OutOfMemory());
+        display.failure.Note("libmng cannot start");
         return display.failure.Failed();
     }
 
     const mng_retcode result = mng_readdisplay(handle);
-    if (blocks.OutOfMemory() || result == MNG_OUTOFMEMORY)
-        display.failure.Note(nullptr, true);
     display.failure.ThrowIfOutOfMemory();
     // A timer wait means the first frame is on the canvas and the animation would go on; a display stopped
     // after its refreshes ran out has shown its first frame too.

@@ -3,7 +3,6 @@
 // row pointers) are made before that step and handed in.
 #include "decoders.h"
 #include "libraryfailure.h"
-#include "pngmemory.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -63,8 +62,7 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 
 DecodeResult DecodePng(std::span<const std::uint8_t> bytes) {
     Source src{bytes.data(), bytes.size(), 0, CLibraryFailure("the PNG data is damaged")};
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &src, OnError, OnWarning, &src.failure,
-                                               PngAllocate, PngFree);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, OnError, OnWarning);
     if (png == nullptr) {
         src.failure.Note("libpng cannot start");
         return src.failure.Failed();

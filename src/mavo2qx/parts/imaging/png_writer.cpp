@@ -1,7 +1,6 @@
 #include "png_writer.h"
 
 #include "libraryfailure.h"
-#include "pngmemory.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -26,7 +25,6 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
         sink->out->append(reinterpret_cast<const char*>(data), length);
         appended = true;
     } catch (const std::bad_alloc&) {
-        sink->failure.Note(nullptr, true);
     }
     if (!appended)
         png_error(png, "the PNG data does not fit in memory");
@@ -68,8 +66,7 @@ bool EncodePng(const Picture& picture, std::string& png, std::string& error) {
         return false;
     }
     Sink sink{&png, CLibraryFailure("libpng failed")};
-    png_structp writer = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning,
-                                                   &sink.failure, PngAllocate, PngFree);
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
     if (writer == nullptr) {
         sink.failure.Note("libpng cannot start");
         sink.failure.ThrowIfOutOfMemory();

@@ -62,14 +62,11 @@ int Map(thandle_t, void**, toff_t*) {
 void Unmap(thandle_t, void*, toff_t) {}
 
 int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
-    // Noted before anything here can touch errno.
-    CLibraryFailure& failure = static_cast<Source*>(user)->failure;
-    failure.NoteWithErrno(nullptr);
     char text[200];
     std::vsnprintf(text, sizeof text, format, args);
     char message[256];
     std::snprintf(message, sizeof message, "%s: %s", module ? module : "libtiff", text);
-    failure.Note(message);
+    static_cast<Source*>(user)->failure.Note(message);
     return 1;
 }
 
@@ -81,17 +78,15 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 
 DecodeResult DecodeTiff(std::span<const std::uint8_t> bytes) {
     Source src{bytes};
-    CLibraryFailure::BeginErrnoStep();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) {
-        src.failure.NoteWithErrno("libtiff cannot start");
+        src.failure.Note("libtiff cannot start");
         return src.failure.Failed();
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &src);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &src);
     // No single allocation of libtiff's own (strips, tiles, tables) may exceed what a whole picture takes.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPicturePixels * 4));
-    CLibraryFailure::BeginErrnoStep();
     TIFF* tif = TIFFClientOpenExt("picture", "rm", &src, Read, Write, Seek, Close, Size, Map, Unmap, options);
     TIFFOpenOptionsFree(options);
     if (tif == nullptr)
@@ -109,14 +104,11 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> bytes) {
     if (!PictureSizeAllowed(width, height, error))
         return DecodeResult::Fail(error);
     char why[1024] = "";
-    CLibraryFailure::BeginErrnoStep();
     if (!TIFFRGBAImageOK(tif, why)) {
-        src.failure.NoteWithErrno(nullptr);
         src.failure.ThrowIfOutOfMemory();
         return DecodeResult::Fail(std::string("libtiff cannot read this TIFF: ") + why);
     }
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-    CLibraryFailure::BeginErrnoStep();
     if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
         return src.failure.Failed();
     std::optional<Picture> picture = NewPicture(width, height, error);
