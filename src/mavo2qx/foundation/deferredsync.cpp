@@ -34,7 +34,11 @@ std::error_code CDeferredSync::Commit() const {
     if (fd < 0)
         return {errno, std::generic_category()};
     std::error_code ec;
-    if (::syncfs(fd) != 0)
+    int rc = 0;
+    do
+        rc = ::syncfs(fd);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0)
         ec = {errno, std::generic_category()};
     ::close(fd);
     return ec;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <posixfile/endoflinks.h>
 #include <sys/stat.h>
@@ -30,6 +31,45 @@ public:
 };
 
 } // namespace
+
+bool IsOutOfMemory(const std::error_code& error) {
+    return error == std::errc::not_enough_memory || error == std::errc::no_buffer_space;
+}
+
+void ThrowIfOutOfMemory(const std::error_code& error) {
+    if (IsOutOfMemory(error))
+        throw std::bad_alloc();
+}
+
+int OpenToRead(const char* path, int flags, int dir) {
+    for (;;) {
+        const int fd = ::openat(dir, path, flags);
+        if (fd >= 0 || errno != EINTR) {
+            if (fd < 0)
+                ThrowIfOutOfMemory(LastError());
+            return fd;
+        }
+    }
+}
+
+ssize_t ReadSome(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) {
+            if (n < 0)
+                ThrowIfOutOfMemory(LastError());
+            return n;
+        }
+    }
+}
+
+int SyncToDisk(int fd) {
+    int rc = 0;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -80,11 +120,13 @@ std::error_code RegularFileProblem(const std::filesystem::path& file) {
 
 std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It changes nothing for a regular file.
-    CFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    CFileDescriptor fd(OpenToRead(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        const std::error_code ec = LastError();
         bytes.clear();
-        return LastError();
+        ThrowIfOutOfMemory(ec);
+        return ec;
     }
     if (S_ISDIR(st.st_mode)) {
         bytes.clear();
@@ -110,15 +152,12 @@ std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& by
     char buffer[65536];
     for (;;) {
         const bool direct = size < bytes.size();
-        const ssize_t n = direct ? ::read(fd.Get(), bytes.data() + size, bytes.size() - size)
-                                 : ::read(fd.Get(), buffer, sizeof buffer);
+        const ssize_t n = direct ? ReadSome(fd.Get(), bytes.data() + size, bytes.size() - size)
+                                 : ReadSome(fd.Get(), buffer, sizeof buffer);
         if (n == 0) {
             break;
         }
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             const std::error_code ec = LastError();
             bytes.clear();
             return ec;
@@ -283,7 +322,7 @@ std::error_code CAtomicFileWriter::Commit() {
     struct stat st {};
     const bool replaces = ::stat(m_target.c_str(), &st) == 0;
     if ((!replaces || ::fchmod(m_fd, st.st_mode & 0777) == 0) &&
-        (m_kind == Kind::Scratch || IsSyncDeferred(folder) || ::fsync(m_fd) == 0)) {
+        (m_kind == Kind::Scratch || IsSyncDeferred(folder) || SyncToDisk(m_fd) == 0)) {
         const int rc = ::close(m_fd);
         m_fd = -1;
         if (rc == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {

@@ -6,20 +6,34 @@
 #include "foundation/filelock.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <system_error>
 
 class COwnFolder;
 
-// Reads the whole file into `bytes` (replacing its content). Only a regular file is read: the file is
-// opened without waiting for a writer, and a folder gives is_a_directory, anything else that is no regular
-// file (a FIFO, a device such as /dev/zero, a socket) NotRegularFileError(), so that no read of a
-// project's file can block or grow without end. A file longer than `maxBytes` gives file_too_large, and
-// no more than that is read.
+// The one way the program opens a file or a folder to read it, and reads it: open(2) (openat(2) relative to
+// the open folder `dir`) and read(2), each tried again when a signal interrupts it. Memory that runs out in
+// either (ENOMEM, or ENOBUFS for the kernel's buffers) says nothing of the file, whatever file it is: it is
+// thrown as std::bad_alloc, as memory that runs out anywhere else is, so that no file is ever called
+// unreadable, damaged or missing for it. Any other failure gives -1 with errno set, as the call does.
+[[nodiscard]] int OpenToRead(const char* path, int flags, int dir = AT_FDCWD);
+[[nodiscard]] ssize_t ReadSome(int fd, void* buffer, std::size_t size);
+
+// Whether `error`, of an open or a read, says that memory ran out (see OpenToRead); and the same thrown.
+bool IsOutOfMemory(const std::error_code& error);
+void ThrowIfOutOfMemory(const std::error_code& error);
+
+// Reads the whole file into `bytes` (replacing its content), through OpenToRead and ReadSome. Only a
+// regular file is read: the file is opened without waiting for a writer, and a folder gives
+// is_a_directory, anything else that is no regular file (a FIFO, a device such as /dev/zero, a socket)
+// NotRegularFileError(), so that no read of a project's file can block or grow without end. A file longer
+// than `maxBytes` gives file_too_large, and no more than that is read.
 [[nodiscard]] std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes,
                                             std::size_t maxBytes = SIZE_MAX);
 
@@ -161,6 +175,9 @@ void NoteReadBackFailure(const std::filesystem::path& file, std::error_code reas
 // the link when `file` is a link to a regular file, or to a file not made yet in a folder that exists;
 // otherwise `file` itself (a link to a folder, a device or nowhere is replaced like any other entry).
 std::filesystem::path LinkedFile(const std::filesystem::path& file);
+
+// fsync(2), tried again when a signal interrupts it: 0, or -1 with errno set.
+[[nodiscard]] int SyncToDisk(int fd);
 
 // Makes a write past the process's file size limit (ulimit -f) fail with EFBIG ("File too large") instead
 // of ending the process with SIGXFSZ. Called once at the start of a program.

@@ -30,12 +30,16 @@ std::string TrimPathSeparator(std::string_view path) {
 
 namespace {
 
-// Opens without waiting on a FIFO put in place meanwhile; only a regular file is kept.
+// Opens without waiting on a FIFO put in place meanwhile; only a regular file is kept. A file opened only
+// for reading is opened as every file the program reads is (OpenToRead).
 CFileDescriptor OpenRegular(const fs::path& file, int flags, mode_t mode, struct stat& st,
                             std::error_code& ec) {
-    CFileDescriptor fd(::open(file.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    CFileDescriptor fd((flags & (O_ACCMODE | O_CREAT)) == O_RDONLY ? OpenToRead(file.c_str(), flags)
+                                                                   : ::open(file.c_str(), flags, mode));
     if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0) {
         ec = LastError();
+        ThrowIfOutOfMemory(ec);
         return CFileDescriptor();
     }
     if (!S_ISREG(st.st_mode)) {
@@ -50,9 +54,7 @@ CFileDescriptor OpenRegular(const fs::path& file, int flags, mode_t mode, struct
 std::error_code CopyByReading(int in, int out, bool& readFailed) {
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = ReadSome(in, buffer, sizeof buffer);
         readFailed = got < 0;
         if (got <= 0)
             return readFailed ? LastError() : std::error_code();
@@ -95,8 +97,11 @@ std::error_code CopyRegularFile(const fs::path& from, const fs::path& to, fs::pa
             continue;
         }
         const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
-        if (copied || !unsupported)
+        if (copied || !unsupported) {
+            // Memory that ran out in the kernel's copy is neither file's fault.
+            ThrowIfOutOfMemory(LastError());
             return LastError();
+        }
         bool readFailed = false;
         ec = CopyByReading(in.Get(), out.Get(), readFailed);
         if (ec) {
@@ -270,7 +275,7 @@ std::error_code SyncFolder(const fs::path& folder) {
         return {errno, std::generic_category()};
     }
     std::error_code ec;
-    if (::fsync(fd) != 0) {
+    if (SyncToDisk(fd) != 0) {
         ec.assign(errno, std::generic_category());
     }
     ::close(fd);
@@ -381,7 +386,7 @@ std::optional<std::vector<std::string>> NamesIn(int folder) {
 
 std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& ec) {
     ec.clear();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenToRead(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         ec.assign(errno, std::generic_category());
         return {};
@@ -390,13 +395,16 @@ std::vector<FolderEntry> FolderEntries(const fs::path& folder, std::error_code& 
     if (dir == nullptr) {
         ec.assign(errno, std::generic_category());
         ::close(fd);
+        ThrowIfOutOfMemory(ec);
         return {};
     }
     std::vector<FolderEntry> entries;
     if (!ReadListing(dir.get(), [&](const dirent& entry, std::string_view name) {
             entries.push_back({std::string(name), TypeOf(fd, entry)});
         })) {
+        // A listing that memory ran out for says nothing of the folder, as a read that did not.
         ec.assign(errno, std::generic_category());
+        ThrowIfOutOfMemory(ec);
         return {};
     }
     return entries;

@@ -60,7 +60,8 @@ struct FolderEntry {
 
 // The entries of `folder` ("." and ".." left out), for the folder listings of the conversion. The standard
 // library's directory iterators end the program where memory runs out (they make each entry where nothing
-// may throw); here that throws std::bad_alloc as any other allocation does. The type comes with the
+// may throw); here that throws std::bad_alloc as any other allocation does, and so does a listing that the
+// system could not read for want of memory (see OpenToRead). The type comes with the
 // listing on the usual file systems, else from a look at the entry. Empty, with `ec` set, when the folder
 // cannot be opened or read whole (no_such_file_or_directory, not_a_directory, ...).
 std::vector<FolderEntry> FolderEntries(const std::filesystem::path& folder, std::error_code& ec);

@@ -6,6 +6,7 @@
 #include "foundation/strconv.h"
 #include "foundation/systemreason.h"
 #include "foundation/xmldepth.h"
+#include "memory/allocationrecord.h"
 
 #include <new>
 #include <string>
@@ -22,12 +23,16 @@ bool HasUnicodeSignature(std::string_view b) {
            starts("\0<"sv) || starts("\0\0\0<"sv);
 }
 
-// Every parse passes here. pugixml says that its memory ran out by a status: that is no fault of the file,
-// and is thrown as memory that runs out anywhere else is, for the conversion to fail on it. And pugixml
-// parses any depth without recursion and has no bound of its own: a parsed document deeper than
-// kMaxXmlDepth is refused here, naming where the first element too deep begins.
-pugi::xml_parse_result WithinDepth(pugi::xml_document& doc, pugi::xml_parse_result parsed) {
-    if (parsed.status == pugi::status_out_of_memory) {
+// Every parse passes here. An allocation that failed while pugixml parsed (its status_out_of_memory, or
+// one it did not tell) is no fault of the file: it is thrown as memory that runs out anywhere else is, for
+// the conversion to fail on it. And pugixml parses any depth without recursion and has no bound of its own:
+// a parsed document deeper than kMaxXmlDepth is refused here, naming where the first element too deep
+// begins.
+template <typename Parse>
+pugi::xml_parse_result Parsed(pugi::xml_document& doc, Parse parse) {
+    const mavo::memory::CAllocationWatch watch;
+    pugi::xml_parse_result parsed = parse();
+    if (watch.Failed()) {
         doc.reset();
         throw std::bad_alloc();
     }
@@ -45,23 +50,28 @@ pugi::xml_parse_result WithinDepth(pugi::xml_document& doc, pugi::xml_parse_resu
 
 pugi::xml_parse_result LoadXmlBufferAnyEncoding(pugi::xml_document& doc, std::string_view bytes) {
     if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
-        return WithinDepth(
-            doc, doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
+        return Parsed(doc, [&] {
+            return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+        });
     }
     // The converted text is UTF-8 whatever its declaration says (a ZEK drawing declares gb2312).
     const std::string utf8 = AnsiToUtf8(bytes);
-    return WithinDepth(doc,
-                       doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8));
+    return Parsed(doc, [&] {
+        return doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+    });
 }
 
 pugi::xml_parse_result LoadXmlInPlaceAnyEncoding(pugi::xml_document& doc, std::string& bytes) {
     if (!IsValidUtf8(bytes) && !HasUnicodeSignature(bytes)) {
         bytes = AnsiToUtf8(bytes);
-        return WithinDepth(doc, doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default,
-                                                        pugi::encoding_utf8));
+        return Parsed(doc, [&] {
+            return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default,
+                                           pugi::encoding_utf8);
+        });
     }
-    return WithinDepth(
-        doc, doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto));
+    return Parsed(doc, [&] {
+        return doc.load_buffer_inplace(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    });
 }
 
 namespace {
@@ -78,9 +88,6 @@ bool ReadXmlFile(pugi::xml_document& doc, const std::filesystem::path& file, std
         return true;
     }
     doc.reset();
-    if (ec == std::errc::not_enough_memory) {
-        throw std::bad_alloc();
-    }
     result.status =
         ec == std::errc::no_such_file_or_directory ? pugi::status_file_not_found : pugi::status_io_error;
     return false;
@@ -125,11 +132,13 @@ pugi::xml_parse_result LoadXmlFileKeeping(pugi::xml_document& doc, const std::fi
             return result;
         }
         if (IsValidUtf8(bytes) || HasUnicodeSignature(bytes)) {
-            return WithinDepth(doc,
-                               doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto));
+            return Parsed(doc, [&] {
+                return doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+            });
         }
         const std::string utf8 = MixedToUtf8(bytes);
-        return WithinDepth(doc, doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8));
+        return Parsed(
+            doc, [&] { return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8); });
     });
 }
 

@@ -1,7 +1,9 @@
 #include "parts/zekengineapi.h"
 
+#include "foundation/fileio.h"
 #include "foundation/strconv.h"
 #include "gdi/gdi_ext.h"
+#include "memory/allocationrecord.h"
 #include "zekengine.h"
 
 #include <cerrno>
@@ -33,15 +35,15 @@ std::wstring WidePath(const std::filesystem::path& file) {
     return wide;
 }
 
-// The library's call: its failure for memory that ran out (errno ENOMEM beside it) is thrown as memory that
-// runs out in the converter's own code is, so that the conversion fails on it and no drawing is called
-// unreadable for it.
+// The library's call: a failure while an allocation failed within it is memory that ran out, and is thrown
+// as memory that runs out in the converter's own code is, so that the conversion fails on it and no drawing
+// is called unreadable for it. The library's errno says whether memory ran out no more than its result does.
 template <typename Call>
 auto Called(Call call) {
-    errno = 0;
+    const mavo::memory::CAllocationWatch watch;
     const auto result = call();
-    if (!result && errno == ENOMEM)
-        throw std::bad_alloc();
+    if (!result)
+        watch.ThrowIfFailed();
     return result;
 }
 
@@ -52,10 +54,13 @@ public:
     }
     int ZEKOpenFileU(Handle engine, const std::filesystem::path& file, std::error_code& unread) override {
         const std::wstring wide = WidePath(file);
+        errno = 0;
         const int opened = Called([&] { return ::ZEKOpenFileU(engine, wide.c_str()); });
-        // The library tells by errno whether the file could be read (0: it is no drawing).
+        // The library tells by errno whether the file could be read (0: it is no drawing). A read that the
+        // system failed for want of memory says nothing of the drawing.
         unread =
             opened == 0 && errno != 0 ? std::error_code(errno, std::generic_category()) : std::error_code();
+        ThrowIfOutOfMemory(unread);
         return opened;
     }
     int ZEKSetZEKRect(Handle engine, std::int32_t left, std::int32_t top, std::int32_t right,
