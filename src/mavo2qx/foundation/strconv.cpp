@@ -1,10 +1,15 @@
 #include "foundation/strconv.h"
 
+#include "foundation/systemreason.h"
+#include "memory/allocationrecord.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
+#include <mutex>
 #include <new>
+#include <system_error>
 
 int DecodeUtf8Char(const char*& cursor, char32_t& codePoint, const char* end) {
     if (cursor >= end) {
@@ -189,38 +194,72 @@ std::size_t BadInputLength(Encoding source, const char* p, const char* end) {
     return 1;
 }
 
-class CIconv {
+// The directions the program converts in, each with its converter of the process.
+enum Direction { kCp936ToUtf8, kUtf8ToCp936, kUtf16LeToUtf8, kUtf8ToUtf16Le, kDirections };
+constexpr Encoding kFrom[kDirections] = {Encoding::Cp936, Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf8};
+constexpr Encoding kTo[kDirections] = {Encoding::Utf8, Encoding::Cp936, Encoding::Utf8, Encoding::Utf16Le};
+
+// "CP936 → UTF-8".
+std::string ConverterName(Direction direction) {
+    return std::string(IconvName(kFrom[direction])) + " \xE2\x86\x92 " + IconvName(kTo[direction]);
+}
+
+// The C library's converter of one direction, opened once and kept for the process: opening one is costly
+// (the C library may load its module each time), and the conversions of a run are many. An iconv descriptor
+// keeps state, so one thread at a time uses it. Not one per thread: a thread_local with a destructor is
+// registered with the C library at its first use in every thread, and that registration ends the process
+// when it finds no memory. A converter that could not be opened is never kept: the next use tries again.
+class CConverter {
 public:
-    CIconv(Encoding to, Encoding from) : m_cd(iconv_open(IconvName(to), IconvName(from))) {}
-    ~CIconv() {
-        if (Valid()) {
+    CConverter() = default;
+    ~CConverter() {
+        if (IsOpen())
             iconv_close(m_cd);
-        }
     }
-    CIconv(const CIconv&) = delete;
-    CIconv& operator=(const CIconv&) = delete;
-    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    CConverter(const CConverter&) = delete;
+    CConverter& operator=(const CConverter&) = delete;
+
+    // Opens the converter unless it is open, with the lock held: see OpenTextConverters.
+    std::error_code Open(Direction direction) {
+        if (IsOpen())
+            return {};
+        const mavo::memory::CAllocationWatch watch;
+        m_cd = iconv_open(IconvName(kTo[direction]), IconvName(kFrom[direction]));
+        if (IsOpen())
+            return {};
+        const int error = errno;
+        watch.ThrowIfFailed();
+        return {error, std::generic_category()};
+    }
+
+    std::mutex& Lock() { return m_mutex; }
     iconv_t Get() const { return m_cd; }
 
 private:
-    iconv_t m_cd;
+    bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    std::mutex m_mutex;
+    iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
 };
 
-std::string Convert(std::string_view input, Encoding from, Encoding to) {
+CConverter& ConverterOf(Direction direction) {
+    static CConverter converters[kDirections];
+    return converters[direction];
+}
+
+std::string Convert(std::string_view input, Direction direction) {
     std::string out;
     if (input.empty()) {
         return out;
     }
-    CIconv cd(to, from);
-    if (!cd.Valid()) {
-        // A converter that cannot be made for want of memory is memory that runs out like any other, never
-        // a text that converts to nothing.
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
-        // glibc always has these converters; without them there is nothing sound to produce.
-        return out;
-    }
-    const std::string_view replacement = Replacement(to);
+    CConverter& converter = ConverterOf(direction);
+    const std::lock_guard<std::mutex> lock(converter.Lock());
+    if (const std::error_code failed = converter.Open(direction))
+        throw std::system_error(failed, ConverterName(direction));
+    const iconv_t cd = converter.Get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // the initial shift state, whatever the last use left
+    const Encoding from = kFrom[direction];
+    const std::string_view replacement = Replacement(kTo[direction]);
     out.resize(input.size() * 2 + 16);
     std::size_t used = 0;
     char* in = const_cast<char*>(input.data()); // iconv's interface is not const-correct; it only reads
@@ -229,7 +268,7 @@ std::string Convert(std::string_view input, Encoding from, Encoding to) {
     while (inLeft > 0) {
         char* outPtr = out.data() + used;
         std::size_t outLeft = out.size() - used;
-        const std::size_t rc = iconv(cd.Get(), &in, &inLeft, &outPtr, &outLeft);
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         used = static_cast<std::size_t>(outPtr - out.data());
         if (rc != static_cast<std::size_t>(-1)) {
             break;
@@ -238,8 +277,6 @@ std::string Convert(std::string_view input, Encoding from, Encoding to) {
             out.resize(out.size() * 2);
             continue;
         }
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
         // EILSEQ (undecodable or unmappable) or EINVAL (incomplete at the end): replace and step over it.
         const std::size_t skip = errno == EINVAL ? inLeft : BadInputLength(from, in, inEnd);
         if (out.size() - used < replacement.size()) {
@@ -249,7 +286,7 @@ std::string Convert(std::string_view input, Encoding from, Encoding to) {
         used += replacement.size();
         in += skip;
         inLeft -= skip;
-        iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
+        iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial shift state
     }
     out.resize(used);
     return out;
@@ -258,7 +295,7 @@ std::string Convert(std::string_view input, Encoding from, Encoding to) {
 } // namespace
 
 std::string AnsiToUtf8(std::string_view cp936) {
-    return Convert(cp936, Encoding::Cp936, Encoding::Utf8);
+    return Convert(cp936, kCp936ToUtf8);
 }
 
 std::string MixedToUtf8(std::string_view text) {
@@ -289,7 +326,7 @@ std::string MixedToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
-    return Convert(utf8, Encoding::Utf8, Encoding::Cp936);
+    return Convert(utf8, kUtf8ToCp936);
 }
 
 std::string Utf16LeToUtf8(std::string_view bytes) {
@@ -300,9 +337,20 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
     if (length + 1 >= bytes.size()) {
         length = bytes.size(); // no zero unit: everything, an odd last byte included
     }
-    return Convert(bytes.substr(0, length), Encoding::Utf16Le, Encoding::Utf8);
+    return Convert(bytes.substr(0, length), kUtf16LeToUtf8);
 }
 
 std::string Utf8ToUtf16Le(std::string_view utf8) {
-    return Convert(utf8, Encoding::Utf8, Encoding::Utf16Le);
+    return Convert(utf8, kUtf8ToUtf16Le);
+}
+
+std::string OpenTextConverters() {
+    for (int d = 0; d < kDirections; ++d) {
+        const auto direction = static_cast<Direction>(d);
+        CConverter& converter = ConverterOf(direction);
+        const std::lock_guard<std::mutex> lock(converter.Lock());
+        if (const std::error_code failed = converter.Open(direction))
+            return ConverterName(direction) + ": " + SystemReason(failed);
+    }
+    return {};
 }

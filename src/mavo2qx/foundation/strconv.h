@@ -3,6 +3,12 @@
 // records such as the font library. The conversions never fail on their input: bytes that cannot be decoded
 // become U+FFFD, characters that the target cannot hold become '?' (CP936) or U+FFFD (the Unicode forms).
 // Memory that runs out, also inside the C library's converter, throws std::bad_alloc.
+//
+// The conversions go through the C library's converters, which it always has: each is opened once for the
+// process, at its first use. One that cannot be opened was kept from it by memory that ran out (an
+// allocation that failed while the C library loaded it, whatever errno it then gave: std::bad_alloc) or by a
+// process or C library that cannot convert text at all (no descriptor left to load its module, the module
+// missing): std::system_error. No text is ever converted to nothing or to replacement characters for it.
 #pragma once
 
 #include <cstddef>
@@ -53,3 +59,9 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 
 // UTF-8 text to UTF-16LE bytes, without a terminator.
 std::string Utf8ToUtf16Le(std::string_view utf8);
+
+// Opens every converter the conversions above use, where it is not open yet: a program calls it at its
+// start, before its work, so that no conversion of the work meets a converter that cannot be opened. Empty
+// when all are open; else the first that could not be, and why ("CP936 → UTF-8: Invalid argument"). Memory
+// that ran out while one was opened throws std::bad_alloc.
+std::string OpenTextConverters();
