@@ -445,7 +445,9 @@ public:
     // not write is one that could not be rewritten). An edit whose new address breaks the address rules is
     // not applied. `outcome` (when given) receives which old addresses were replaced, and the files that
     // could not be rewritten with why (the screens folder, when it could not be listed). 0; -1 the project
-    // file does not load; -2 it lists no screen, or a file could not be rewritten (the others are).
+    // file does not load; -2 it lists no screen, or a file could not be rewritten (the others are). Once an
+    // allocation failed in the update, also one that a library hid, no file is written: memory that ran
+    // out is thrown (std::bad_alloc), and the files not written before keep their text.
     int UpdataScreenAddr(const std::filesystem::path& targetDir, const AddrEditMap& edits,
                          AddrReplaceOutcome* outcome = nullptr);
     // The screen files, with progress from 10 towards 90. 0; -1 for an empty list; -2 when a file failed.

@@ -16,6 +16,7 @@
 #include "foundation/textutil.h"
 #include "foundation/userfilewrite.h"
 #include "foundation/xmlload.h"
+#include "memory/allocationrecord.h"
 
 #include <algorithm>
 #include <optional>
@@ -68,9 +69,12 @@ private:
 // 0 rewritten or nothing to do; -1 the file could not be read, rewritten or written (it stays as it was,
 // and `outcome` says why and which addresses it still holds). The old addresses replaced in a file that was
 // written are added to the outcome's replaced ones. `read`, when given, is the file's text as the update
-// already read it, replaced in place of a second read.
+// already read it, replaced in place of a second read. No file is written once an allocation failed since
+// `since` (the update's start), also one that a library hid (a screen missing from the project file's list
+// as it was read): memory that ran out is thrown, and the file keeps its text.
 int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTaken& taken,
-                  AddrReplaceOutcome& outcome, const std::string* read = nullptr) {
+                  AddrReplaceOutcome& outcome, const mavo::memory::CAllocationWatch& since,
+                  const std::string* read = nullptr) {
     const auto fail = [&](const std::string& reason, const std::set<std::string>* held) {
         MAVO_LOG_ERROR(FormatWString("替换%s中地址存在错误", file.string()) << ": " << reason);
         outcome.failures.push_back({file, reason});
@@ -95,6 +99,7 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTak
     const std::optional<std::string> out = replacer.Apply(*read, inFile);
     if (!out)
         return 0;
+    since.ThrowIfFailed();
     // Written as the user may: a link stays a link, a file the user may not write stays as it is.
     if (const std::error_code written = WriteUserFile(file, *out))
         return fail(SystemReason(written), &inFile);
@@ -104,14 +109,14 @@ int ReplaceInFile(const fs::path& file, const CAddrReplacer& replacer, CFilesTak
 }
 
 int ReplaceInScreens(const std::vector<fs::path>& files, const CAddrReplacer& replacer, CFilesTaken& taken,
-                     AddrReplaceOutcome& outcome) {
+                     AddrReplaceOutcome& outcome, const mavo::memory::CAllocationWatch& since) {
     if (files.empty())
         return -1;
     const float step = 80.0F / static_cast<float>(files.size());
     float share = 0.0F;
     int result = 0;
     for (const fs::path& file : files) {
-        if (ReplaceInFile(file, replacer, taken, outcome) != 0) {
+        if (ReplaceInFile(file, replacer, taken, outcome, since) != 0) {
             result = -2;
             continue;
         }
@@ -149,6 +154,7 @@ std::vector<fs::path> UnlistedScreenFiles(const fs::path& screens, const std::se
 
 int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& edits,
                                  AddrReplaceOutcome* outcome) {
+    const mavo::memory::CAllocationWatch since;
     AddrReplaceOutcome local;
     AddrReplaceOutcome& out = outcome != nullptr ? *outcome : local;
     const fs::path screens = targetDir / "screens";
@@ -191,7 +197,7 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
 
     const CAddrReplacer replacer(edits);
     CFilesTaken taken;
-    int result = ReplaceInScreens(files, replacer, taken, out);
+    int result = ReplaceInScreens(files, replacer, taken, out, since);
     // The screens that could not be seen may hold any of the addresses. No such folder has none.
     if (unlisted && !IsNotFound(unlisted)) {
         MAVO_LOG_ERROR("画面文件夹无法列出: " << screens.string() << ": " << unlisted.message());
@@ -199,10 +205,10 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
         replacer.AddAll(out.unwritten);
         result = -2;
     }
-    if (ReplaceInFile(projectFile, replacer, taken, out, &projectText) != 0)
+    if (ReplaceInFile(projectFile, replacer, taken, out, since, &projectText) != 0)
         result = -2;
     for (const char* name : {"SourAddrToDestAddrInfo_UnBuild.xml", "ReportRecord.xml"})
-        if (ReplaceInFile(targetDir / name, replacer, taken, out) != 0)
+        if (ReplaceInFile(targetDir / name, replacer, taken, out, since) != 0)
             result = -2;
     return result;
 }
@@ -210,13 +216,15 @@ int CConverPrj::UpdataScreenAddr(const fs::path& targetDir, const AddrEditMap& e
 int CConverPrj::DealReplaceAddr(const std::vector<fs::path>& files, const AddrEditMap& edits) {
     if (files.empty())
         return -1;
+    const mavo::memory::CAllocationWatch since;
     AddrReplaceOutcome outcome;
     CFilesTaken taken;
-    return ReplaceInScreens(files, CAddrReplacer(edits), taken, outcome);
+    return ReplaceInScreens(files, CAddrReplacer(edits), taken, outcome, since);
 }
 
 int CConverPrj::ReplaceAddrInFile(const fs::path& file, const AddrEditMap& edits) {
+    const mavo::memory::CAllocationWatch since;
     AddrReplaceOutcome outcome;
     CFilesTaken taken;
-    return ReplaceInFile(file, CAddrReplacer(edits), taken, outcome);
+    return ReplaceInFile(file, CAddrReplacer(edits), taken, outcome, since);
 }

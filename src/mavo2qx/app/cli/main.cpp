@@ -7,10 +7,12 @@
 #include "foundation/datadirs.h"
 #include "foundation/filedescriptor.h"
 #include "foundation/fileio.h"
+#include "foundation/format.h"
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/logsetup.h"
 #include "foundation/strconv.h"
+#include "memory/allocationrecord.h"
 #include "posixfile/standardfds.h"
 
 #include <cstdio>
@@ -130,6 +132,10 @@ int StartRanOutOfMemory() {
 }
 
 int Convert(const CliOptions& options) {
+    // An allocation that failed before the conversion began, also one that a library hid (a row missing
+    // from a table of the data folder, a word from the language file), ends the start as memory that ran
+    // out there does: nothing is begun on what the start could not read whole.
+    const mavo::memory::CAllocationWatch start;
     CResultOutput output;
     std::optional<CConverPrj> converter;
     std::optional<CCliProgress> progress;
@@ -146,15 +152,24 @@ int Convert(const CliOptions& options) {
         std::string why;
         const bool dataDirSet = SetDataDir(options.dataDir, &why);
         ConfigureProgramLogging(options.verbose);
+        // A refusal of the start's own is memory's when an allocation failed before it.
+        const auto refuse = [&start](const std::string& reason) {
+            start.ThrowIfFailed();
+            return Fail(reason);
+        };
         if (!dataDirSet) {
             MAVO_LOG_ERROR(why);
-            return Fail(why);
+            return refuse(why);
         }
         if (options.languageId)
             SetProcessLanguage(*options.languageId);
         // Without its language file every message would be empty.
         if (const std::string refusal = LanguageLoadRefusal(); !refusal.empty())
-            return Fail(refusal);
+            return refuse(refusal);
+        // The C library's text converters, without which nothing sound can be converted, are opened before
+        // the conversion converts any text.
+        if (const std::string unopened = OpenTextConverters(); !unopened.empty())
+            return refuse(LangText("STR_9437") + ": " + FormatLangText("STR_9950", unopened));
         // A data folder that lacks a table is refused by the job before anything else, whatever the source.
         converter.emplace(GetDataDir());
         converter->LoadPartsMappingTable();
@@ -173,6 +188,7 @@ int Convert(const CliOptions& options) {
         progress.emplace(stderr, isatty(STDERR_FILENO) == 1);
         job.emplace(*converter, request, &*progress);
         prepared = job->Prepare();
+        start.ThrowIfFailed();
     } catch (const std::bad_alloc&) {
         return StartRanOutOfMemory();
     }

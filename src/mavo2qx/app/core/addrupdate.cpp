@@ -4,11 +4,13 @@
 #include "foundation/log.h"
 #include "foundation/reportitem.h"
 #include "foundation/textutil.h"
+#include "memory/allocationrecord.h"
 
 #include <vector>
 
 AddrUpdateResult ApplyAddrEdits(CConverPrj& converter, const std::filesystem::path& projectDir,
                                 const AddrEditMap& edits, CReportDocument& report) {
+    const mavo::memory::CAllocationWatch since;
     AddrUpdateResult result;
     AddrReplaceOutcome replacement;
     result.replaceResult = converter.UpdataScreenAddr(projectDir, edits, &replacement);
@@ -48,5 +50,8 @@ AddrUpdateResult ApplyAddrEdits(CConverPrj& converter, const std::filesystem::pa
         done += step;
         PostProgress(90 + static_cast<int>(done));
     }
+    // A mark that could not be added (an attribute pugixml could not make is left out without a word) would
+    // be saved as a register not updated.
+    since.ThrowIfFailed();
     return result;
 }

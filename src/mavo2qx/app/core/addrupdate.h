@@ -27,6 +27,7 @@ struct AddrUpdateResult {
 // Replaces the edited addresses throughout the project in `projectDir` and marks the applied registers in
 // the report's register list (`modify` 1 and `dstAddr`), the edit's row being the register's position among
 // the `Reg` elements with an address. A register that was not replaced everywhere it stands is not marked.
-// Sends the progress from 10 to 97.
+// Sends the progress from 10 to 97. An allocation that failed in the update, also one that a library hid,
+// throws std::bad_alloc: no file is written after it, and the report is not to be saved.
 AddrUpdateResult ApplyAddrEdits(CConverPrj& converter, const std::filesystem::path& projectDir,
                                 const AddrEditMap& edits, CReportDocument& report);

@@ -50,8 +50,10 @@ std::string FailureMessage(const ConversionResult& result) {
 CConversionJob::CConversionJob(CConverPrj& converter, ConversionRequest request, IReportSink* observer)
     : m_converter(converter), m_request(std::move(request)), m_observer(observer) {}
 
-void CConversionJob::UseSourceDocument(pugi::xml_document&& doc, std::optional<_HmiPrepInfo> hmi) {
+void CConversionJob::UseSourceDocument(pugi::xml_document&& doc, std::optional<_HmiPrepInfo> hmi,
+                                       const mavo::memory::CAllocationWatch& readSince) {
     m_sourceDoc = std::move(doc);
+    m_sourceReadSince = readSince;
     m_sourceGiven = true;
     m_hmiGiven = hmi.has_value();
     if (hmi)
@@ -59,13 +61,20 @@ void CConversionJob::UseSourceDocument(pugi::xml_document&& doc, std::optional<_
 }
 
 bool CConversionJob::Prepare() {
+    // From before the given document was read, when there is one: what the checks found of it is as
+    // sound as the read.
+    const mavo::memory::CAllocationWatch since =
+        m_sourceGiven && m_sourceReadSince ? *m_sourceReadSince : mavo::memory::CAllocationWatch();
     try {
-        return Check();
+        const bool ready = Check();
+        since.ThrowIfFailed();
+        return ready;
     } catch (const std::bad_alloc&) {
         // Nothing is made yet: the start is refused as one that cannot go on, and leaves no record.
         MAVO_LOG_ERROR("The start of the conversion of " << m_request.SourcePrjFile.string()
                                                          << " ran out of memory");
         m_prepared = false;
+        m_result.FailureSubject.clear();
         m_result.FailureReason = OutOfMemoryReason();
         m_result.FailureText = StartOutOfMemoryText();
         m_result.Refusal = ConversionRefusal::Memory;
@@ -229,6 +238,7 @@ const ConversionResult& CConversionJob::Execute() {
 }
 
 const ConversionResult& CConversionJob::Run() {
+    m_runWatch = mavo::memory::CAllocationWatch();
     try {
         return Convert();
     } catch (const std::bad_alloc&) {
@@ -284,6 +294,9 @@ const ConversionResult& CConversionJob::Convert() {
     if (!BeginProject()) {
         if (StopRequested())
             return Stopped();
+        // Memory that ran out while the folder was made is why it could not be.
+        if (m_runWatch.Failed())
+            return Fail(LangText("STR_1050"));
         // The folder refused the new project: a failed attempt, told as the refusal it is.
         RecordFailure();
         Finished(false, m_result.FailureText);
@@ -319,7 +332,13 @@ const ConversionResult& CConversionJob::Convert() {
                 if (const std::error_code failed = CompleteProject(dir))
                     return failed;
                 // Everything in the folder is on the disk before it takes its name.
-                return deferredSync.Commit();
+                if (const std::error_code failed = deferredSync.Commit())
+                    return failed;
+                // The last moment before the name: an allocation that failed anywhere in the run, also one
+                // a library hid (an attribute missing from a document, a name converted to nothing), may
+                // have left a file of the project wrong.
+                m_runWatch.ThrowIfFailed();
+                return std::error_code();
             },
             finalDir)) {
         MAVO_LOG_ERROR("完成" << m_workDir.string() << "失败: " << ec.message());
@@ -391,6 +410,9 @@ std::error_code CConversionJob::SaveReport(const fs::path& reportFile) {
     });
     m_report.Write(writer);
     writer.Flush(); // a piece that could not be written stays the report file's error
+    // The working copy stands outside the project whatever becomes of the conversion: neither file is put
+    // in place from a run in which an allocation failed.
+    m_runWatch.ThrowIfFailed();
     if (const std::error_code failed = report.Commit()) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", reportFile.string()) << ": " << failed.message());
         return failed;
@@ -533,8 +555,17 @@ std::string CConversionJob::WriteFailureReason() const {
 }
 
 const ConversionResult& CConversionJob::Fail(std::string text, std::string reason) {
+    // An allocation that failed while the run went on is why it failed, whatever its step found or was
+    // asked: the step may well have failed on what memory that ran out left of its work (a document
+    // without what could not be added to it).
+    if (m_runWatch.Failed()) {
+        text = LangText("STR_1050");
+        reason = OutOfMemoryReason();
+    }
     m_writeNote = nullptr;
     m_result.Succeeded = false;
+    m_result.Refusal = ConversionRefusal::None;
+    m_result.FailureSubject.clear();
     m_result.ProjectDir.clear();
     m_result.ReportFile.clear();
     // Nothing of a failed conversion is left: no folder that could be taken for a project.

@@ -10,6 +10,7 @@
 #include "app/core/report.h"
 #include "foundation/fileio.h"
 #include "foundation/reportitem.h"
+#include "memory/allocationrecord.h"
 
 #include <atomic>
 #include <filesystem>
@@ -96,12 +97,16 @@ public:
 
     // The start, quick enough for the user-interface thread: checks the data folder, the source project
     // and the folder for the new project, and chooses the target panel. False (with the reason in
-    // Result()) when nothing can be converted; nothing is made then.
+    // Result()) when nothing can be converted; nothing is made then. An allocation that failed while the
+    // start was checked, also one that a library hid (an attribute missing from the source project's
+    // document), refuses it as memory that ran out (ConversionRefusal::Memory), whatever the checks found.
     bool Prepare();
     // The source project file as the caller has parsed it already (to ask about its panel), and the panels
     // it chose from it when given: the next Prepare takes these instead of reading the file and choosing
-    // again.
-    void UseSourceDocument(pugi::xml_document&& doc, std::optional<_HmiPrepInfo> hmi = std::nullopt);
+    // again. `readSince` was taken before the caller began to read it: an allocation that failed since
+    // refuses the start as memory that ran out.
+    void UseSourceDocument(pugi::xml_document&& doc, std::optional<_HmiPrepInfo> hmi,
+                           const mavo::memory::CAllocationWatch& readSince);
     // The panels chosen by Prepare (for a confirmation, and for the worker).
     const _HmiPrepInfo& HmiInfo() const { return m_hmi; }
 
@@ -111,7 +116,10 @@ public:
     // takes its final name (Result().ProjectDir) and the conversion is recorded in the history; when it
     // fails, everything it made is removed and it is recorded as failed, with its text. Memory that runs
     // out before the project has its name is such a failure; after it, the project stands and only its
-    // record may be missing (HistoryFailureText says so), and a failure being recorded keeps its text.
+    // record may be missing (HistoryFailureText says so), and a failure being recorded keeps its text. An
+    // allocation that failed anywhere in the run before the project takes its name, also one that a
+    // library hid (an empty XML node, a text converted to nothing), is memory that ran out: the conversion
+    // fails on it, whatever else it found, and the working copy of the report is not replaced.
     const ConversionResult& Run();
 
     // Prepare and Run.
@@ -186,6 +194,10 @@ private:
     CReportDocument m_report;
     ConvertStatistics m_statistics;
     ConversionResult m_result;
+    // Taken by UseSourceDocument: since before the given document was read.
+    std::optional<mavo::memory::CAllocationWatch> m_sourceReadSince;
+    // Taken as the run begins: whether an allocation failed while it ran.
+    mavo::memory::CAllocationWatch m_runWatch;
     std::optional<CNewProjectFolder> m_folder; // where the project is built, until it is finished
     std::filesystem::path m_workDir;           // its folder, also after a failure removed it
     _tagHistoryRecord m_history;               // started when the conversion started

@@ -12,6 +12,8 @@
 #include "foundation/language.h"
 #include "foundation/log.h"
 #include "foundation/logsetup.h"
+#include "foundation/strconv.h"
+#include "memory/allocationrecord.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -97,6 +99,10 @@ int CMavo2QXApp::Run(int argc, char** argv) {
         break;
     }
     const bool verbose = args.verbose;
+    // An allocation that failed while the dialog starts, also one that a library hid (a row missing from a
+    // table of the data folder, which every conversion would then miss), ends the program as memory that
+    // runs out there does (see main).
+    const mavo::memory::CAllocationWatch start;
     // A file-size limit makes a write fail with its reason, like a full disk, instead of ending the program.
     IgnoreFileSizeLimitSignal();
     // A stderr whose reader has gone (a closed log pipe, with --verbose) fails the log lines, and ends no
@@ -125,6 +131,14 @@ int CMavo2QXApp::Run(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Mavo2QX"), QString::fromStdString(why));
         return 1;
     }
+    // The C library's text converters are opened before any work, which could do nothing sound without
+    // them.
+    if (const std::string unopened = OpenTextConverters(); !unopened.empty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Mavo2QX"),
+                              QString::fromStdString(TextOrEnglish(
+                                  true, "STR_9950", "The C library cannot convert text (%s)", unopened)));
+        return 1;
+    }
     if (!InstallQtTranslations(application, GetLanguageTable().GetLanguageId()))
         MAVO_LOG_WARN("Qt's translation of the interface language is not installed (qt6-translations-l10n); "
                       "Qt's own texts stay English");
@@ -138,6 +152,7 @@ int CMavo2QXApp::Run(int argc, char** argv) {
 
     CMavo2QXDlg dialog;
     dialog.OnInitDialog();
+    start.ThrowIfFailed();
     dialog.exec();
     return 0;
 }

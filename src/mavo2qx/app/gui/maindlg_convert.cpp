@@ -69,7 +69,9 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
         return;
     }
     m_hmiInfo.ModelFound = false;
-    // The project file is read once: for the question, and by the conversion after it.
+    // The project file is read once: for the question, and by the conversion after it, which is refused
+    // as memory that ran out when an allocation failed from here on.
+    const mavo::memory::CAllocationWatch readSince;
     pugi::xml_document sourceDoc;
     const PrepareResult prepared = PrepareHmiInfo(*m_converter, m_strSrcPrjPath, m_hmiInfo, sourceDoc);
     m_nPrepStatus = prepared == PrepareResult::Ok ? 0 : -1;
@@ -92,7 +94,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     // project folder is created and filled on the worker.
     auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
     if (prepared == PrepareResult::Ok)
-        job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
+        job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo, readSince);
     if (!job->Prepare()) {
         ShowRefusal(job->Result());
         return;

@@ -7,12 +7,15 @@
 #include "driver/addrreplacer.h"
 #include "e2e_support.h"
 #include "foundation/fileio.h"
+#include "foundation/reportitem.h"
+#include "memory/allocationrecord.h"
 #include "support/addrreplace_reference.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <regex>
 #include <set>
 #include <sys/wait.h>
@@ -251,6 +254,40 @@ TEST(SampleAddrUpdate, OnlyLeftoversOfKilledWritesAreRemoved) {
         EXPECT_EQ(convtest::ReadText(file), "the user's") << file;
     EXPECT_EQ(count(project / "screens"), 3);
     EXPECT_EQ(count(project / "ReportFile"), 1);
+}
+
+// An allocation that failed without a word while the update runs (an attribute pugixml could not make, left
+// out; the allocator tells the record of failed allocations of it) ends the update as memory that ran out
+// before its next write: here it fails as the first screen's progress is handed on, before the common window,
+// which alone holds the register, is rewritten. Every file of the project keeps its text, and the register is
+// not marked in the report.
+TEST(SampleAddrUpdate, AnAllocationThatFailedWithoutAWordWritesNothingAfterIt) {
+    class CFailingAtFirstScreen final : public IReportSink {
+    public:
+        void Item(const _ReportItemInfo&, std::optional<int>) override {}
+        void Progress(int percent) override {
+            if (percent > 10 && percent < 90 && !failed) {
+                failed = true;
+                MavoNoteFailedAllocation();
+            }
+        }
+        void Finished(bool, std::string_view) override {}
+        bool failed = false;
+    };
+    convtest::TempFolder temp;
+    const fs::path project = ConvertedSample(temp);
+    ASSERT_FALSE(project.empty());
+    const std::map<std::string, std::string> before = convtest::Snapshot(project);
+    CReportDocument report;
+    ASSERT_TRUE(report.Load(project / "ReportFile" / "Report.xml"));
+    CConverPrj converter{fs::path(MAVO_BINARY_DIR) / "share" / "mavo2qx"};
+    CFailingAtFirstScreen sink;
+    ConvertStatistics statistics;
+    const ReportScope scope(&sink, statistics);
+    EXPECT_THROW(ApplyAddrEdits(converter, project, {{"HSX10.0", {0, "HDX900.1"}}}, report), std::bad_alloc);
+    EXPECT_TRUE(sink.failed);
+    EXPECT_EQ(convtest::Snapshot(project), before);
+    EXPECT_FALSE(report.RegisterNode().child("Reg").attribute("modify"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/core/conversionjob.h"
+#include "app/core/history.h"
 #include "app/core/reportpage.h"
 #include "driver/converprj.h"
 #include "foundation/language.h"
@@ -285,6 +286,113 @@ TEST_F(JobTest, MemoryThatRunsOutWhileConvertingFailsIt) {
             EXPECT_EQ(result.FailureText, expected);
             EXPECT_EQ(records[0].Reason, expected);
             EXPECT_TRUE(result.ProjectDir.empty());
+        }
+        EXPECT_TRUE(fs::is_empty(parent));
+    }
+}
+
+// An allocation that failed without a word while the project is built (a library that went on with an
+// empty XML node or a text converted to nothing, which the record of failed allocations is told of by the
+// allocator) fails the conversion as memory that ran out, whatever else the conversion did or was asked:
+// its folder is removed, the attempt recorded as failed, and the working copy of the last report stays as
+// it was. Once the project has its name it stands. The allocation fails where the conversion hands an item
+// or its progress on; a stop asked for at the same moment is memory's failure all the same.
+TEST_F(JobTest, AnAllocationThatFailedWithoutAWordFailsTheConversion) {
+    class CUnsaidFailureSink final : public IReportSink {
+    public:
+        CUnsaidFailureSink(int itemAt, int progressAt, bool stop)
+            : m_itemAt(itemAt), m_progressAt(progressAt), m_stop(stop) {}
+        void Item(const _ReportItemInfo&, std::optional<int>) override {
+            if (++m_items == m_itemAt)
+                Fail();
+        }
+        void Progress(int percent) override {
+            if (percent == m_progressAt)
+                Fail();
+        }
+        void Finished(bool ok, std::string_view) override { succeeded = ok, ++finished; }
+        bool succeeded = false;
+        int finished = 0;
+        CConversionJob* job = nullptr;
+
+    private:
+        void Fail() {
+            MavoNoteFailedAllocation();
+            if (m_stop)
+                job->RequestStop();
+        }
+        int m_itemAt;
+        int m_progressAt;
+        bool m_stop;
+        int m_items = 0;
+    };
+    struct Case {
+        const char* name;
+        int itemAt;     // the item at whose hand-over the allocation fails (0: none)
+        int progressAt; // the progress at whose hand-over it does (-1: none)
+        bool stop;      // a stop is asked for there too
+        bool projectStands;
+    };
+    const Case cases[] = {
+        {"first item, the report's preamble", 1, -1, false, false},
+        {"an item among the parts", 40, -1, false, false},
+        {"an item among the parts, with a stop", 40, -1, true, false},
+        {"the progress after the project has its name", 0, 100, false, true},
+    };
+    const fs::path history = temp.Path() / "state" / "mavo2qx" / "ConverHistory.xml";
+    const fs::path copy = temp.Path() / "state" / "mavo2qx" / "Temp" / "Report.xml";
+    const std::string memory = SystemReason(std::make_error_code(std::errc::not_enough_memory));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(history);
+        fs::create_directories(copy.parent_path());
+        std::ofstream(copy) << "<Report>the last conversion's</Report>";
+        CUnsaidFailureSink sink(c.itemAt, c.progressAt, c.stop);
+        CConversionJob job(converter, Request(), &sink);
+        sink.job = &job;
+        const ConversionResult& result = job.Execute();
+        EXPECT_EQ(result.Succeeded, c.projectStands);
+        EXPECT_EQ(sink.finished, 1);
+        EXPECT_EQ(sink.succeeded, c.projectStands);
+        std::vector<_tagHistoryRecord> records;
+        ASSERT_TRUE(LoadHistoryRecord(records, history));
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(records[0].Failed, !c.projectStands);
+        if (c.projectStands) {
+            EXPECT_TRUE(fs::is_directory(result.ProjectDir));
+            EXPECT_NE(convtest::ReadText(copy).find("<Report"), std::string::npos);
+            fs::remove_all(result.ProjectDir);
+        } else {
+            EXPECT_EQ(result.FailureText, LangText("STR_1050") + ": " + memory);
+            EXPECT_EQ(result.FailureReason, memory);
+            EXPECT_EQ(records[0].Reason, result.FailureText);
+            EXPECT_TRUE(result.ProjectDir.empty());
+            EXPECT_EQ(convtest::ReadText(copy), "<Report>the last conversion's</Report>");
+        }
+        EXPECT_TRUE(fs::is_empty(parent));
+    }
+}
+
+// The project file as the caller read it, to ask about its panel: an allocation that failed without a word
+// while it was read refuses the start as memory that ran out, as the start's own read would, and nothing is
+// made.
+TEST_F(JobTest, AnAllocationThatFailedWithoutAWordWhileTheCallerReadTheSourceRefusesTheStart) {
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed);
+        const mavo::memory::CAllocationWatch readSince;
+        pugi::xml_document doc;
+        _HmiPrepInfo hmi;
+        ASSERT_EQ(PrepareHmiInfo(converter, source / "Line1.hmp", hmi, doc), PrepareResult::Ok);
+        if (failed)
+            MavoNoteFailedAllocation();
+        CConversionJob job(converter, Request(), &observer);
+        job.UseSourceDocument(std::move(doc), hmi, readSince);
+        EXPECT_EQ(job.Prepare(), !failed);
+        EXPECT_EQ(job.Result().Refusal, failed ? ConversionRefusal::Memory : ConversionRefusal::None);
+        if (failed) {
+            EXPECT_EQ(FailureMessage(job.Result()),
+                      LangText("STR_9437") + ": " +
+                          SystemReason(std::make_error_code(std::errc::not_enough_memory)));
         }
         EXPECT_TRUE(fs::is_empty(parent));
     }
