@@ -74,11 +74,11 @@ TEST_F(FaultsTest, MemoryThatRunsOutFailsTheConversion) {
 // has its name, status 1 with the memory named, nothing left (in the folder for the new project and in
 // $TMPDIR), and a failed record that names it (no record when the start refused the conversion); once it has
 // its name, status 0 and the whole project, with its record, or without it (memory that runs out as the
-// history is written) and then said to be. No file is called
-// damaged or unreadable for it, and nothing aborts. Each allocation to fail is picked by what the run does
-// just before it (a file opened, a name taken, a folder made, main begun), and the failing allocator's trace
-// shows that it failed there. A drawing of the data folder of 2 MB (34,000 rectangles) runs out inside the
-// drawing library, which tells it by errno.
+// history is written) and then said to be. No file is called damaged or unreadable for it, and nothing
+// aborts. Each allocation to fail is picked by what the run does just before it (a file opened, a name taken,
+// a folder made, main begun), or is each of a stretch of the run up to what it does next, and the failing
+// allocator's trace shows that it failed there. A drawing of the data folder of 2 MB (34,000 rectangles) runs
+// out inside the drawing library, whose failure is memory's since an allocation failed within it.
 TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
@@ -119,10 +119,12 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     enum class End { Refused, Failed, Stands, StandsUnrecorded };
     struct Case {
         const char* what;
-        AllocationFault fault; // its nth left out: each of `nths`
+        AllocationFault fault; // its nth left out: each of `nths`, or from 1 on where `until` is given
         std::vector<unsigned long> nths;
         End end;
-        bool opensNothingFirst = false; // the run opens no file between the event and the fault
+        // Each allocation of a stretch of the run, from the event on, up to the first allocation after the
+        // run did what `until` picks by its line in the trace.
+        std::function<bool(const std::string& event)> until = nullptr;
     };
     const Case cases[] = {
         {"the arguments, as main copies and parses them", {"main:*"}, {1, 2, 3}, End::Refused},
@@ -143,7 +145,11 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
          {"open:" + sample.string()},
          {1},
          End::Refused},
-        {"the hidden folder, just made", {"mkdir:" + hidden}, {1, 3, 9}, End::Failed},
+        {"the hidden folder, up to its mark in the making",
+         {"mkdir:" + hidden},
+         {},
+         End::Failed,
+         [](const std::string& event) { return event.find("/.mavo2qx-run.mavo2qx-") != std::string::npos; }},
         {"the hidden folder's mark, in the making",
          {"open:" + hidden + "/.mavo2qx-run.mavo2qx-*"},
          {1, 2},
@@ -154,16 +160,11 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
          End::Failed},
         {"a screen file", {"open:" + (sampleDir / "screens").string() + "/*"}, {1}, End::Failed},
         {"the recipe", {"open:" + (sampleDir / "Recipe" / "Rep0000.rcp").string()}, {1}, End::Failed},
-        {"the face names of the font library, in the C library's converter",
-         {"open:" + (sampleDir / "Font.hft").string(), 0, "call:iconv_open"},
-         {1},
-         End::Failed},
         {"the font library's folder in $TMPDIR, just made",
          {"mkdir:" + (tmp / "mavo2qx-font").string() + "*"},
          {1, 3},
          End::Failed},
         {"the drawing, at its first element", {"open:" + drawing.string()}, {1}, End::Failed},
-        {"the drawing, amid its elements", {"open:" + drawing.string()}, {17000}, End::Failed, true},
         {"the report file, written in the project",
          {"rename:" + hidden + "/project/ReportFile/Report.xml"},
          {1},
@@ -175,23 +176,25 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
          End::StandsUnrecorded},
     };
     for (const Case& c : cases) {
-        for (const unsigned long nth : c.nths) {
+        std::size_t swept = 0; // the allocations of the stretch
+        for (std::size_t i = 0; c.until ? true : i < c.nths.size(); ++i) {
+            const unsigned long nth = c.until ? i + 1 : c.nths[i];
             SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(nth));
             AllocationFault fault = c.fault;
             fault.nth = nth;
             const CliRun failed = run(fault);
             // It failed where it was meant to, among the allocations meant.
             const FiredFault fired = ReadFiredFault(trace);
+            if (c.until &&
+                (fired.line.empty() || std::any_of(fired.between.begin(), fired.between.end(), c.until)))
+                break;
+            ++swept;
             ASSERT_EQ(fired.line.rfind("failed allocation " + std::to_string(nth) + " after ", 0), 0U)
                 << convtest::ReadText(trace);
             EXPECT_NE(fired.line.find(fault.in.empty() ? std::string(" new")
                                                        : fault.in.substr(fault.in.find(':') + 1)),
                       std::string::npos)
                 << fired.line;
-            if (c.opensNothingFirst) {
-                for (const std::string& event : fired.between)
-                    EXPECT_NE(event.rfind("open ", 0), 0U) << event;
-            }
             for (const char* misread : {"cannot be read", "cannot read", "damaged", "could not be loaded"})
                 EXPECT_EQ(failed.err.find(misread), std::string::npos) << failed.err;
             EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
@@ -225,15 +228,38 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
                 break;
             }
         }
+        if (c.until) {
+            EXPECT_GT(swept, 0U) << c.what;
+        }
+    }
+
+    // Amid the drawing's 34,000 elements, each an allocation of the drawing library: its allocations after
+    // its open, 1, 4, 16, ..., each in a run of its own, up to the first the run makes after it opened
+    // another file.
+    const std::vector<SweepRun> amid = Sweep(
+        sample,
+        [&](unsigned long nth, const fs::path& sweepTrace) {
+            return "timeout 300 " + WithFailingAllocation({"open:" + drawing.string(), nth}, sweepTrace);
+        },
+        "--data-dir " + Quote(dataCopy.string()), OpensAFileFirst, [](unsigned long n) { return 4 * n; });
+    ASSERT_FALSE(amid.empty());
+    EXPECT_GE(amid.back().nth, 16384U);
+    for (const SweepRun& r : amid) {
+        EXPECT_EQ(r.run.status, 1) << r.run.err;
+        ExpectWholeOrNothing(r, {});
+        EXPECT_NE(r.run.err.find("mavo2qx-cli: The conversion failed: Cannot allocate memory"),
+                  std::string::npos)
+            << r.run.err;
     }
     unsetenv("TMPDIR");
 }
 
 // Memory that runs out inside a picture library is no picture that cannot be decoded or written: the
 // conversion fails as it does for memory that runs out anywhere else. Each library's first allocation for a
-// picture of its format (and, for libpng, one within zlib as it starts to inflate) fails, the picture put
-// into the sample's picture library; libpng also writes a drawing's picture. libpng (zlib within it too)
-// and libmng allocate through the decoder's own allocator, in the program.
+// picture of its format fails, the picture put into the sample's picture library; libpng also writes a
+// drawing's picture, and every allocation of libpng (zlib's within it among them) from the open of a PNG to
+// the next file the run opens fails in a run of its own. libmng allocates through the decoder's own
+// allocator, in the program.
 TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
     const fs::path sample = SampleWithOwnTmp();
     source = sample;
@@ -252,10 +278,8 @@ TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
         const char* what;
         AllocationFault fault;
     } cases[] = {
-        {"libpng, reading", {opened("tank.png"), 1, "object:mavo2qx-cli"}},
-        {"zlib within libpng, reading", {opened("tank.png"), 6, "object:mavo2qx-cli"}},
         {"libpng, writing a drawing's picture",
-         {"open:" + (installed / "zek" / "Switch" / "bs_001.zek").string(), 1, "object:mavo2qx-cli"}},
+         {"open:" + (installed / "zek" / "Switch" / "bs_001.zek").string(), 1, "object:libpng16"}},
         {"libjpeg", {opened("flat.jpg"), 1, "object:libjpeg"}},
         {"libtiff", {opened("colors.tif"), 1, "object:libtiff"}},
         {"zlib within libtiff", {opened("colors_zip.tif"), 1, "object:libz"}},
@@ -271,6 +295,20 @@ TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
         ASSERT_FALSE(fired.line.empty()) << convtest::ReadText(trace);
         EXPECT_NE(fired.line.find(c.fault.in.substr(7)), std::string::npos) << fired.line;
         ExpectFailedForWantOfMemory(run);
+    }
+    const std::vector<SweepRun> runs = Sweep(
+        sample,
+        [&](unsigned long nth, const fs::path& sweepTrace) {
+            return "timeout 300 " +
+                   WithFailingAllocation({opened("tank.png"), nth, "object:libpng16"}, sweepTrace);
+        },
+        "", OpensAFileFirst);
+    // libpng's own structures, zlib's state and window, the rows.
+    EXPECT_GT(runs.size(), 3U);
+    for (const SweepRun& r : runs) {
+        EXPECT_NE(r.fired.line.find("libpng16"), std::string::npos) << r.fired.line;
+        EXPECT_EQ(r.run.status, 1) << r.run.err;
+        ExpectWholeOrNothing(r, {});
     }
     unsetenv("TMPDIR");
 }

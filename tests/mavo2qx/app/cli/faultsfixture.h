@@ -116,6 +116,44 @@ inline std::vector<std::string> FilesBelow(const fs::path& folder) {
     return files;
 }
 
+// Whether the run opened a file between the event that armed its fault and the fault: a sweep of a stretch
+// of the run that ends at the next file it opens is past it.
+inline bool OpensAFileFirst(const FiredFault& fired) {
+    return std::any_of(fired.between.begin(), fired.between.end(),
+                       [](const std::string& event) { return event.rfind("open ", 0) == 0; });
+}
+
+// One run of a sweep (see FaultsTest::Sweep): the fault's position, how the run ended, what the fault
+// injection's trace says of its fault, and what the run left in its folders.
+struct SweepRun {
+    unsigned long nth = 0;
+    CliRun run;
+    FiredFault fired;
+    std::vector<std::string> left;    // in the folder for the new project
+    std::vector<std::string> tmpLeft; // in $TMPDIR
+    std::vector<std::string> project; // ContentsBelow the project, when one was made
+    std::vector<std::string> records; // the history's records: DstPrjPath, Result
+};
+
+// Every file below `folder`, by its place in it, with its size and a digest of its content in which `own` (a
+// folder of the run's own, which the report names) reads as one word: what makes the projects of two runs
+// in folders of their own the same, to the byte.
+inline std::vector<std::string> ContentsBelow(const fs::path& folder, const std::string& own) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file())
+            continue;
+        std::string content = convtest::ReadText(it->path());
+        for (std::size_t at = 0; (at = content.find(own, at)) != std::string::npos;)
+            content.replace(at, own.size(), "<own>");
+        files.push_back(it->path().lexically_relative(folder).string() + " " + std::to_string(content.size()) +
+                        " " + std::to_string(std::hash<std::string>{}(content)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 class FaultsTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
@@ -196,6 +234,85 @@ public:
                      err);
     }
 
+    // A conversion of `sample` (see SampleWithOwnTmp) for each fault of a sweep, a few at a time: the run
+    // with the fault at `nth`, started under `under(nth, trace)` ("timeout 300 " and the fault injection
+    // tracing into `trace`), for nth = 1, 2, ..., or as `next` steps, until the fault of one did not fire
+    // (the sweep has passed the last call it counts) or `past` says that it fired beyond what is swept. Each
+    // run has folders of its own (the folder for the new project, the state folder, $TMPDIR), whose paths
+    // are as long as those of every other run: two projects differ only by what their runs did. The runs up
+    // to the one that ends the sweep (left out), in order of `nth`.
+    std::vector<SweepRun> Sweep(
+        const fs::path& sample, const std::function<std::string(unsigned long, const fs::path&)>& under,
+        const std::string& extra = "",
+        const std::function<bool(const FiredFault&)>& past = [](const FiredFault&) { return false; },
+        const std::function<unsigned long(unsigned long)>& next = [](unsigned long n) { return n + 1; }) {
+        const unsigned width = std::clamp(std::thread::hardware_concurrency() / 2, 1U, 4U);
+        std::vector<SweepRun> runs;
+        for (unsigned long nth = 1;;) {
+            std::vector<SweepRun> batch(width);
+            std::vector<std::thread> threads;
+            for (unsigned slot = 0; slot < width; ++slot, nth = next(nth)) {
+                batch[slot].nth = nth;
+                threads.emplace_back(
+                    [&, slot] { batch[slot] = SweepOne(sample, slot, batch[slot].nth, under, extra); });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            for (SweepRun& run : batch) {
+                if (run.fired.line.empty() || past(run.fired))
+                    return runs;
+                runs.push_back(std::move(run));
+            }
+        }
+    }
+
+    // The run of a sweep without a fault, in the folders of the sweep's first runs: its project's files.
+    std::vector<std::string> SweepWithout(const fs::path& sample, const std::string& extra = "") {
+        const SweepRun run = SweepOne(
+            sample, 0, 0, [](unsigned long, const fs::path&) { return std::string("timeout 300 "); }, extra);
+        EXPECT_EQ(run.run.status, 0) << run.run.err;
+        EXPECT_FALSE(run.project.empty());
+        return run.project;
+    }
+
+    // What a run of a sweep must end with: status 0 and the project `whole`, recorded, or, where its fault
+    // fired while the history was edited (after the run opened the history's lock), left out of the history
+    // with one line that says so and why; or status 1, the reason that memory ran out, and nothing left but
+    // a failed record, if any. No file is called damaged, unreadable or missing for it.
+    static void ExpectWholeOrNothing(const SweepRun& r, const std::vector<std::string>& whole) {
+        SCOPED_TRACE(r.fired.line);
+        EXPECT_TRUE(r.tmpLeft.empty()) << ::testing::PrintToString(r.tmpLeft);
+        for (const char* misread :
+             {"cannot be read", "cannot read", "damaged", "could not be loaded", "missing"})
+            EXPECT_EQ(r.run.err.find(misread), std::string::npos) << r.run.err;
+        if (r.run.status == 0) {
+            EXPECT_EQ(r.left, std::vector<std::string>{"FillingLine_QX_1"});
+            EXPECT_EQ(r.project, whole);
+            const bool inHistory =
+                std::any_of(r.fired.between.begin(), r.fired.between.end(), [](const std::string& event) {
+                    return event.rfind("open ", 0) == 0 && event.ends_with("/ConverHistory.xml.lock");
+                });
+            const std::size_t unrecorded = r.run.err.find(
+                "mavo2qx-cli: The conversion is not recorded in the conversion history (");
+            if (inHistory && unrecorded != std::string::npos) {
+                const std::string line = r.run.err.substr(unrecorded);
+                EXPECT_TRUE(line.ends_with(": Cannot allocate memory)\n") &&
+                            std::count(line.begin(), line.end(), '\n') == 1)
+                    << r.run.err;
+                EXPECT_TRUE(r.records.empty()) << ::testing::PrintToString(r.records);
+                return;
+            }
+            ASSERT_EQ(r.records.size(), 1U) << r.run.err;
+            EXPECT_TRUE(r.records[0].ends_with("/FillingLine_QX_1 ")) << r.records[0];
+            return;
+        }
+        EXPECT_EQ(r.run.status, 1) << r.run.err;
+        EXPECT_NE(r.run.err.find("Cannot allocate memory"), std::string::npos) << r.run.err;
+        EXPECT_TRUE(r.left.empty()) << ::testing::PrintToString(r.left);
+        for (const std::string& record : r.records)
+            EXPECT_EQ(record, " failed") << r.run.err;
+    }
+
     // The records of the history file (none when it is missing).
     std::vector<pugi::xml_node> Records(pugi::xml_document& doc) const {
         std::vector<pugi::xml_node> records;
@@ -208,6 +325,39 @@ public:
     std::string Args(const fs::path& src, const fs::path& out, const std::string& extra = "") const {
         return "convert " + Quote(src.string()) + " --out-dir " + Quote(out.string()) + " --data-dir " +
                Quote(data.string()) + " --lang en " + extra;
+    }
+
+    // One run of a sweep, in the folders of `slot`.
+    SweepRun SweepOne(const fs::path& sample, unsigned slot, unsigned long nth,
+                      const std::function<std::string(unsigned long, const fs::path&)>& under,
+                      const std::string& extra) const {
+        const fs::path root = temp.Path() / ("sweep" + std::to_string(slot));
+        fs::remove_all(root);
+        const fs::path out = root / "out";
+        const fs::path runState = root / "state";
+        const fs::path tmp = root / "tmp";
+        fs::create_directories(out);
+        fs::create_directories(tmp);
+        const fs::path trace = root / "trace.txt";
+        const fs::path err = root / "stderr.txt";
+        SweepRun r;
+        r.nth = nth;
+        r.run = Shell("env XDG_STATE_HOME=" + Quote(runState.string()) + " TMPDIR=" + Quote(tmp.string()) +
+                          " " + under(nth, trace) + Quote(MAVO2QX_CLI) + " convert " +
+                          Quote(sample.string()) + " --out-dir " + Quote(out.string()) + " --lang en " +
+                          extra + " 2>" + Quote(err.string()),
+                      err);
+        r.fired = ReadFiredFault(trace);
+        r.left = Names(out);
+        r.tmpLeft = Names(tmp);
+        if (r.left == std::vector<std::string>{"FillingLine_QX_1"})
+            r.project = ContentsBelow(out / "FillingLine_QX_1", root.string());
+        pugi::xml_document doc;
+        if (doc.load_file((runState / "mavo2qx" / "ConverHistory.xml").c_str()))
+            for (const pugi::xpath_node& prj : doc.select_nodes("/historyTable/Prj"))
+                r.records.push_back(std::string(prj.node().attribute("DstPrjPath").value()) + " " +
+                                    prj.node().attribute("Result").value());
+        return r;
     }
 
     // A run that takes more than a minute is a hang.
