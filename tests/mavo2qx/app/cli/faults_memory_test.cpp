@@ -119,12 +119,9 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     enum class End { Refused, Failed, Stands, StandsUnrecorded };
     struct Case {
         const char* what;
-        AllocationFault fault; // its nth left out: each of `nths`, or from 1 on where `until` is given
+        AllocationFault fault; // its nth left out: each of `nths`
         std::vector<unsigned long> nths;
         End end;
-        // Each allocation of a stretch of the run, from the event on, up to the first allocation after the
-        // run did what `until` picks by its line in the trace.
-        std::function<bool(const std::string& event)> until = nullptr;
     };
     const Case cases[] = {
         {"the arguments, as main copies and parses them", {"main:*"}, {1, 2, 3}, End::Refused},
@@ -145,11 +142,6 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
          {"open:" + sample.string()},
          {1},
          End::Refused},
-        {"the hidden folder, up to its mark in the making",
-         {"mkdir:" + hidden},
-         {},
-         End::Failed,
-         [](const std::string& event) { return event.find("/.mavo2qx-run.mavo2qx-") != std::string::npos; }},
         {"the hidden folder's mark, in the making",
          {"open:" + hidden + "/.mavo2qx-run.mavo2qx-*"},
          {1, 2},
@@ -176,19 +168,13 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
          End::StandsUnrecorded},
     };
     for (const Case& c : cases) {
-        std::size_t swept = 0; // the allocations of the stretch
-        for (std::size_t i = 0; c.until ? true : i < c.nths.size(); ++i) {
-            const unsigned long nth = c.until ? i + 1 : c.nths[i];
+        for (const unsigned long nth : c.nths) {
             SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(nth));
             AllocationFault fault = c.fault;
             fault.nth = nth;
             const CliRun failed = run(fault);
             // It failed where it was meant to, among the allocations meant.
             const FiredFault fired = ReadFiredFault(trace);
-            if (c.until &&
-                (fired.line.empty() || std::any_of(fired.between.begin(), fired.between.end(), c.until)))
-                break;
-            ++swept;
             ASSERT_EQ(fired.line.rfind("failed allocation " + std::to_string(nth) + " after ", 0), 0U)
                 << convtest::ReadText(trace);
             EXPECT_NE(fired.line.find(fault.in.empty() ? std::string(" new")
@@ -228,9 +214,33 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
                 break;
             }
         }
-        if (c.until) {
-            EXPECT_GT(swept, 0U) << c.what;
-        }
+    }
+
+    // Each allocation from the making of the hidden folder up to the first after the run began its mark in
+    // the making, each in a run of its own.
+    const std::vector<SweepRun> madeHidden = Sweep(
+        sample,
+        [](unsigned long nth, const fs::path& sweepTrace) {
+            return "timeout 300 " +
+                   WithFailingAllocation({"mkdir:*/.FillingLine_QX_converting.mavo2qx-*", nth}, sweepTrace);
+        },
+        "--data-dir " + Quote(dataCopy.string()),
+        [](const FiredFault& fired) {
+            return std::any_of(fired.between.begin(), fired.between.end(), [](const std::string& event) {
+                return event.find("/.mavo2qx-run.mavo2qx-") != std::string::npos;
+            });
+        });
+    ASSERT_FALSE(madeHidden.empty());
+    for (const SweepRun& r : madeHidden) {
+        EXPECT_EQ(r.fired.line.rfind("failed allocation " + std::to_string(r.nth) + " after mkdir ", 0), 0U)
+            << r.fired.line;
+        EXPECT_TRUE(r.fired.line.ends_with(" new")) << r.fired.line;
+        EXPECT_EQ(r.run.status, 1) << r.run.err;
+        ExpectWholeOrNothing(r, {});
+        EXPECT_NE(r.run.err.find("mavo2qx-cli: The conversion failed: Cannot allocate memory"),
+                  std::string::npos)
+            << r.run.err;
+        ASSERT_EQ(r.records.size(), 1U);
     }
 
     // Amid the drawing's 34,000 elements, each an allocation of the drawing library: its allocations after

@@ -147,8 +147,9 @@ inline std::vector<std::string> ContentsBelow(const fs::path& folder, const std:
         std::string content = convtest::ReadText(it->path());
         for (std::size_t at = 0; (at = content.find(own, at)) != std::string::npos;)
             content.replace(at, own.size(), "<own>");
-        files.push_back(it->path().lexically_relative(folder).string() + " " + std::to_string(content.size()) +
-                        " " + std::to_string(std::hash<std::string>{}(content)));
+        files.push_back(it->path().lexically_relative(folder).string() + " " +
+                        std::to_string(content.size()) + " " +
+                        std::to_string(std::hash<std::string>{}(content)));
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -292,8 +293,8 @@ public:
                 std::any_of(r.fired.between.begin(), r.fired.between.end(), [](const std::string& event) {
                     return event.rfind("open ", 0) == 0 && event.ends_with("/ConverHistory.xml.lock");
                 });
-            const std::size_t unrecorded = r.run.err.find(
-                "mavo2qx-cli: The conversion is not recorded in the conversion history (");
+            const std::size_t unrecorded =
+                r.run.err.find("mavo2qx-cli: The conversion is not recorded in the conversion history (");
             if (inHistory && unrecorded != std::string::npos) {
                 const std::string line = r.run.err.substr(unrecorded);
                 EXPECT_TRUE(line.ends_with(": Cannot allocate memory)\n") &&
