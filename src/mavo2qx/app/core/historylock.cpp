@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string_view>
 #include <sys/stat.h>
@@ -37,35 +38,25 @@ bool RemovedMeanwhile(int error) {
 // Whether an error of the lock file's making, opening or look may pass: an interrupted call, a process or a
 // system short of descriptors or memory for a moment, an NFS file handle gone stale. It is tried again.
 bool MayPass(const std::error_code& error) {
-    if (error.category() != std::generic_category())
-        return false;
-    switch (error.value()) {
-    case EINTR:
-    case EAGAIN:
-    case ESTALE:
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM:
-        return true;
-    default:
-        return false;
-    }
+    constexpr int kPassing[] = {EINTR, EAGAIN, ESTALE, EMFILE, ENFILE, ENOMEM};
+    return error.category() == std::generic_category() &&
+           std::find(std::begin(kPassing), std::end(kPassing), error.value()) != std::end(kPassing);
 }
 
 // The one wait of a taking. A holder that runs is waited for as long as it holds the lock; what cannot be
 // judged (an error that may pass, a flock that the file system refuses) is tried again, after a pause that
 // grows, for Waits::Unjudged from the first time it was met, however long the wait for holders was before.
-class CWait {
-public:
-    explicit CWait(const CHistoryLock::Waits& waits) : m_unjudged(waits.Unjudged) {}
+struct Wait {
+    std::chrono::milliseconds unjudged;
+    Clock::time_point since{}; // when the first error or refusal was met
+    std::chrono::milliseconds pause{1};
 
     // After `error`, which `passes` or not: true when it is tried again, after a pause; false, with the
     // error in `ec`, when the taking gives up.
     bool Again(const std::error_code& error, bool passes, std::error_code& ec) {
         const Clock::time_point now = Clock::now();
-        if (m_since == Clock::time_point())
-            m_since = now;
-        if (!passes || now - m_since >= m_unjudged) {
+        since = since == Clock::time_point() ? now : since;
+        if (!passes || now - since >= unjudged) {
             ec = error;
             return false;
         }
@@ -74,14 +65,9 @@ public:
     }
 
     void Pause() {
-        std::this_thread::sleep_for(m_pause);
-        m_pause = std::min(m_pause * 2, kLongestPause);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPause);
     }
-
-private:
-    std::chrono::milliseconds m_unjudged;
-    Clock::time_point m_since; // when the first error or refusal was met
-    std::chrono::milliseconds m_pause{1};
 };
 
 // The text of the open lock file `fd`, which its holder may be writing.
@@ -180,7 +166,7 @@ std::optional<CHistoryLock> CHistoryLock::Take(const fs::path& file, const Waits
 
 std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, const Waits& waits,
                                                          std::error_code& ec) {
-    CWait wait(waits);
+    Wait wait{waits.Unjudged};
     for (;;) {
         std::error_code error;
         CFileDescriptor fd = OpenLockFile(file, O_RDWR | O_CREAT, error);
@@ -432,7 +418,7 @@ std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, con
         std::error_code claimEc;
         return TakeLockFile(claim, waits, depth + 1, claimEc);
     };
-    CWait wait(waits);
+    Wait wait{waits.Unjudged};
     const Clock::time_point begun = Clock::now();
     bool told = false;
     LockFileState seen;
