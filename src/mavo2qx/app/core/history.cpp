@@ -20,7 +20,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 
