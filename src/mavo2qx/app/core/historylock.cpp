@@ -70,13 +70,11 @@ struct Wait {
     }
 };
 
-// The text of the open lock file `fd`, which its holder may be writing.
+// The text of the open lock file `fd`, which its holder may be writing. An interrupted read is looked at
+// again by the wait.
 std::error_code ReadLockText(int fd, std::string& text) {
     text.resize(kLockTextMax);
-    ssize_t n = -1;
-    do
-        n = ::pread(fd, text.data(), text.size(), 0);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return n < 0 ? LastError() : std::error_code();
 }
