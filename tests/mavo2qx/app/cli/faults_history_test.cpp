@@ -602,34 +602,32 @@ TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
     EXPECT_FALSE(fs::exists(lock));
 }
 
+// One error of the making of the history's lock file; where the file system locks, or where the lock file
+// alone is the lock.
+struct LockMakingFault {
+    bool alone;
+    int error;
+    const char* reason;
+    bool passes; // an error that may pass
+};
+
+// The fault as the test's name gives it: "LocksEMFILE", "LockFileAloneEIO".
+void PrintTo(const LockMakingFault& fault, std::ostream* out) {
+    *out << (fault.alone ? "LockFileAlone" : "Locks") << ::strerrorname_np(fault.error);
+}
+
+class LockMakingFaultsTest : public FaultsTest, public ::testing::WithParamInterface<LockMakingFault> {};
+
 // A run whose making (or opening) of the history's lock file fails while another run holds the lock, stopped
 // in its save, never saves beside it. The holder stops itself at its first write of its temporary history;
 // the other run's first making of the lock file (where the lock file alone is the lock, of the file it links
 // to the lock's name) then fails with each error in turn. One that may pass is tried again: the run opens the
 // lock file and waits for the holder, which the test then lets go on, and both records are kept, the
 // holder's first. Any other ends the run's taking at once: the run ends while the holder is still stopped,
-// saying that its conversion is not recorded, and why; the holder's record is the only one.
-TEST_F(FaultsTest, ARunWhoseLockFileCannotBeMadeNeverSavesBesideTheHolder) {
-    struct Case {
-        bool alone; // the lock file alone is the lock
-        int error;
-        const char* reason;
-        bool passes;
-    } const cases[] = {
-        {false, EINTR, "Interrupted system call", true},
-        {false, EAGAIN, "Resource temporarily unavailable", true},
-        {false, ESTALE, "Stale file handle", true},
-        {false, EMFILE, "Too many open files", true},
-        {false, ENFILE, "Too many open files in system", true},
-        {false, ENOMEM, "Cannot allocate memory", true},
-        {false, EIO, "Input/output error", false},
-        {false, EACCES, "Permission denied", false},
-        {false, ENOSPC, "No space left on device", false},
-        {true, EMFILE, "Too many open files", true},
-        {true, ESTALE, "Stale file handle", true},
-        {true, EIO, "Input/output error", false},
-        {true, ENOSPC, "No space left on device", false},
-    };
+// saying that its conversion is not recorded, and why; the holder's record is the only one. Each error is a
+// test of its own.
+TEST_P(LockMakingFaultsTest, ARunWhoseLockFileCannotBeMadeNeverSavesBesideTheHolder) {
+    const LockMakingFault& c = GetParam();
     const fs::path lock = History().string() + ".lock";
     const fs::path stateDir = History().parent_path();
     const fs::path errA = temp.Path() / "stderr.a.txt";
@@ -640,63 +638,73 @@ TEST_F(FaultsTest, ARunWhoseLockFileCannotBeMadeNeverSavesBesideTheHolder) {
     const auto until = [](const std::string& condition) {
         return "i=0; until " + condition + " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; ";
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.alone ? "the lock file alone, " : "locks, ") + c.reason);
-        Fresh();
-        for (const fs::path& file : {faultsA, faultsB, doneB})
-            fs::remove(file);
-        fs::create_directories(stateDir);
-        std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
-        const std::string under = "timeout 120 " + (c.alone ? WithMountLines("nolock") : std::string());
-        const std::string holder =
-            under +
-            WithFailingCall(
-                {"main:*", "write", 1, stateDir.string() + "/.ConverHistory.xml.mavo2qx-*", 0, SIGSTOP},
-                faultsA) +
-            Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
-        const std::string other =
-            under + WithFailingCall({"main:*", "create", 1, "*ConverHistory.xml.lock*", c.error}, faultsB) +
-            Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
-        const CliRun run =
-            Shell(holder + " & a=$!; " + until("grep -qs '^signal ' " + Quote(faultsA.string())) + "( " +
-                      other + "; echo $? >" + Quote(doneB.string()) + " ) & " +
-                      until("grep -qs '^open .*/ConverHistory.xml.lock$' " + Quote(faultsB.string()) +
-                            " || [ -s " + Quote(doneB.string()) + " ]") +
-                      "if [ -s " + Quote(doneB.string()) +
-                      " ]; then echo ended; else echo waiting; fi; kill -CONT " + SignalledIn(faultsA) +
-                      "; wait $a; a=$?; wait; echo $a $(cat " + Quote(doneB.string()) + ")",
-                  temp.Path() / "stderr.txt");
-        EXPECT_EQ(run.out, std::string(c.passes ? "waiting" : "ended") + "\n0 0\n")
-            << convtest::ReadText(errA) << convtest::ReadText(errB);
-        // The holder was stopped in its save, and the other run's making of the lock file failed.
-        EXPECT_TRUE(
-            ReadFiredFault(faultsA).file.starts_with(stateDir.string() + "/.ConverHistory.xml.mavo2qx-"))
-            << convtest::ReadText(faultsA);
-        const FiredFault fired = ReadFiredFault(faultsB);
-        EXPECT_TRUE(fired.line.starts_with("failed create 1 after main")) << convtest::ReadText(faultsB);
-        EXPECT_TRUE(fired.file.starts_with(c.alone ? stateDir.string() + "/.ConverHistory.xml.lock.new-"
-                                                   : lock.string()))
-            << fired.file;
-        pugi::xml_document doc;
-        std::vector<std::string> recorded;
-        for (const pugi::xml_node& record : Records(doc))
-            recorded.push_back(record.attribute("DstPrjPath").value());
-        std::vector<std::string> expected{(parent / "Line1_QX_1").string()};
-        if (c.passes)
-            expected.push_back((parent / "Line1_QX_2").string());
-        EXPECT_EQ(recorded, expected);
-        EXPECT_EQ(convtest::ReadText(errA).find("mavo2qx-cli: "), std::string::npos)
-            << convtest::ReadText(errA);
-        const std::string said = convtest::ReadText(errB);
-        if (c.passes) {
-            EXPECT_EQ(said.find("mavo2qx-cli: "), std::string::npos) << said;
-        } else {
-            EXPECT_NE(said.find(NotRecordedLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
-        }
-        EXPECT_EQ(Names(parent).size(), 2U);
-        EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+    fs::create_directories(stateDir);
+    std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
+    const std::string under = "timeout 120 " + (c.alone ? WithMountLines("nolock") : std::string());
+    const std::string holder =
+        under +
+        WithFailingCall(
+            {"main:*", "write", 1, stateDir.string() + "/.ConverHistory.xml.mavo2qx-*", 0, SIGSTOP},
+            faultsA) +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
+    const std::string other =
+        under + WithFailingCall({"main:*", "create", 1, "*ConverHistory.xml.lock*", c.error}, faultsB) +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
+    const CliRun run = Shell(
+        holder + " & a=$!; " + until("grep -qs '^signal ' " + Quote(faultsA.string())) + "( " + other +
+            "; echo $? >" + Quote(doneB.string()) + " ) & " +
+            until("grep -qs '^open .*/ConverHistory.xml.lock$' " + Quote(faultsB.string()) + " || [ -s " +
+                  Quote(doneB.string()) + " ]") +
+            "if [ -s " + Quote(doneB.string()) + " ]; then echo ended; else echo waiting; fi; kill -CONT " +
+            SignalledIn(faultsA) + "; wait $a; a=$?; wait; echo $a $(cat " + Quote(doneB.string()) + ")",
+        temp.Path() / "stderr.txt");
+    EXPECT_EQ(run.out, std::string(c.passes ? "waiting" : "ended") + "\n0 0\n")
+        << convtest::ReadText(errA) << convtest::ReadText(errB);
+    // The holder was stopped in its save, and the other run's making of the lock file failed.
+    EXPECT_TRUE(ReadFiredFault(faultsA).file.starts_with(stateDir.string() + "/.ConverHistory.xml.mavo2qx-"))
+        << convtest::ReadText(faultsA);
+    const FiredFault fired = ReadFiredFault(faultsB);
+    EXPECT_TRUE(fired.line.starts_with("failed create 1 after main")) << convtest::ReadText(faultsB);
+    EXPECT_TRUE(
+        fired.file.starts_with(c.alone ? stateDir.string() + "/.ConverHistory.xml.lock.new-" : lock.string()))
+        << fired.file;
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.push_back(record.attribute("DstPrjPath").value());
+    std::vector<std::string> expected{(parent / "Line1_QX_1").string()};
+    if (c.passes)
+        expected.push_back((parent / "Line1_QX_2").string());
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(convtest::ReadText(errA).find("mavo2qx-cli: "), std::string::npos) << convtest::ReadText(errA);
+    const std::string said = convtest::ReadText(errB);
+    if (c.passes) {
+        EXPECT_EQ(said.find("mavo2qx-cli: "), std::string::npos) << said;
+    } else {
+        EXPECT_NE(said.find(NotRecordedLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
     }
+    EXPECT_EQ(Names(parent).size(), 2U);
+    EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LockMakingFaultsTest,
+    ::testing::Values(LockMakingFault{false, EINTR, "Interrupted system call", true},
+                      LockMakingFault{false, EAGAIN, "Resource temporarily unavailable", true},
+                      LockMakingFault{false, ESTALE, "Stale file handle", true},
+                      LockMakingFault{false, EMFILE, "Too many open files", true},
+                      LockMakingFault{false, ENFILE, "Too many open files in system", true},
+                      LockMakingFault{false, ENOMEM, "Cannot allocate memory", true},
+                      LockMakingFault{false, EIO, "Input/output error", false},
+                      LockMakingFault{false, EACCES, "Permission denied", false},
+                      LockMakingFault{false, ENOSPC, "No space left on device", false},
+                      LockMakingFault{true, EMFILE, "Too many open files", true},
+                      LockMakingFault{true, ESTALE, "Stale file handle", true},
+                      LockMakingFault{true, EIO, "Input/output error", false},
+                      LockMakingFault{true, ENOSPC, "No space left on device", false}),
+    [](const ::testing::TestParamInfo<LockMakingFault>& info) {
+        return ::testing::PrintToString(info.param);
+    });
 
 // Where the lock file alone is the lock, a lock file in the making goes with the next taking, whoever made
 // it. A run sends itself a signal at its first write of the lock file it makes (made, empty, it names no
