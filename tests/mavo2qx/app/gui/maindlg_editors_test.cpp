@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -420,20 +421,31 @@ TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
     lockFile += ".lock";
     std::optional<CHistoryLock> held = CHistoryLock::Take(lockFile);
     ASSERT_TRUE(held);
+    // The lock is let go once, by the window's turn or by the watchdog, whichever comes first.
+    std::mutex letting;
+    bool byWatchdog = false;
+    const auto letGo = [&](bool watchdog) {
+        const std::lock_guard<std::mutex> guard(letting);
+        if (held) {
+            held.reset();
+            byWatchdog = watchdog;
+        }
+    };
     std::atomic<bool> released = false;
-    // Were the window's thread held, nothing would let the lock go: the test ends anyway, and fails.
+    // Were the window's thread held, nothing would let the lock go: the watchdog lets it go (which frees a
+    // waiter of either kind of lock), and the test ends, and fails.
     std::thread watchdog([&] {
         for (int i = 0; i < 300 && !released; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!released)
-            fs::remove(lockFile);
+            letGo(true);
     });
 
     bool turnedWhileWaiting = false;
     QTimer::singleShot(0, [&] {
         turnedWhileWaiting =
             QApplication::activeModalWidget() == nullptr && !dlg->Control(IDC_BUTTON_HISTORY)->isEnabled();
-        held.reset();
+        letGo(false);
         released = true;
     });
     int rows = -1;
@@ -445,6 +457,7 @@ TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
     released = true;
     watchdog.join();
 
+    EXPECT_FALSE(byWatchdog);
     EXPECT_TRUE(turnedWhileWaiting);
     EXPECT_EQ(rows, 1);
     EXPECT_TRUE(dlg->Control(IDC_BUTTON_HISTORY)->isEnabled());
@@ -480,7 +493,7 @@ TEST_F(EditorButtonsTest, HistoryDeletionsThatCannotBeSavedSayWhy) {
             ASSERT_EQ(readOnly->Failure(), "");
             ASSERT_EQ(dlg->messages.size(), 1U);
             EXPECT_EQ(dlg->messages[0].text,
-                      FormatLangText("STR_9926", file.string() + ": " + readOnly->Error().message()));
+                      FormatLangText("STR_9926", file.string() + ".lock: " + readOnly->Error().message()));
             EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
         } else {
             EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
