@@ -128,14 +128,9 @@ std::string SetAside(const fs::path& historyFile, fs::path& aside) {
     return historyFile.string() + ": " + SystemReason(ec);
 }
 
-// Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
-// the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
-// begins; `aside` receives the file it was kept as. A missing file is created empty. A file that could not be
-// read (an I/O error, no permission, no descriptor or memory left) is left as it is: it says nothing of the
-// history, which may be whole. Why the history cannot be had, or nothing.
-std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile, fs::path& aside) {
+// Reads the history file whole into `doc`: what kept it from loading, with why in `reason`.
+XmlLoadFault ReadHistory(pugi::xml_document& doc, const fs::path& historyFile, std::string& reason) {
     XmlLoadFault fault = XmlLoadFault::None;
-    std::string reason;
     try {
         reason = LoadXmlOrReason(doc, historyFile, XmlFile::Own,
                                  pugi::parse_default | pugi::parse_declaration, &fault);
@@ -145,6 +140,17 @@ std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& history
         fault = XmlLoadFault::Unreadable;
         reason = SystemReason(std::make_error_code(std::errc::not_enough_memory));
     }
+    return fault;
+}
+
+// Loads the history file, under its lock. A regular file is read whole; anything else at its path (a FIFO,
+// which would hold the program at open, a device, a folder) is set aside like a file that does not parse,
+// and a new history begins; `aside` receives the file it was kept as. A missing file is created empty. A
+// file that could not be read (an I/O error, no permission, no descriptor or memory left) is left as it is:
+// it says nothing of the history, which may be whole. Why the history cannot be had, or nothing.
+std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile, fs::path& aside) {
+    std::string reason;
+    const XmlLoadFault fault = ReadHistory(doc, historyFile, reason);
     if (fault == XmlLoadFault::None)
         return {};
     if (fault == XmlLoadFault::Unreadable) {
@@ -267,11 +273,16 @@ bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& 
         return failed(LangText("STR_9922"));
     std::string locking;
     const std::optional<CHistoryLock> lock = LockHistory(historyFile, locking);
-    if (!lock)
-        return failed(std::move(locking));
     pugi::xml_document doc;
     fs::path aside;
-    std::string why = LoadOrCreateHistory(doc, historyFile, aside);
+    std::string why;
+    // Without the lock (a read-only state folder, say) nothing is written, neither a new history nor a
+    // damaged one set aside; a history that stands whole is shown all the same, for every save replaces the
+    // file in one step and what is read is the history of one save.
+    if (!lock && ReadHistory(doc, historyFile, why) != XmlLoadFault::None)
+        return failed(std::move(locking));
+    if (lock)
+        why = LoadOrCreateHistory(doc, historyFile, aside);
     if (setAside != nullptr)
         *setAside = std::move(aside);
     if (!why.empty())

@@ -36,8 +36,9 @@ _tagHistoryRecord MakeHistoryRecord(const std::filesystem::path& srcPrjFile,
 // from loading to saving, so that conversions that end at the same time, in several processes, each add
 // their record. They wait for the lock for as long as a running process holds it, and touch the history
 // only under it: where no lock can be had (the lock file cannot be made, opened or read, something else
-// stands at its name, the file system refuses the lock, or an error that may pass lasts), a write fails and
-// a load finds nothing, naming why ("<lock file>: Permission denied"). They read only a regular file:
+// stands at its name, the file system refuses the lock, or an error that may pass lasts), a write fails,
+// naming why ("<lock file>: Permission denied"), and a load only reads a history that stands whole, writing
+// nothing. They read only a regular file:
 // anything else at the history's path (a FIFO, a device, a folder), and a file that was read whole and does
 // not parse, is kept beside it as ConverHistory.xml.bad (.bad.1 ... when that name is taken) and a new
 // history begins, which they say (HistoryWrite::SetAside). A file that cannot be read (an I/O error, no
@@ -75,7 +76,9 @@ HistoryWrite AddHistoryRecord(const _tagHistoryRecord& record,
 
 // Appends the records of the history file to `records`, in file order (absent attributes read as empty
 // texts). A missing file is created empty. False when the file is no history (another document element;
-// it is left as it is), cannot be read (it is left as it is) or cannot be created, or its lock cannot be had;
+// it is left as it is), cannot be read (it is left as it is) or cannot be created; without the history's
+// lock, when it is not there to be read whole (it is neither created nor set aside: why the lock cannot be
+// had is the failure);
 // `failure` (when given) then receives why, as a text for the user ("<file>: Input/output error", "<file> is
 // no conversion history"). `setAside` (when given) receives the file a damaged history was kept as, or
 // nothing.

@@ -141,8 +141,9 @@ TEST(HistoryTest, HistoryThatCannotBeReadIsLeftAsItIs) {
 }
 
 // Where no lock can be had (something other than a regular file stands at the lock file's name, and stays
-// as it is: a FIFO is never opened), the history is neither written nor read: the write and the load fail,
-// naming the lock file and why, and a history saved before keeps its records.
+// as it is: a FIFO is never opened), the history is never written: the writes fail, naming the lock file and
+// why, and a history saved before keeps its records, which a load still shows. A history that is not there
+// whole is neither created nor set aside without the lock: its load fails, naming why.
 TEST(HistoryTest, NothingIsWrittenWithoutTheLock) {
     struct Case {
         const char* what;
@@ -177,10 +178,21 @@ TEST(HistoryTest, NothingIsWrittenWithoutTheLock) {
         EXPECT_FALSE(SaveHistoryRecord({}, file));
         std::vector<_tagHistoryRecord> records;
         std::string failure;
+        EXPECT_TRUE(LoadHistoryRecord(records, file, &failure)) << failure;
+        EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"1", "", ""}}));
+        EXPECT_EQ(convtest::ReadText(file), kept);
+        for (const char* damaged : {"", "<historyTable"}) {
+            std::ofstream(file) << damaged;
+            records.clear();
+            EXPECT_FALSE(LoadHistoryRecord(records, file, &failure));
+            EXPECT_EQ(failure, why);
+            EXPECT_TRUE(records.empty());
+            EXPECT_EQ(convtest::ReadText(file), damaged);
+        }
+        fs::remove(file);
         EXPECT_FALSE(LoadHistoryRecord(records, file, &failure));
         EXPECT_EQ(failure, why);
-        EXPECT_TRUE(records.empty());
-        EXPECT_EQ(convtest::ReadText(file), kept);
+        EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
     }
 }
