@@ -13,6 +13,7 @@
 #include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
+#include "memory/allocationrecord.h"
 
 #include <algorithm>
 #include <ctime>
@@ -37,8 +38,15 @@ std::string Field(std::string_view text, std::size_t maxCodePoints = kFieldMax) 
     return std::string(TruncateCodePoints(MixedToUtf8(text), maxCodePoints));
 }
 
-// Saves the history; why it could not be saved, or nothing.
-std::string SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
+// Saves the history that was made or edited since `since`; why it could not be saved, or nothing. A
+// history in whose making an allocation failed may lack what the XML library could not add, and is not
+// saved.
+std::string SaveHistory(const pugi::xml_document& doc, const fs::path& file,
+                        const mavo::memory::CAllocationWatch& since) {
+    if (since.Failed()) {
+        MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": memory ran out while it was made");
+        return file.string() + ": " + SystemReason(std::make_error_code(std::errc::not_enough_memory));
+    }
     // A history that is a link (into a synced folder, say) stays a link: the file it leads to is written.
     if (const std::error_code ec = SaveXmlFile(doc, LinkedFile(file), "\t", pugi::format_indent)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": " << ec.message());
@@ -168,9 +176,10 @@ std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& history
     if (found && begun)
         if (std::string failure = SetAside(historyFile, aside); !failure.empty())
             return failure;
+    const mavo::memory::CAllocationWatch making;
     doc.reset();
     MakeEmptyHistory(doc);
-    return SaveHistory(doc, historyFile);
+    return SaveHistory(doc, historyFile, making);
 }
 
 void AppendRecord(pugi::xml_node table, const _tagHistoryRecord& record) {
@@ -213,6 +222,7 @@ HistoryWrite EditHistory(const fs::path& historyFile, const std::function<bool(p
         const std::optional<CHistoryLock> lock = LockHistory(historyFile, why);
         if (!lock)
             return told(HistoryWrite(std::move(why)));
+        const mavo::memory::CAllocationWatch editing;
         pugi::xml_document doc;
         if (std::string failure = LoadOrCreateHistory(doc, historyFile, aside); !failure.empty())
             return told(HistoryWrite(std::move(failure)));
@@ -226,18 +236,19 @@ HistoryWrite EditHistory(const fs::path& historyFile, const std::function<bool(p
             return told(
                 HistoryWrite(LockFileOf(historyFile).string() + ": " +
                              SystemReason(ec ? ec : std::make_error_code(std::errc::no_lock_available))));
-        if (std::string failure = SaveHistory(doc, historyFile); !failure.empty())
+        if (std::string failure = SaveHistory(doc, historyFile, editing); !failure.empty())
             return told(HistoryWrite(std::move(failure)));
         return told(HistoryWrite());
     }
 }
 
 bool WriteRecords(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
+    const mavo::memory::CAllocationWatch making;
     pugi::xml_document doc;
     const pugi::xml_node table = MakeEmptyHistory(doc);
     for (const _tagHistoryRecord& record : records)
         AppendRecord(table, record);
-    return SaveHistory(doc, historyFile).empty();
+    return SaveHistory(doc, historyFile, making).empty();
 }
 
 // Equal records hash alike: the shown records are counted by their value.

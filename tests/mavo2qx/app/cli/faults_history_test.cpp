@@ -907,5 +907,52 @@ TEST_F(FaultsTest, ADamagedHistorySetAsideIsSaid) {
     EXPECT_EQ(Records(doc).size(), 1U);
 }
 
+// An allocation that fails inside the XML library while the history is made, loaded, edited or saved, which
+// the library hides (a node it could not add is left out), leaves the history as it was: the run says that
+// its conversion is not recorded, and why. Every allocation of the XML library after the history's lock was
+// made fails in turn, until none is left to fail and the record is added; with no history yet, and with one.
+TEST_F(FaultsTest, MemoryThatRunsOutWhileTheHistoryIsEditedLeavesItAsItWas) {
+    const std::string one = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<historyTable filever=\"2.0\">\n"
+                            "\t<Prj DateTime=\"2024-01-02 03:04:05\" SrcPrjPath=\"/p/A/A.hmp\" "
+                            "DstPrjPath=\"/p/A_QX_1\" />\n</historyTable>\n";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    for (const std::optional<std::string>& kept :
+         {std::optional<std::string>(), std::optional<std::string>(one)}) {
+        SCOPED_TRACE(kept ? "a history of one record" : "no history");
+        unsigned long fired = 0;
+        for (unsigned long nth = 1; nth < 100; ++nth) {
+            SCOPED_TRACE(nth);
+            Fresh();
+            fs::create_directories(History().parent_path());
+            if (kept)
+                std::ofstream(History()) << *kept;
+            fs::remove(trace);
+            const AllocationFault fault("open:" + History().string() + ".lock", nth, "object:libpugixml");
+            const CliRun run =
+                Shell("timeout 60 " + WithFailingAllocation(fault, trace) + Quote(MAVO2QX_CLI) + " " +
+                          Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+                      err);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+            pugi::xml_document doc;
+            if (ReadFiredFault(trace).line.empty()) {
+                EXPECT_EQ(Records(doc).size(), kept ? 2U : 1U) << convtest::ReadText(History());
+                break;
+            }
+            ++fired;
+            if (kept)
+                EXPECT_EQ(convtest::ReadText(History()), *kept);
+            else
+                EXPECT_FALSE(fs::exists(History())) << convtest::ReadText(History());
+            EXPECT_NE(run.err.find("mavo2qx-cli: The conversion is not recorded in the conversion history (" +
+                                   History().string() + ": Cannot allocate memory)\n"),
+                      std::string::npos)
+                << run.err;
+        }
+        EXPECT_GT(fired, 0U);
+    }
+}
+
 } // namespace
 } // namespace faultstest
