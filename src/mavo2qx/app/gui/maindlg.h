@@ -127,6 +127,10 @@ public:
     // Starts `work` on `thread`. A thread that cannot start, for want of threads or of memory, leaves
     // `thread` as it was and gives the reason.
     virtual std::error_code StartThread(std::thread& thread, std::function<void()> work);
+    // Where a conversion's worker reports its items, its progress and its end: the bridge, whose queue the
+    // window takes in turns of its event loop. Tests put a sink before it that holds the worker at a
+    // report of their choosing.
+    virtual IReportSink& ConversionSink();
 
     // ---- Enabling and progress ----------------------------------------------------------------------------
     void EnableControls(bool enable);

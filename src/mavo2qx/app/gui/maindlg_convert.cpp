@@ -88,7 +88,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     // document and the panels read above: every refusal it knows is told before the question, which would
     // otherwise ask about a conversion that cannot start. Nothing is created when it refuses; the new
     // project folder is created and filled on the worker.
-    auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
+    auto job = std::make_unique<CConversionJob>(*m_converter, request, &ConversionSink());
     if (prepared == PrepareResult::Ok)
         job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
     if (!job->Prepare()) {
@@ -160,6 +160,10 @@ std::error_code CMavo2QXDlg::StartThread(std::thread& thread, std::function<void
         return std::make_error_code(std::errc::not_enough_memory);
     }
     return {};
+}
+
+IReportSink& CMavo2QXDlg::ConversionSink() {
+    return *m_bridge;
 }
 
 void CMavo2QXDlg::ThreadStartConvert() {
