@@ -150,7 +150,7 @@ inline void SaveShot(QWidget& widget, const std::string& name) {
 // it is let go: a test acts while the conversion is known to stand there, whatever the machine's speed.
 class CHoldingSink final : public IReportSink {
 public:
-    explicit CHoldingSink(std::function<IReportSink&()> next) : m_next(std::move(next)) {}
+    explicit CHoldingSink(IReportSink& next) : m_next(next) {}
 
     // Set before the worker starts; called on the worker's thread.
     std::function<bool(const _ReportItemInfo&)> holdAt;
@@ -164,11 +164,11 @@ public:
                 m_changed.wait(lock, [this] { return m_state == State::LetGo; });
             }
         }
-        m_next().Item(item, option);
+        m_next.Item(item, option);
     }
-    void Progress(int percent) override { m_next().Progress(percent); }
+    void Progress(int percent) override { m_next.Progress(percent); }
     void Finished(bool succeeded, std::string_view failureText) override {
-        m_next().Finished(succeeded, failureText);
+        m_next.Finished(succeeded, failureText);
     }
 
     // Whether the worker stands held, waiting at most `limit` for it.
@@ -185,7 +185,7 @@ public:
 
 private:
     enum class State { Waiting, Held, LetGo };
-    std::function<IReportSink&()> m_next;
+    IReportSink& m_next;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = State::Waiting;
@@ -193,10 +193,11 @@ private:
 
 class CTestDlg : public CMavo2QXDlg {
 public:
-    // A worker still held goes on, and ends before what it reports to goes.
+    // A worker that reports to `held` goes on, and ends before `held` goes.
     ~CTestDlg() override {
         held.LetGo();
-        JoinWorker();
+        if (held.holdAt)
+            JoinWorker();
     }
 
     struct Message {
@@ -245,9 +246,10 @@ public:
         return true;
     }
 
-    // The conversion's reports pass `held` on their way to the window.
-    CHoldingSink held{[this]() -> IReportSink& { return CMavo2QXDlg::ConversionSink(); }};
-    IReportSink& ConversionSink() override { return held; }
+    // Where it is to hold the worker (holdAt set before the start), a conversion's reports pass `held` on
+    // their way to the window.
+    CHoldingSink held{CMavo2QXDlg::ConversionSink()};
+    IReportSink& ConversionSink() override { return held.holdAt ? held : CMavo2QXDlg::ConversionSink(); }
 
     std::error_code StartThread(std::thread& thread, std::function<void()> work) override {
         ++m_workStarted;
