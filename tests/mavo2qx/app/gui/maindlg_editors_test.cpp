@@ -75,10 +75,13 @@ protected:
     }
 
     QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
+    // The entries of a list that can be chosen: the editors it offers.
     std::vector<std::string> Entries(int id) const {
         std::vector<std::string> entries;
+        const QAbstractItemModel& model = *Combo(id)->model();
         for (int i = 0; i < Combo(id)->count(); ++i)
-            entries.push_back(Combo(id)->itemText(i).toStdString());
+            if (model.flags(model.index(i, 0)) & Qt::ItemIsEnabled)
+                entries.push_back(Combo(id)->itemText(i).toStdString());
         return entries;
     }
     std::string Program(const char* relative) const { return (m_prefix / "drive_c" / relative).string(); }
@@ -197,7 +200,7 @@ TEST_F(EditorButtonsTest, EachButtonSaysWhatItDoes) {
         EXPECT_EQ(dlg->Control(IDC_BUTTON_OPEN_PRJ)->isEnabled(), c.openPrj);
         // Once a project is chosen, the list offers the editors that can open it.
         if (!c.source.empty()) {
-            EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->count() > 0, c.openPrj);
+            EXPECT_EQ(!Entries(IDC_COMBO_MAVO_EDITOR).empty(), c.openPrj);
         }
         EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->placeholderText().toStdString(), c.mavoPlaceholder);
         EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->toolTip().toStdString(), c.mavoTip);
@@ -230,6 +233,57 @@ TEST_F(EditorButtonsTest, AQxEditorWithoutItsProgramIsNotOffered) {
     dlg->m_shownNewPrjDir = (Root() / "P/A_QX_1").string();
     dlg->EnableControls(true);
     EXPECT_FALSE(dlg->Control(IDC_BUTTON_OPEN_NEW_PRJ)->isEnabled());
+}
+
+// An editor whose program is gone is named in its list beside an editor that is offered: below it in the
+// open list, where it is read without a tooltip (a touch panel shows none), drawn as what cannot be chosen,
+// and neither a tap nor a key chooses it.
+TEST_F(EditorButtonsTest, AnEditorWithoutItsProgramIsNamedInItsListBesideOneOffered) {
+    // A second prefix, whose Mavo editor has lost its program.
+    Put("gone/system.reg", guitest::kEditorsSystemReg);
+    Put("gone/drive_c/Mavo/Mimic.exe", "");
+    const std::string goneProgram = (fs::canonical(Root() / "gone") / "drive_c/Mavo/Desk.exe").string();
+    const guitest::ScopedEnv prefixes("MAVO2QX_WINE_PREFIXES", (Root() / "gone").string());
+    dlg = std::make_unique<guitest::CSpawnTestDlg>();
+    ASSERT_TRUE(dlg->OnInitDialog());
+    dlg->ApplySourceFile(Put("P/A/A.hmp", "<project/>").string());
+
+    QComboBox* combo = Combo(IDC_COMBO_MAVO_EDITOR);
+    const QString note = QString::fromStdString(FormatLangText("STR_9875", goneProgram));
+    EXPECT_EQ(Entries(IDC_COMBO_MAVO_EDITOR), (std::vector<std::string>{Program("Mavo/Desk.exe")}));
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), note);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(combo->placeholderText().isEmpty());
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    combo->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown})
+        QTest::keyClick(combo, key);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    const QRect noteRect = combo->view()->visualRect(combo->model()->index(1, 0));
+    const QRect viewport = combo->view()->viewport()->rect();
+    EXPECT_TRUE(viewport.top() <= noteRect.top() && noteRect.bottom() <= viewport.bottom())
+        << noteRect.top() << ".." << noteRect.bottom();
+    const guitest::DrawnTexts drawn = guitest::DrawnBy(*combo->view(), combo);
+    const auto drawnNote = std::find_if(drawn.menuItems.begin(), drawn.menuItems.end(),
+                                        [&](const QStyleOptionMenuItem& item) { return item.text == note; });
+    ASSERT_NE(drawnNote, drawn.menuItems.end());
+    EXPECT_FALSE(drawnNote->state & QStyle::State_Enabled);
+    guitest::SaveShot(*combo->view(), "editor-list-missing-program");
+    // A tap on it leaves the editor offered chosen.
+    QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, noteRect.center());
+    EXPECT_EQ(combo->currentIndex(), 0);
+    combo->hidePopup();
+
+    dlg->OnBnClickedButtonOpenPrj();
+    ASSERT_EQ(dlg->started.size(), 1U);
+    ASSERT_FALSE(dlg->started[0].Args.empty());
+    EXPECT_EQ(dlg->started[0].Args[0], Program("Mavo/Desk.exe"));
+    dlg->hide();
 }
 
 // Editors in a Wine prefix deep in the file system (a path of about 190 characters) leave the window as wide
