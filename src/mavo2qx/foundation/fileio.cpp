@@ -41,26 +41,38 @@ void ThrowIfOutOfMemory(const std::error_code& error) {
         throw std::bad_alloc();
 }
 
-int OpenToRead(const char* path, int flags, int dir) {
+namespace {
+
+int OpenAgainWhenInterrupted(const char* path, int flags, int dir) {
     for (;;) {
         const int fd = ::openat(dir, path, flags);
-        if (fd >= 0 || errno != EINTR) {
-            if (fd < 0)
-                ThrowIfOutOfMemory(LastError());
+        if (fd >= 0 || errno != EINTR)
             return fd;
-        }
     }
 }
 
-ssize_t ReadSome(int fd, void* buffer, std::size_t size) {
+ssize_t ReadAgainWhenInterrupted(int fd, void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR) {
-            if (n < 0)
-                ThrowIfOutOfMemory(LastError());
+        if (n >= 0 || errno != EINTR)
             return n;
-        }
     }
+}
+
+} // namespace
+
+int OpenToRead(const char* path, int flags, int dir) {
+    const int fd = OpenAgainWhenInterrupted(path, flags, dir);
+    if (fd < 0)
+        ThrowIfOutOfMemory(LastError());
+    return fd;
+}
+
+ssize_t ReadSome(int fd, void* buffer, std::size_t size) {
+    const ssize_t n = ReadAgainWhenInterrupted(fd, buffer, size);
+    if (n < 0)
+        ThrowIfOutOfMemory(LastError());
+    return n;
 }
 
 int SyncToDisk(int fd) {
@@ -119,13 +131,19 @@ std::error_code RegularFileProblem(const std::filesystem::path& file) {
 }
 
 std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
+    const std::error_code ec = ReadSystemFile(file, bytes, maxBytes);
+    ThrowIfOutOfMemory(ec);
+    return ec;
+}
+
+std::error_code ReadSystemFile(const std::filesystem::path& file, std::string& bytes, std::size_t maxBytes) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It changes nothing for a regular file.
-    CFileDescriptor fd(OpenToRead(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    CFileDescriptor fd(
+        OpenAgainWhenInterrupted(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, AT_FDCWD));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
         const std::error_code ec = LastError();
         bytes.clear();
-        ThrowIfOutOfMemory(ec);
         return ec;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -152,8 +170,9 @@ std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& by
     char buffer[65536];
     for (;;) {
         const bool direct = size < bytes.size();
-        const ssize_t n = direct ? ReadSome(fd.Get(), bytes.data() + size, bytes.size() - size)
-                                 : ReadSome(fd.Get(), buffer, sizeof buffer);
+        const ssize_t n = direct
+                              ? ReadAgainWhenInterrupted(fd.Get(), bytes.data() + size, bytes.size() - size)
+                              : ReadAgainWhenInterrupted(fd.Get(), buffer, sizeof buffer);
         if (n == 0) {
             break;
         }

@@ -29,13 +29,19 @@ class COwnFolder;
 bool IsOutOfMemory(const std::error_code& error);
 void ThrowIfOutOfMemory(const std::error_code& error);
 
-// Reads the whole file into `bytes` (replacing its content), through OpenToRead and ReadSome. Only a
+// Reads the whole file into `bytes` (replacing its content), as OpenToRead and ReadSome do. Only a
 // regular file is read: the file is opened without waiting for a writer, and a folder gives
 // is_a_directory, anything else that is no regular file (a FIFO, a device such as /dev/zero, a socket)
 // NotRegularFileError(), so that no read of a project's file can block or grow without end. A file longer
 // than `maxBytes` gives file_too_large, and no more than that is read.
 [[nodiscard]] std::error_code ReadFileBytes(const std::filesystem::path& file, std::string& bytes,
                                             std::size_t maxBytes = SIZE_MAX);
+
+// As ReadFileBytes, for a file of the system that tells of a process or of the machine and is looked at
+// again later (/proc, the machine's identity): memory that ran out in its open or read says only that it
+// could not be read this time, and is its error (ENOMEM, ENOBUFS), not thrown.
+[[nodiscard]] std::error_code ReadSystemFile(const std::filesystem::path& file, std::string& bytes,
+                                             std::size_t maxBytes = SIZE_MAX);
 
 // The error of ReadFileBytes for a path that is neither a regular file nor a folder.
 std::error_code NotRegularFileError();

@@ -102,7 +102,7 @@ std::optional<LockKind> LockKindOf(const std::filesystem::path& folder, std::err
         return std::nullopt;
     }
     std::string mountinfo;
-    const std::error_code read = ReadFileBytes("/proc/self/mountinfo", mountinfo);
+    const std::error_code read = ReadSystemFile("/proc/self/mountinfo", mountinfo);
     if (const std::optional<MountEntry> mount = read ? std::nullopt : MountHolding(mountinfo, st.st_dev))
         return LockKindOfMount(*mount);
     // Asked only here: a file system that answers slowly (NFS) may fail it where its mount's line told all.

@@ -38,7 +38,7 @@ struct ProcessLook {
 ProcessLook LookAtProcess(long pid) {
     using State = ProcessLook::State;
     std::string stat;
-    if (const std::error_code ec = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", stat, 4096))
+    if (const std::error_code ec = ReadSystemFile("/proc/" + std::to_string(pid) + "/stat", stat, 4096))
         return ec == std::errc::no_such_file_or_directory || ec == std::errc::no_such_process
                    ? ProcessLook{State::Ended}
                    : ProcessLook{State::Unread, 0, ec};
@@ -72,7 +72,7 @@ ProcessLook LookAtProcess(long pid) {
 // host name only where there is none (a container without one), marked so that the two never match.
 std::string MachineIdentity(const std::string& host) {
     std::string id;
-    if (!ReadFileBytes("/etc/machine-id", id, 256)) {
+    if (!ReadSystemFile("/etc/machine-id", id, 256)) {
         id = FirstLine(id);
         if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos)
             return "id:" + id;
@@ -87,7 +87,7 @@ RunOwner ReadThisRun() {
         run.Host = host;
     run.Machine = MachineIdentity(run.Host);
     std::string boot;
-    if (!ReadFileBytes("/proc/sys/kernel/random/boot_id", boot, 256))
+    if (!ReadSystemFile("/proc/sys/kernel/random/boot_id", boot, 256))
         run.Boot = FirstLine(boot);
     // A process number means something only in its PID namespace (a container, a sandbox has its own).
     struct stat ns {};
