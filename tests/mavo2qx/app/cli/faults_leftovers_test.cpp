@@ -405,50 +405,48 @@ char ProcessStateOf(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
 }
 
-// A conversion of the sample started by the shell in the background under `prefix` (a tracer), and stopped
-// (SIGSTOP) once its hidden folder and its font folder in TMPDIR are there and marked: a run mid-way for
-// certain, whose mark names its process. Or, with `stopTrace`, the trace of the fault injection of a run that
-// stops itself (a SIGSTOP at a call), which the run is waited for to say.
+// The line of the trace of the fault injection that says that the run stopped itself ("signal <SIGSTOP> to
+// <pid> at <call> <N> after <event>: <file>"), wherever in the trace; empty when it did not.
+const std::string kSelfStop = "signal " + std::to_string(SIGSTOP) + " to ";
+std::string SelfStopIn(const fs::path& trace) {
+    std::istringstream lines(convtest::ReadText(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(kSelfStop, 0) == 0)
+            return line;
+    return {};
+}
+
+// A conversion of the sample into the test's folder for new projects, started by the shell in the background
+// under `prefix`, which makes it stop itself (SIGSTOP) at a call of its own, traced into `trace` (see
+// faultrun.h): held there for certain, whatever the machine's speed. Waited for until it has stopped.
 struct StoppedRun {
     pid_t shell = -1;   // what was started, which ends with the run
     pid_t program = -1; // the run's own process
-    fs::path hidden;
-    fs::path font;
     fs::path err;
 
     StoppedRun(const FaultsTest& t, const fs::path& sample, const std::string& prefix,
-               const fs::path& stopTrace = {}) {
-        const fs::path tmp = t.temp.Path() / "tmp";
+               const fs::path& trace) {
         err = t.temp.Path() / "stopped-stderr.txt";
         const std::string command = "exec " + prefix + Quote(MAVO2QX_CLI) + " convert " +
                                     Quote(sample.string()) + " --out-dir " + Quote(t.parent.string()) +
                                     " >/dev/null 2>" + Quote(err.string());
         const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+            shell = -1;
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (program < 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::vector<fs::path> hiddens = Named(t.parent, ".FillingLine_QX_converting.mavo2qx-");
-            const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
-            if (hiddens.size() == 1 && fonts.size() == 1 && fs::exists(fonts[0] / kRunMarkName) &&
-                fs::exists(fonts[0] / "FontTemp.hft")) {
-                const std::optional<RunMarkText> mark =
-                    ParseRunMark(convtest::ReadText(hiddens[0] / kRunMarkName));
-                const bool stopped = stopTrace.empty()
-                                         ? mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0
-                                         : ReadFiredFault(stopTrace).line.rfind("signal ", 0) == 0;
-                if (mark && stopped) {
-                    program = static_cast<pid_t>(mark->Owner.Pid);
-                    hidden = hiddens[0];
-                    font = fonts[0];
-                }
-            }
-            if (program < 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        while (program > 0 && ProcessStateOf(program) != 'T' && ProcessStateOf(program) != 't' &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // A run that ends without stopping is waited for no longer.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!Stopped() && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(shell, &status, WNOHANG) == shell) {
+                shell = -1;
+                return;
+            }
+            if (const std::string stop = SelfStopIn(trace); program < 0 && !stop.empty())
+                program = static_cast<pid_t>(std::stol(stop.substr(kSelfStop.size())));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     bool Stopped() const {
@@ -487,11 +485,19 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         fs::create_directory(tmp);
         fs::remove_all(state);
     };
-    // The open of the run's own /proc/<pid>/stat, as it tells who it is to mark its folder: the first after
-    // its read of the boot's id.
+    // The run stops itself at its first look at Recipe in its project, before it makes that folder: its
+    // hidden folder and its font folder are made and marked by then, and the font library is copied.
     const fs::path faults = temp.Path() / "faults.txt";
-    const std::string ownReadFails =
+    const CallStop atRecipe{"stat", 1,
+                            parent.string() + "/.FillingLine_QX_converting.mavo2qx-*/project/Recipe"};
+    const std::string stoppedAtRecipe =
         RefusingLocks("ENOLCK") +
+        WithFailingCall({"main:*", atRecipe.call, atRecipe.nth, atRecipe.pattern, 0, SIGSTOP}, faults,
+                        ":detect_leaks=0");
+    // Besides, the open of the run's own /proc/<pid>/stat fails, as it tells who it is to mark its folder:
+    // the first after its read of the boot's id.
+    const std::string ownReadFails =
+        RefusingLocks("ENOLCK") + StoppingAt(atRecipe) +
         WithFailingCall({"open:/proc/sys/kernel/random/boot_id", "open", 1, "/proc/*/stat", EIO}, faults,
                         ":detect_leaks=0");
 
@@ -501,9 +507,9 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         const char* error;   // of the later run's read of the stopped run's /proc/<pid>/stat (none: "")
         bool killed;         // the stopped run is killed, not let go on
     } const cases[] = {
-        {"out of descriptors", RefusingLocks("ENOLCK"), "EMFILE", false},
-        {"refused", RefusingLocks("ENOLCK"), "EACCES", false},
-        {"an I/O error", RefusingLocks("ENOLCK"), "EIO", false},
+        {"out of descriptors", stoppedAtRecipe, "EMFILE", false},
+        {"refused", stoppedAtRecipe, "EACCES", false},
+        {"an I/O error", stoppedAtRecipe, "EIO", false},
         {"the run's own start unread", ownReadFails, "", false},
         {"the run's own start unread, the run killed", ownReadFails, "", true},
     };
@@ -511,16 +517,26 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         SCOPED_TRACE(c.what);
         reset();
         fs::remove(faults);
-        StoppedRun stopped(*this, sample, c.stopped);
+        StoppedRun stopped(*this, sample, c.stopped, faults);
         ASSERT_TRUE(stopped.Stopped())
-            << "the conversion was not caught mid-way: " << convtest::ReadText(stopped.err);
+            << "the conversion did not stop at its look at Recipe: " << convtest::ReadText(stopped.err)
+            << convtest::ReadText(faults);
+        const std::vector<fs::path> hiddens = Named(parent, ".FillingLine_QX_converting.mavo2qx-");
+        const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
+        ASSERT_EQ(hiddens.size(), 1U) << ::testing::PrintToString(Names(parent));
+        ASSERT_EQ(fonts.size(), 1U) << ::testing::PrintToString(Names(tmp));
+        const fs::path hidden = hiddens[0];
+        const fs::path font = fonts[0];
+        EXPECT_TRUE(SelfStopIn(faults).ends_with(": " + (hidden / "project" / "Recipe").string()))
+            << convtest::ReadText(faults);
+        EXPECT_TRUE(fs::exists(font / kRunMarkName));
+        EXPECT_TRUE(fs::exists(font / "FontTemp.hft"));
         if (*c.error == '\0') {
             EXPECT_EQ(ReadFiredFault(faults).file, "/proc/" + std::to_string(stopped.program) + "/stat")
                 << "the fault did not fire at the run's own start:\n"
                 << convtest::ReadText(faults);
         }
-        const std::optional<RunMarkText> mark =
-            ParseRunMark(convtest::ReadText(stopped.hidden / kRunMarkName));
+        const std::optional<RunMarkText> mark = ParseRunMark(convtest::ReadText(hidden / kRunMarkName));
         ASSERT_TRUE(mark);
         // The mark of a run that could not read its start names none.
         EXPECT_EQ(mark->Owner.Start.has_value(), *c.error != '\0');
@@ -534,8 +550,8 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
                       " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
                   err);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(fs::exists(stopped.hidden / kRunMarkName));
-        EXPECT_TRUE(fs::exists(stopped.font / "FontTemp.hft"));
+        EXPECT_TRUE(fs::exists(hidden / kRunMarkName));
+        EXPECT_TRUE(fs::exists(font / "FontTemp.hft"));
         std::vector<std::string> projects{"FillingLine_QX_1", "FillingLine_QX_2"};
         if (c.killed) {
             EXPECT_EQ(stopped.End(SIGKILL), -1);
@@ -571,8 +587,10 @@ TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
         WithFailingCall({"main:*", "stat", 1, hidden + "*/project/Recipe", 0, SIGSTOP}, faults), faults);
     ASSERT_TRUE(stopped.Stopped()) << "the conversion was not caught mid-way: "
                                    << convtest::ReadText(stopped.err);
-    EXPECT_EQ(ReadFiredFault(faults).file, (stopped.hidden / "project" / "Recipe").string());
-    fs::remove_all(stopped.hidden);
+    const std::vector<fs::path> hiddens = Named(parent, ".FillingLine_QX_converting.mavo2qx-");
+    ASSERT_EQ(hiddens.size(), 1U) << ::testing::PrintToString(Names(parent));
+    EXPECT_EQ(ReadFiredFault(faults).file, (hiddens[0] / "project" / "Recipe").string());
+    fs::remove_all(hiddens[0]);
     EXPECT_EQ(stopped.End(SIGCONT), 1);
     const std::string err = convtest::ReadText(stopped.err);
     EXPECT_EQ(Names(parent), std::vector<std::string>{});
