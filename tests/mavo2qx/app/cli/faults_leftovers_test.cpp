@@ -575,6 +575,141 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
     unsetenv("TMPDIR");
 }
 
+// The projects `parent` must hold after `runs` conversions of the sample into it, and their records: every
+// project there, whole and without a mark, nothing else left there nor in `tmp`, and each recorded once.
+void ExpectEveryProjectThereAndRecorded(FaultsTest& t, const fs::path& tmp, int runs) {
+    std::vector<std::string> projects;
+    for (int n = 1; n <= runs; ++n)
+        projects.push_back("FillingLine_QX_" + std::to_string(n));
+    std::sort(projects.begin(), projects.end());
+    EXPECT_EQ(Names(t.parent), projects);
+    for (const std::string& project : projects) {
+        EXPECT_TRUE(fs::is_regular_file(t.parent / project / "HMIProject.qx")) << project;
+        EXPECT_FALSE(fs::exists(t.parent / project / kRunMarkName)) << project;
+    }
+    EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : t.Records(doc)) {
+        const fs::path made = record.attribute("DstPrjPath").value();
+        EXPECT_EQ(made.parent_path(), t.parent);
+        recorded.push_back(made.filename().string());
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, projects);
+}
+
+// A run held between the mkdir of a folder of its own and that folder's mark while another conversion
+// starts: the other's sweep of what killed runs left takes the folder, which holds nothing, or nothing but
+// a mark in the making that no run holds, as a run killed there leaves it. The held run, let go on, makes
+// another and finishes its conversion. So for its hidden folder in the folder of the new project and for
+// its font folder in TMPDIR, the run held at its look at the folder right after the mkdir, before it makes
+// its mark in the making, and before it locks that: each the first such call after the folder's mkdir.
+TEST_F(FaultsTest, AFolderTakenBetweenItsMkdirAndItsMarkIsMadeAgain) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    const struct Folder {
+        const char* what;
+        fs::path stem; // the folder's path up to its random ending
+    } folders[] = {
+        {"the hidden folder", parent / ".FillingLine_QX_converting.mavo2qx-"},
+        {"the font folder", tmp / "mavo2qx-font.mavo2qx-"},
+    };
+    const struct Step {
+        const char* what;
+        const char* call;
+        const char* below; // what in the folder the call is on ("": the folder itself)
+    } steps[] = {
+        {"the look right after the mkdir", "lstat", ""},
+        {"the mark in the making not made", "create", "/.mavo2qx-run.mavo2qx-*"},
+        {"the mark in the making not locked", "flock", "/.mavo2qx-run.mavo2qx-*"},
+    };
+    const fs::path faults = temp.Path() / "faults.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Folder& folder : folders) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(folder.what) + ", " + step.what);
+            fs::remove_all(parent);
+            fs::create_directory(parent);
+            fs::remove_all(tmp);
+            fs::create_directory(tmp);
+            fs::remove_all(state);
+            fs::remove(faults);
+            const std::string stem = folder.stem.string();
+            StoppedRun held(
+                *this, sample,
+                WithFailingCall({"mkdir:" + stem + "*", step.call, 1, stem + "*" + step.below, 0, SIGSTOP},
+                                faults),
+                faults);
+            ASSERT_TRUE(held.Stopped())
+                << "the run did not stop: " << convtest::ReadText(held.err) << convtest::ReadText(faults);
+            // Stopped at the folder its mkdir made: "... after mkdir <folder>: <file>".
+            const FiredFault fired = ReadFiredFault(faults);
+            const std::string after = " after mkdir ";
+            const std::size_t at = fired.line.find(after);
+            ASSERT_NE(at, std::string::npos) << convtest::ReadText(faults);
+            const fs::path made =
+                fired.line.substr(at + after.size(), fired.line.find(": ", at) - at - after.size());
+            EXPECT_EQ(made.string().rfind(stem, 0), 0U) << made;
+            if (*step.below == '\0') {
+                EXPECT_EQ(fired.file, made.string());
+            } else {
+                EXPECT_EQ(fired.file.rfind((made / ".mavo2qx-run.mavo2qx-").string(), 0), 0U) << fired.file;
+            }
+            ASSERT_TRUE(fs::is_directory(made));
+            EXPECT_FALSE(fs::exists(made / kRunMarkName));
+
+            const CliRun other =
+                Shell("timeout 120 " + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+                          " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
+                      err);
+            ASSERT_EQ(other.status, 0) << other.err;
+            EXPECT_FALSE(fs::exists(made)) << "the other run's start did not take the held run's folder";
+            EXPECT_EQ(held.End(SIGCONT), 0) << convtest::ReadText(held.err);
+            ExpectEveryProjectThereAndRecorded(*this, tmp, 2);
+        }
+    }
+    unsetenv("TMPDIR");
+}
+
+// Thirty-two conversions at once into one folder, with one state folder and one TMPDIR, where the file
+// system's lock keeps out every run and where the history's lock is its lock file alone: the start of each
+// sweeps the folders the others make their own folders in while they make them, and none is the worse for
+// it. Every run ends with status 0, and every project is there and recorded.
+TEST_F(FaultsTest, ThirtyTwoConversionsAtOnceEachMakeTheirProjectAndRecordIt) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    constexpr int kRuns = 32;
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "the lock file alone" : "the file system's lock");
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        fs::remove_all(state);
+        std::string command;
+        std::string waits;
+        for (int i = 0; i < kRuns; ++i) {
+            const std::string n = std::to_string(i);
+            command += "timeout 600 " + (alone ? WithMountLines("nolock") : std::string()) +
+                       Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                       Quote(parent.string()) + " >/dev/null 2>" +
+                       Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
+            waits += "wait $p" + n + "; echo $?; ";
+        }
+        const CliRun run = Shell(command + waits, temp.Path() / "stderr.txt");
+        std::istringstream statuses(run.out);
+        int i = 0;
+        for (std::string status; std::getline(statuses, status); ++i)
+            EXPECT_EQ(status, "0") << "run " << i << ": "
+                                   << convtest::ReadText(temp.Path() /
+                                                         ("stderr." + std::to_string(i) + ".txt"));
+        EXPECT_EQ(i, kRuns);
+        ExpectEveryProjectThereAndRecorded(*this, tmp, kRuns);
+    }
+    unsetenv("TMPDIR");
+}
+
 // A run whose hidden folder was removed while it ran (by hand here, as another run's sweep would) writes
 // nothing into a folder of that name again: the conversion fails, is recorded as failed, and leaves nothing.
 TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
