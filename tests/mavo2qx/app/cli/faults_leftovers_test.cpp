@@ -6,6 +6,15 @@
 namespace faultstest {
 namespace {
 
+// The entries of `folder` whose names begin with `prefix`.
+std::vector<fs::path> Named(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const std::string& name : Names(folder))
+        if (name.rfind(prefix, 0) == 0)
+            found.push_back(folder / name);
+    return found;
+}
+
 // kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the
 // history has no record of it. What it left (its hidden folder, its private temporary folder) and the
 // temporary files of killed writes in the state folder are removed by the next conversion into the folder;
@@ -16,44 +25,33 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     const std::string program = MAVO2QX_CLI;
     const std::string src = sample.string();
     const std::string out = parent.string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("convert"),
-                               const_cast<char*>(src.c_str()),     const_cast<char*>("--out-dir"),
-                               const_cast<char*>(out.c_str()),     nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    // Stopped as soon as its hidden folder and its copy of the rescaled font library (the sample's panel is
-    // smaller than the target's) are there, then killed: it is mid-run for certain, and both folders carry
-    // the run's mark (a folder stopped before it is marked is never taken for a leftover).
-    bool begun = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!begun && std::chrono::steady_clock::now() < deadline) {
-        bool folder = false;
-        bool font = false;
-        for (const std::string& name : Names(parent))
-            folder |= name.rfind(".FillingLine_QX_converting.mavo2qx-", 0) == 0;
-        for (const std::string& name : Names(tmp))
-            font |= name.rfind("mavo2qx-font.mavo2qx-", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
-        begun = folder && font;
-        if (!begun)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ::kill(pid, SIGSTOP);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(begun);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the conversion ended before the kill";
+    // Killed at its first look at Recipe in its project, before it makes that folder: it is mid-run for
+    // certain, and its hidden folder and its copy of the rescaled font library (the sample's panel is smaller
+    // than the target's) are there, each carrying the run's mark.
+    const fs::path faults = temp.Path() / "faults.txt";
+    const fs::path killedErr = temp.Path() / "killed-stderr.txt";
+    const CliRun killed =
+        Shell("timeout 120 " +
+                  WithFailingCall({"main:*", "stat", 1,
+                                   out + "/.FillingLine_QX_converting.mavo2qx-*/project/Recipe", 0, SIGKILL},
+                                  faults) +
+                  Quote(program) + " convert " + Quote(src) + " --out-dir " + Quote(out) + " 2>" +
+                  Quote(killedErr.string()),
+              killedErr);
+    EXPECT_EQ(ReadFiredFault(faults).line.rfind("signal " + std::to_string(SIGKILL) + " to ", 0), 0U)
+        << "the conversion was not killed at its look at Recipe: " << killed.err
+        << convtest::ReadText(faults);
+    ASSERT_NE(killed.status, 0);
+    const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
+    ASSERT_EQ(fonts.size(), 1U) << ::testing::PrintToString(Names(tmp));
+    EXPECT_TRUE(fs::exists(fonts[0] / kRunMarkName));
+    EXPECT_TRUE(fs::exists(fonts[0] / "FontTemp.hft"));
 
     std::vector<std::string> names = Names(parent);
     EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
     ASSERT_EQ(names.size(), 1U);
     EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting.mavo2qx-", 0), 0U);
+    EXPECT_TRUE(fs::exists(parent / names[0] / kRunMarkName));
     pugi::xml_document doc;
     EXPECT_TRUE(Records(doc).empty());
     // Temporary files of writes that were killed (a killed writer's file is unlocked), beside the user's,
@@ -387,15 +385,6 @@ TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
             EXPECT_EQ(convtest::ReadText(parent / name / "screens" / "1.hsc"), "the user's") << name;
     }
     unsetenv("TMPDIR");
-}
-
-// The entries of `folder` whose names begin with `prefix`.
-std::vector<fs::path> Named(const fs::path& folder, const std::string& prefix) {
-    std::vector<fs::path> found;
-    for (const std::string& name : Names(folder))
-        if (name.rfind(prefix, 0) == 0)
-            found.push_back(folder / name);
-    return found;
 }
 
 // The state of process `pid` as /proc shows it ('T' stopped, ...); 0 when it cannot be read.
