@@ -31,7 +31,7 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     const fs::path faults = temp.Path() / "faults.txt";
     const fs::path killedErr = temp.Path() / "killed-stderr.txt";
     const CliRun killed =
-        Shell("timeout 120 " +
+        Shell(kHangLimit +
                   WithFailingCall({"main:*", "stat", 1,
                                    out + "/.FillingLine_QX_converting.mavo2qx-*/project/Recipe", 0, SIGKILL},
                                   faults) +
@@ -69,7 +69,7 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
         std::ofstream(file) << "partial";
 
     const fs::path err = temp.Path() / "stderr.txt";
-    const CliRun again = Shell("timeout 60 " + Quote(program) + " convert " + Quote(src) + " --out-dir " +
+    const CliRun again = Shell(kHangLimit + Quote(program) + " convert " + Quote(src) + " --out-dir " +
                                    Quote(out) + " 2>" + Quote(err.string()),
                                err);
     unsetenv("TMPDIR");
@@ -252,7 +252,7 @@ TEST_F(FaultsTest, HostileStateAndNames) {
         fs::path src = source;
         c.make(*this, src);
         const fs::path err = temp.Path() / "stderr.txt";
-        const CliRun run = Shell("timeout 60 " + c.prefix + Quote(MAVO2QX_CLI) + " " +
+        const CliRun run = Shell(kHangLimit + c.prefix + Quote(MAVO2QX_CLI) + " " +
                                      Args(src, parent, "--json") + " 2>" + Quote(err.string()),
                                  err);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -333,10 +333,9 @@ TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
         fs::create_directory(tmp);
         putUsersFolders();
         fs::remove(faults);
-        const CliRun faulted =
-            Shell("timeout 60 " + WithFailingCall(step.fault, faults) + Quote(MAVO2QX_CLI) + " " +
-                      Args(source, parent) + " 2>" + Quote(err.string()),
-                  err);
+        const CliRun faulted = Shell(kHangLimit + WithFailingCall(step.fault, faults) + Quote(MAVO2QX_CLI) +
+                                         " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                                     err);
         // Fired at the step's call, on its file (the hidden folder's, or what is left of it, by itself).
         const FiredFault fired = ReadFiredFault(faults);
         EXPECT_NE(fired.line.find(" " + step.fault.call + " 1 after " +
@@ -424,8 +423,9 @@ struct StoppedRun {
             shell = -1;
             return;
         }
-        // A run that ends without stopping is waited for no longer.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        // A run that ends without stopping is waited for no longer; one that neither stops nor ends hangs
+        // (see kHangLimit).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (!Stopped() && std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (::waitpid(shell, &status, WNOHANG) == shell) {
@@ -535,7 +535,7 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
                                                "/stat -e trace=openat -e inject=openat:error=" + c.error);
         const fs::path err = temp.Path() / "stderr.txt";
         const CliRun run =
-            Shell("timeout 120 " + later + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+            Shell(kHangLimit + later + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
                       " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
                   err);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -649,8 +649,8 @@ TEST_F(FaultsTest, AFolderTakenBetweenItsMkdirAndItsMarkIsMadeAgain) {
             EXPECT_FALSE(fs::exists(made / kRunMarkName));
 
             const CliRun other =
-                Shell("timeout 120 " + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
-                          " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
+                Shell(kHangLimit + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                          Quote(parent.string()) + " 2>" + Quote(err.string()),
                       err);
             ASSERT_EQ(other.status, 0) << other.err;
             EXPECT_FALSE(fs::exists(made)) << "the other run's start did not take the held run's folder";
@@ -680,10 +680,10 @@ TEST_F(FaultsTest, ThirtyTwoConversionsAtOnceEachMakeTheirProjectAndRecordIt) {
         std::string waits;
         for (int i = 0; i < kRuns; ++i) {
             const std::string n = std::to_string(i);
-            command += "timeout 600 " + (alone ? WithMountLines("nolock") : std::string()) +
-                       Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
-                       Quote(parent.string()) + " >/dev/null 2>" +
-                       Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
+            command += kHangLimit + (alone ? WithMountLines("nolock") : std::string()) + Quote(MAVO2QX_CLI) +
+                       " convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) +
+                       " >/dev/null 2>" + Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" +
+                       n + "=$!; ";
             waits += "wait $p" + n + "; echo $?; ";
         }
         const CliRun run = Shell(command + waits, temp.Path() / "stderr.txt");
@@ -767,7 +767,7 @@ TEST_F(FaultsTest, ACleanUpThatCannotLookKeepsItsMark) {
         const std::string aside = folder.string() + "/.removing.mavo2qx-";
         const std::string entry = *c.entry == '\0' ? "*" : c.entry;
         const CliRun run = Shell(
-            "timeout 120 " +
+            kHangLimit +
                 WithFailingCall({"rename:" + aside + "*", "lstat", 1, aside + "*/" + entry, EIO}, faults) +
                 Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
             err);

@@ -118,6 +118,11 @@ inline std::vector<std::string> FilesBelow(const fs::path& folder) {
     return files;
 }
 
+// What a run is started under for a hang to end it: a run that takes more than ten minutes is one. Under
+// the sanitizer, on a machine ten times slower than one at rest or loaded with the whole suite, a conversion
+// of the sample takes a minute or more: a hang is told from that by far.
+inline const std::string kHangLimit = "timeout 600 ";
+
 class FaultsTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
@@ -212,10 +217,9 @@ public:
                Quote(data.string()) + " --lang en " + extra;
     }
 
-    // A run that takes more than a minute is a hang.
     CliRun Cli(const std::string& args) const {
         const fs::path err = temp.Path() / "stderr.txt";
-        return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
+        return Shell(kHangLimit + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
     }
 
     // What a conversion that ran out of memory once it had begun its project folder must end with: status
