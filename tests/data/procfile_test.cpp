@@ -78,10 +78,14 @@ TEST(ProcFile, AProcessThatHasEndedIsGone) {
         SCOPED_TRACE(std::string(c.file) + ", " + kEndNames[static_cast<int>(c.end)]);
         CChild child;
         ASSERT_GT(child.Pid(), 0);
-        // The child has paused once its state reads S; until then it may still be R.
-        for (int i = 0;
-             i < 1000 && ReadProcFile(child.File("stat")).value_or("").find(") S ") == std::string::npos; ++i)
+        // The child has paused once its state reads S; until then it may still be R, for as long as a
+        // loaded machine takes to run it that far (a minute at most, or the test fails).
+        const auto paused = [&child] {
+            return ReadProcFile(child.File("stat")).value_or("").find(") S ") != std::string::npos;
+        };
+        for (int i = 0; i < 60000 && !paused(); ++i)
             usleep(1000);
+        ASSERT_TRUE(paused());
         std::optional<std::string> text;
         if (c.end == End::ReapedAfterOpening) {
             const CFd fd(open(child.File(c.file).c_str(), O_RDONLY | O_CLOEXEC));

@@ -6,9 +6,11 @@
 #include "support/clirun.h"
 #include "support/faultinject/faultrun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -270,6 +272,8 @@ TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
     WriteBytes(locked, "canvas 4 4 0xFF000000\n");
     const fs::path drawing = temp.Path() / "drawing.txt";
     WriteBytes(drawing, ReadBytes(kSource / "tests/zekengine/drawings/lamp.zek"));
+    const fs::path folder = temp.Path() / "folder.txt";
+    fs::create_directory(folder);
     convtest::GiveToUser(temp.Path());
     ASSERT_EQ(::chmod(shut.c_str(), 0555), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
@@ -284,6 +288,7 @@ TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
         {temp.Path() / "missing.txt", png,
          (temp.Path() / "missing.txt").string() + ": cannot be read: No such file or directory\n"},
         {locked, png, locked.string() + ": cannot be read: Permission denied\n"},
+        {folder, png, folder.string() + ": cannot be read: not a regular file\n"},
         {drawing, png,
          drawing.string() + ": line 1: the script must start with 'canvas W H 0xAARRGGBB' (1..16384)\n"},
         {script, shut / "out.png", (shut / "out.png").string() + ": cannot be written: Permission denied\n"},
@@ -297,6 +302,26 @@ TEST(DrawingTools, GdiReplaySaysWhyAScriptOrPictureFails) {
         });
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, "1|gdi-replay: " + c.err);
+    }
+}
+
+// A jobs file that cannot be read: zek-render says why in the words it gives for a drawing, and draws none of
+// it.
+TEST(DrawingTools, ZekRenderSaysWhyAJobsFileCannotBeRead) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path folder = temp.Path() / "jobs";
+    fs::create_directory(folder);
+    const fs::path missing = temp.Path() / "missing.txt";
+    const std::pair<fs::path, std::string> cases[] = {
+        {folder, "cannot be read: not a regular file"},
+        {missing, "cannot be read: No such file or directory"},
+    };
+    for (const auto& [jobs, reason] : cases) {
+        SCOPED_TRACE(jobs.string());
+        const clitest::CliRun run = RunTool(ZEK_RENDER, "--jobs " + Quote(jobs.string()), err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zek-render: " + jobs.string() + ": " + reason + "\n");
     }
 }
 
@@ -413,9 +438,7 @@ TEST(DrawingTools, MemoryThatRunsOutEndsEachToolWithOneLine) {
         {"a script read", GDI_REPLAY, Quote(longScript.string()) + " " + Quote(png.string()), 1, 1,
          "gdi-replay: out of memory\n"},
         {"a picture beyond the limit", ZEK_RENDER, "--size 50x16000 " + lamp + " " + Quote(png.string()), 3,
-         1,
-         "zek-render: " + (kSource / "tests/zekengine/drawings/lamp.zek").string() +
-             ": no picture of 50x16000 pixels can be made\n"},
+         1, "zek-render: out of memory\n"},
         {"a drawn picture's PNG", ZEK_RENDER, "--size 49x16000 " + lamp + " " + Quote(png.string()), 3, 0,
          ""},
         {"a replayed picture's PNG", GDI_REPLAY, Quote(tall.string()) + " " + Quote(png.string()), 3, 0, ""},
@@ -500,115 +523,380 @@ TEST(DrawingTools, ZekRenderDrawsNothingWhereMemoryRunsOutInTheDraw) {
 }
 
 // Memory that runs out inside the font library (FreeType), at each of its first allocations after it opened
-// a font file: zek-render either says that nothing was drawn for want of memory, or writes the picture
-// drawn without any failure, every text whole; the trace confirms each fault.
-TEST(DrawingTools, ZekRenderDrawsTextsWholeOrNotAtAllWhereTheFontLibraryRunsOutOfMemory) {
+// a font file: zek-render says that it ran out (nothing drawn, or out of memory where FreeType did not say
+// so) and writes no picture, rather than one with a text left out; the trace confirms each fault.
+TEST(DrawingTools, ZekRenderDrawsNoTextWhereTheFontLibraryRunsOutOfMemory) {
     const convtest::TempFolder temp;
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
     const fs::path text = kSource / "tests/zekengine/drawings/text.zek";
     const fs::path png = temp.Path() / "out.png";
-    const fs::path raw = temp.Path() / "out.bgra";
-    ASSERT_EQ(RunTool(ZEK_RENDER, "--raw " + Quote(text.string()) + " " + Quote(png.string()), err).status,
-              0);
-    const std::string reference = ReadBytes(raw);
-    int refused = 0;
     for (unsigned long nth = 1; nth <= 6; ++nth) {
         SCOPED_TRACE(nth);
-        fs::remove(png);
-        fs::remove(raw);
         fs::remove(trace);
         const clitest::CliRun run =
             clitest::Shell(faultrun::WithFailingAllocation({"open:*.tt*", nth, "object:libfreetype"}, trace) +
-                               Quote(ZEK_RENDER) + " --raw " + Quote(text.string()) + " " +
-                               Quote(png.string()) + " 2>" + Quote(err.string()),
+                               Quote(ZEK_RENDER) + " " + Quote(text.string()) + " " + Quote(png.string()) +
+                               " 2>" + Quote(err.string()),
                            err);
         EXPECT_NE(ReadBytes(trace).find("failed allocation " + std::to_string(nth) + " after open "),
                   std::string::npos);
-        if (run.status == 0) {
-            EXPECT_TRUE(ReadBytes(raw) == reference) << "a picture other than the one drawn without failure";
-            continue;
-        }
-        ++refused;
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.err.ends_with("zek-render: " + text.string() + ": nothing drawn: out of memory\n"))
+        EXPECT_TRUE(run.err == "zek-render: " + text.string() + ": nothing drawn: out of memory\n" ||
+                    run.err == "zek-render: out of memory\n")
             << run.err;
         EXPECT_FALSE(fs::exists(png));
     }
-    EXPECT_GT(refused, 0);
 }
 
-// Memory that runs out at each allocation of a stretch of zek-render's run, counted from an event of the run:
-// where objects are deleted from destructors (a turned meter, and a recorded draw), and where the files are
-// written (from the open of the script's temporary file on, to the run's last allocation: the first run in
-// which the fault does not fire). Each fault fires, as the trace says; no run aborts; a run that fails leaves
-// nothing in its folder (no temporary file, no picture, no script), and one that ends well wrote what the run
-// without a fault wrote.
+// One run of a sweep: the position of its fault, the run, what the fault injection's trace says of the fault,
+// and the folder the run wrote into (empty before it).
+struct SweptRun {
+    unsigned long nth = 0;
+    clitest::CliRun run;
+    faultrun::FiredFault fired;
+    fs::path out;
+};
+
+// A sweep's runs go a few at a time: each spends most of its time starting and ending the tool.
+constexpr unsigned long kRunsAtOnce = 4;
+
+// What is left in `folder`, by name.
+std::vector<std::string> Left(const fs::path& folder) {
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// Runs the tool once for every allocation of a stretch, from the first counted after the fault's event to the
+// run's last one: `command(nth, out, trace)` gives the shell command that fails the `nth` allocation, writing
+// into the empty folder `out` and tracing into `trace`. The runs go a few at a time, each in a folder of its
+// own below `root`; the stretch ends with the first run in which the fault does not fire, at most `limit`
+// runs on. `check` sees every run of the stretch, in order. The number of allocations in the stretch; 0 when
+// it did not end within `limit`.
+template <typename Command, typename Check>
+unsigned long SweepToTheEnd(const fs::path& root, unsigned long limit, Command command, Check check) {
+    for (unsigned long from = 1; from <= limit; from += kRunsAtOnce) {
+        std::vector<std::future<SweptRun>> runs;
+        for (unsigned long nth = from; nth < from + kRunsAtOnce && nth <= limit; ++nth) {
+            runs.push_back(std::async(std::launch::async, [&command, &root, nth] {
+                SweptRun swept;
+                swept.nth = nth;
+                const fs::path folder = root / std::to_string(nth);
+                swept.out = folder / "out";
+                fs::create_directories(swept.out);
+                const fs::path trace = folder / "trace.txt";
+                const fs::path err = folder / "stderr.txt";
+                swept.run = clitest::Shell(command(nth, swept.out, trace) + " 2>" + Quote(err.string()), err);
+                swept.fired = faultrun::ReadFiredFault(trace);
+                return swept;
+            }));
+        }
+        unsigned long ended = 0;
+        for (std::future<SweptRun>& run : runs) {
+            const SweptRun swept = run.get();
+            if (ended == 0 && swept.fired.line.empty())
+                ended = swept.nth;
+            if (ended == 0) {
+                SCOPED_TRACE("allocation " + std::to_string(swept.nth));
+                check(swept);
+            }
+        }
+        if (ended != 0)
+            return ended - 1;
+    }
+    return 0;
+}
+
+// What a tool is run under for its `nth` allocation after `event` (among those `scope` names, see
+// faultrun::AllocationFault) to fail, traced into `trace`. Memory that runs out may leave what the program
+// would free at its end: no leak to judge.
+std::string FailingAllocation(const std::string& event, unsigned long nth, const std::string& scope,
+                              const fs::path& trace) {
+    return "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; " +
+           faultrun::WithFailingAllocation({event, nth, scope}, trace);
+}
+
+// Memory that runs out at each allocation of zek-render's run from an event of the run to its last one: from
+// the drawing's open, through a turned meter recorded as it is drawn (objects deleted from destructors), and
+// from the open of the script's temporary file on, where the files are written. Each fault fires where it
+// was meant, as the trace says; no run aborts; a run that fails says it ran out of memory and leaves nothing
+// in its folder (no temporary file, no picture, no script), and one that ends well wrote what the run without
+// a fault wrote.
 TEST(DrawingTools, ZekRenderLeavesNothingWhereMemoryRunsOut) {
     const convtest::TempFolder temp;
     const fs::path err = temp.Path() / "stderr.txt";
-    const fs::path trace = temp.Path() / "trace.txt";
-    const fs::path out = temp.Path() / "out";
     const fs::path fixtures = kSource / "tests/zekengine/views/fixtures";
     const std::string meter = (fixtures / "meter.zek").string();
     const std::string wide = (fixtures / "wide.zek").string();
-    const std::string png = Quote((out / "out.png").string());
-    const std::string script = Quote((out / "rec.txt").string());
     struct Case {
         const char* what;
-        std::string args;
-        std::string event; // MAVO_FAIL_AFTER
-        std::string after; // what the trace's line for the fault says after the allocation's number
-        int first, last;   // the allocations counted from the event that fail, one a run
-        bool toTheEnd;     // the stretch ends where the run's allocations do, before `last`
+        std::string options;
+        std::string drawing;
+        std::string event; // MAVO_FAIL_AFTER; a '*' stands for the run's own folder
     } const cases[] = {
-        {"a turned meter", "--rotate 90 --scale 1:0=50 --param 1=12 " + Quote(meter) + " " + png,
-         "open:" + meter, " after open " + meter + " ", 86, 98, false},
-        {"a recorded draw", "--record " + script + " " + Quote(meter) + " " + png, "open:" + meter,
-         " after open " + meter + " ", 66, 110, false},
-        {"a script and a picture written", "--record " + script + " " + Quote(wide) + " " + png, "open:*.tmp",
-         " after open " + (out / ".rec.txt.").string(), 1, 40, true},
+        {"a turned meter, recorded", "--rotate 90 --scale 1:0=50 --param 1=12", meter, "open:" + meter},
+        {"a script and a picture written", "", wide, "open:*/out/.rec.txt.*.tmp"},
+    };
+    const auto args = [](const Case& c, const fs::path& out) {
+        return c.options + " --record " + Quote((out / "rec.txt").string()) + " " + Quote(c.drawing) + " " +
+               Quote((out / "out.png").string());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(out);
-        fs::create_directory(out);
-        ASSERT_EQ(RunTool(ZEK_RENDER, c.args, err).status, 0);
-        const std::string picture = ReadBytes(out / "out.png");
-        const std::string recorded = ReadBytes(out / "rec.txt");
-        bool ended = false;
-        for (int nth = c.first; nth <= c.last && !ended; ++nth) {
-            SCOPED_TRACE(nth);
-            fs::remove_all(out);
-            fs::create_directory(out);
-            fs::remove(trace);
-            // Memory that runs out may leave what the program would free at its end: no leak to judge.
-            const clitest::CliRun run = clitest::Shell(
-                "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; " +
-                    faultrun::WithFailingAllocation({c.event, static_cast<unsigned long>(nth)}, trace) +
-                    Quote(ZEK_RENDER) + " " + c.args + " 2>" + Quote(err.string()),
-                err);
-            const std::string fired = ReadBytes(trace);
-            ended = c.toTheEnd && nth > c.first && fired.find("failed allocation ") == std::string::npos;
-            if (!ended) {
-                EXPECT_NE(fired.find("failed allocation " + std::to_string(nth) + c.after), std::string::npos)
-                    << fired;
+        const fs::path root = temp.Path() / "runs";
+        fs::remove_all(root);
+        const fs::path good = temp.Path() / "good";
+        fs::remove_all(good);
+        fs::create_directory(good);
+        ASSERT_EQ(RunTool(ZEK_RENDER, args(c, good), err).status, 0);
+        const std::string picture = ReadBytes(good / "out.png");
+        const std::string recorded = ReadBytes(good / "rec.txt");
+        const unsigned long stretch = SweepToTheEnd(
+            root, 2000,
+            [&](unsigned long nth, const fs::path& out, const fs::path& trace) {
+                return FailingAllocation(c.event, nth, "", trace) + Quote(ZEK_RENDER) + " " + args(c, out);
+            },
+            [&](const SweptRun& swept) {
+                EXPECT_TRUE(swept.fired.line.starts_with("failed allocation " + std::to_string(swept.nth) +
+                                                         " after " + c.event.substr(0, c.event.find(':'))))
+                    << swept.fired.line;
+                if (swept.run.status == 0) {
+                    EXPECT_TRUE(ReadBytes(swept.out / "out.png") == picture)
+                        << "a picture other than the one drawn";
+                    EXPECT_TRUE(ReadBytes(swept.out / "rec.txt") == recorded)
+                        << "a script other than the one recorded";
+                    EXPECT_EQ(Left(swept.out), (std::vector<std::string>{"out.png", "rec.txt"}));
+                    return;
+                }
+                EXPECT_EQ(swept.run.status, 1) << swept.run.err;
+                EXPECT_TRUE(swept.run.err.ends_with("out of memory\n")) << swept.run.err;
+                EXPECT_EQ(Left(swept.out), std::vector<std::string>{});
+            });
+        EXPECT_GT(stretch, 0u) << "the stretch did not end within the runs swept";
+    }
+}
+
+// zek-dump --save where memory runs out at each allocation from the open of the file saved to (made there
+// where it was not) to the run's last one: the save is made whole or not at all. To a new name: exit 0 and
+// the file a save without a fault writes, or exit 1, out of memory said, and nothing there (no empty file, no
+// temporary file); over a file that was there: that file as it was.
+TEST(DrawingTools, ZekDumpSavesWholeOrNotAtAllWhereMemoryRunsOut) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const std::string lamp = (kSource / "tests/zekengine/drawings/lamp.zek").string();
+    const fs::path good = temp.Path() / "good.zek";
+    ASSERT_EQ(RunTool(ZEK_DUMP, Quote(lamp) + " --save " + Quote(good.string()), err).status, 0);
+    const std::string saved = ReadBytes(good);
+    ASSERT_FALSE(saved.empty());
+    const std::string before = "<zek width=\"1\" height=\"1\"></zek>";
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over a file" : "to a new name");
+        const fs::path root = temp.Path() / (existing ? "over" : "new");
+        const unsigned long stretch = SweepToTheEnd(
+            root, 2000,
+            [&](unsigned long nth, const fs::path& out, const fs::path& trace) {
+                if (existing)
+                    WriteBytes(out / "out.zek", before);
+                return FailingAllocation("open:" + (out / "out.zek").string(), nth, "", trace) +
+                       Quote(ZEK_DUMP) + " " + Quote(lamp) + " --save " + Quote((out / "out.zek").string());
+            },
+            [&](const SweptRun& swept) {
+                EXPECT_TRUE(swept.fired.line.starts_with("failed allocation " + std::to_string(swept.nth) +
+                                                         " after open " + (swept.out / "out.zek").string()))
+                    << swept.fired.line;
+                if (swept.run.status == 0) {
+                    EXPECT_TRUE(ReadBytes(swept.out / "out.zek") == saved)
+                        << "a file other than the one saved";
+                } else {
+                    EXPECT_EQ(swept.run.status, 1) << swept.run.err;
+                    EXPECT_TRUE(swept.run.err.ends_with("out of memory\n")) << swept.run.err;
+                    if (existing) {
+                        EXPECT_EQ(ReadBytes(swept.out / "out.zek"), before);
+                    }
+                }
+                EXPECT_EQ(Left(swept.out), swept.run.status == 0 || existing
+                                               ? std::vector<std::string>{"out.zek"}
+                                               : std::vector<std::string>{});
+            });
+        EXPECT_GT(stretch, 0u) << "the stretch did not end within the runs swept";
+    }
+}
+
+// gdi-replay where memory runs out at each allocation from the open of its first temporary file (the log's)
+// to the run's last one, where its files are written: exit 0 with the picture, its raw words and its log as a
+// run without a fault writes them, or exit 1 with one line that says memory ran out and nothing in the
+// folder. Out of memory is never said of a picture written whole.
+TEST(DrawingTools, GdiReplayLeavesNothingWhereMemoryRunsOut) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path script = temp.Path() / "calls.txt";
+    WriteBytes(script, "canvas 40 20 0xFF102030\nCreatePen 0 1 0xff\nSelectObject 1\nRectangle 1 1 30 15\n"
+                       "TextOutA 2 2 \"Go\"\n");
+    const auto args = [&](const fs::path& out) {
+        return "--raw --log --out-dir " + Quote(out.string()) + " " + Quote(script.string());
+    };
+    const fs::path good = temp.Path() / "good";
+    fs::create_directory(good);
+    ASSERT_EQ(RunTool(GDI_REPLAY, args(good), err).status, 0) << ReadBytes(err);
+    const std::vector<std::string> files{"calls.bgra", "calls.log", "calls.png"};
+    ASSERT_EQ(Left(good), files);
+    const unsigned long stretch = SweepToTheEnd(
+        temp.Path() / "runs", 2000,
+        [&](unsigned long nth, const fs::path& out, const fs::path& trace) {
+            return FailingAllocation("open:" + (out / ".calls.").string() + "*.tmp", nth, "", trace) +
+                   Quote(GDI_REPLAY) + " " + args(out);
+        },
+        [&](const SweptRun& swept) {
+            EXPECT_TRUE(swept.fired.line.starts_with("failed allocation " + std::to_string(swept.nth) +
+                                                     " after open " + (swept.out / ".calls.").string()))
+                << swept.fired.line;
+            if (swept.run.status == 0) {
+                EXPECT_EQ(Left(swept.out), files);
+                for (const std::string& file : files)
+                    EXPECT_TRUE(ReadBytes(swept.out / file) == ReadBytes(good / file)) << file;
+                return;
             }
-            std::vector<std::string> left;
-            for (const fs::directory_entry& e : fs::directory_iterator(out)) {
-                left.push_back(e.path().filename().string());
+            EXPECT_EQ(swept.run.status, 1) << swept.run.err;
+            EXPECT_EQ(swept.run.err, "gdi-replay: out of memory\n");
+            EXPECT_EQ(Left(swept.out), std::vector<std::string>{});
+        });
+    EXPECT_GT(stretch, 0u) << "the stretch did not end within the runs swept";
+}
+
+// A text with a byte that is no CP936 (0xFF), drawn where every allocation of the program's own that succeeds
+// leaves errno ENOMEM (the preload of staleerrno/), and where each allocation made inside iconv_open, in
+// turn, does too (the fault injection's MAVO_FAIL_STALE_ERRNO): the same picture as without, by zek-render
+// and by gdi-replay. A stale errno is never taken for memory that ran out.
+TEST(DrawingTools, TextsWithAByteNoCodePageHasDrawWhereAllocationsLeaveEnomem) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path drawing = temp.Path() / "text.zek";
+    // The byte after a dozen that decode: what was decoded is kept before the byte is passed over, and
+    // keeping it allocates.
+    WriteBytes(drawing, "<zek width=\"120\" height=\"20\"><text crd=\"0 0 120 20\" fg=\"0xff\">Temperature "
+                        "\xFF!</text></zek>");
+    const fs::path script = temp.Path() / "text.txt";
+    WriteBytes(script,
+               "canvas 120 20 0xFF000000\nSetTextColor 0xffffff\nTextOutA 2 2 \"Temperature \\xff!\"\n");
+    struct Case {
+        const char* program;
+        fs::path input;
+    } const cases[] = {{ZEK_RENDER, drawing}, {GDI_REPLAY, script}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const auto args = [&](const fs::path& out) {
+            return Quote(c.input.string()) + " " + Quote((out / "out.png").string());
+        };
+        const fs::path good = temp.Path() / "good";
+        fs::remove_all(good);
+        fs::create_directory(good);
+        ASSERT_EQ(RunTool(c.program, args(good), err).status, 0) << ReadBytes(err);
+        const std::string picture = ReadBytes(good / "out.png");
+        const fs::path alone = temp.Path() / "alone";
+        fs::remove_all(alone);
+        fs::create_directory(alone);
+        const clitest::CliRun run =
+            clitest::Shell("env LD_PRELOAD=" + Quote(MAVO_STALE_ERRNO) +
+                               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" " +
+                               Quote(c.program) + " " + args(alone) + " 2>" + Quote(err.string()),
+                           err);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(ReadBytes(alone / "out.png") == picture) << "a picture other than the one drawn";
+        const fs::path root = temp.Path() / "runs";
+        fs::remove_all(root);
+        const unsigned long stretch = SweepToTheEnd(
+            root, 500,
+            [&](unsigned long nth, const fs::path& out, const fs::path& trace) {
+                // Both preloads: the program's own allocations go to the first, the C allocator's to the
+                // second.
+                return FailingAllocation("open:" + c.input.string(), nth, "call:iconv_open", trace) +
+                       "env MAVO_FAIL_STALE_ERRNO=1 LD_PRELOAD=" +
+                       Quote(std::string(MAVO_STALE_ERRNO) + ":" + MAVO_FAULTINJECT) + " " +
+                       Quote(c.program) + " " + args(out);
+            },
+            [&](const SweptRun& swept) {
+                EXPECT_TRUE(swept.fired.line.starts_with("ENOMEM left by allocation " +
+                                                         std::to_string(swept.nth) + " after open "))
+                    << swept.fired.line;
+                EXPECT_EQ(swept.run.status, 0) << swept.run.err;
+                EXPECT_TRUE(ReadBytes(swept.out / "out.png") == picture)
+                    << "a picture other than the one drawn";
+            });
+        EXPECT_GT(stretch, 0u) << "iconv_open made no allocation to sweep";
+    }
+}
+
+// The text converter of the C library not opened, at each allocation made inside iconv_open failing in turn
+// (the C library then says EINVAL, not only ENOMEM), in the first of two drawings of one zek-render run: the
+// first is not drawn, for want of memory, and the second opens the converter again and draws its texts as a
+// run without the fault does. A converter that could not be opened is never kept.
+TEST(DrawingTools, ZekRenderOpensTheTextConverterAgainAfterItFailed) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const std::string text = (kSource / "tests/zekengine/drawings/text.zek").string();
+    const fs::path good = temp.Path() / "good.png";
+    ASSERT_EQ(RunTool(ZEK_RENDER, Quote(text) + " " + Quote(good.string()), err).status, 0);
+    const std::string picture = ReadBytes(good);
+    int notDrawn = 0;
+    const unsigned long stretch = SweepToTheEnd(
+        temp.Path() / "runs", 500,
+        [&](unsigned long nth, const fs::path& out, const fs::path& trace) {
+            const fs::path jobs = out.parent_path() / "jobs.txt";
+            WriteBytes(jobs, text + " " + (out / "first.png").string() + "\n" + text + " " +
+                                 (out / "second.png").string() + "\n");
+            return FailingAllocation("open:" + text, nth, "call:iconv_open", trace) + Quote(ZEK_RENDER) +
+                   " --jobs " + Quote(jobs.string());
+        },
+        [&](const SweptRun& swept) {
+            EXPECT_TRUE(swept.fired.line.starts_with("failed allocation " + std::to_string(swept.nth) +
+                                                     " after open " + text + " iconv_open"))
+                << swept.fired.line;
+            EXPECT_EQ(swept.run.status, 1);
+            if (swept.run.err == "zek-render: " + text + ": nothing drawn: out of memory\n") {
+                ++notDrawn;
+                EXPECT_EQ(Left(swept.out), std::vector<std::string>{"second.png"});
+                EXPECT_TRUE(ReadBytes(swept.out / "second.png") == picture)
+                    << "a picture other than the one drawn";
+                return;
             }
-            if (run.status == 0) {
-                EXPECT_TRUE(ReadBytes(out / "out.png") == picture) << "a picture other than the one drawn";
-                EXPECT_TRUE(ReadBytes(out / "rec.txt") == recorded) << "a script other than the one recorded";
-                EXPECT_EQ(left.size(), recorded.empty() ? 1u : 2u);
-                continue;
-            }
-            EXPECT_FALSE(ended);
-            EXPECT_EQ(run.status, 1) << run.err;
-            EXPECT_TRUE(left.empty()) << left.front();
-        }
-        EXPECT_EQ(ended, c.toTheEnd);
+            // An allocation the converter could do without: the run ends with the first drawing.
+            EXPECT_EQ(swept.run.err, "zek-render: out of memory\n");
+            EXPECT_EQ(Left(swept.out), std::vector<std::string>{});
+        });
+    EXPECT_GT(stretch, 0u) << "iconv_open made no allocation to sweep";
+    EXPECT_GT(notDrawn, 0) << "no fault kept the converter from being opened";
+}
+
+// Memory that runs out as fontconfig loads its configuration, which each drawing tool has it load as it
+// starts, before anything is drawn: at fontconfig's first allocation, which fontconfig does not report, the
+// tool ends there with one line that says memory ran out, and writes nothing.
+TEST(DrawingTools, DrawingToolsEndWhereMemoryRunsOutAsTheFontConfigurationLoads) {
+    const convtest::TempFolder temp;
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path script = temp.Path() / "text.txt";
+    WriteBytes(script, "canvas 60 20 0xFF000000\nTextOutA 2 2 \"Go\"\n");
+    const fs::path png = temp.Path() / "out.png";
+    const std::pair<std::string, std::string> cases[] = {
+        {ZEK_RENDER, Quote((kSource / "tests/zekengine/drawings/text.zek").string())},
+        {GDI_REPLAY, Quote(script.string())},
+    };
+    for (const auto& [program, input] : cases) {
+        SCOPED_TRACE(program);
+        fs::remove(trace);
+        const clitest::CliRun run =
+            clitest::Shell(FailingAllocation("main:*", 1, "object:libfontconfig", trace) + Quote(program) +
+                               " " + input + " " + Quote(png.string()) + " 2>" + Quote(err.string()),
+                           err);
+        const std::string fired = faultrun::ReadFiredFault(trace).line;
+        EXPECT_TRUE(fired.starts_with("failed allocation 1 after main * ")) << fired;
+        EXPECT_NE(fired.find("libfontconfig"), std::string::npos) << fired;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, fs::path(program).filename().string() + ": out of memory\n");
+        EXPECT_FALSE(fs::exists(png));
     }
 }
 

@@ -4,8 +4,11 @@
 // The options are those usage() prints; --repeat times the drawing calls alone (not the start of the
 // process or of wine). One process for many scripts keeps runs under wine quick.
 #include "gdi/picture/pngfile.h"
+#include "outputfiles.h"
 #include "replay.h"
 #include "script.h"
+#include "textfile.h"
+#include "toolfonts.h"
 #include "toolmain.h"
 
 #include <cerrno>
@@ -14,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,27 +74,25 @@ std::string reason_of(const char* what, int error) {
     return std::string(what) + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
+// One script replayed and its files written all or none. Memory that runs out while it runs, also where the
+// drawing layer hides it (a face not found), ends it as out of memory: before anything is written, and where
+// a step fails.
 bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, int repeat,
          const fs::path& log_file = {}) {
-    errno = 0;
-    std::ifstream in(script_file, std::ios::binary);
-    if (!in) {
-        fail(script_file, reason_of("cannot be read", errno));
+    const ToolWatch watch;
+    // "FILE: REASON", unless memory ran out.
+    const auto failed = [&](const fs::path& file, const std::string& reason) {
+        watch.ThrowIfFailed();
+        fail(file, reason);
         return false;
-    }
-    // Memory that runs out while the script is read ends the program; it never cuts the script short.
+    };
     std::string text;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
-        fail(script_file, "cannot be read whole");
-        return false;
+    if (std::string reason; !ReadWholeFile(script_file, text, reason)) {
+        return failed(script_file, reason);
     }
     const gdireplay::ParseResult parsed = gdireplay::parse_script(text);
     if (!parsed.script) {
-        fail(script_file, parsed.error);
-        return false;
+        return failed(script_file, parsed.error);
     }
     const gdireplay::Script& s = *parsed.script;
     const auto start = std::chrono::steady_clock::now();
@@ -100,33 +100,35 @@ bool run(const fs::path& script_file, const fs::path& png, bool raw, bool log, i
     for (int i = 1; i < repeat && r.error.empty(); ++i) {
         r = gdireplay::replay(s, false);
     }
+    const fs::path raw_file = fs::path(png).replace_extension(".bgra");
+    watch.ThrowIfFailed();
     if (repeat > 0) {
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         std::printf("replay %s %.3f\n", script_file.filename().string().c_str(), took.count());
     }
+    OutputFiles files;
     if (log && !log_file.empty()) {
-        std::ofstream out(log_file, std::ios::binary);
-        out << r.log;
-        if (!out) {
-            fail(log_file, reason_of("cannot be written", errno));
-            return false;
+        if (!mavo::gdi::WriteBytes(log_file, r.log)) {
+            return failed(log_file, reason_of("cannot be written", errno));
         }
+        files.written(log_file);
     } else if (log) {
         std::fputs(r.log.c_str(), stdout);
     }
     if (!r.error.empty()) {
+        // The log of a script that fails says where; it stays.
         fail(script_file, r.error);
+        files.keep();
         return false;
     }
-    if (r.pixels.empty() || !mavo::gdi::WritePng(png, r.pixels, s.width, s.height)) {
-        fail(png, reason_of("cannot be written", errno));
-        return false;
+    if (!mavo::gdi::WritePng(png, r.pixels, s.width, s.height)) {
+        return failed(png, reason_of("cannot be written", errno));
     }
-    const fs::path raw_file = fs::path(png).replace_extension(".bgra");
+    files.written(png);
     if (raw && !mavo::gdi::WriteRaw(raw_file, r.pixels)) {
-        fail(raw_file, reason_of("cannot be written", errno));
-        return false;
+        return failed(raw_file, reason_of("cannot be written", errno));
     }
+    files.keep();
     return true;
 }
 
@@ -169,6 +171,7 @@ int run(const std::vector<std::string>& args) {
         }
     }
     bool ok = true;
+    LoadToolFonts("gdi-replay");
     if (out_dir.empty()) {
         if (files.empty()) {
             return usage_error("No script given");

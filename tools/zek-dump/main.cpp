@@ -45,13 +45,16 @@ int UsageError(const std::string& error) {
     return kExitUsage;
 }
 
-void PrintTree(CZEKDocElm* root) {
+// The element tree as zek-dump prints it.
+std::string TreeText(CZEKDocElm* root) {
+    std::string text;
     // Walked without recursion, in document order.
-    int depth = 0;
+    size_t depth = 0;
     CZEKDocElm* elm = root;
     while (elm != nullptr) {
-        std::printf("%s%s\n", std::string(static_cast<size_t>(depth) * 2, ' ').c_str(),
-                    DrawingTextToUtf8(DescribeElement(*elm)).c_str());
+        text.append(depth * 2, ' ');
+        text += DrawingTextToUtf8(DescribeElement(*elm));
+        text += '\n';
         if (elm->GetFirstChild() != nullptr) {
             elm = elm->GetFirstChild();
             ++depth;
@@ -63,6 +66,7 @@ void PrintTree(CZEKDocElm* root) {
         }
         elm = elm != root ? elm->GetNext() : nullptr;
     }
+    return text;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -97,16 +101,21 @@ int Run(const std::vector<std::string>& args) {
     if (file.empty()) {
         return UsageError("No drawing given");
     }
+    // Memory that runs out while the drawing is read, saved or described, also where a library hides it (a
+    // text not converted), ends the run as out of memory: nothing is printed or saved from it.
+    const ToolWatch watch;
     CZEKDocument doc;
     if (std::string reason; !LoadDrawing(doc, file.c_str(), reason)) {
         std::fprintf(stderr, "zek-dump: %s: %s\n", file.c_str(), reason.c_str());
         return kExitFailed;
     }
     if (save) {
+        watch.ThrowIfFailed();
         // The system's reason, where it gave one: a refused save says why.
         errno = 0;
         if (!doc.SaveFile(out.c_str())) {
             const int reason = errno;
+            watch.ThrowIfFailed();
             std::fprintf(stderr, "zek-dump: %s: cannot be written%s%s\n", out.c_str(),
                          reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
             return kExitFailed;
@@ -115,7 +124,9 @@ int Run(const std::vector<std::string>& args) {
     }
     CZEKDocElm* root = nullptr;
     doc.GetRootElem(&root);
-    PrintTree(root);
+    const std::string tree = TreeText(root);
+    watch.ThrowIfFailed();
+    std::fputs(tree.c_str(), stdout);
     return 0;
 }
 

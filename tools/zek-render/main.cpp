@@ -15,6 +15,9 @@
 #include "gdi/picture/pngfile.h"
 #include "gdi/replayscript.h"
 #include "loadreason.h"
+#include "outputfiles.h"
+#include "textfile.h"
+#include "toolfonts.h"
 #include "toolmain.h"
 #include "win32/winapi.h"
 #include "zekengine.h"
@@ -24,14 +27,12 @@
 #endif
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -127,10 +128,10 @@ void Fail(const fs::path& file, const std::string& reason) {
     std::fprintf(stderr, "zek-render: %s: %s\n", file.string().c_str(), reason.c_str());
 }
 
-// Why a drawing the engine did not open cannot be drawn: memory that ran out, as the library's errno
-// `error` says, or else what the document, reading it again alone, finds.
-std::string OpenFailure(const fs::path& drawing, int error) {
-    if (error == ENOMEM) {
+// Why a drawing the engine did not open cannot be drawn: memory that ran out while `watch` watched, or else
+// what the document, reading it again alone, finds.
+std::string OpenFailure(const fs::path& drawing, const ToolWatch& watch) {
+    if (watch.Failed()) {
         ZEKLoadFailure memory;
         memory.kind = ZEKLoadFailure::Kind::Memory;
         return DescribeLoadFailure(memory);
@@ -143,7 +144,10 @@ std::string OpenFailure(const fs::path& drawing, int error) {
     return reason;
 }
 
-std::string WriteFailure(int error) {
+// Why a file was not written: the system's `error`, unless memory ran out while `watch` watched, which ends
+// the job as out of memory.
+std::string WriteFailure(const ToolWatch& watch, int error) {
+    watch.ThrowIfFailed();
     return std::string("cannot be written: ") + std::strerror(error);
 }
 
@@ -325,11 +329,8 @@ public:
         // another code page) through the open that takes the name's bytes.
         const std::optional<std::wstring> wide = WidePath(drawing);
         const std::string narrow = wide ? std::string() : drawing.string();
-        // The library's errno says when memory ran out.
-        errno = 0;
         m_h = CreateZEKEngine();
         m_open = m_h && (wide ? ZEKOpenFileU(m_h, wide->c_str()) : ZEKOpenFile(m_h, narrow.c_str()));
-        m_error = m_open ? 0 : errno;
     }
     ~Engine() {
         if (m_h) {
@@ -341,43 +342,21 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     bool ok() const { return m_open; }
-    // The library's errno when the drawing did not open.
-    int error() const { return m_error; }
     HZEKENGINE get() const { return m_h; }
 
 private:
     HZEKENGINE m_h = nullptr;
     bool m_open = false;
-    int m_error = 0;
 };
 
-// The files a job writes, all or none: those written go again unless the job keeps them, however it ends (a
-// later file that cannot be written, memory that runs out).
-class JobFiles {
-public:
-    JobFiles() = default;
-    ~JobFiles() {
-        for (size_t i = 0; i < m_count; ++i) {
-            std::error_code ignored;
-            fs::remove(*m_files[i], ignored);
-        }
-    }
-    JobFiles(const JobFiles&) = delete;
-    JobFiles& operator=(const JobFiles&) = delete;
-
-    // `file` lives as long as this.
-    void written(const fs::path& file) { m_files[m_count++] = &file; }
-    void keep() { m_count = 0; }
-
-private:
-    std::array<const fs::path*, 3> m_files{};
-    size_t m_count = 0;
-};
-
+// One job: its drawing opened and drawn, and its files written all or none. Memory that runs out while it
+// runs, also where a library hides it (a face not found, a text not converted), ends it as out of memory:
+// before anything is written, and where a step fails.
 bool Render(const Job& job) {
+    const ToolWatch watch;
     Engine engine(job.drawing);
     if (!engine.ok()) {
-        Fail(job.drawing, OpenFailure(job.drawing, engine.error()));
+        Fail(job.drawing, OpenFailure(job.drawing, watch));
         return false;
     }
     HZEKENGINE h = engine.get();
@@ -418,6 +397,7 @@ bool Render(const Job& job) {
     ZEKSetBlinkState(h, job.blink);
     Picture picture(size.cx, size.cy);
     if (!picture.ok()) {
+        watch.ThrowIfFailed();
         Fail(job.drawing, "no picture of " + std::to_string(size.cx) + "x" + std::to_string(size.cy) +
                               " pixels can be made");
         return false;
@@ -428,9 +408,7 @@ bool Render(const Job& job) {
         mavo::gdi::StartRecording();
     }
 #endif
-    errno = 0;
     const bool drawn = ZEKDraw(h, picture.dc(), &target, job.flags) != 0;
-    const int drawError = errno;
     std::string script;
 #if !defined(_WIN32)
     if (!job.record.empty()) {
@@ -443,28 +421,30 @@ bool Render(const Job& job) {
 #endif
     // A picture the drawing did not draw into is no picture of it: neither it nor its record is written.
     if (!drawn) {
-        Fail(job.drawing, drawError == ENOMEM ? "nothing drawn: out of memory" : "nothing drawn");
+        Fail(job.drawing, watch.Failed() ? "nothing drawn: out of memory" : "nothing drawn");
         return false;
     }
     const fs::path raw = fs::path(job.out).replace_extension(".bgra");
-    JobFiles files;
+    GdiFlush();
+    // What the files hold is all made: a picture drawn or a drawing read while memory ran out is not written.
+    watch.ThrowIfFailed();
+    OutputFiles files;
     if (!job.record.empty()) {
         if (!mavo::gdi::WriteBytes(job.record, script)) {
-            Fail(job.record, WriteFailure(errno));
+            Fail(job.record, WriteFailure(watch, errno));
             return false;
         }
         files.written(job.record);
     }
-    GdiFlush();
     const std::span<const uint32_t> px(picture.pixels(), picture.count());
     if (!mavo::gdi::WritePng(job.out, px, size.cx, size.cy)) {
-        Fail(job.out, WriteFailure(errno));
+        Fail(job.out, WriteFailure(watch, errno));
         return false;
     }
     files.written(job.out);
     if (job.raw) {
         if (!mavo::gdi::WriteRaw(raw, px)) {
-            Fail(raw, WriteFailure(errno));
+            Fail(raw, WriteFailure(watch, errno));
             return false;
         }
         files.written(raw);
@@ -483,13 +463,12 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 int RunJobs(const fs::path& file) {
-    errno = 0;
-    std::ifstream in(file);
-    if (!in) {
-        const int error = errno;
-        Fail(file, error != 0 ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read");
+    std::string text;
+    if (std::string reason; !ReadWholeFile(file, text, reason)) {
+        Fail(file, reason);
         return 1;
     }
+    std::istringstream in(text);
     int failed = 0;
     int number = 0;
     for (std::string line; std::getline(in, line);) {
@@ -505,10 +484,6 @@ int RunJobs(const fs::path& file) {
         } else if (!Render(job)) {
             ++failed;
         }
-    }
-    if (in.bad()) {
-        Fail(file, "cannot be read whole");
-        return 1;
     }
     return failed ? 1 : 0;
 }
@@ -544,9 +519,10 @@ int Bench(double seconds, const std::vector<fs::path>& drawings) {
     };
     std::vector<Work> work;
     for (const fs::path& d : drawings) {
+        const ToolWatch watch;
         auto engine = std::make_unique<Engine>(d);
         if (!engine->ok()) {
-            Fail(d, OpenFailure(d, engine->error()));
+            Fail(d, OpenFailure(d, watch));
             return 1;
         }
         std::set<DWORD> values = StatusValues(engine->get());
@@ -590,6 +566,7 @@ int Run(const std::vector<std::string>& args) {
                     [](const std::string& a) { return a == "--help" || a == "-h"; })) {
         return Usage();
     }
+    LoadToolFonts("zek-render");
     if (!args.empty() && args[0] == "--jobs") {
         if (args.size() != 2) {
             return UsageError("The option --jobs takes one FILE and nothing else");

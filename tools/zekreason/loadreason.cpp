@@ -2,6 +2,7 @@
 
 #include "document/docelm.h"
 #include "document/xml.h"
+#include "toolwatch.h"
 
 #include <new>
 
@@ -67,7 +68,9 @@ std::string DescribeLoadFailure(const ZEKLoadFailure& failure) {
 }
 
 bool LoadDrawing(CZEKDocument& doc, const char* path, std::string& reason) {
-    // Memory that runs out while the drawing is read is said as the document says it of its own.
+    // Memory that runs out while the drawing is read is said as the document says it of its own, also where
+    // an allocation failed that the read did not throw for.
+    const ToolWatch watch;
     ZEKLoadFailure failure;
     try {
         if (doc.LoadFile(path)) {
@@ -75,6 +78,10 @@ bool LoadDrawing(CZEKDocument& doc, const char* path, std::string& reason) {
         }
         failure = doc.LastLoadFailure();
     } catch (const std::bad_alloc&) {
+        failure = {};
+        failure.kind = ZEKLoadFailure::Kind::Memory;
+    }
+    if (watch.Failed()) {
         failure = {};
         failure.kind = ZEKLoadFailure::Kind::Memory;
     }

@@ -20,6 +20,12 @@ MAVOGDI_API HDC CreateBufferDC(void* bgra, int width, int height, int stride);
 // for device contexts); stock objects are not counted.
 MAVOGDI_API size_t LiveObjects(UINT type);
 
+// Loads the font configuration the text calls find their faces by, which they otherwise load when the first
+// text is drawn. A program that draws text calls it at its start, before it draws anything: an allocation
+// that fails inside the configuration's first load then fails no draw, and the program learns of it there.
+// False when no configuration could be loaded.
+MAVOGDI_API bool LoadFontConfiguration();
+
 // Starts recording the GDI calls this thread makes, one line per call in the replay script format of
 // gdi-replay (without the canvas line, which the recording's caller knows): objects made while recording get
 // numbers from 1 in the order they are made (GetStockObject takes a number too), 0 stands for NULL. An

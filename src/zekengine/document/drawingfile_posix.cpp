@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <posixfile/endoflinks.h>
@@ -177,6 +178,50 @@ uint32_t InPlace(int fd, bool readable, const struct stat& file, std::string_vie
     return ec == std::errc::permission_denied ? XML_E_OPEN_WRITE : XML_E_WRITE;
 }
 
+// The file a save made where none was (CreateTarget), removed again unless the save went through, however it
+// ends: memory that runs out on the way as well, so that a new name never holds an empty file. Its name is
+// taken as it is made, without allocating: the one the system gives the descriptor, or else the name saved
+// to; the file goes only while that name still stands for it. errno keeps the save's reason.
+class MadeTarget {
+public:
+    MadeTarget(int fd, const struct stat& file, const char* path) : m_file(file), m_name(path) {
+#if defined(__linux__)
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(link, m_resolved, sizeof m_resolved - 1);
+        if (n > 0 && m_resolved[0] == '/') {
+            m_resolved[n] = '\0';
+            m_name = m_resolved;
+        }
+#else
+        (void)fd;
+#endif
+    }
+    ~MadeTarget() {
+        if (m_kept) {
+            return;
+        }
+        const int reason = errno;
+        struct stat now;
+        if (::lstat(m_name, &now) == 0 && SameFile(now, m_file)) {
+            ::unlink(m_name);
+        }
+        errno = reason;
+    }
+    MadeTarget(const MadeTarget&) = delete;
+    MadeTarget& operator=(const MadeTarget&) = delete;
+
+    void Keep() {
+        m_kept = true;
+    }
+
+private:
+    struct stat m_file;
+    char m_resolved[PATH_MAX] = {};
+    const char* m_name;
+    bool m_kept = false;
+};
+
 // Makes the file a save to `path` writes when there is none yet (also at the end of a link to a name not
 // made yet): only a file that is not there is made (O_EXCL), so that a save that fails removes its own file
 // and never one another process made meanwhile. EEXIST when a file stands there by now.
@@ -281,6 +326,11 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
         errno = NotRegularError(target.st_mode);
         return XML_E_OPEN_WRITE;
     }
+    // Declared after the descriptor, so that the file goes while it is still open.
+    std::optional<MadeTarget> made;
+    if (created) {
+        made.emplace(fd.get(), target, path);
+    }
     std::optional<Place> place = PlaceOf(fd.get(), target, path);
     Outcome outcome = Outcome::InPlace;
     // A file with a second name is written in place, or the other name would keep the old text.
@@ -291,16 +341,8 @@ uint32_t WriteDrawingFile(const char* path, std::string_view text) {
     if (outcome == Outcome::InPlace) {
         result = InPlace(fd.get(), readable, target, text);
     }
-    if (result != XML_OK && created && place) {
-        // The file this save made goes again, unless something else stands at its name by now; errno still
-        // says why the save failed.
-        const int reason = errno;
-        struct stat now;
-        if (::fstatat(place->folder.get(), place->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(now, target)) {
-            ::unlinkat(place->folder.get(), place->name.c_str(), 0);
-        }
-        errno = reason;
+    if (result == XML_OK && made) {
+        made->Keep();
     }
     return result;
 }

@@ -567,8 +567,6 @@ void CConversionJob::Record() {
     m_stage = Stage::Recorded;
     if (!written)
         m_result.HistoryFailureText = FormatLangText("STR_9920", written.Failure());
-    else if (!written.WithoutLock().empty())
-        m_result.HistoryFailureText = FormatLangText("STR_9923", written.WithoutLock());
     if (!m_result.HistoryFailureText.empty())
         MAVO_LOG_WARN(m_result.HistoryFailureText);
     if (!written.SetAside().empty())

@@ -13,6 +13,7 @@
 #include "foundation/systemreason.h"
 #include "foundation/xmlload.h"
 #include "foundation/xmlsave.h"
+#include "memory/allocationrecord.h"
 
 #include <algorithm>
 #include <ctime>
@@ -20,7 +21,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 
@@ -38,8 +38,15 @@ std::string Field(std::string_view text, std::size_t maxCodePoints = kFieldMax) 
     return std::string(TruncateCodePoints(MixedToUtf8(text), maxCodePoints));
 }
 
-// Saves the history; why it could not be saved, or nothing.
-std::string SaveHistory(const pugi::xml_document& doc, const fs::path& file) {
+// Saves the history that was made or edited since `since`; why it could not be saved, or nothing. A
+// history in whose making an allocation failed may lack what the XML library could not add, and is not
+// saved.
+std::string SaveHistory(const pugi::xml_document& doc, const fs::path& file,
+                        const mavo::memory::CAllocationWatch& since) {
+    if (since.Failed()) {
+        MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": memory ran out while it was made");
+        return file.string() + ": " + SystemReason(std::make_error_code(std::errc::not_enough_memory));
+    }
     // A history that is a link (into a synced folder, say) stays a link: the file it leads to is written.
     if (const std::error_code ec = SaveXmlFile(doc, LinkedFile(file), "\t", pugi::format_indent)) {
         MAVO_LOG_ERROR(FormatWString("保存%s失败", file.string()) << ": " << ec.message());
@@ -97,19 +104,15 @@ fs::path LockFileOf(const fs::path& historyFile) {
     return lockFile;
 }
 
-// The history's lock, ConverHistory.xml.lock beside it; nothing, with the reason in `ec`, when none can be
-// had.
-std::optional<CHistoryLock> LockHistory(const fs::path& historyFile, std::error_code& ec) {
+// The history's lock, ConverHistory.xml.lock beside it; nothing, with why in `why` (a text for the user),
+// when none can be had: the history is then neither loaded nor saved, for another run may be saving it.
+std::optional<CHistoryLock> LockHistory(const fs::path& historyFile, std::string& why) {
     MakeFolder(historyFile.parent_path());
-    return CHistoryLock::Take(LockFileOf(historyFile), CHistoryLock::Waits{}, ec);
-}
-
-// Why the history is not touched without its `lock`, or nothing: where the other runs lock, a run whose lock
-// was refused could write over what a holder saves.
-std::string Refused(const std::optional<CHistoryLock>& lock, const std::error_code& ec,
-                    const fs::path& historyFile) {
-    return !lock && IsLockRefused(ec) ? LockFileOf(historyFile).string() + ": " + SystemReason(ec)
-                                      : std::string();
+    std::error_code ec;
+    std::optional<CHistoryLock> lock = CHistoryLock::Take(LockFileOf(historyFile), CHistoryLock::Waits{}, ec);
+    if (!lock)
+        why = LockFileOf(historyFile).string() + ": " + SystemReason(ec);
+    return lock;
 }
 
 // Keeps what is at the history's path for the user as ConverHistory.xml.bad, so that a new history can
@@ -133,32 +136,9 @@ std::string SetAside(const fs::path& historyFile, fs::path& aside) {
     return historyFile.string() + ": " + SystemReason(ec);
 }
 
-// What tells whether a file was replaced since it was looked at: every save replaces the file.
-struct FileStamp {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = -1;
-    std::int64_t Changed = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const fs::path& file) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-        return {};
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
-// Loads the history file. A regular file is read whole; anything else at its path (a FIFO, which would hold
-// the program at open, a device, a folder) is set aside like a file that does not parse, and a new history
-// begins; `aside` receives the file it was kept as. A missing file is created empty. A file that could not be
-// read (an I/O error, no permission, no descriptor or memory left) is left as it is: it says nothing of the
-// history, which may be whole. Why the history cannot be had, or nothing.
-std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile, fs::path& aside) {
+// Reads the history file whole into `doc`: what kept it from loading, with why in `reason`.
+XmlLoadFault ReadHistory(pugi::xml_document& doc, const fs::path& historyFile, std::string& reason) {
     XmlLoadFault fault = XmlLoadFault::None;
-    std::string reason;
     try {
         reason = LoadXmlOrReason(doc, historyFile, XmlFile::Own,
                                  pugi::parse_default | pugi::parse_declaration, &fault);
@@ -168,6 +148,17 @@ std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& history
         fault = XmlLoadFault::Unreadable;
         reason = SystemReason(std::make_error_code(std::errc::not_enough_memory));
     }
+    return fault;
+}
+
+// Loads the history file, under its lock. A regular file is read whole; anything else at its path (a FIFO,
+// which would hold the program at open, a device, a folder) is set aside like a file that does not parse,
+// and a new history begins; `aside` receives the file it was kept as. A missing file is created empty. A
+// file that could not be read (an I/O error, no permission, no descriptor or memory left) is left as it is:
+// it says nothing of the history, which may be whole. Why the history cannot be had, or nothing.
+std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& historyFile, fs::path& aside) {
+    std::string reason;
+    const XmlLoadFault fault = ReadHistory(doc, historyFile, reason);
     if (fault == XmlLoadFault::None)
         return {};
     if (fault == XmlLoadFault::Unreadable) {
@@ -185,9 +176,10 @@ std::string LoadOrCreateHistory(pugi::xml_document& doc, const fs::path& history
     if (found && begun)
         if (std::string failure = SetAside(historyFile, aside); !failure.empty())
             return failure;
+    const mavo::memory::CAllocationWatch making;
     doc.reset();
     MakeEmptyHistory(doc);
-    return SaveHistory(doc, historyFile);
+    return SaveHistory(doc, historyFile, making);
 }
 
 void AppendRecord(pugi::xml_node table, const _tagHistoryRecord& record) {
@@ -216,61 +208,47 @@ bool ReadRecords(const pugi::xml_document& doc, std::vector<_tagHistoryRecord>& 
 }
 
 // Loads the history under its lock, lets `edit` change the document (false: the file is no history, and
-// nothing is saved) and saves it. When the lock was taken over meanwhile, or, without a lock, the file was
-// replaced between loading and saving (by a process that went on without the lock), what it holds now is
-// loaded and edited again, so that nothing it saved is written over.
+// nothing is saved) and saves it, only while the lock is still this run's. When the lock was taken over
+// meanwhile (its holder judged gone), it is taken again, and what the file holds then is loaded and edited
+// again, so that nothing another run saved is written over.
 HistoryWrite EditHistory(const fs::path& historyFile, const std::function<bool(pugi::xml_document&)>& edit) {
     if (historyFile.empty())
         return HistoryWrite(LangText("STR_9922"));
     fs::path aside;
     const auto told = [&aside](HistoryWrite write) { return std::move(write).WithSetAside(aside); };
-    std::error_code lockEc;
-    std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
     for (int round = 0;; ++round) {
-        if (std::string refused = Refused(lock, lockEc, historyFile); !refused.empty())
-            return told(HistoryWrite(std::move(refused)));
+        // Let go at the end of a round, before it is taken again: a lock never waits for itself.
+        std::string why;
+        const std::optional<CHistoryLock> lock = LockHistory(historyFile, why);
+        if (!lock)
+            return told(HistoryWrite(std::move(why)));
+        const mavo::memory::CAllocationWatch editing;
         pugi::xml_document doc;
-        // Looked at before and after the load: without a lock, a save between the load and the second look
-        // would otherwise pass for what was loaded.
-        const FileStamp before = StampOf(historyFile);
         if (std::string failure = LoadOrCreateHistory(doc, historyFile, aside); !failure.empty())
             return told(HistoryWrite(std::move(failure)));
-        const FileStamp loaded = StampOf(historyFile);
-        if (round < 10 && !lock && loaded != before)
-            continue;
         if (!edit(doc))
             return told(HistoryWrite(NoHistory(historyFile)));
-        bool locked = false;
-        if (lock) {
-            const CHistoryLock::Holding held = lock->Held(lockEc);
-            if (held == CHistoryLock::Holding::No && round < 10) {
-                // Let go before it is taken again: a lock never waits for itself.
-                lock.reset();
-                lock = LockHistory(historyFile, lockEc);
-                continue;
-            }
-            // Otherwise it is kept to the end, whether it is still this run's (cannot tell), or was taken
-            // over again and again.
-            locked = held == CHistoryLock::Holding::Yes;
-            if (!locked && !lockEc)
-                lockEc = std::make_error_code(std::errc::no_lock_available);
-        } else if (round < 10 && StampOf(historyFile) != loaded) {
+        std::error_code ec;
+        const CHistoryLock::Holding held = lock->Held(ec);
+        if (held == CHistoryLock::Holding::No && round < 10)
             continue;
-        }
-        if (std::string failure = SaveHistory(doc, historyFile); !failure.empty())
+        if (held != CHistoryLock::Holding::Yes)
+            return told(
+                HistoryWrite(LockFileOf(historyFile).string() + ": " +
+                             SystemReason(ec ? ec : std::make_error_code(std::errc::no_lock_available))));
+        if (std::string failure = SaveHistory(doc, historyFile, editing); !failure.empty())
             return told(HistoryWrite(std::move(failure)));
-        return told(
-            locked ? HistoryWrite()
-                   : HistoryWrite::Unlocked(LockFileOf(historyFile).string() + ": " + SystemReason(lockEc)));
+        return told(HistoryWrite());
     }
 }
 
 bool WriteRecords(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
+    const mavo::memory::CAllocationWatch making;
     pugi::xml_document doc;
     const pugi::xml_node table = MakeEmptyHistory(doc);
     for (const _tagHistoryRecord& record : records)
         AppendRecord(table, record);
-    return SaveHistory(doc, historyFile).empty();
+    return SaveHistory(doc, historyFile, making).empty();
 }
 
 // Equal records hash alike: the shown records are counted by their value.
@@ -304,13 +282,18 @@ bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& 
     };
     if (historyFile.empty())
         return failed(LangText("STR_9922"));
-    std::error_code lockEc;
-    const std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
-    if (std::string refused = Refused(lock, lockEc, historyFile); !refused.empty())
-        return failed(std::move(refused));
+    std::string locking;
+    const std::optional<CHistoryLock> lock = LockHistory(historyFile, locking);
     pugi::xml_document doc;
     fs::path aside;
-    std::string why = LoadOrCreateHistory(doc, historyFile, aside);
+    std::string why;
+    // Without the lock (a read-only state folder, say) nothing is written, neither a new history nor a
+    // damaged one set aside; a history that stands whole is shown all the same, for every save replaces the
+    // file in one step and what is read is the history of one save.
+    if (!lock && ReadHistory(doc, historyFile, why) != XmlLoadFault::None)
+        return failed(std::move(locking));
+    if (lock)
+        why = LoadOrCreateHistory(doc, historyFile, aside);
     if (setAside != nullptr)
         *setAside = std::move(aside);
     if (!why.empty())
@@ -325,9 +308,9 @@ bool LoadHistoryRecord(std::vector<_tagHistoryRecord>& records, const fs::path& 
 bool SaveHistoryRecord(const std::vector<_tagHistoryRecord>& records, const fs::path& historyFile) {
     if (historyFile.empty())
         return false;
-    std::error_code lockEc;
-    const std::optional<CHistoryLock> lock = LockHistory(historyFile, lockEc);
-    return Refused(lock, lockEc, historyFile).empty() && WriteRecords(records, historyFile);
+    std::string why;
+    const std::optional<CHistoryLock> lock = LockHistory(historyFile, why);
+    return lock && WriteRecords(records, historyFile);
 }
 
 HistoryWrite SaveHistoryEdits(const std::vector<_tagHistoryRecord>& shown,

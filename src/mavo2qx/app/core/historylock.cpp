@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string_view>
 #include <sys/stat.h>
@@ -34,18 +35,46 @@ bool RemovedMeanwhile(int error) {
     return error == ENOENT || error == ESTALE;
 }
 
-void Pause(std::chrono::milliseconds& pause) {
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, kLongestPause);
+// Whether an error of the lock file's making, opening or look may pass: an interrupted call, a process or a
+// system short of descriptors or memory for a moment, an NFS file handle gone stale. It is tried again.
+bool MayPass(const std::error_code& error) {
+    constexpr int kPassing[] = {EINTR, EAGAIN, ESTALE, EMFILE, ENFILE, ENOMEM};
+    return error.category() == std::generic_category() &&
+           std::find(std::begin(kPassing), std::end(kPassing), error.value()) != std::end(kPassing);
 }
 
-// The text of the open lock file `fd`, which its holder may be writing.
+// The one wait of a taking. A holder that runs is waited for as long as it holds the lock; what cannot be
+// judged (an error that may pass, a flock that the file system refuses) is tried again, after a pause that
+// grows, for Waits::Unjudged from the first time it was met, however long the wait for holders was before.
+struct Wait {
+    std::chrono::milliseconds unjudged;
+    Clock::time_point since{}; // when the first error or refusal was met
+    std::chrono::milliseconds pause{1};
+
+    // After `error`, which `passes` or not: true when it is tried again, after a pause; false, with the
+    // error in `ec`, when the taking gives up.
+    bool Again(const std::error_code& error, bool passes, std::error_code& ec) {
+        const Clock::time_point now = Clock::now();
+        since = since == Clock::time_point() ? now : since;
+        if (!passes || now - since >= unjudged) {
+            ec = error;
+            return false;
+        }
+        Pause();
+        return true;
+    }
+
+    void Pause() {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPause);
+    }
+};
+
+// The text of the open lock file `fd`, which its holder may be writing. An interrupted read is looked at
+// again by the wait.
 std::error_code ReadLockText(int fd, std::string& text) {
     text.resize(kLockTextMax);
-    ssize_t n = -1;
-    do
-        n = ::pread(fd, text.data(), text.size(), 0);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return n < 0 ? LastError() : std::error_code();
 }
@@ -135,30 +164,26 @@ std::optional<CHistoryLock> CHistoryLock::Take(const fs::path& file, const Waits
 
 std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, const Waits& waits,
                                                          std::error_code& ec) {
-    const Clock::time_point begun = Clock::now();
-    std::chrono::milliseconds pause{1};
+    Wait wait{waits.Unjudged};
     for (;;) {
-        CFileDescriptor fd = OpenLockFile(file, O_RDWR | O_CREAT, ec);
-        if (ec)
-            return std::nullopt;
-        if (!fd.IsOpen())
-            continue;
-        std::error_code lockEc;
-        std::optional<CFileLock> lock = CFileLock::Lock(fd, false, lockEc);
+        std::error_code error;
+        CFileDescriptor fd = OpenLockFile(file, O_RDWR | O_CREAT, error);
+        std::optional<CFileLock> lock;
         std::string holder;
         const Clock::time_point asked = Clock::now();
-        if (!lock && lockEc == std::errc::resource_unavailable_try_again) {
-            (void)ReadLockText(fd.Get(), holder);
-            lock = CFileLock::Lock(fd, true, lockEc);
+        if (fd.IsOpen()) {
+            lock = CFileLock::Lock(fd, false, error);
+            if (!lock && error == std::errc::resource_unavailable_try_again) {
+                (void)ReadLockText(fd.Get(), holder);
+                lock = CFileLock::Lock(fd, true, error);
+            }
         }
         if (!lock) {
-            // Refused (a passing ENOLCK) where every other run gets its flock: asked for again, while the
-            // lock file stays as it is, for another run may have locked it meanwhile.
-            if (Clock::now() - begun >= waits.Unjudged) {
-                ec = lockEc;
+            // Removed or replaced as it was opened: looked at again. Refused (a passing ENOLCK) where every
+            // other run gets its flock: asked for again, while the lock file stays as it is, for another run
+            // may have locked it meanwhile.
+            if (error && !wait.Again(error, MayPass(error) || (fd.IsOpen() && IsLockRefused(error)), ec))
                 return std::nullopt;
-            }
-            Pause(pause);
             continue;
         }
         if (const Clock::duration waited = Clock::now() - asked; waited >= waits.Tell)
@@ -170,22 +195,16 @@ std::optional<CHistoryLock> CHistoryLock::TakeKernelLock(const fs::path& file, c
         const int locked = lock->Descriptor();
         struct stat opened {};
         struct stat named {};
-        if (::fstat(locked, &opened) != 0) {
-            if (RemovedMeanwhile(errno))
-                continue;
-            ec = LastError();
-            return std::nullopt;
-        }
-        if (::lstat(file.c_str(), &named) != 0 && errno != ENOENT) {
-            ec = LastError();
-            return std::nullopt;
+        if (::fstat(locked, &opened) != 0 || (::lstat(file.c_str(), &named) != 0 && errno != ENOENT)) {
+            error = LastError();
+            if (!RemovedMeanwhile(error.value()) && !wait.Again(error, MayPass(error), ec))
+                return std::nullopt;
+            continue;
         }
         if (opened.st_nlink == 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
             continue;
         // Who holds it, for whoever looks; the lock holds whether this is written or not.
-        const std::string text = TakingText();
-        if (::ftruncate(locked, 0) != 0 ||
-            ::pwrite(locked, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        if (::ftruncate(locked, 0) != 0 || !WriteAll(locked, TakingText()))
             MAVO_LOG_INFO(file.string()
                           << ": " << LastError().message() << "; the lock does not name its run");
         return CHistoryLock(file, CFileDescriptor(), std::move(lock), opened.st_dev, opened.st_ino);
@@ -308,9 +327,17 @@ void TakeOver(const fs::path& file, const LockFileState& judged, bool holderMayL
                                     << "; taken over");
 }
 
-// Removes the files of the lock `file` that takings whose runs have ended left beside it: claims, lock files
-// in the making or moved aside (a run killed in between, a release that could not look at its file). A live
-// run's stays, and so does one that this system cannot judge.
+// Whether `name` is that of a lock file in the making: "...new-<ending>" (see MakeLockFile).
+bool InTheMaking(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.compare(dot + 1, 4, "new-") == 0;
+}
+
+// Removes the files of the lock `file` that takings whose runs have ended left beside it: claims and lock
+// files moved aside (a run killed in between, a release that could not look at its file). A live run's
+// stays, and so does one that this system cannot judge. Every lock file in the making goes, whoever made
+// it: it matters to its maker only until it is linked, and a maker that finds it gone makes another
+// (MakeLockFile), while one whose maker was killed before it wrote whose it is names no run.
 void RemoveLeftOf(const fs::path& file) {
     const fs::path folder = file.parent_path();
     const std::string stem = file.filename().string() + ".";
@@ -322,8 +349,8 @@ void RemoveLeftOf(const fs::path& file) {
         if (at == 0 || at == std::string::npos || name.compare(at, stem.size(), stem) != 0)
             continue;
         const LockFileState left = Look(folder / name);
-        if (left.What == LockFileState::Kind::Regular && HasEnded(StateOfHolder(left)) &&
-            ::unlink((folder / name).c_str()) == 0)
+        if (left.What == LockFileState::Kind::Regular &&
+            (InTheMaking(name) || HasEnded(StateOfHolder(left))) && ::unlink((folder / name).c_str()) == 0)
             MAVO_LOG_INFO("Removed " << (folder / name).string() << ", left by " << InOneLine(left.Text));
     }
 }
@@ -337,6 +364,11 @@ std::optional<CHistoryLock> CHistoryLock::MakeLockFile(const fs::path& file, std
         ec.assign(error != 0 ? error : EIO, std::generic_category());
         return std::nullopt;
     };
+    struct stat st {};
+    // On NFS the text reaches the server, where other machines read it, when it is synced.
+    const auto written = [&text, &st](int fd) {
+        return WriteAll(fd, text) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    };
     // Written whole under a name of its own and linked to the lock file's name, which only one process can
     // do: a run that reads the lock file finds it naming its holder, never empty nor half written.
     const fs::path temp = CompanionOf(file, "new", Token());
@@ -344,9 +376,7 @@ std::optional<CHistoryLock> CHistoryLock::MakeLockFile(const fs::path& file, std
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
     if (!fd.IsOpen())
         return failed(errno);
-    struct stat st {};
-    // On NFS the text reaches the server, where other machines read it, when it is synced.
-    if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || ::fstat(fd.Get(), &st) != 0) {
+    if (!written(fd.Get())) {
         const int error = errno;
         ::unlink(temp.c_str());
         return failed(error);
@@ -356,15 +386,19 @@ std::optional<CHistoryLock> CHistoryLock::MakeLockFile(const fs::path& file, std
     // A link whose reply was lost (NFS) was made all the same: the file has its second name.
     if (error != 0 && (::fstat(fd.Get(), &now) != 0 || now.st_nlink != 2)) {
         ::unlink(temp.c_str());
+        // A lock file stands at the name, or the file in the making was removed meanwhile by a taking that
+        // cleared what takings left (RemoveLeftOf): looked at again.
+        if (error == EEXIST || RemovedMeanwhile(error))
+            return std::nullopt;
         if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
-            return error == EEXIST ? std::nullopt : failed(error);
+            return failed(error);
         // A file system without hard links (CIFS without its Unix extensions): the lock file is made with
         // O_EXCL, and written at once.
         fd = CFileDescriptor(
             ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
         if (!fd.IsOpen())
             return errno == EEXIST ? std::nullopt : failed(errno);
-        if (!WriteAll(fd.Get(), text) || ::fsync(fd.Get()) != 0 || ::fstat(fd.Get(), &st) != 0) {
+        if (!written(fd.Get())) {
             const int failure = errno;
             fd.Close();
             ::unlink(file.c_str());
@@ -382,24 +416,33 @@ std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, con
         std::error_code claimEc;
         return TakeLockFile(claim, waits, depth + 1, claimEc);
     };
+    Wait wait{waits.Unjudged};
     const Clock::time_point begun = Clock::now();
     bool told = false;
     LockFileState seen;
     Clock::time_point seenSince = begun;
-    std::chrono::milliseconds pause{1};
+    // A lock file is made only where the last look found none: a waiter for a holder only looks.
+    bool gone = true;
     for (;;) {
-        if (std::optional<CHistoryLock> made = MakeLockFile(file, ec); made || ec) {
-            if (made && depth == 0)
-                RemoveLeftOf(file);
-            return made;
+        std::error_code error;
+        if (gone) {
+            if (std::optional<CHistoryLock> made = MakeLockFile(file, error)) {
+                if (depth == 0)
+                    RemoveLeftOf(file);
+                return made;
+            }
         }
-        const LockFileState now = Look(file);
-        if (now.What == LockFileState::Kind::Missing)
+        const LockFileState now = error ? LockFileState{} : Look(file);
+        if (error || now.What == LockFileState::Kind::Other) {
+            // A making that failed is made again, a look that failed looked at again.
+            error = error ? error : now.Error;
+            if (!wait.Again(error, MayPass(error), ec))
+                return std::nullopt;
+            continue;
+        }
+        gone = now.What == LockFileState::Kind::Missing;
+        if (gone)
             continue; // let go meanwhile
-        if (now.What == LockFileState::Kind::Other) {
-            ec = now.Error;
-            return std::nullopt;
-        }
         const RunState state = StateOfHolder(now);
         if (HasEnded(state)) {
             TakeOver(file, now, false, "which has ended", depth, takeClaim);
@@ -424,7 +467,7 @@ std::optional<CHistoryLock> CHistoryLock::TakeLockFile(const fs::path& file, con
                                                       << InOneLine(now.Text));
             told = true;
         }
-        Pause(pause);
+        wait.Pause();
     }
 }
 
@@ -461,7 +504,7 @@ CHistoryLock::Holding CHistoryLock::Held(std::error_code& ec) const {
         return Holding::No;
     struct stat st {};
     if (::lstat(m_file.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+        if (RemovedMeanwhile(errno))
             return Holding::No;
         ec = LastError();
         return Holding::CannotTell;

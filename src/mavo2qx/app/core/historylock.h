@@ -9,18 +9,22 @@
 //   is missing), locked, and then found to be still the file its name leads to: its holder removes the name
 //   before it lets go, so that a waiter that had opened it before finds the file it locked gone, and begins
 //   again. A flock that is refused all the same (a passing ENOLCK) is asked for again; a run never takes
-//   another kind of lock, which the runs that got their flock would not see.
+//   another kind of lock, which the runs that got their flock would not see, nor goes on without one.
 // - Where flock keeps out only the processes of this machine (NFS mounted with nolock or with
 //   local_lock=flock or all, CIFS with nobrl), it is the lock file alone: made whole under its name at once
 //   (linked there, or made with O_CREAT|O_EXCL), which only one process can do, also on NFS from version 3
 //   on. Nothing lets go of such a file when its run is killed, so a waiter looks at it again and again,
 //   judges the run it names, and takes it over from a run that has ended (through a claim, see
-//   historylock.cpp).
+//   historylock.cpp); it makes a lock file of its own only when it found none.
 //
 // The lock file names its holder, for whoever looks. The lock's other files are named
 // ".<lock file>.<what>-<ending>", outside the program's temporary form (owntemp.h), so that no sweep of
-// another run takes them; each names its run, and the run that takes the lock next removes those whose run
-// has ended.
+// another run takes them; the run that takes the lock next removes those whose run has ended, and every
+// lock file still in the making, which may name no run yet.
+//
+// One wait, one way to fail: a holder that runs is waited for as long as it holds the lock; what cannot be
+// judged (an error that may pass, a flock refused, a lock file whose run cannot be told about) for
+// Waits::Unjudged; any other error ends the taking at once. A run that has no lock touches no history.
 #pragma once
 
 #include "foundation/filedescriptor.h"
@@ -40,20 +44,19 @@ public:
         // alone is the lock, a holder that still runs after this long is named in the log.
         std::chrono::milliseconds Tell{std::chrono::seconds(10)};
         // A lock that nothing can judge: a lock file whose run cannot be judged, or that names no run, is
-        // taken over once it has stayed the same for this long; a flock that the file system refuses is asked
-        // for again for as long, and then given up.
+        // taken over once it has stayed the same for this long; a flock that the file system refuses, and an
+        // error that may pass, are tried again for as long from the first of them, and then given up.
         std::chrono::milliseconds Unjudged{std::chrono::seconds(60)};
         // The kind of lock; the file system's (LockKindOf the lock file's folder) when none is given.
         std::optional<LockKind> Kind;
     };
 
     // Takes the lock file `file`, waiting for as long as another process holds it. nullopt, with the reason
-    // in `ec` (and in the log), when no lock can be had:
-    // - the lock file cannot be made (a read-only or full folder) or read, or something other than a
-    //   regular file stands at its name: no run can lock, and a caller may go on without the lock;
-    // - the lock is refused (IsLockRefused(ec)): the file system refused this run's flock for longer than
-    //   Waits::Unjudged, or the kind of lock cannot be told (LockKindOf). The other runs lock: a caller must
-    //   not write without the lock.
+    // in `ec` (and in the log), when no lock can be had, and a caller then touches nothing the lock keeps:
+    // the lock file cannot be made (a read-only or full folder), opened or read, something other than a
+    // regular file stands at its name, the kind of lock cannot be told (LockKindOf), or the file system
+    // refused this run's flock. An error that may pass (EINTR, EAGAIN, ESTALE, EMFILE, ENFILE, ENOMEM) and
+    // a refused flock are tried again for Waits::Unjudged, counted from the first of them.
     static std::optional<CHistoryLock> Take(const std::filesystem::path& file, const Waits& waits,
                                             std::error_code& ec);
     static std::optional<CHistoryLock> Take(const std::filesystem::path& file) {

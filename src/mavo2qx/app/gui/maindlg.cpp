@@ -510,15 +510,16 @@ void CMavo2QXDlg::EnableControls(bool enable) {
     m_lblPercent->setVisible(!enable);
 }
 
-// The editor lists hold only editors that can open their project (the Mavo list is filled for the kind of
-// the source chosen): an open button is pressed for a listed editor and a project to open.
+// The editor lists offer only editors that can open their project (the Mavo list is filled for the kind of
+// the source chosen), and one of them is chosen whenever there is one: an open button is pressed for the
+// chosen editor and a project to open.
 void CMavo2QXDlg::EnableEditorButtons(bool enable) {
     m_btnOpenPrj->setEnabled(enable && CanOpenSource());
-    m_btnOpenNewPrj->setEnabled(enable && m_comboQxEditor->count() > 0 && HasConvertedProject());
+    m_btnOpenNewPrj->setEnabled(enable && m_comboQxEditor->currentIndex() >= 0 && HasConvertedProject());
 }
 
 bool CMavo2QXDlg::CanOpenSource() const {
-    return m_comboMavoEditor->count() > 0 && !m_strSrcPrjPath.empty();
+    return m_comboMavoEditor->currentIndex() >= 0 && !m_strSrcPrjPath.empty();
 }
 
 void CMavo2QXDlg::OnConvertFailed(const std::string& text) {

@@ -24,7 +24,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -125,6 +127,10 @@ public:
     // Starts `work` on `thread`. A thread that cannot start, for want of threads or of memory, leaves
     // `thread` as it was and gives the reason.
     virtual std::error_code StartThread(std::thread& thread, std::function<void()> work);
+    // Where a conversion's worker reports its items, its progress and its end: the bridge, whose queue the
+    // window takes in turns of its event loop. Tests put a sink before it that holds the worker at a
+    // report of their choosing.
+    virtual IReportSink& ConversionSink();
 
     // ---- Enabling and progress ----------------------------------------------------------------------------
     void EnableControls(bool enable);
@@ -167,6 +173,11 @@ public:
     // Shows the report of a history entry, the report in its new project folder, as LoadHistoryReport
     // does; the dialog's source and target stay as they were when it cannot be shown.
     int ShowHistoryEntry(const std::string& newProjectDir);
+    // The most rows an item page takes in one turn of the event loop as it is brought in step with the
+    // report (kRowsPerTurn unless set, at least 1): a page of more rows is shown in several turns, the
+    // event loop turning between them.
+    void SetRowsPerTurn(std::size_t rows) { m_rowsPerTurn = std::max<std::size_t>(rows, 1); }
+    static constexpr std::size_t kRowsPerTurn = 20000;
     // Reads SoftWareName.xml of the data folder: the brand edition and the editors' display names.
     // 0, or -2 when the file does not load.
     int LoadSoftWareNameXml();
@@ -370,11 +381,12 @@ private:
     QElapsedTimer m_sinceSync;
     bool m_itemsToShow = false;
     // The item page brought in step next (of All, Warnings, Errors; -1 none), in turns of its own, whether
-    // it shows all rows, and up to which row.
+    // it shows all rows, up to which row, and by how many rows at most in a turn.
     QTimer* m_syncTimer = nullptr;
     int m_nextSyncPage = -1;
     bool m_syncAll = false;
     std::optional<std::size_t> m_syncTarget;
+    std::size_t m_rowsPerTurn = kRowsPerTurn;
     // How the worker ended, until the pages show all it reported.
     struct WorkerEnd {
         bool succeeded = false;

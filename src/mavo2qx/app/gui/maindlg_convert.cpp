@@ -36,10 +36,8 @@ namespace {
 constexpr qint64 kShowBudgetMs = 20;
 constexpr qint64 kLongestTurnMs = 40;
 constexpr qint64 kSyncIntervalMs = 200;
-// The time between two changes of the page in view, at least, in its layouts; and how many rows a page takes
-// in a turn of the event loop.
+// The time between two changes of the page in view, at least, in its layouts.
 constexpr qint64 kLayoutShare = 5;
-constexpr std::size_t kRowsPerTurn = 20000;
 
 // The pages of the report's items, in the order they are brought in step: the filters show rows of the
 // All page's model.
@@ -90,7 +88,7 @@ void CMavo2QXDlg::OnBnClickedButtonStart() {
     // document and the panels read above: every refusal it knows is told before the question, which would
     // otherwise ask about a conversion that cannot start. Nothing is created when it refuses; the new
     // project folder is created and filled on the worker.
-    auto job = std::make_unique<CConversionJob>(*m_converter, request, m_bridge.get());
+    auto job = std::make_unique<CConversionJob>(*m_converter, request, &ConversionSink());
     if (prepared == PrepareResult::Ok)
         job->UseSourceDocument(std::move(sourceDoc), m_hmiInfo);
     if (!job->Prepare()) {
@@ -162,6 +160,10 @@ std::error_code CMavo2QXDlg::StartThread(std::thread& thread, std::function<void
         return std::make_error_code(std::errc::not_enough_memory);
     }
     return {};
+}
+
+IReportSink& CMavo2QXDlg::ConversionSink() {
+    return *m_bridge;
 }
 
 void CMavo2QXDlg::ThreadStartConvert() {
@@ -256,7 +258,7 @@ void CMavo2QXDlg::SyncNextPage() {
     if (!m_syncTarget)
         m_syncTarget = PageTarget(page, m_syncAll);
     const std::size_t shown = static_cast<std::size_t>(m_trees[page]->RowCount());
-    m_trees[page]->ShowRows(std::min(*m_syncTarget, shown + kRowsPerTurn));
+    m_trees[page]->ShowRows(std::min(*m_syncTarget, shown + m_rowsPerTurn));
     if (static_cast<std::size_t>(m_trees[page]->RowCount()) < *m_syncTarget) {
         m_syncTimer->start(0);
         return;

@@ -43,14 +43,15 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// An editor whose program is gone is named, in the list's tooltip and, when the list has no editor to
-// offer, in its place: offered, it would only start Wine, which sets up its prefix and then fails.
+// An editor whose program is gone is named in the list, below the editors it offers, where it cannot be
+// chosen, and in the list's tooltip; when the list has no editor to offer, in its place too. Offered, it
+// would only start Wine, which sets up its prefix and then fails.
 void NameMissingEditors(CPathComboBox* combo, const std::vector<_InstalledApp>& missing) {
     QStringList lines;
     for (const _InstalledApp& editor : missing)
         lines << Q(FormatLangText("STR_9875", MixedToUtf8(editor.ProgramPath.string())));
     combo->SetNotes(lines);
-    combo->setPlaceholderText(combo->count() == 0 && !lines.isEmpty() ? lines.front() : QString());
+    combo->setPlaceholderText(combo->currentIndex() < 0 && !lines.isEmpty() ? lines.front() : QString());
 }
 
 // Each entry of an editor list shows the editor's program; its Wine prefix rides along as the item's data.
@@ -62,7 +63,7 @@ void FillEditorCombo(CPathComboBox* combo, CBaseApp& finder, int kind, int editi
     const std::vector<_InstalledApp> missing = TakeMissingPrograms(*editors);
     for (const _InstalledApp& editor : *editors)
         combo->addItem(Q(editor.ProgramPath.string()), Q(editor.WinePrefix.string()));
-    if (combo->count() > 0)
+    if (!editors->empty())
         combo->setCurrentIndex(0);
     NameMissingEditors(combo, missing);
 }

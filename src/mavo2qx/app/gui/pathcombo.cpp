@@ -1,6 +1,7 @@
 #include "app/gui/pathcombo.h"
 
 #include <QAbstractItemView>
+#include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -8,6 +9,8 @@ namespace {
 
 // The width the list asks for, in characters: a short path shows whole, a long one is cut.
 constexpr int kContentsLength = 24;
+// Marks the entries that are notes.
+constexpr int kNoteRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -26,6 +29,20 @@ CPathComboBox::CPathComboBox(QWidget* parent) : QComboBox(parent) {
 
 void CPathComboBox::SetNotes(const QStringList& notes) {
     m_notes = notes;
+    for (int row = count() - 1; row >= 0; --row)
+        if (itemData(row, kNoteRole).toBool())
+            removeItem(row);
+    // The list's own model: an entry of it can be made one that is shown but not chosen.
+    auto* entries = qobject_cast<QStandardItemModel*>(model());
+    for (const QString& note : notes) {
+        addItem(note);
+        const int row = count() - 1;
+        setItemData(row, true, kNoteRole);
+        entries->item(row)->setFlags(Qt::NoItemFlags);
+    }
+    // A list that had no path takes its first entry for the chosen one: a note is never chosen.
+    if (currentIndex() >= 0 && itemData(currentIndex(), kNoteRole).toBool())
+        setCurrentIndex(-1);
     UpdateToolTip();
 }
 

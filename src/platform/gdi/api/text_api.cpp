@@ -1,6 +1,7 @@
 // Text output: TextOutA, GetTextExtentPoint32A and DrawTextA over the fonts of text/font.h.
 #include "gdi/api/context.h"
 #include "gdi/api/impl.h"
+#include "gdi/gdi_ext.h"
 #include "gdi/text/codepage.h"
 #include "gdi/text/font.h"
 
@@ -201,3 +202,11 @@ int WINAPI impl_DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT for
 }
 
 } // extern "C"
+
+namespace mavo::gdi {
+
+bool LoadFontConfiguration() {
+    return Font::load_configuration();
+}
+
+} // namespace mavo::gdi

@@ -26,22 +26,16 @@ public:
 
     std::u32string decode(std::string_view bytes) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!opened_) {
+        if (cd_ == none()) {
             cd_ = iconv_open("UTF-32LE", "CP936");
-            // Memory that runs out is no missing converter: it is tried again on the next call.
-            if (cd_ == none() && errno == ENOMEM) {
+            // The C library always has this converter: one that cannot be opened (its module not loaded for
+            // want of memory, which says EINVAL, or of a descriptor) fails the text's call as memory that
+            // runs out does, and is tried again by the next one; no text is drawn without it.
+            if (cd_ == none()) {
                 throw std::bad_alloc();
             }
-            opened_ = true;
         }
         std::u32string out;
-        if (cd_ == none()) {
-            // No converter: keep ASCII, mark the rest.
-            for (unsigned char c : bytes) {
-                out += c < 0x80 ? char32_t{c} : char32_t{0xFFFD};
-            }
-            return out;
-        }
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(bytes.data());
         size_t in_left = bytes.size();
@@ -50,16 +44,15 @@ public:
             char* dst = reinterpret_cast<char*>(buffer);
             size_t dst_left = sizeof buffer;
             const size_t r = iconv(cd_, &in, &in_left, &dst, &dst_left);
+            // Taken before the characters are kept: keeping them may allocate, which may leave errno changed.
+            const bool stopped = r == static_cast<size_t>(-1) && errno != E2BIG;
             const size_t produced = (sizeof buffer - dst_left) / sizeof(char32_t);
             for (size_t i = 0; i < produced; ++i) {
                 char32_t c;
                 std::memcpy(&c, reinterpret_cast<char*>(buffer) + i * 4, 4);
                 out += c;
             }
-            if (r == static_cast<size_t>(-1) && errno == ENOMEM) {
-                throw std::bad_alloc();
-            }
-            if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            if (stopped) {
                 // EILSEQ or EINVAL (a cut sequence at the end): one replacement, skip one byte.
                 out += char32_t{0xFFFD};
                 ++in;
@@ -75,7 +68,6 @@ private:
 
     std::mutex mutex_;
     iconv_t cd_ = none();
-    bool opened_ = false;
 };
 
 } // namespace

@@ -57,12 +57,14 @@ struct FreeType {
 };
 
 FreeType& freetype() {
+    // A library that cannot be made (only memory fails it) is not kept: the call that needed it fails, and
+    // the next one makes it again, rather than every later text being drawn without a face.
     static FreeType* state = [] {
-        auto* s = new FreeType;
+        auto s = std::make_unique<FreeType>();
         if (FT_Init_FreeType(&s->library) != 0) {
-            s->library = nullptr;
+            throw std::bad_alloc();
         }
-        return s;
+        return s.release();
     }();
     return *state;
 }
@@ -179,8 +181,7 @@ FT_Face open_face(const std::pair<std::string, int>& file) {
         return it->second;
     }
     FT_Face face = nullptr;
-    if (file.first.empty() || ft.library == nullptr ||
-        checked(FT_New_Face(ft.library, file.first.c_str(), file.second, &face)) != 0) {
+    if (file.first.empty() || checked(FT_New_Face(ft.library, file.first.c_str(), file.second, &face)) != 0) {
         face = nullptr;
     }
     ft.faces.emplace(file, face);
@@ -312,7 +313,24 @@ void scaled_glyph(FT_Face face, FT_UInt index, const FT_Matrix& scale, double pp
     bitmap_runs(bitmap, static_cast<int32_t>(box.xMin >> 6), static_cast<int32_t>(box.yMax >> 6), g.runs);
 }
 
+// Fontconfig's configuration, loaded once, before the first lookup or at a program's start
+// (Font::load_configuration). Released at exit (no fontconfig object outlives a lookup), which keeps leak
+// checkers quiet about its caches. Called with the FreeType lock held.
+bool font_configuration() {
+    static const bool loaded = [] {
+        const bool ok = FcInit() != FcFalse;
+        std::atexit(FcFini);
+        return ok;
+    }();
+    return loaded;
+}
+
 } // namespace
+
+bool Font::load_configuration() {
+    const std::lock_guard lock(freetype_mutex());
+    return font_configuration();
+}
 
 struct Font::Faces {
     FT_Face main = nullptr;
@@ -370,14 +388,7 @@ std::shared_ptr<const Font> Font::get(const LOGFONTA& lf) {
     auto faces = std::make_shared<Faces>();
     {
         std::lock_guard lock(freetype_mutex());
-        // Fontconfig's state is released at exit (no fontconfig object outlives a lookup), which keeps
-        // leak checkers quiet about its caches.
-        static const bool fc_ready = [] {
-            const bool ok = FcInit() != FcFalse;
-            std::atexit(FcFini);
-            return ok;
-        }();
-        (void)fc_ready;
+        font_configuration();
         faces->fallback = open_face(find_file("WenQuanYi Zen Hei", bold, italic, true));
         faces->main = cjk ? faces->fallback
                           : open_face(find_file(name.empty() || is_default_name(name) ? "sans-serif" : name,

@@ -28,6 +28,8 @@ class Font {
 public:
     // The font for a LOGFONTA, shared and cached; null when no face at all can be loaded.
     static std::shared_ptr<const Font> get(const LOGFONTA& logfont);
+    // Loads fontconfig's configuration, which the first get() loads otherwise; false when none loads.
+    static bool load_configuration();
 
     int32_t ascent() const { return main_.ascent; }
     int32_t descent() const { return main_.descent; }

@@ -1,6 +1,6 @@
 // mavo2qx-cli and its state folder: the conversion history and its lock. Conversions that run at once keep
-// every record, with and without the file system's locks; a record that cannot be saved, or is saved without
-// the lock, is said in one line; a state folder that takes nothing writes nothing elsewhere.
+// every record, with and without the file system's locks; a record that cannot be saved, or whose lock cannot
+// be had, is said in one line; a state folder that takes nothing writes nothing elsewhere.
 #include "app/core/historylock.h"
 #include "faultsfixture.h"
 
@@ -193,8 +193,10 @@ TEST_F(FaultsTest, ConversionsAtOnceOnLockFilesAloneKeepEveryRecord) {
 }
 
 // Conversions at once where the flock of the history's lock is refused for some runs a few times (a passing
-// ENOLCK on a file system that locks) and for the others not: the refused runs ask again, and every record
-// is kept; none says that it saved without the lock or not at all, and nothing of the lock or of a save is
+// ENOLCK on a file system that locks) and for the others not, while another holds the lock: the test takes
+// it before they start, and saves a record of its own under it once each of them has found it held (its
+// trace shows a flock that would block, after its refusals for a refused one). The refused runs ask again
+// and wait: every record is kept, none says that it is not recorded, and nothing of the lock or of a save is
 // left in the state folder.
 TEST_F(FaultsTest, RunsWhoseFlockIsRefusedAWhileBesideRunsThatLockKeepEveryRecord) {
     struct Case {
@@ -205,44 +207,78 @@ TEST_F(FaultsTest, RunsWhoseFlockIsRefusedAWhileBesideRunsThatLockKeepEveryRecor
         {"three of four refused", {true, true, false, true}},
         {"every other refused", {false, true, false, true, false, true}},
     };
-    constexpr int kRounds = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
+        const fs::path lock = History().string() + ".lock";
+        fs::create_directories(History().parent_path());
+        std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
+        CHistoryLock::Waits kernel;
+        kernel.Kind = LockKind::Kernel;
+        std::error_code ec;
+        std::optional<CHistoryLock> held = CHistoryLock::Take(lock, kernel, ec);
+        ASSERT_TRUE(held) << ec.message();
+        const auto traceOf = [this](std::size_t n) {
+            return temp.Path() / ("trace." + std::to_string(n) + ".txt");
+        };
         std::string command;
         std::string waits = "s=0; ";
-        int started = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            for (std::size_t i = 0; i < c.refused.size(); ++i, ++started) {
-                const std::string n = std::to_string(started);
-                const std::string refusing = Traced("-o /dev/null -P " + Quote(History().string() + ".lock") +
-                                                    " -e trace=flock -e inject=flock:error=ENOLCK:when=1..3");
-                command += "timeout 120 " + (c.refused[i] ? refusing : std::string()) + Quote(MAVO2QX_CLI) +
-                           " " + Args(source, parent) + " >/dev/null 2>" +
-                           Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
-                waits += "wait $p" + n + " || s=1; ";
-            }
-            // The next round starts while this one is still saving.
-            command += waits + "exit $s";
-            const CliRun run = Shell(command, temp.Path() / "stderr.txt");
-            ASSERT_EQ(run.status, 0);
-            command.clear();
-            waits = "s=0; ";
+        for (std::size_t i = 0; i < c.refused.size(); ++i) {
+            const std::string n = std::to_string(i);
+            command +=
+                "timeout 120 " +
+                Traced("-o " + Quote(traceOf(i).string()) + " -P " + Quote(lock.string()) +
+                       " -e trace=flock" + (c.refused[i] ? " -e inject=flock:error=ENOLCK:when=1..3" : "")) +
+                Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+                Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" + n + "=$!; ";
+            waits += "wait $p" + n + " || s=1; ";
         }
+        CliRun run;
+        std::thread runs([&] { run = Shell(command + waits + "exit $s", temp.Path() / "stderr.txt"); });
+        const auto allWaiting = [&] {
+            for (std::size_t i = 0; i < c.refused.size(); ++i)
+                if (convtest::ReadText(traceOf(i)).find("EAGAIN") == std::string::npos)
+                    return false;
+            return true;
+        };
+        for (int i = 0; i < 1200 && !allWaiting(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(allWaiting());
+        {
+            pugi::xml_document doc;
+            EXPECT_TRUE(doc.load_file(History().c_str()));
+            doc.child("historyTable").append_child("Prj").append_attribute("DateTime") = "holder";
+            EXPECT_TRUE(doc.save_file(History().c_str()));
+        }
+        held.reset();
+        runs.join();
+        ASSERT_EQ(run.status, 0);
         std::set<std::string> made;
-        for (int n = 1; n <= started; ++n)
+        for (std::size_t n = 1; n <= c.refused.size(); ++n)
             made.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
         pugi::xml_document doc;
         std::multiset<std::string> recorded;
-        for (const pugi::xml_node& record : Records(doc))
-            recorded.insert(record.attribute("DstPrjPath").value());
+        int holder = 0;
+        for (const pugi::xml_node& record : Records(doc)) {
+            if (std::string_view(record.attribute("DateTime").value()) == "holder")
+                ++holder;
+            else
+                recorded.insert(record.attribute("DstPrjPath").value());
+        }
+        EXPECT_EQ(holder, 1);
         EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), made);
         EXPECT_EQ(recorded.size(), made.size());
-        for (int n = 0; n < started; ++n) {
+        for (std::size_t n = 0; n < c.refused.size(); ++n) {
+            // The refusals were injected into the flocks of the lock file.
+            const std::string trace = convtest::ReadText(traceOf(n));
+            std::size_t refusals = 0;
+            for (std::size_t at = trace.find("ENOLCK"); at != std::string::npos;
+                 at = trace.find("ENOLCK", at + 1))
+                ++refusals;
+            EXPECT_EQ(refusals, c.refused[n] ? 3U : 0U) << trace;
             const std::string said =
                 convtest::ReadText(temp.Path() / ("stderr." + std::to_string(n) + ".txt"));
-            EXPECT_EQ(said.find("without its lock"), std::string::npos) << said;
-            EXPECT_EQ(said.find("not recorded"), std::string::npos) << said;
+            EXPECT_EQ(said.find("mavo2qx-cli: "), std::string::npos) << said;
         }
         EXPECT_EQ(Names(History().parent_path()),
                   (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
@@ -298,17 +334,16 @@ TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
     EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
 }
 
-// The line of a run whose record was saved without the history's lock, for `why`.
-std::string WithoutLockLine(const std::string& why) {
-    return "mavo2qx-cli: The conversion is recorded in the conversion history without its lock (" + why +
-           "): a record that another conversion saved at the same moment may be lost\n";
+// The line of a run whose conversion is not recorded in the history, for `why`.
+std::string NotRecordedLine(const std::string& why) {
+    return "mavo2qx-cli: The conversion is not recorded in the conversion history (" + why + ")\n";
 }
 
 // An I/O error on a read of the history's lock file, on each read in turn and on every read, where the file
 // system locks and where the lock file alone is the lock, with the lock file of a run that has ended in the
-// way and without: the run ends, and its conversion is recorded, or it says in one line that it had no lock;
-// it never waits for itself, and leaves no lock of its own. The Nth read of the lock file fails in the Nth
-// run, until a run makes fewer reads than that.
+// way and without: the run ends, and its conversion is recorded, or it says in one line that it is not, and
+// why, and the history keeps what it held; it never waits for itself, and leaves no lock of its own. The Nth
+// read of the lock file fails in the Nth run, until a run makes fewer reads than that.
 TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path lock = History().string() + ".lock";
@@ -354,14 +389,17 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
                 ASSERT_EQ(run.status, 0) << run.err;
                 pugi::xml_document doc;
                 const std::vector<pugi::xml_node> records = Records(doc);
-                ASSERT_EQ(records.size(), 2U);
-                EXPECT_EQ(fs::path(records[1].attribute("DstPrjPath").value()), parent / "Line1_QX_1");
                 // Said at most once, and for the error that was injected.
-                const std::string line = WithoutLockLine(lock.string() + ": Input/output error");
-                const std::size_t said = run.err.find("without its lock");
-                if (said != std::string::npos) {
-                    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
-                    EXPECT_EQ(run.err.find("without its lock", said + 1), std::string::npos) << run.err;
+                const std::size_t said = run.err.find("not recorded");
+                if (said == std::string::npos) {
+                    ASSERT_EQ(records.size(), 2U);
+                    EXPECT_EQ(fs::path(records[1].attribute("DstPrjPath").value()), parent / "Line1_QX_1");
+                } else {
+                    EXPECT_NE(run.err.find(NotRecordedLine(lock.string() + ": Input/output error")),
+                              std::string::npos)
+                        << run.err;
+                    EXPECT_EQ(run.err.find("not recorded", said + 1), std::string::npos) << run.err;
+                    EXPECT_EQ(records.size(), 1U);
                 }
                 // No lock of this run is left: only the ended run's, where it was not taken over.
                 if (fs::exists(lock)) {
@@ -373,8 +411,8 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
 }
 
 // Where something other than a regular file stands at the name of the history's lock file, no lock can be
-// had: of eight conversions at once, each says in one line that its record was saved without the lock and
-// why, none records another's project, and what stands there stays as it was.
+// had: of eight conversions at once, each makes its project and says in one line that it is not recorded,
+// and why; the history is not touched, and what stands there stays as it was.
 TEST_F(FaultsTest, ConversionsAtOnceWithoutALockFileSaySo) {
     struct Case {
         const char* what;
@@ -408,18 +446,10 @@ TEST_F(FaultsTest, ConversionsAtOnceWithoutALockFileSaySo) {
         for (int i = 0; i < kRuns; ++i) {
             const std::string said =
                 convtest::ReadText(temp.Path() / ("stderr." + std::to_string(i) + ".txt"));
-            EXPECT_NE(said.find(WithoutLockLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
+            EXPECT_NE(said.find(NotRecordedLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
         }
-        std::set<std::string> made;
-        for (int n = 1; n <= kRuns; ++n)
-            made.insert((parent / ("Line1_QX_" + std::to_string(n))).string());
         EXPECT_EQ(Names(parent).size(), static_cast<std::size_t>(kRuns));
-        pugi::xml_document doc;
-        std::set<std::string> recorded;
-        for (const pugi::xml_node& record : Records(doc))
-            EXPECT_TRUE(recorded.insert(record.attribute("DstPrjPath").value()).second);
-        EXPECT_TRUE(std::includes(made.begin(), made.end(), recorded.begin(), recorded.end()));
-        EXPECT_FALSE(recorded.empty());
+        EXPECT_FALSE(fs::exists(History()));
         EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
     }
 }
@@ -460,7 +490,8 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
          History().string() + ": Input/output error", failing("read", "EIO")},
         {"an I/O error on the history's rename", true, false, "", false,
          History().string() + ": Input/output error"},
-        {"a read-only state folder", false, true, "", false, History().string() + ": Read-only file system"},
+        {"a read-only state folder", false, true, "", false,
+         History().string() + ".lock: Read-only file system"},
         {"a history that is no history", false, false, "<other/>", false,
          History().string() + " is no conversion history"},
         {"a failed conversion and a history that is no history", false, false, "<other/>", true,
@@ -571,6 +602,161 @@ TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
     EXPECT_FALSE(fs::exists(lock));
 }
 
+// One error of the making of the history's lock file; where the file system locks, or where the lock file
+// alone is the lock.
+struct LockMakingFault {
+    bool alone;
+    int error;
+    const char* reason;
+    bool passes; // an error that may pass
+};
+
+// The fault as the test's name gives it: "LocksEMFILE", "LockFileAloneEIO".
+void PrintTo(const LockMakingFault& fault, std::ostream* out) {
+    *out << (fault.alone ? "LockFileAlone" : "Locks") << ::strerrorname_np(fault.error);
+}
+
+class LockMakingFaultsTest : public FaultsTest, public ::testing::WithParamInterface<LockMakingFault> {};
+
+// A run whose making (or opening) of the history's lock file fails while another run holds the lock, stopped
+// in its save, never saves beside it. The holder stops itself at its first write of its temporary history;
+// the other run's first making of the lock file (where the lock file alone is the lock, of the file it links
+// to the lock's name) then fails with each error in turn. One that may pass is tried again: the run opens the
+// lock file and waits for the holder, which the test then lets go on, and both records are kept, the
+// holder's first. Any other ends the run's taking at once: the run ends while the holder is still stopped,
+// saying that its conversion is not recorded, and why; the holder's record is the only one. Each error is a
+// test of its own.
+TEST_P(LockMakingFaultsTest, ARunWhoseLockFileCannotBeMadeNeverSavesBesideTheHolder) {
+    const LockMakingFault& c = GetParam();
+    const fs::path lock = History().string() + ".lock";
+    const fs::path stateDir = History().parent_path();
+    const fs::path errA = temp.Path() / "stderr.a.txt";
+    const fs::path errB = temp.Path() / "stderr.b.txt";
+    const fs::path faultsA = temp.Path() / "faults.a.txt";
+    const fs::path faultsB = temp.Path() / "faults.b.txt";
+    const fs::path doneB = temp.Path() / "done.b.txt";
+    const auto until = [](const std::string& condition) {
+        return "i=0; until " + condition + " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; ";
+    };
+    fs::create_directories(stateDir);
+    std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
+    const std::string under = "timeout 120 " + (c.alone ? WithMountLines("nolock") : std::string());
+    const std::string holder =
+        under +
+        WithFailingCall(
+            {"main:*", "write", 1, stateDir.string() + "/.ConverHistory.xml.mavo2qx-*", 0, SIGSTOP},
+            faultsA) +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
+    const std::string other =
+        under + WithFailingCall({"main:*", "create", 1, "*ConverHistory.xml.lock*", c.error}, faultsB) +
+        Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
+    const CliRun run = Shell(
+        holder + " & a=$!; " + until("grep -qs '^signal ' " + Quote(faultsA.string())) + "( " + other +
+            "; echo $? >" + Quote(doneB.string()) + " ) & " +
+            until("grep -qs '^open .*/ConverHistory.xml.lock$' " + Quote(faultsB.string()) + " || [ -s " +
+                  Quote(doneB.string()) + " ]") +
+            "if [ -s " + Quote(doneB.string()) + " ]; then echo ended; else echo waiting; fi; kill -CONT " +
+            SignalledIn(faultsA) + "; wait $a; a=$?; wait; echo $a $(cat " + Quote(doneB.string()) + ")",
+        temp.Path() / "stderr.txt");
+    EXPECT_EQ(run.out, std::string(c.passes ? "waiting" : "ended") + "\n0 0\n")
+        << convtest::ReadText(errA) << convtest::ReadText(errB);
+    // The holder was stopped in its save, and the other run's making of the lock file failed.
+    EXPECT_TRUE(ReadFiredFault(faultsA).file.starts_with(stateDir.string() + "/.ConverHistory.xml.mavo2qx-"))
+        << convtest::ReadText(faultsA);
+    const FiredFault fired = ReadFiredFault(faultsB);
+    EXPECT_TRUE(fired.line.starts_with("failed create 1 after main")) << convtest::ReadText(faultsB);
+    EXPECT_TRUE(
+        fired.file.starts_with(c.alone ? stateDir.string() + "/.ConverHistory.xml.lock.new-" : lock.string()))
+        << fired.file;
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : Records(doc))
+        recorded.push_back(record.attribute("DstPrjPath").value());
+    std::vector<std::string> expected{(parent / "Line1_QX_1").string()};
+    if (c.passes)
+        expected.push_back((parent / "Line1_QX_2").string());
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(convtest::ReadText(errA).find("mavo2qx-cli: "), std::string::npos) << convtest::ReadText(errA);
+    const std::string said = convtest::ReadText(errB);
+    if (c.passes) {
+        EXPECT_EQ(said.find("mavo2qx-cli: "), std::string::npos) << said;
+    } else {
+        EXPECT_NE(said.find(NotRecordedLine(lock.string() + ": " + c.reason)), std::string::npos) << said;
+    }
+    EXPECT_EQ(Names(parent).size(), 2U);
+    EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LockMakingFaultsTest,
+    ::testing::Values(LockMakingFault{false, EINTR, "Interrupted system call", true},
+                      LockMakingFault{false, EAGAIN, "Resource temporarily unavailable", true},
+                      LockMakingFault{false, ESTALE, "Stale file handle", true},
+                      LockMakingFault{false, EMFILE, "Too many open files", true},
+                      LockMakingFault{false, ENFILE, "Too many open files in system", true},
+                      LockMakingFault{false, ENOMEM, "Cannot allocate memory", true},
+                      LockMakingFault{false, EIO, "Input/output error", false},
+                      LockMakingFault{false, EACCES, "Permission denied", false},
+                      LockMakingFault{false, ENOSPC, "No space left on device", false},
+                      LockMakingFault{true, EMFILE, "Too many open files", true},
+                      LockMakingFault{true, ESTALE, "Stale file handle", true},
+                      LockMakingFault{true, EIO, "Input/output error", false},
+                      LockMakingFault{true, ENOSPC, "No space left on device", false}),
+    [](const ::testing::TestParamInfo<LockMakingFault>& info) {
+        return ::testing::PrintToString(info.param);
+    });
+
+// Where the lock file alone is the lock, a lock file in the making goes with the next taking, whoever made
+// it. A run sends itself a signal at its first write of the lock file it makes (made, empty, it names no
+// run), and another run records its conversion meanwhile. Killed there, the run leaves nothing that the other
+// run does not remove; stopped, and let go when the other run has ended, it finds its file gone, makes
+// another and records its conversion too.
+TEST_F(FaultsTest, ALockFileInTheMakingGoesWithTheNextTaking) {
+    const fs::path stateDir = History().parent_path();
+    const fs::path errA = temp.Path() / "stderr.a.txt";
+    const fs::path errB = temp.Path() / "stderr.b.txt";
+    const fs::path faultsA = temp.Path() / "faults.a.txt";
+    const fs::path making = temp.Path() / "making.txt";
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal == SIGKILL ? "killed" : "stopped");
+        Fresh();
+        fs::remove(faultsA);
+        fs::create_directories(stateDir);
+        const std::string under = "timeout 120 " + WithMountLines("nolock");
+        const std::string first =
+            under +
+            WithFailingCall(
+                {"main:*", "write", 1, stateDir.string() + "/.ConverHistory.xml.lock.new-*", 0, signal},
+                faultsA) +
+            Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
+        const std::string second =
+            under + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
+        const CliRun run =
+            Shell(first + " & a=$!; i=0; until grep -qs '^signal ' " + Quote(faultsA.string()) +
+                      " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; find " +
+                      Quote(stateDir.string()) + " -name '.ConverHistory.xml.lock.new-*' >" +
+                      Quote(making.string()) + "; " + second + "; b=$?; " +
+                      (signal == SIGSTOP ? "kill -CONT " + SignalledIn(faultsA) + "; " : std::string()) +
+                      "wait $a; echo $? $b",
+                  temp.Path() / "stderr.txt");
+        EXPECT_EQ(run.out, signal == SIGKILL ? "137 0\n" : "0 0\n")
+            << convtest::ReadText(errA) << convtest::ReadText(errB);
+        EXPECT_NE(convtest::ReadText(making), "");
+        EXPECT_TRUE(
+            ReadFiredFault(faultsA).file.starts_with(stateDir.string() + "/.ConverHistory.xml.lock.new-"))
+            << convtest::ReadText(faultsA);
+        pugi::xml_document doc;
+        std::vector<std::string> recorded;
+        for (const pugi::xml_node& record : Records(doc))
+            recorded.push_back(record.attribute("DstPrjPath").value());
+        std::vector<std::string> expected{(parent / "Line1_QX_2").string()};
+        if (signal == SIGSTOP)
+            expected.push_back((parent / "Line1_QX_1").string());
+        EXPECT_EQ(recorded, expected);
+        EXPECT_EQ(Names(stateDir), (std::vector<std::string>{"ConverHistory.xml", "Temp", "mavo2qx.log"}));
+    }
+}
+
 // A live run's claim on a lock file (taken where the lock file alone is the lock: the test holds it) is
 // none of the leftovers that the sweep at the start of another run removes, nor does that run's lock take
 // it.
@@ -668,7 +854,7 @@ TEST_F(FaultsTest, PassingErrorsOfANetworkFileSystemLeaveNoRunWithoutItsLock) {
             if (line.find("(INJECTED)") != std::string::npos)
                 injected = line;
         EXPECT_NE(injected.find(c.fired), std::string::npos) << convtest::ReadText(trace);
-        EXPECT_EQ(run.err.find("without its lock"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("not recorded"), std::string::npos) << run.err;
         pugi::xml_document doc;
         const std::vector<pugi::xml_node> records = Records(doc);
         ASSERT_EQ(records.size(), 1U);
@@ -719,6 +905,53 @@ TEST_F(FaultsTest, ADamagedHistorySetAsideIsSaid) {
     EXPECT_EQ(convtest::ReadText(History().string() + ".bad"), "<historyTable><Prj");
     pugi::xml_document doc;
     EXPECT_EQ(Records(doc).size(), 1U);
+}
+
+// An allocation that fails inside the XML library while the history is made, loaded, edited or saved, which
+// the library hides (a node it could not add is left out), leaves the history as it was: the run says that
+// its conversion is not recorded, and why. Every allocation of the XML library after the history's lock was
+// made fails in turn, until none is left to fail and the record is added; with no history yet, and with one.
+TEST_F(FaultsTest, MemoryThatRunsOutWhileTheHistoryIsEditedLeavesItAsItWas) {
+    const std::string one = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<historyTable filever=\"2.0\">\n"
+                            "\t<Prj DateTime=\"2024-01-02 03:04:05\" SrcPrjPath=\"/p/A/A.hmp\" "
+                            "DstPrjPath=\"/p/A_QX_1\" />\n</historyTable>\n";
+    const fs::path err = temp.Path() / "stderr.txt";
+    const fs::path trace = temp.Path() / "trace.txt";
+    for (const std::optional<std::string>& kept :
+         {std::optional<std::string>(), std::optional<std::string>(one)}) {
+        SCOPED_TRACE(kept ? "a history of one record" : "no history");
+        unsigned long fired = 0;
+        for (unsigned long nth = 1; nth < 100; ++nth) {
+            SCOPED_TRACE(nth);
+            Fresh();
+            fs::create_directories(History().parent_path());
+            if (kept)
+                std::ofstream(History()) << *kept;
+            fs::remove(trace);
+            const AllocationFault fault("open:" + History().string() + ".lock", nth, "object:libpugixml");
+            const CliRun run =
+                Shell("timeout 60 " + WithFailingAllocation(fault, trace) + Quote(MAVO2QX_CLI) + " " +
+                          Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+                      err);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
+            pugi::xml_document doc;
+            if (ReadFiredFault(trace).line.empty()) {
+                EXPECT_EQ(Records(doc).size(), kept ? 2U : 1U) << convtest::ReadText(History());
+                break;
+            }
+            ++fired;
+            if (kept)
+                EXPECT_EQ(convtest::ReadText(History()), *kept);
+            else
+                EXPECT_FALSE(fs::exists(History())) << convtest::ReadText(History());
+            EXPECT_NE(run.err.find("mavo2qx-cli: The conversion is not recorded in the conversion history (" +
+                                   History().string() + ": Cannot allocate memory)\n"),
+                      std::string::npos)
+                << run.err;
+        }
+        EXPECT_GT(fired, 0U);
+    }
 }
 
 } // namespace

@@ -33,9 +33,9 @@ namespace {
 
 const fs::path kSample = fs::path(MAVO_SOURCE_DIR) / "examples" / "FillingLine";
 
-// Far beyond any one conversion of the sample, which ends in a few seconds even in the sanitizer build: a
-// case that reaches it hangs.
-constexpr auto kTimeLimit = std::chrono::seconds(90);
+// Far beyond any one conversion of the sample, which ends in a few seconds in the sanitizer build and took
+// half a minute there with the machine loaded eight times over: a case that reaches it hangs.
+constexpr auto kTimeLimit = std::chrono::seconds(600);
 // The sanitizer build converts the sample in well under this; a read without bound (a picture of
 // /dev/zero, a gigabyte file) goes far beyond it.
 constexpr long kMemoryBoundKiB = 1024L * 1024L;

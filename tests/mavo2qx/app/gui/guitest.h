@@ -15,11 +15,15 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -142,8 +146,60 @@ inline void SaveShot(QWidget& widget, const std::string& name) {
     widget.grab().save(QString::fromStdString(folder + ("/" + name + "-" + language + ".png")));
 }
 
+// Passes a conversion's reports on to the window, and holds the worker at the first item `holdAt` picks until
+// it is let go: a test acts while the conversion is known to stand there, whatever the machine's speed.
+class CHoldingSink final : public IReportSink {
+public:
+    explicit CHoldingSink(IReportSink& next) : m_next(next) {}
+
+    // Set before the worker starts; called on the worker's thread.
+    std::function<bool(const _ReportItemInfo&)> holdAt;
+
+    void Item(const _ReportItemInfo& item, std::optional<int> option) override {
+        if (holdAt && holdAt(item)) {
+            std::unique_lock lock(m_mutex);
+            if (m_state == State::Waiting) {
+                m_state = State::Held;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_state == State::LetGo; });
+            }
+        }
+        m_next.Item(item, option);
+    }
+    void Progress(int percent) override { m_next.Progress(percent); }
+    void Finished(bool succeeded, std::string_view failureText) override {
+        m_next.Finished(succeeded, failureText);
+    }
+
+    // Whether the worker stands held, waiting at most `limit` for it.
+    bool WaitUntilHeld(std::chrono::milliseconds limit = std::chrono::minutes(5)) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [this] { return m_state == State::Held; });
+    }
+    // Lets the worker go on, and holds it no more.
+    void LetGo() {
+        const std::lock_guard lock(m_mutex);
+        m_state = State::LetGo;
+        m_changed.notify_all();
+    }
+
+private:
+    enum class State { Waiting, Held, LetGo };
+    IReportSink& m_next;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    State m_state = State::Waiting;
+};
+
 class CTestDlg : public CMavo2QXDlg {
 public:
+    // A worker that reports to `held` goes on, and ends before `held` goes.
+    ~CTestDlg() override {
+        held.LetGo();
+        if (held.holdAt)
+            JoinWorker();
+    }
+
     struct Message {
         std::string text;
         std::string caption;
@@ -190,6 +246,11 @@ public:
         return true;
     }
 
+    // Where it is to hold the worker (holdAt set before the start), a conversion's reports pass `held` on
+    // their way to the window.
+    CHoldingSink held{CMavo2QXDlg::ConversionSink()};
+    IReportSink& ConversionSink() override { return held.holdAt ? held : CMavo2QXDlg::ConversionSink(); }
+
     std::error_code StartThread(std::thread& thread, std::function<void()> work) override {
         ++m_workStarted;
         const std::error_code ec = CMavo2QXDlg::StartThread(thread, [this, work = std::move(work)] {
@@ -211,11 +272,27 @@ private:
 class CSpawnTestDlg : public CTestDlg {
 public:
     std::vector<SpawnRequest> started;
+    // The ends of the programs started, as the dialog watches them: it lets go of an end once it has seen
+    // it, and has said by then whatever it says of it.
+    std::vector<std::weak_ptr<ProgramEnd>> ends;
     bool spawn = false;
     std::error_code startError;
     std::optional<int> exitCode;
+
+    // Lets the event loop turn until the dialog has seen the end of every program it started; false after
+    // the time limit.
+    bool WaitUntilEndsSeen(int milliseconds = 120000) {
+        return QTest::qWaitFor(
+            [this] {
+                return std::all_of(ends.begin(), ends.end(),
+                                   [](const std::weak_ptr<ProgramEnd>& end) { return end.expired(); });
+            },
+            milliseconds);
+    }
+
     std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
         started.push_back(request);
+        ends.push_back(end);
         if (spawn)
             return CMavo2QXDlg::RunProgram(request, std::move(end));
         if (end && exitCode && !startError) {

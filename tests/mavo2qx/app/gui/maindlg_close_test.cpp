@@ -27,8 +27,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dlg->OnInitDialog());
-        // Screens enough that the conversion still runs when the window is closed right after its start:
-        // a stop is heeded before each screen.
+        // A conversion of many screens: a stop is heeded before each.
         projectFile = guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Line", 60, 10);
         ASSERT_FALSE(projectFile.empty());
         out = temp.Path() / "out";
@@ -92,7 +91,11 @@ TEST_F(CloseTest, ClosingDuringAConversionThatTheUserLetsRunKeepsTheWindow) {
 }
 
 TEST_F(CloseTest, AConfirmedCloseStopsTheConversionCleanly) {
+    // The window is closed while the worker stands at its first report, its project's folder made.
+    dlg->held.holdAt = [](const _ReportItemInfo&) { return true; };
     Start();
+    ASSERT_TRUE(dlg->held.WaitUntilHeld());
+    ASSERT_FALSE(fs::is_empty(out));
     dlg->answer = true;
     dlg->close();
     ASSERT_EQ(dlg->questions.size(), 1U);
@@ -100,6 +103,7 @@ TEST_F(CloseTest, AConfirmedCloseStopsTheConversionCleanly) {
     // rows reported meanwhile are not taken into the views, which nobody will see.
     EXPECT_TRUE(dlg->isVisible());
     const std::size_t rowsTaken = dlg->Views().fullTree.Rows().size();
+    dlg->held.LetGo();
     ASSERT_TRUE(dlg->WaitForWorker());
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->Views().fullTree.Rows().size(), rowsTaken);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -74,10 +75,13 @@ protected:
     }
 
     QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
+    // The entries of a list that can be chosen: the editors it offers.
     std::vector<std::string> Entries(int id) const {
         std::vector<std::string> entries;
+        const QAbstractItemModel& model = *Combo(id)->model();
         for (int i = 0; i < Combo(id)->count(); ++i)
-            entries.push_back(Combo(id)->itemText(i).toStdString());
+            if (model.flags(model.index(i, 0)) & Qt::ItemIsEnabled)
+                entries.push_back(Combo(id)->itemText(i).toStdString());
         return entries;
     }
     std::string Program(const char* relative) const { return (m_prefix / "drive_c" / relative).string(); }
@@ -196,7 +200,7 @@ TEST_F(EditorButtonsTest, EachButtonSaysWhatItDoes) {
         EXPECT_EQ(dlg->Control(IDC_BUTTON_OPEN_PRJ)->isEnabled(), c.openPrj);
         // Once a project is chosen, the list offers the editors that can open it.
         if (!c.source.empty()) {
-            EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->count() > 0, c.openPrj);
+            EXPECT_EQ(!Entries(IDC_COMBO_MAVO_EDITOR).empty(), c.openPrj);
         }
         EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->placeholderText().toStdString(), c.mavoPlaceholder);
         EXPECT_EQ(Combo(IDC_COMBO_MAVO_EDITOR)->toolTip().toStdString(), c.mavoTip);
@@ -229,6 +233,57 @@ TEST_F(EditorButtonsTest, AQxEditorWithoutItsProgramIsNotOffered) {
     dlg->m_shownNewPrjDir = (Root() / "P/A_QX_1").string();
     dlg->EnableControls(true);
     EXPECT_FALSE(dlg->Control(IDC_BUTTON_OPEN_NEW_PRJ)->isEnabled());
+}
+
+// An editor whose program is gone is named in its list beside an editor that is offered: below it in the
+// open list, where it is read without a tooltip (a touch panel shows none), drawn as what cannot be chosen,
+// and neither a tap nor a key chooses it.
+TEST_F(EditorButtonsTest, AnEditorWithoutItsProgramIsNamedInItsListBesideOneOffered) {
+    // A second prefix, whose Mavo editor has lost its program.
+    Put("gone/system.reg", guitest::kEditorsSystemReg);
+    Put("gone/drive_c/Mavo/Mimic.exe", "");
+    const std::string goneProgram = (fs::canonical(Root() / "gone") / "drive_c/Mavo/Desk.exe").string();
+    const guitest::ScopedEnv prefixes("MAVO2QX_WINE_PREFIXES", (Root() / "gone").string());
+    dlg = std::make_unique<guitest::CSpawnTestDlg>();
+    ASSERT_TRUE(dlg->OnInitDialog());
+    dlg->ApplySourceFile(Put("P/A/A.hmp", "<project/>").string());
+
+    QComboBox* combo = Combo(IDC_COMBO_MAVO_EDITOR);
+    const QString note = QString::fromStdString(FormatLangText("STR_9875", goneProgram));
+    EXPECT_EQ(Entries(IDC_COMBO_MAVO_EDITOR), (std::vector<std::string>{Program("Mavo/Desk.exe")}));
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), note);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(combo->placeholderText().isEmpty());
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    combo->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown})
+        QTest::keyClick(combo, key);
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    const QRect noteRect = combo->view()->visualRect(combo->model()->index(1, 0));
+    const QRect viewport = combo->view()->viewport()->rect();
+    EXPECT_TRUE(viewport.top() <= noteRect.top() && noteRect.bottom() <= viewport.bottom())
+        << noteRect.top() << ".." << noteRect.bottom();
+    const guitest::DrawnTexts drawn = guitest::DrawnBy(*combo->view(), combo);
+    const auto drawnNote = std::find_if(drawn.menuItems.begin(), drawn.menuItems.end(),
+                                        [&](const QStyleOptionMenuItem& item) { return item.text == note; });
+    ASSERT_NE(drawnNote, drawn.menuItems.end());
+    EXPECT_FALSE(drawnNote->state & QStyle::State_Enabled);
+    guitest::SaveShot(*combo->view(), "editor-list-missing-program");
+    // A tap on it leaves the editor offered chosen.
+    QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, noteRect.center());
+    EXPECT_EQ(combo->currentIndex(), 0);
+    combo->hidePopup();
+
+    dlg->OnBnClickedButtonOpenPrj();
+    ASSERT_EQ(dlg->started.size(), 1U);
+    ASSERT_FALSE(dlg->started[0].Args.empty());
+    EXPECT_EQ(dlg->started[0].Args[0], Program("Mavo/Desk.exe"));
+    dlg->hide();
 }
 
 // Editors in a Wine prefix deep in the file system (a path of about 190 characters) leave the window as wide
@@ -420,20 +475,31 @@ TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
     lockFile += ".lock";
     std::optional<CHistoryLock> held = CHistoryLock::Take(lockFile);
     ASSERT_TRUE(held);
+    // The lock is let go once, by the window's turn or by the watchdog, whichever comes first.
+    std::mutex letting;
+    bool byWatchdog = false;
+    const auto letGo = [&](bool watchdog) {
+        const std::lock_guard<std::mutex> guard(letting);
+        if (held) {
+            held.reset();
+            byWatchdog = watchdog;
+        }
+    };
     std::atomic<bool> released = false;
-    // Were the window's thread held, nothing would let the lock go: the test ends anyway, and fails.
+    // Were the window's thread held, nothing would let the lock go: the watchdog lets it go (which frees a
+    // waiter of either kind of lock), and the test ends, and fails.
     std::thread watchdog([&] {
         for (int i = 0; i < 300 && !released; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!released)
-            fs::remove(lockFile);
+            letGo(true);
     });
 
     bool turnedWhileWaiting = false;
     QTimer::singleShot(0, [&] {
         turnedWhileWaiting =
             QApplication::activeModalWidget() == nullptr && !dlg->Control(IDC_BUTTON_HISTORY)->isEnabled();
-        held.reset();
+        letGo(false);
         released = true;
     });
     int rows = -1;
@@ -445,6 +511,7 @@ TEST_F(EditorButtonsTest, TheWindowGoesOnWhileTheHistoryWaitsForItsLock) {
     released = true;
     watchdog.join();
 
+    EXPECT_FALSE(byWatchdog);
     EXPECT_TRUE(turnedWhileWaiting);
     EXPECT_EQ(rows, 1);
     EXPECT_TRUE(dlg->Control(IDC_BUTTON_HISTORY)->isEnabled());
@@ -480,7 +547,7 @@ TEST_F(EditorButtonsTest, HistoryDeletionsThatCannotBeSavedSayWhy) {
             ASSERT_EQ(readOnly->Failure(), "");
             ASSERT_EQ(dlg->messages.size(), 1U);
             EXPECT_EQ(dlg->messages[0].text,
-                      FormatLangText("STR_9926", file.string() + ": " + readOnly->Error().message()));
+                      FormatLangText("STR_9926", file.string() + ".lock: " + readOnly->Error().message()));
             EXPECT_EQ(dlg->messages[0].caption, LangText("STR_1043"));
         } else {
             EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;

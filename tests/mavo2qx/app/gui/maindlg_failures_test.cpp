@@ -59,13 +59,18 @@ std::string Opening(const char* id) {
     return text.substr(0, text.find('%'));
 }
 
-// A small program on PATH in its own folder in place of `name`: it writes its arguments beside itself, takes
-// a moment, and ends with `code`.
+// A small program on PATH in its own folder in place of `name`: it writes its arguments beside itself, runs
+// until the test lets it go (NAME.go beside it; a minute at most), and ends with `code`.
 fs::path PutProgram(const fs::path& folder, const char* name, int code) {
     fs::create_directories(folder);
     const fs::path script = folder / name;
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n/bin/sleep 1\nexit " << code
-                          << "\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.args\"\n"
+           "i=0\n"
+           "while [ ! -e \"$0.go\" ] && [ $i -lt 1200 ]; do /bin/sleep 0.05; i=$((i + 1)); done\n"
+           "exit "
+        << code << "\n";
     chmod(script.c_str(), 0755);
     return folder;
 }
@@ -515,16 +520,19 @@ TEST_F(FailurePathsTest, EditorsThatFailAreTold) {
             dlg->OnBnClickedButtonOpenPrj();
         }
         if (c.exitCode) {
-            // The editor runs on its own for a moment: nothing is said while it runs.
-            EXPECT_TRUE(dlg->messages.empty());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "wine.args"); }, 10000));
+            // The editor runs on its own until it is let go: nothing is said while it runs, however often
+            // the dialog looks at it.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "wine.args"); }, 60000));
+            QTest::qWait(300);
+            EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
+            std::ofstream(bin / "wine.go").close();
         }
+        // Whatever the dialog says of the editor's end is said once it has seen that end.
+        ASSERT_TRUE(dlg->WaitUntilEndsSeen());
         if (c.exitCode == 0) {
-            QTest::qWait(1500);
             EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->messages.empty(); }, 10000));
         ASSERT_EQ(dlg->messages.size(), 1U);
         const std::string reason =
             c.exitCode

@@ -218,7 +218,8 @@ TEST(OneLanguageTest, EveryTextOfTheDialogSpeaksTheInterfaceLanguage) {
     dlg.exitCode = 3;
     press(IDC_BUTTON_OPEN_FOLDER);
     const std::size_t told = dlg.messages.size() + 1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.messages.size() == told; }, 10000));
+    ASSERT_TRUE(dlg.WaitUntilEndsSeen());
+    ASSERT_EQ(dlg.messages.size(), told);
     for (const guitest::CTestDlg::Message& message : dlg.messages)
         texts << QString::fromStdString(message.text) << QString::fromStdString(message.caption);
     for (const std::string& question : dlg.questions)

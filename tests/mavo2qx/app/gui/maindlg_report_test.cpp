@@ -140,6 +140,9 @@ TEST_F(ReportViewTest, AReportReadBackIsShownAsItsConversionShowedIt) {
 TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
     ASSERT_FALSE(guitest::ChooseGeneratedProject(*dlg, temp.Path(), "Large", 25, 120).empty());
     const fs::path out = temp.Path() / "out";
+    // A page takes so few rows in a turn that this report takes many turns to show, on any machine.
+    constexpr std::size_t kRowsPerTurn = 500;
+    dlg->SetRowsPerTurn(kRowsPerTurn);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     auto* progress = qobject_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS));
@@ -167,7 +170,7 @@ TEST_F(ReportViewTest, ALargeReportIsShownInTurnsOfTheEventLoop) {
     ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
 
     const int total = dlg->ResultTree(kPageAll)->RowCount();
-    ASSERT_GT(total, 4000);
+    ASSERT_GT(total, 8 * static_cast<int>(kRowsPerTurn));
     // The timer ran while part of the items was shown, and the progress showed the finished conversion
     // before the last item was.
     EXPECT_TRUE(

@@ -25,16 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records the programs the dialog starts, and starts them.
-class CUsageTestDlg : public guitest::CTestDlg {
-public:
-    std::vector<SpawnRequest> started;
-    std::error_code RunProgram(const SpawnRequest& request, std::shared_ptr<ProgramEnd> end) override {
-        started.push_back(request);
-        return CMavo2QXDlg::RunProgram(request, std::move(end));
-    }
-};
-
 // PATH for one test, put back afterwards.
 class ScopedPath {
 public:
@@ -59,10 +49,12 @@ private:
 class DialogUsageTest : public ::testing::Test {
 protected:
     convtest::TempFolder temp;
-    std::unique_ptr<CUsageTestDlg> dlg = std::make_unique<CUsageTestDlg>();
+    // Records the programs the dialog starts, and starts them.
+    std::unique_ptr<guitest::CSpawnTestDlg> dlg = std::make_unique<guitest::CSpawnTestDlg>();
     fs::path out;
 
     void SetUp() override {
+        dlg->spawn = true;
         ASSERT_TRUE(dlg->OnInitDialog());
         out = temp.Path() / "out";
         fs::create_directory(out);
@@ -94,11 +86,6 @@ protected:
         EXPECT_TRUE(dlg->WaitForWorker());
         return file;
     }
-
-    // Waits for the dialog to show a message; false when none came in time.
-    bool WaitForMessage(int milliseconds = 10000) {
-        return QTest::qWaitFor([this] { return !dlg->messages.empty(); }, milliseconds);
-    }
 };
 
 TEST_F(DialogUsageTest, TheConvertedProjectIsNamedAndItsFolderOpens) {
@@ -124,9 +111,8 @@ TEST_F(DialogUsageTest, TheConvertedProjectIsNamedAndItsFolderOpens) {
     }
     ASSERT_EQ(dlg->started.size(), 1U);
     EXPECT_EQ(dlg->started[0].Program, "xdg-open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "xdg-open.args"); }, 10000));
+    ASSERT_TRUE(dlg->WaitUntilEndsSeen());
     EXPECT_EQ(convtest::ReadText(bin / "xdg-open.args"), project.string() + "\n");
-    QTest::qWait(500);
     EXPECT_TRUE(dlg->messages.empty());
 
     // A failed conversion names no project.
@@ -172,9 +158,8 @@ TEST_F(DialogUsageTest, FoldersNamedInCp936AreShownReadablyAndOpenedAsTheyAre) {
         const ScopedPath path(bin);
         Button(IDC_BUTTON_OPEN_FOLDER)->click();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "xdg-open.args"); }, 10000));
+    ASSERT_TRUE(dlg->WaitUntilEndsSeen());
     EXPECT_EQ(convtest::ReadText(bin / "xdg-open.args"), project.string() + "\n");
-    QTest::qWait(200);
     EXPECT_TRUE(dlg->messages.empty());
 }
 
@@ -208,14 +193,14 @@ TEST_F(DialogUsageTest, OpenersThatFailAreReported) {
             const ScopedPath path(bin);
             Button(c.button)->click();
         }
+        // Whatever the dialog says of the opener's end is said once it has seen that end.
+        ASSERT_TRUE(dlg->WaitUntilEndsSeen());
         if (c.exitCode == 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(bin / "xdg-open.args"); }, 10000));
+            EXPECT_TRUE(fs::exists(bin / "xdg-open.args"));
             fs::remove(bin / "xdg-open.args");
-            QTest::qWait(500);
             EXPECT_TRUE(dlg->messages.empty()) << dlg->messages[0].text;
             continue;
         }
-        ASSERT_TRUE(WaitForMessage());
         ASSERT_EQ(dlg->messages.size(), 1U);
         const std::string& text = dlg->messages[0].text;
         EXPECT_NE(text.find(c.target.string()), std::string::npos) << text;

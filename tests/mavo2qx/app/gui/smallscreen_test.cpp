@@ -47,13 +47,17 @@ std::string Text(const QRect& rect) {
 // for their texts. A window manager frames a window once it is shown, and the window fits itself to the
 // frame then: what is looked at is the window once its frame is known.
 void ExpectWithinScreen(QWidget& window, const std::vector<QPushButton*>& buttons) {
+    // The X server and the window manager are processes of their own: on a loaded machine the window may
+    // take a while to be shown and framed.
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     const QRect screen = window.screen()->availableGeometry();
     ASSERT_EQ(screen, QRect(0, 0, 800, 480)) << "the test's screen";
-    const bool settled = QTest::qWaitFor([&] {
-        return window.frameGeometry() != window.geometry() && screen.contains(window.frameGeometry());
-    });
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return window.frameGeometry() != window.geometry() && screen.contains(window.frameGeometry());
+        },
+        60000);
     ASSERT_NE(window.frameGeometry(), window.geometry()) << "the window has no frame";
     EXPECT_TRUE(settled) << "frame " << Text(window.frameGeometry()) << ", inside "
                          << Text(window.geometry());

@@ -3,6 +3,7 @@
 #include "foundation/mountlocks.h"
 #include "foundation/runmark.h"
 #include "foundation/strconv.h"
+#include "support/callsupervisor.h"
 #include "support/childrun.h"
 #include "support/convtest.h"
 #include "support/syscallfault.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pugixml.hpp>
@@ -138,9 +140,11 @@ TEST(HistoryTest, HistoryThatCannotBeReadIsLeftAsItIs) {
     EXPECT_EQ(NamesStarting(folder.Path(), ".ConverHistory.xml"), std::vector<std::string>{});
 }
 
-// Where something other than a regular file stands at the lock file's name, it is left as it is (a FIFO is
-// never opened): the history is written without the lock, and the write says so, and why.
-TEST(HistoryTest, NoLockFileMeansAWriteWithoutLock) {
+// Where no lock can be had (something other than a regular file stands at the lock file's name, and stays
+// as it is: a FIFO is never opened), the history is never written: the writes fail, naming the lock file and
+// why, and a history saved before keeps its records, which a load still shows. A history that is not there
+// whole is neither created nor set aside without the lock: its load fails, naming why.
+TEST(HistoryTest, NothingIsWrittenWithoutTheLock) {
     struct Case {
         const char* what;
         void (*make)(const fs::path& lock);
@@ -158,18 +162,37 @@ TEST(HistoryTest, NoLockFileMeansAWriteWithoutLock) {
          },
          fs::file_type::symlink, "not a regular file"},
     };
+    const std::string kept = "<historyTable filever=\"2.0\"><Prj DateTime=\"1\"/></historyTable>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         convtest::TempFolder folder;
         const fs::path file = folder.Path() / "ConverHistory.xml";
         const fs::path lock = file.string() + ".lock";
+        std::ofstream(file) << kept;
         c.make(lock);
+        const std::string why = lock.string() + ": " + c.reason;
         const HistoryWrite written = AddHistoryRecord({"t", "s", "d"}, file);
-        EXPECT_TRUE(written) << written.Failure();
-        EXPECT_EQ(written.WithoutLock(), lock.string() + ": " + c.reason);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.Failure(), why);
+        EXPECT_FALSE(SaveHistoryEdits({}, {}, file));
+        EXPECT_FALSE(SaveHistoryRecord({}, file));
         std::vector<_tagHistoryRecord> records;
-        ASSERT_TRUE(LoadHistoryRecord(records, file));
-        EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"t", "s", "d"}}));
+        std::string failure;
+        EXPECT_TRUE(LoadHistoryRecord(records, file, &failure)) << failure;
+        EXPECT_EQ(records, (std::vector<_tagHistoryRecord>{{"1", "", ""}}));
+        EXPECT_EQ(convtest::ReadText(file), kept);
+        for (const char* damaged : {"", "<historyTable"}) {
+            std::ofstream(file) << damaged;
+            records.clear();
+            EXPECT_FALSE(LoadHistoryRecord(records, file, &failure));
+            EXPECT_EQ(failure, why);
+            EXPECT_TRUE(records.empty());
+            EXPECT_EQ(convtest::ReadText(file), damaged);
+        }
+        fs::remove(file);
+        EXPECT_FALSE(LoadHistoryRecord(records, file, &failure));
+        EXPECT_EQ(failure, why);
+        EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(fs::symlink_status(lock).type(), c.type);
     }
 }
@@ -182,8 +205,7 @@ TEST(HistoryTest, RecordsAddedAtOnceAreAllKept) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&file, t] {
             for (int i = 0; i < 10; ++i)
-                EXPECT_EQ(AddHistoryRecord({std::to_string(t), std::to_string(i), "d"}, file).WithoutLock(),
-                          "");
+                EXPECT_TRUE(AddHistoryRecord({std::to_string(t), std::to_string(i), "d"}, file));
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -417,6 +439,103 @@ TEST(HistoryTest, EachKindOfLockKeepsAWaiterOutUntilItsHolderLetsGo) {
     }
 }
 
+// Where the lock file alone is the lock, a waiter for a holder that runs only looks at the lock file: it
+// makes a lock file of its own (written, synced and linked: on NFS, traffic to the server each time) only
+// where it found none, and so not once more while the holder holds it. The test sees the waiter look three
+// times.
+TEST(HistoryTest, AWaiterForAHolderOnlyLooks) {
+    convtest::TempFolder folder;
+    const fs::path file = folder.Path() / "ConverHistory.xml";
+    const fs::path lock = file.string() + ".lock";
+    std::ofstream(file) << "<historyTable filever=\"2.0\"/>";
+    CHistoryLock::Waits waits;
+    waits.Kind = LockKind::LockFile;
+    std::error_code ec;
+    std::optional<CHistoryLock> held = CHistoryLock::Take(lock, waits, ec);
+    ASSERT_TRUE(held) << ec.message();
+    const CFileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+    ASSERT_TRUE(watch.IsOpen());
+    const int looked = ::inotify_add_watch(watch.Get(), lock.c_str(), IN_ACCESS);
+    const int made = ::inotify_add_watch(watch.Get(), folder.Path().c_str(), IN_CREATE);
+    ASSERT_GE(looked, 0);
+    ASSERT_GE(made, 0);
+    std::thread waiting([&] { AddUnderLockOfKind(file, LockKind::LockFile, "waiter"); });
+    int looks = 0;
+    std::vector<std::string> inTheMaking;
+    alignas(inotify_event) char buffer[4096];
+    while (looks < 3) {
+        // A minute without a look is a waiter that does not look: the test fails rather than hangs.
+        pollfd ready{watch.Get(), POLLIN, 0};
+        if (::poll(&ready, 1, 60000) != 1) {
+            ADD_FAILURE() << "the waiter looked " << looks << " times";
+            break;
+        }
+        const ssize_t n = ::read(watch.Get(), buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->wd == looked)
+                ++looks;
+            else if (event->wd == made && event->len > 0 &&
+                     std::string(event->name).find(".new-") != std::string::npos)
+                inTheMaking.push_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    // The one it made when it began, and found the lock held.
+    EXPECT_LE(inTheMaking.size(), 1U) << ::testing::PrintToString(inTheMaking);
+    held.reset();
+    waiting.join();
+    std::vector<_tagHistoryRecord> records;
+    ASSERT_TRUE(LoadHistoryRecord(records, file));
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].DateTime, "waiter");
+}
+
+// The minute for which a flock that the file system refuses is asked for again counts from the first
+// refusal, not from the start of the wait: a waiter that waited far longer than that for a holder that runs,
+// and is refused once when the holder has let go (a passing ENOLCK), asks again and has the lock. The
+// waiter's flocks are handed to the test: it lets go of its lock long after the waiter asked for it the
+// second time (the flock that waits), and refuses the third.
+TEST(HistoryTest, TheMinuteForARefusedFlockCountsFromTheRefusal) {
+    convtest::TempFolder folder;
+    const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
+    CHistoryLock::Waits waits;
+    waits.Kind = LockKind::Kernel;
+    waits.Unjudged = std::chrono::seconds(1);
+    std::error_code ec;
+    std::optional<CHistoryLock> held = CHistoryLock::Take(lock, waits, ec);
+    ASSERT_TRUE(held) << ec.message();
+    std::promise<int> listening;
+    std::string taken;
+    std::thread waiter([&] {
+        const int listener = convtest::SuperviseSystemCall(SYS_flock);
+        listening.set_value(listener);
+        if (listener < 0)
+            return;
+        std::error_code waitEc;
+        const std::optional<CHistoryLock> taking = CHistoryLock::Take(lock, waits, waitEc);
+        taken = taking ? "taken" : waitEc.message();
+    });
+    const int listener = listening.get_future().get();
+    if (listener < 0) {
+        waiter.join();
+        FAIL() << "no listener for the waiter's calls";
+    }
+    std::atomic<int> asked{0};
+    {
+        const convtest::CCallSupervisor supervisor(
+            listener, [&asked](const seccomp_data&) { return ++asked == 3 ? ENOLCK : 0; });
+        for (int i = 0; i < 60000 && asked < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(asked, 2) << "the waiter did not ask for the lock";
+        std::this_thread::sleep_for(2 * waits.Unjudged);
+        held.reset();
+        waiter.join();
+    }
+    EXPECT_EQ(taken, "taken");
+    EXPECT_GE(asked, 4);
+}
+
 // A lock file names its holder, whatever the kind of lock; nothing of the taking is left when it lets go.
 TEST(HistoryTest, ALockFileNamesItsHolder) {
     convtest::TempFolder folder;
@@ -539,9 +658,10 @@ TEST(HistoryTest, ClaimOfAKilledWaiterIsTakenOverWithTheLock) {
 }
 
 // Where the lock file alone is the lock, what takings whose runs have ended left beside the lock file (a
-// claim whose release could not look at it, a lock file in the making or moved aside, a claim on a claim) is
-// removed by the run that takes the lock next. What a live run left, what a run this system cannot judge
-// left, a file that names no run and a file that is no hidden file of the lock's stay.
+// claim whose release could not look at it, a lock file moved aside, a claim on a claim) is removed by the
+// run that takes the lock next, and so is every lock file in the making, also one that names no run yet.
+// What else a live run left, what a run this system cannot judge left, a file that names no run and a file
+// that is no hidden file of the lock's stay.
 TEST(HistoryTest, WhatTakingsOfEndedRunsLeftGoesWithTheNextTaking) {
     convtest::TempFolder folder;
     const fs::path lock = folder.Path() / "ConverHistory.xml.lock";
@@ -560,6 +680,11 @@ TEST(HistoryTest, WhatTakingsOfEndedRunsLeftGoesWithTheNextTaking) {
         {".ConverHistory.xml.lock.aside-4444444444444444", RunOwnerText(ThisRun()) + "lock=4\n", true},
         {".ConverHistory.xml.lock.claim-5555555555555555", RunOwnerText(elsewhere) + "lock=5\n", true},
         {".ConverHistory.xml.lock.notes", "mine\n", true},
+        // In the making: of a run killed before it wrote whose it is, and of a live run, which makes
+        // another when it finds it gone.
+        {".ConverHistory.xml.lock.new-7777777777777777", "", false},
+        {"..ConverHistory.xml.lock.claim-0123456789abcdef.new-8888888888888888", "", false},
+        {".ConverHistory.xml.lock.new-9999999999999999", RunOwnerText(ThisRun()) + "lock=9\n", false},
         {"ConverHistory.xml.lock.claim-6666666666666666", ended, true},
     };
     for (const auto& file : files)

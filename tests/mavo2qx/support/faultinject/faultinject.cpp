@@ -60,6 +60,10 @@
 //                                  <path>: <file>" (so for the stop of MAVO_STOP_CALL). The test confirms
 //                                  by it that its fault fired where it meant.
 //
+// Every allocation that it fails, or that the allocator it hands allocations to could not make, it counts in
+// the program's record of failed allocations (memory/allocationrecord.h) where the program has one: a
+// program's own allocator hands every call to an allocator loaded beside it, which then feeds the record.
+//
 // Linked into a test program instead, it takes the place of that program's operator new and delete only,
 // and the test arms one allocation to fail with MavoFailAllocation (faultinject.h).
 //
@@ -89,7 +93,17 @@
 #include <iconv.h>
 #endif
 
+// The program's record of failed allocations, where it has one.
+extern "C" void MavoNoteFailedAllocation() noexcept __attribute__((weak));
+
 namespace {
+
+// `block`, counted in the program's record when it is null.
+void* Noted(void* block) {
+    if (block == nullptr && MavoNoteFailedAllocation != nullptr)
+        MavoNoteFailedAllocation();
+    return block;
+}
 
 // Only the allocations and events of the process's first thread, which runs its work, are counted:
 // threads of libraries (a logging pool) allocate when they are scheduled, which would move the count.
@@ -369,13 +383,13 @@ bool NewFails() {
 
 void* Allocate(std::size_t size, std::size_t alignment) {
     if (NewFails())
-        return nullptr;
+        return Noted(nullptr);
     if (size == 0)
         size = 1;
     if (alignment <= alignof(std::max_align_t))
-        return RealMalloc(size);
+        return Noted(RealMalloc(size));
     void* p = nullptr;
-    return RealPosixMemalign(&p, alignment, size) == 0 ? p : nullptr;
+    return Noted(RealPosixMemalign(&p, alignment, size) == 0 ? p : nullptr);
 }
 
 // The nothrow forms: null, with errno ENOMEM as malloc leaves it.
@@ -563,11 +577,11 @@ void* CAllocate(const void* caller, std::size_t size, NextAllocation next) {
     if (!Resolved())
         return BootstrapAllocate(size);
     if (CFails(caller)) {
-        void* made = ThePlan()->staleErrno ? next() : nullptr;
+        void* made = Noted(ThePlan()->staleErrno ? next() : nullptr);
         errno = ENOMEM;
         return made;
     }
-    return next();
+    return Noted(next());
 }
 
 // Counts the calls of `name` that the plan's scope names while they run.
@@ -704,6 +718,9 @@ MAVO_EXPORT void* realloc(void* p, std::size_t size) {
                 std::min<std::size_t>(size, g_bootstrap + sizeof g_bootstrap - static_cast<char*>(p)));
         return moved;
     }
+    // realloc(p, 0) frees the block and gives null: no allocation, none to fail.
+    if (p != nullptr && size == 0 && Resolved())
+        return g_next.realloc(p, size);
     return CAllocate(__builtin_return_address(0), size, [&] { return g_next.realloc(p, size); });
 }
 
@@ -712,12 +729,13 @@ MAVO_EXPORT void free(void* p) {
 }
 
 MAVO_EXPORT int posix_memalign(void** p, std::size_t alignment, std::size_t size) {
-    if (Resolved() && CFails(__builtin_return_address(0))) {
-        const int made = ThePlan()->staleErrno ? RealPosixMemalign(p, alignment, size) : ENOMEM;
+    const bool fails = Resolved() && CFails(__builtin_return_address(0));
+    const int made = fails && !ThePlan()->staleErrno ? ENOMEM : RealPosixMemalign(p, alignment, size);
+    if (made == ENOMEM)
+        Noted(nullptr);
+    if (fails)
         errno = ENOMEM;
-        return made;
-    }
-    return RealPosixMemalign(p, alignment, size);
+    return made;
 }
 
 MAVO_EXPORT void* aligned_alloc(std::size_t alignment, std::size_t size) {
