@@ -50,7 +50,9 @@ function(mavo_test)
     if(properties)
         set(properties_arg PROPERTIES ${properties})
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+    # The list is taken as ctest starts, when the machine may be loaded by the tests of another tree or of
+    # another job: the five seconds CMake gives it by default are no bound for that.
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         ${properties_arg})
 endfunction()

@@ -283,17 +283,20 @@ std::optional<COwnFolder> COwnFolder::Create(const fs::path& parent, std::string
             ec.assign(errno, std::generic_category());
             return std::nullopt;
         }
-        // Owned from here on: whatever ends this attempt, memory that runs out while it is marked included,
-        // removes the folder again, unless it is handed on.
+        // From its mkdir until its mark is in place the folder holds nothing, or a mark in the making that
+        // this run holds, and a sweep of another run may remove it (RemoveUnmarkedFolder): whenever this run
+        // finds it gone, before its mark or while it marks it, another is made.
         struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
             ec.assign(errno, std::generic_category());
-            ::rmdir(folder.c_str()); // still empty: nothing else knows it yet
+            ::rmdir(folder.c_str()); // removes only an empty folder: nothing of anybody's is lost
             return std::nullopt;
         }
+        // Owned from here on: whatever ends this attempt, memory that runs out while it is marked included,
+        // removes the folder again, unless it is handed on.
         COwnFolder made(std::move(folder), std::nullopt, st.st_dev, st.st_ino);
-        // Until its mark is in place the folder holds nothing, or a mark in the making that this run holds,
-        // and a sweep of another run may remove it: then another is made.
         std::error_code markEc;
         made.m_mark = CRunMark::Place(made.m_path, markEc);
         if (made.m_mark)

@@ -6,6 +6,15 @@
 namespace faultstest {
 namespace {
 
+// The entries of `folder` whose names begin with `prefix`.
+std::vector<fs::path> Named(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const std::string& name : Names(folder))
+        if (name.rfind(prefix, 0) == 0)
+            found.push_back(folder / name);
+    return found;
+}
+
 // kill -9 in the middle of a conversion of the sample: nothing is named like a finished project and the
 // history has no record of it. What it left (its hidden folder, its private temporary folder) and the
 // temporary files of killed writes in the state folder are removed by the next conversion into the folder;
@@ -16,44 +25,33 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
     const std::string program = MAVO2QX_CLI;
     const std::string src = sample.string();
     const std::string out = parent.string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("convert"),
-                               const_cast<char*>(src.c_str()),     const_cast<char*>("--out-dir"),
-                               const_cast<char*>(out.c_str()),     nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    // Stopped as soon as its hidden folder and its copy of the rescaled font library (the sample's panel is
-    // smaller than the target's) are there, then killed: it is mid-run for certain, and both folders carry
-    // the run's mark (a folder stopped before it is marked is never taken for a leftover).
-    bool begun = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!begun && std::chrono::steady_clock::now() < deadline) {
-        bool folder = false;
-        bool font = false;
-        for (const std::string& name : Names(parent))
-            folder |= name.rfind(".FillingLine_QX_converting.mavo2qx-", 0) == 0;
-        for (const std::string& name : Names(tmp))
-            font |= name.rfind("mavo2qx-font.mavo2qx-", 0) == 0 && fs::exists(tmp / name / "FontTemp.hft");
-        begun = folder && font;
-        if (!begun)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ::kill(pid, SIGSTOP);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(begun);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the conversion ended before the kill";
+    // Killed at its first look at Recipe in its project, before it makes that folder: it is mid-run for
+    // certain, and its hidden folder and its copy of the rescaled font library (the sample's panel is smaller
+    // than the target's) are there, each carrying the run's mark.
+    const fs::path faults = temp.Path() / "faults.txt";
+    const fs::path killedErr = temp.Path() / "killed-stderr.txt";
+    const CliRun killed =
+        Shell(kHangLimit +
+                  WithFailingCall({"main:*", "stat", 1,
+                                   out + "/.FillingLine_QX_converting.mavo2qx-*/project/Recipe", 0, SIGKILL},
+                                  faults) +
+                  Quote(program) + " convert " + Quote(src) + " --out-dir " + Quote(out) + " 2>" +
+                  Quote(killedErr.string()),
+              killedErr);
+    EXPECT_EQ(ReadFiredFault(faults).line.rfind("signal " + std::to_string(SIGKILL) + " to ", 0), 0U)
+        << "the conversion was not killed at its look at Recipe: " << killed.err
+        << convtest::ReadText(faults);
+    ASSERT_NE(killed.status, 0);
+    const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
+    ASSERT_EQ(fonts.size(), 1U) << ::testing::PrintToString(Names(tmp));
+    EXPECT_TRUE(fs::exists(fonts[0] / kRunMarkName));
+    EXPECT_TRUE(fs::exists(fonts[0] / "FontTemp.hft"));
 
     std::vector<std::string> names = Names(parent);
     EXPECT_TRUE(FinishedLooking(names).empty()) << ::testing::PrintToString(names);
     ASSERT_EQ(names.size(), 1U);
     EXPECT_EQ(names[0].rfind(".FillingLine_QX_converting.mavo2qx-", 0), 0U);
+    EXPECT_TRUE(fs::exists(parent / names[0] / kRunMarkName));
     pugi::xml_document doc;
     EXPECT_TRUE(Records(doc).empty());
     // Temporary files of writes that were killed (a killed writer's file is unlocked), beside the user's,
@@ -71,7 +69,7 @@ TEST_F(FaultsTest, KilledConversionsLeftoversAreRemovedByALaterRun) {
         std::ofstream(file) << "partial";
 
     const fs::path err = temp.Path() / "stderr.txt";
-    const CliRun again = Shell("timeout 60 " + Quote(program) + " convert " + Quote(src) + " --out-dir " +
+    const CliRun again = Shell(kHangLimit + Quote(program) + " convert " + Quote(src) + " --out-dir " +
                                    Quote(out) + " 2>" + Quote(err.string()),
                                err);
     unsetenv("TMPDIR");
@@ -254,7 +252,7 @@ TEST_F(FaultsTest, HostileStateAndNames) {
         fs::path src = source;
         c.make(*this, src);
         const fs::path err = temp.Path() / "stderr.txt";
-        const CliRun run = Shell("timeout 60 " + c.prefix + Quote(MAVO2QX_CLI) + " " +
+        const CliRun run = Shell(kHangLimit + c.prefix + Quote(MAVO2QX_CLI) + " " +
                                      Args(src, parent, "--json") + " 2>" + Quote(err.string()),
                                  err);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -335,10 +333,9 @@ TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
         fs::create_directory(tmp);
         putUsersFolders();
         fs::remove(faults);
-        const CliRun faulted =
-            Shell("timeout 60 " + WithFailingCall(step.fault, faults) + Quote(MAVO2QX_CLI) + " " +
-                      Args(source, parent) + " 2>" + Quote(err.string()),
-                  err);
+        const CliRun faulted = Shell(kHangLimit + WithFailingCall(step.fault, faults) + Quote(MAVO2QX_CLI) +
+                                         " " + Args(source, parent) + " 2>" + Quote(err.string()),
+                                     err);
         // Fired at the step's call, on its file (the hidden folder's, or what is left of it, by itself).
         const FiredFault fired = ReadFiredFault(faults);
         EXPECT_NE(fired.line.find(" " + step.fault.call + " 1 after " +
@@ -389,15 +386,6 @@ TEST_F(FaultsTest, WhatARunKilledAtAnyStepOfItsFolderLeftIsRemovedByALaterRun) {
     unsetenv("TMPDIR");
 }
 
-// The entries of `folder` whose names begin with `prefix`.
-std::vector<fs::path> Named(const fs::path& folder, const std::string& prefix) {
-    std::vector<fs::path> found;
-    for (const std::string& name : Names(folder))
-        if (name.rfind(prefix, 0) == 0)
-            found.push_back(folder / name);
-    return found;
-}
-
 // The state of process `pid` as /proc shows it ('T' stopped, ...); 0 when it cannot be read.
 char ProcessStateOf(pid_t pid) {
     const std::string stat = convtest::ReadText("/proc/" + std::to_string(pid) + "/stat");
@@ -405,50 +393,49 @@ char ProcessStateOf(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
 }
 
-// A conversion of the sample started by the shell in the background under `prefix` (a tracer), and stopped
-// (SIGSTOP) once its hidden folder and its font folder in TMPDIR are there and marked: a run mid-way for
-// certain, whose mark names its process. Or, with `stopTrace`, the trace of the fault injection of a run that
-// stops itself (a SIGSTOP at a call), which the run is waited for to say.
+// The line of the trace of the fault injection that says that the run stopped itself ("signal <SIGSTOP> to
+// <pid> at <call> <N> after <event>: <file>"), wherever in the trace; empty when it did not.
+const std::string kSelfStop = "signal " + std::to_string(SIGSTOP) + " to ";
+std::string SelfStopIn(const fs::path& trace) {
+    std::istringstream lines(convtest::ReadText(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(kSelfStop, 0) == 0)
+            return line;
+    return {};
+}
+
+// A conversion of the sample into the test's folder for new projects, started by the shell in the background
+// under `prefix`, which makes it stop itself (SIGSTOP) at a call of its own, traced into `trace` (see
+// faultrun.h): held there for certain, whatever the machine's speed. Waited for until it has stopped.
 struct StoppedRun {
     pid_t shell = -1;   // what was started, which ends with the run
     pid_t program = -1; // the run's own process
-    fs::path hidden;
-    fs::path font;
     fs::path err;
 
     StoppedRun(const FaultsTest& t, const fs::path& sample, const std::string& prefix,
-               const fs::path& stopTrace = {}) {
-        const fs::path tmp = t.temp.Path() / "tmp";
+               const fs::path& trace) {
         err = t.temp.Path() / "stopped-stderr.txt";
         const std::string command = "exec " + prefix + Quote(MAVO2QX_CLI) + " convert " +
                                     Quote(sample.string()) + " --out-dir " + Quote(t.parent.string()) +
                                     " >/dev/null 2>" + Quote(err.string());
         const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+            shell = -1;
             return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (program < 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::vector<fs::path> hiddens = Named(t.parent, ".FillingLine_QX_converting.mavo2qx-");
-            const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
-            if (hiddens.size() == 1 && fonts.size() == 1 && fs::exists(fonts[0] / kRunMarkName) &&
-                fs::exists(fonts[0] / "FontTemp.hft")) {
-                const std::optional<RunMarkText> mark =
-                    ParseRunMark(convtest::ReadText(hiddens[0] / kRunMarkName));
-                const bool stopped = stopTrace.empty()
-                                         ? mark && ::kill(static_cast<pid_t>(mark->Owner.Pid), SIGSTOP) == 0
-                                         : ReadFiredFault(stopTrace).line.rfind("signal ", 0) == 0;
-                if (mark && stopped) {
-                    program = static_cast<pid_t>(mark->Owner.Pid);
-                    hidden = hiddens[0];
-                    font = fonts[0];
-                }
-            }
-            if (program < 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        while (program > 0 && ProcessStateOf(program) != 'T' && ProcessStateOf(program) != 't' &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // A run that ends without stopping is waited for no longer; one that neither stops nor ends hangs
+        // (see kHangLimit).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!Stopped() && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(shell, &status, WNOHANG) == shell) {
+                shell = -1;
+                return;
+            }
+            if (const std::string stop = SelfStopIn(trace); program < 0 && !stop.empty())
+                program = static_cast<pid_t>(std::stol(stop.substr(kSelfStop.size())));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     bool Stopped() const {
@@ -487,11 +474,19 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         fs::create_directory(tmp);
         fs::remove_all(state);
     };
-    // The open of the run's own /proc/<pid>/stat, as it tells who it is to mark its folder: the first after
-    // its read of the boot's id.
+    // The run stops itself at its first look at Recipe in its project, before it makes that folder: its
+    // hidden folder and its font folder are made and marked by then, and the font library is copied.
     const fs::path faults = temp.Path() / "faults.txt";
-    const std::string ownReadFails =
+    const CallStop atRecipe{"stat", 1,
+                            parent.string() + "/.FillingLine_QX_converting.mavo2qx-*/project/Recipe"};
+    const std::string stoppedAtRecipe =
         RefusingLocks("ENOLCK") +
+        WithFailingCall({"main:*", atRecipe.call, atRecipe.nth, atRecipe.pattern, 0, SIGSTOP}, faults,
+                        ":detect_leaks=0");
+    // Besides, the open of the run's own /proc/<pid>/stat fails, as it tells who it is to mark its folder:
+    // the first after its read of the boot's id.
+    const std::string ownReadFails =
+        RefusingLocks("ENOLCK") + StoppingAt(atRecipe) +
         WithFailingCall({"open:/proc/sys/kernel/random/boot_id", "open", 1, "/proc/*/stat", EIO}, faults,
                         ":detect_leaks=0");
 
@@ -501,9 +496,9 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         const char* error;   // of the later run's read of the stopped run's /proc/<pid>/stat (none: "")
         bool killed;         // the stopped run is killed, not let go on
     } const cases[] = {
-        {"out of descriptors", RefusingLocks("ENOLCK"), "EMFILE", false},
-        {"refused", RefusingLocks("ENOLCK"), "EACCES", false},
-        {"an I/O error", RefusingLocks("ENOLCK"), "EIO", false},
+        {"out of descriptors", stoppedAtRecipe, "EMFILE", false},
+        {"refused", stoppedAtRecipe, "EACCES", false},
+        {"an I/O error", stoppedAtRecipe, "EIO", false},
         {"the run's own start unread", ownReadFails, "", false},
         {"the run's own start unread, the run killed", ownReadFails, "", true},
     };
@@ -511,16 +506,26 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
         SCOPED_TRACE(c.what);
         reset();
         fs::remove(faults);
-        StoppedRun stopped(*this, sample, c.stopped);
+        StoppedRun stopped(*this, sample, c.stopped, faults);
         ASSERT_TRUE(stopped.Stopped())
-            << "the conversion was not caught mid-way: " << convtest::ReadText(stopped.err);
+            << "the conversion did not stop at its look at Recipe: " << convtest::ReadText(stopped.err)
+            << convtest::ReadText(faults);
+        const std::vector<fs::path> hiddens = Named(parent, ".FillingLine_QX_converting.mavo2qx-");
+        const std::vector<fs::path> fonts = Named(tmp, "mavo2qx-font.mavo2qx-");
+        ASSERT_EQ(hiddens.size(), 1U) << ::testing::PrintToString(Names(parent));
+        ASSERT_EQ(fonts.size(), 1U) << ::testing::PrintToString(Names(tmp));
+        const fs::path hidden = hiddens[0];
+        const fs::path font = fonts[0];
+        EXPECT_TRUE(SelfStopIn(faults).ends_with(": " + (hidden / "project" / "Recipe").string()))
+            << convtest::ReadText(faults);
+        EXPECT_TRUE(fs::exists(font / kRunMarkName));
+        EXPECT_TRUE(fs::exists(font / "FontTemp.hft"));
         if (*c.error == '\0') {
             EXPECT_EQ(ReadFiredFault(faults).file, "/proc/" + std::to_string(stopped.program) + "/stat")
                 << "the fault did not fire at the run's own start:\n"
                 << convtest::ReadText(faults);
         }
-        const std::optional<RunMarkText> mark =
-            ParseRunMark(convtest::ReadText(stopped.hidden / kRunMarkName));
+        const std::optional<RunMarkText> mark = ParseRunMark(convtest::ReadText(hidden / kRunMarkName));
         ASSERT_TRUE(mark);
         // The mark of a run that could not read its start names none.
         EXPECT_EQ(mark->Owner.Start.has_value(), *c.error != '\0');
@@ -530,12 +535,12 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
                                                "/stat -e trace=openat -e inject=openat:error=" + c.error);
         const fs::path err = temp.Path() / "stderr.txt";
         const CliRun run =
-            Shell("timeout 120 " + later + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+            Shell(kHangLimit + later + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
                       " --out-dir " + Quote(parent.string()) + " 2>" + Quote(err.string()),
                   err);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(fs::exists(stopped.hidden / kRunMarkName));
-        EXPECT_TRUE(fs::exists(stopped.font / "FontTemp.hft"));
+        EXPECT_TRUE(fs::exists(hidden / kRunMarkName));
+        EXPECT_TRUE(fs::exists(font / "FontTemp.hft"));
         std::vector<std::string> projects{"FillingLine_QX_1", "FillingLine_QX_2"};
         if (c.killed) {
             EXPECT_EQ(stopped.End(SIGKILL), -1);
@@ -559,6 +564,141 @@ TEST_F(FaultsTest, ARunThatCannotBeLookedAtIsNotEnded) {
     unsetenv("TMPDIR");
 }
 
+// The projects `parent` must hold after `runs` conversions of the sample into it, and their records: every
+// project there, whole and without a mark, nothing else left there nor in `tmp`, and each recorded once.
+void ExpectEveryProjectThereAndRecorded(FaultsTest& t, const fs::path& tmp, int runs) {
+    std::vector<std::string> projects;
+    for (int n = 1; n <= runs; ++n)
+        projects.push_back("FillingLine_QX_" + std::to_string(n));
+    std::sort(projects.begin(), projects.end());
+    EXPECT_EQ(Names(t.parent), projects);
+    for (const std::string& project : projects) {
+        EXPECT_TRUE(fs::is_regular_file(t.parent / project / "HMIProject.qx")) << project;
+        EXPECT_FALSE(fs::exists(t.parent / project / kRunMarkName)) << project;
+    }
+    EXPECT_TRUE(Names(tmp).empty()) << ::testing::PrintToString(Names(tmp));
+    pugi::xml_document doc;
+    std::vector<std::string> recorded;
+    for (const pugi::xml_node& record : t.Records(doc)) {
+        const fs::path made = record.attribute("DstPrjPath").value();
+        EXPECT_EQ(made.parent_path(), t.parent);
+        recorded.push_back(made.filename().string());
+    }
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, projects);
+}
+
+// A run held between the mkdir of a folder of its own and that folder's mark while another conversion
+// starts: the other's sweep of what killed runs left takes the folder, which holds nothing, or nothing but
+// a mark in the making that no run holds, as a run killed there leaves it. The held run, let go on, makes
+// another and finishes its conversion. So for its hidden folder in the folder of the new project and for
+// its font folder in TMPDIR, the run held at its look at the folder right after the mkdir, before it makes
+// its mark in the making, and before it locks that: each the first such call after the folder's mkdir.
+TEST_F(FaultsTest, AFolderTakenBetweenItsMkdirAndItsMarkIsMadeAgain) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    const struct Folder {
+        const char* what;
+        fs::path stem; // the folder's path up to its random ending
+    } folders[] = {
+        {"the hidden folder", parent / ".FillingLine_QX_converting.mavo2qx-"},
+        {"the font folder", tmp / "mavo2qx-font.mavo2qx-"},
+    };
+    const struct Step {
+        const char* what;
+        const char* call;
+        const char* below; // what in the folder the call is on ("": the folder itself)
+    } steps[] = {
+        {"the look right after the mkdir", "lstat", ""},
+        {"the mark in the making not made", "create", "/.mavo2qx-run.mavo2qx-*"},
+        {"the mark in the making not locked", "flock", "/.mavo2qx-run.mavo2qx-*"},
+    };
+    const fs::path faults = temp.Path() / "faults.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const Folder& folder : folders) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(folder.what) + ", " + step.what);
+            fs::remove_all(parent);
+            fs::create_directory(parent);
+            fs::remove_all(tmp);
+            fs::create_directory(tmp);
+            fs::remove_all(state);
+            fs::remove(faults);
+            const std::string stem = folder.stem.string();
+            StoppedRun held(
+                *this, sample,
+                WithFailingCall({"mkdir:" + stem + "*", step.call, 1, stem + "*" + step.below, 0, SIGSTOP},
+                                faults),
+                faults);
+            ASSERT_TRUE(held.Stopped())
+                << "the run did not stop: " << convtest::ReadText(held.err) << convtest::ReadText(faults);
+            // Stopped at the folder its mkdir made: "... after mkdir <folder>: <file>".
+            const FiredFault fired = ReadFiredFault(faults);
+            const std::string after = " after mkdir ";
+            const std::size_t at = fired.line.find(after);
+            ASSERT_NE(at, std::string::npos) << convtest::ReadText(faults);
+            const fs::path made =
+                fired.line.substr(at + after.size(), fired.line.find(": ", at) - at - after.size());
+            EXPECT_EQ(made.string().rfind(stem, 0), 0U) << made;
+            if (*step.below == '\0') {
+                EXPECT_EQ(fired.file, made.string());
+            } else {
+                EXPECT_EQ(fired.file.rfind((made / ".mavo2qx-run.mavo2qx-").string(), 0), 0U) << fired.file;
+            }
+            ASSERT_TRUE(fs::is_directory(made));
+            EXPECT_FALSE(fs::exists(made / kRunMarkName));
+
+            const CliRun other =
+                Shell(kHangLimit + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
+                          Quote(parent.string()) + " 2>" + Quote(err.string()),
+                      err);
+            ASSERT_EQ(other.status, 0) << other.err;
+            EXPECT_FALSE(fs::exists(made)) << "the other run's start did not take the held run's folder";
+            EXPECT_EQ(held.End(SIGCONT), 0) << convtest::ReadText(held.err);
+            ExpectEveryProjectThereAndRecorded(*this, tmp, 2);
+        }
+    }
+    unsetenv("TMPDIR");
+}
+
+// Thirty-two conversions at once into one folder, with one state folder and one TMPDIR, where the file
+// system's lock keeps out every run and where the history's lock is its lock file alone: the start of each
+// sweeps the folders the others make their own folders in while they make them, and none is the worse for
+// it. Every run ends with status 0, and every project is there and recorded.
+TEST_F(FaultsTest, ThirtyTwoConversionsAtOnceEachMakeTheirProjectAndRecordIt) {
+    const fs::path sample = SampleWithOwnTmp();
+    const fs::path tmp = temp.Path() / "tmp";
+    constexpr int kRuns = 32;
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "the lock file alone" : "the file system's lock");
+        fs::remove_all(parent);
+        fs::create_directory(parent);
+        fs::remove_all(tmp);
+        fs::create_directory(tmp);
+        fs::remove_all(state);
+        std::string command;
+        std::string waits;
+        for (int i = 0; i < kRuns; ++i) {
+            const std::string n = std::to_string(i);
+            command += kHangLimit + (alone ? WithMountLines("nolock") : std::string()) + Quote(MAVO2QX_CLI) +
+                       " convert " + Quote(sample.string()) + " --out-dir " + Quote(parent.string()) +
+                       " >/dev/null 2>" + Quote((temp.Path() / ("stderr." + n + ".txt")).string()) + " & p" +
+                       n + "=$!; ";
+            waits += "wait $p" + n + "; echo $?; ";
+        }
+        const CliRun run = Shell(command + waits, temp.Path() / "stderr.txt");
+        std::istringstream statuses(run.out);
+        int i = 0;
+        for (std::string status; std::getline(statuses, status); ++i)
+            EXPECT_EQ(status, "0") << "run " << i << ": "
+                                   << convtest::ReadText(temp.Path() /
+                                                         ("stderr." + std::to_string(i) + ".txt"));
+        EXPECT_EQ(i, kRuns);
+        ExpectEveryProjectThereAndRecorded(*this, tmp, kRuns);
+    }
+    unsetenv("TMPDIR");
+}
+
 // A run whose hidden folder was removed while it ran (by hand here, as another run's sweep would) writes
 // nothing into a folder of that name again: the conversion fails, is recorded as failed, and leaves nothing.
 TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
@@ -571,8 +711,10 @@ TEST_F(FaultsTest, ARunWhoseFolderWasTakenFailsAndMakesItNoMore) {
         WithFailingCall({"main:*", "stat", 1, hidden + "*/project/Recipe", 0, SIGSTOP}, faults), faults);
     ASSERT_TRUE(stopped.Stopped()) << "the conversion was not caught mid-way: "
                                    << convtest::ReadText(stopped.err);
-    EXPECT_EQ(ReadFiredFault(faults).file, (stopped.hidden / "project" / "Recipe").string());
-    fs::remove_all(stopped.hidden);
+    const std::vector<fs::path> hiddens = Named(parent, ".FillingLine_QX_converting.mavo2qx-");
+    ASSERT_EQ(hiddens.size(), 1U) << ::testing::PrintToString(Names(parent));
+    EXPECT_EQ(ReadFiredFault(faults).file, (hiddens[0] / "project" / "Recipe").string());
+    fs::remove_all(hiddens[0]);
     EXPECT_EQ(stopped.End(SIGCONT), 1);
     const std::string err = convtest::ReadText(stopped.err);
     EXPECT_EQ(Names(parent), std::vector<std::string>{});
@@ -625,7 +767,7 @@ TEST_F(FaultsTest, ACleanUpThatCannotLookKeepsItsMark) {
         const std::string aside = folder.string() + "/.removing.mavo2qx-";
         const std::string entry = *c.entry == '\0' ? "*" : c.entry;
         const CliRun run = Shell(
-            "timeout 120 " +
+            kHangLimit +
                 WithFailingCall({"rename:" + aside + "*", "lstat", 1, aside + "*/" + entry, EIO}, faults) +
                 Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
             err);

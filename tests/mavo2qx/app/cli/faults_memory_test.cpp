@@ -106,7 +106,7 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     const std::string hidden = (parent / ".FillingLine_QX_converting.mavo2qx-*").string();
     const auto run = [&](const AllocationFault& fault) {
         fs::remove(trace);
-        return ConvertAfresh(sample, "timeout 300 " + WithFailingAllocation(fault, trace),
+        return ConvertAfresh(sample, kHangLimit + WithFailingAllocation(fault, trace),
                              "--data-dir " + Quote(dataCopy.string()));
     };
 
@@ -221,7 +221,7 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     const std::vector<SweepRun> madeHidden = Sweep(
         sample,
         [](unsigned long nth, const fs::path& sweepTrace) {
-            return "timeout 300 " +
+            return kHangLimit +
                    WithFailingAllocation({"mkdir:*/.FillingLine_QX_converting.mavo2qx-*", nth}, sweepTrace);
         },
         "--data-dir " + Quote(dataCopy.string()),
@@ -249,7 +249,7 @@ TEST_F(FaultsTest, OneAllocationThatFailsEndsTheConversionWholeOrNotAtAll) {
     const std::vector<SweepRun> amid = Sweep(
         sample,
         [&](unsigned long nth, const fs::path& sweepTrace) {
-            return "timeout 300 " + WithFailingAllocation({"open:" + drawing.string(), nth}, sweepTrace);
+            return kHangLimit + WithFailingAllocation({"open:" + drawing.string(), nth}, sweepTrace);
         },
         "--data-dir " + Quote(dataCopy.string()), OpensAFileFirst, [](unsigned long n) { return 4 * n; });
     ASSERT_FALSE(amid.empty());
@@ -309,7 +309,7 @@ TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
     const std::vector<SweepRun> runs = Sweep(
         sample,
         [&](unsigned long nth, const fs::path& sweepTrace) {
-            return "timeout 300 " +
+            return kHangLimit +
                    WithFailingAllocation({opened("tank.png"), nth, "object:libpng16"}, sweepTrace);
         },
         "", OpensAFileFirst);

@@ -21,7 +21,7 @@ TEST_F(FaultsTest, EveryAllocationOfTheXmlLibraryEndsTheConversionWholeOrNotAtAl
     const fs::path sample = SampleWithOwnTmp();
     const std::vector<std::string> whole = SweepWithout(sample);
     const std::vector<SweepRun> runs = Sweep(sample, [](unsigned long nth, const fs::path& trace) {
-        return "timeout 300 " + WithFailingAllocation({"main:*", nth, "object:libpugixml"}, trace);
+        return kHangLimit + WithFailingAllocation({"main:*", nth, "object:libpugixml"}, trace);
     });
     // The library allocates for every document it reads and writes: the language file, the tables, the
     // source project and each of its screens, the new project's files, the report.
@@ -40,7 +40,7 @@ TEST_F(FaultsTest, EveryAllocationWithinTheOpeningOfATextConverterEndsTheStart) 
     const fs::path sample = SampleWithOwnTmp();
     const std::vector<std::string> whole = SweepWithout(sample);
     const std::vector<SweepRun> runs = Sweep(sample, [](unsigned long nth, const fs::path& trace) {
-        return "timeout 300 " + WithFailingAllocation({"main:*", nth, "call:iconv_open"}, trace);
+        return kHangLimit + WithFailingAllocation({"main:*", nth, "call:iconv_open"}, trace);
     });
     // The module of CP936 is loaded as its converter is opened.
     EXPECT_GT(runs.size(), 10U);
@@ -103,7 +103,7 @@ TEST_F(FaultsTest, ErrnoLeftByEveryAllocationWhileADamagedPictureIsReadIsNoMemor
         const std::vector<SweepRun> runs = Sweep(
             sample,
             [&](unsigned long nth, const fs::path& trace) {
-                return "timeout 300 env MAVO_FAIL_STALE_ERRNO=1 " +
+                return kHangLimit + "env MAVO_FAIL_STALE_ERRNO=1 " +
                        WithFailingAllocation({"open:" + (library / file).string(), nth, "object:*"}, trace);
             },
             // Past the picture once the run has opened another file.
@@ -154,7 +154,7 @@ TEST_F(FaultsTest, AReadThatRunsOutOfMemoryFailsTheConversionAndAnInterruptedOne
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<SweepRun> runs = Sweep(sample, [&](unsigned long nth, const fs::path& trace) {
-            return "timeout 300 " + WithFailingCall({"main:*", c.call, nth, c.file.string(), c.error}, trace);
+            return kHangLimit + WithFailingCall({"main:*", c.call, nth, c.file.string(), c.error}, trace);
         });
         // The file is read to its end: a read that gives it, and one that finds the end.
         EXPECT_GE(runs.size(), c.call == "read" ? 2U : 1U);

@@ -41,8 +41,10 @@ using clitest::Quote;
 using clitest::Shell;
 using faultrun::AllocationFault;
 using faultrun::CallFault;
+using faultrun::CallStop;
 using faultrun::FiredFault;
 using faultrun::ReadFiredFault;
+using faultrun::StoppingAt;
 using faultrun::WithFailingAllocation;
 using faultrun::WithFailingAllocator;
 using faultrun::WithFailingCall;
@@ -155,6 +157,11 @@ inline std::vector<std::string> ContentsBelow(const fs::path& folder, const std:
     return files;
 }
 
+// What a run is started under for a hang to end it: a run that takes more than ten minutes is one. Under
+// the sanitizer, on a machine ten times slower than one at rest or loaded with the whole suite, a conversion
+// of the sample takes a minute or more: a hang is told from that by far.
+inline const std::string kHangLimit = "timeout 600 ";
+
 class FaultsTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
@@ -223,7 +230,7 @@ public:
     }
 
     // A conversion of `sample` (see SampleWithOwnTmp) into an empty folder for the new project, with no
-    // history yet, started under `under` ("timeout 300 " and the failing allocator, say); `extra` more
+    // history yet, started under `under` (kHangLimit and the failing allocator, say); `extra` more
     // options.
     CliRun ConvertAfresh(const fs::path& sample, const std::string& under, const std::string& extra = "") {
         fs::remove_all(parent);
@@ -236,7 +243,7 @@ public:
     }
 
     // A conversion of `sample` (see SampleWithOwnTmp) for each fault of a sweep, a few at a time: the run
-    // with the fault at `nth`, started under `under(nth, trace)` ("timeout 300 " and the fault injection
+    // with the fault at `nth`, started under `under(nth, trace)` (kHangLimit and the fault injection
     // tracing into `trace`), for nth = 1, 2, ..., or as `next` steps, until the fault of one did not fire
     // (the sweep has passed the last call it counts) or `past` says that it fired beyond what is swept. Each
     // run has folders of its own (the folder for the new project, the state folder, $TMPDIR), whose paths
@@ -270,7 +277,7 @@ public:
     // The run of a sweep without a fault, in the folders of the sweep's first runs: its project's files.
     std::vector<std::string> SweepWithout(const fs::path& sample, const std::string& extra = "") {
         const SweepRun run = SweepOne(
-            sample, 0, 0, [](unsigned long, const fs::path&) { return std::string("timeout 300 "); }, extra);
+            sample, 0, 0, [](unsigned long, const fs::path&) { return kHangLimit; }, extra);
         EXPECT_EQ(run.run.status, 0) << run.run.err;
         EXPECT_FALSE(run.project.empty());
         return run.project;
@@ -362,9 +369,10 @@ public:
     }
 
     // A run that takes more than a minute is a hang.
+
     CliRun Cli(const std::string& args) const {
         const fs::path err = temp.Path() / "stderr.txt";
-        return Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
+        return Shell(kHangLimit + Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()), err);
     }
 
     // What a conversion that ran out of memory once it had begun its project folder must end with: status

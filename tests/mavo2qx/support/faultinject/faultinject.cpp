@@ -46,6 +46,11 @@
 //   MAVO_FAIL_SIGNAL=<signal>      the process sends itself the signal number <signal> as that call is made:
 //                                  stopped (SIGSTOP) before the call, and let go on, it makes the call, or
 //                                  fails it with MAVO_FAIL_ERROR; killed (SIGKILL), it never makes it
+//   MAVO_STOP_CALL=<call> <N> <pattern>
+//                                  besides that fault, a call picked as MAVO_FAIL_CALL picks one (after the
+//                                  same event, counted on its own) at which the process stops itself
+//                                  (SIGSTOP) before it is made; let go on, it makes the call: a run held
+//                                  where a test wants it while another fault is injected into it
 //   MAVO_FAULT_TRACE=<file>        appends a line to <file> for each event of the process's first thread,
 //                                  each file opened, name taken and folder made ("open <path>", ...), "armed
 //                                  by <kind> <path>" when the event happens, and one line when the fault
@@ -53,8 +58,8 @@
 //                                  "new", the object's path, or the call; "ENOMEM left by allocation" for
 //                                  MAVO_FAIL_STALE_ERRNO), "failed <call> <N> after <kind>
 //                                  <path>: <file>", or "signal <signal> to <pid> at <call> <N> after <kind>
-//                                  <path>: <file>". The test confirms by it that its fault fired where it
-//                                  meant.
+//                                  <path>: <file>" (so for the stop of MAVO_STOP_CALL). The test confirms
+//                                  by it that its fault fired where it meant.
 //
 // Every allocation that it fails, or that the allocator it hands allocations to could not make, it counts in
 // the program's record of failed allocations (memory/allocationrecord.h) where the program has one: a
@@ -215,6 +220,13 @@ int RealPosixMemalign(void** p, std::size_t alignment, std::size_t size) {
 // Which allocations the count takes.
 enum class Scope { New, Object, Call };
 
+// One call of a plan: the Nth of the kind `call` after the event on a file whose path matches `pattern`.
+struct PickedCall {
+    char call[16] = {}; // empty: none
+    unsigned long nth = 0;
+    char pattern[4096] = {};
+};
+
 // The plan of a run, read once from the environment without allocating.
 struct Plan {
     unsigned long failNth = 0; // 0: no allocation fails
@@ -225,9 +237,8 @@ struct Plan {
     Scope scope = Scope::New;
     char scopeName[256] = {};
     bool staleErrno = false;
-    char call[16] = {}; // the kind of call that counts; empty: none
-    unsigned long callNth = 0;
-    char callPattern[4096] = {};
+    PickedCall call; // the call that fails, or at which the signal is sent
+    PickedCall stop; // the call at which the process stops itself
     int callError = 0;
     int callSignal = 0;
     int traceFd = -1;
@@ -237,6 +248,17 @@ using OpenFn = int (*)(const char*, int, ...);
 
 void CopyText(char* to, std::size_t room, const char* from) {
     std::snprintf(to, room, "%s", from);
+}
+
+// A call as "<call> <N> <pattern>" says it (nullptr: none).
+PickedCall ReadPickedCall(const char* text) {
+    PickedCall picked;
+    int used = 0;
+    if (text != nullptr && std::sscanf(text, "%15s %lu %n", picked.call, &picked.nth, &used) == 2 && used > 0)
+        CopyText(picked.pattern, sizeof picked.pattern, text + used);
+    else
+        picked.call[0] = '\0';
+    return picked;
 }
 
 Plan ReadPlan() {
@@ -265,13 +287,8 @@ Plan ReadPlan() {
     }
     if (const char* stale = std::getenv("MAVO_FAIL_STALE_ERRNO"))
         plan.staleErrno = std::strcmp(stale, "1") == 0;
-    if (const char* call = std::getenv("MAVO_FAIL_CALL")) {
-        int used = 0;
-        if (std::sscanf(call, "%15s %lu %n", plan.call, &plan.callNth, &used) == 2 && used > 0)
-            CopyText(plan.callPattern, sizeof plan.callPattern, call + used);
-        else
-            plan.call[0] = '\0';
-    }
+    plan.call = ReadPickedCall(std::getenv("MAVO_FAIL_CALL"));
+    plan.stop = ReadPickedCall(std::getenv("MAVO_STOP_CALL"));
     if (const char* error = std::getenv("MAVO_FAIL_ERROR"))
         plan.callError = std::atoi(error);
     if (const char* signal = std::getenv("MAVO_FAIL_SIGNAL"))
@@ -474,34 +491,46 @@ void Event(const char* kind, int dir, const char* path) {
     errno = saved;
 }
 
-// The calls of the plan's kind on a matching file since the event.
+// The calls of the kind of the plan's call, and of its stop, on a matching file since the event.
 std::atomic<unsigned long> g_calls{0};
+std::atomic<unsigned long> g_stops{0};
+
+// Whether the call `kind` on the file `full` is the one `picked`, counted in `seen`.
+bool IsPicked(const PickedCall& picked, const char* kind, const char* full,
+              std::atomic<unsigned long>& seen) {
+    return std::strcmp(kind, picked.call) == 0 && Matches(picked.pattern, full) && ++seen == picked.nth;
+}
+
+void SendSelf(int signal, const char* kind, unsigned long nth, const char* full) {
+    TraceLine("signal %d to %d at %s %lu after %s: %s\n", signal, ::getpid(), kind, nth, g_event, full);
+    ::kill(::getpid(), signal);
+}
 
 // Whether this call, of the kind `kind` on the file `path` (relative to the open folder `dir`), is the plan's
-// and fails: the process sends itself the plan's signal first, if any; with the plan's error it fails (errno
-// set), else it is made as it is.
+// and fails: the process stops itself first when it is the plan's stop, and sends itself the plan's signal
+// when it is the plan's call; with the plan's error it fails (errno set), else it is made as it is.
 bool CallFails(const char* kind, int dir, const char* path) {
     const Plan* plan = ThePlan();
-    if (plan == nullptr || path == nullptr || !g_armedByEvent || std::strcmp(kind, plan->call) != 0 ||
+    if (plan == nullptr || path == nullptr || !g_armedByEvent ||
+        (std::strcmp(kind, plan->call.call) != 0 && std::strcmp(kind, plan->stop.call) != 0) ||
         !IsFirstThread())
         return false;
     const int saved = errno;
     char buffer[4200];
     const char* full = FullPath(dir, path, buffer, sizeof buffer);
-    if (!Matches(plan->callPattern, full) || ++g_calls != plan->callNth) {
+    if (IsPicked(plan->stop, kind, full, g_stops))
+        SendSelf(SIGSTOP, kind, plan->stop.nth, full);
+    if (!IsPicked(plan->call, kind, full, g_calls)) {
         errno = saved;
         return false;
     }
-    if (plan->callSignal != 0) {
-        TraceLine("signal %d to %d at %s %lu after %s: %s\n", plan->callSignal, ::getpid(), kind,
-                  plan->callNth, g_event, full);
-        ::kill(::getpid(), plan->callSignal);
-    }
+    if (plan->callSignal != 0)
+        SendSelf(plan->callSignal, kind, plan->call.nth, full);
     if (plan->callError == 0) {
         errno = saved;
         return false;
     }
-    TraceLine("failed %s %lu after %s: %s\n", kind, plan->callNth, g_event, full);
+    TraceLine("failed %s %lu after %s: %s\n", kind, plan->call.nth, g_event, full);
     errno = plan->callError;
     return true;
 }
@@ -509,7 +538,8 @@ bool CallFails(const char* kind, int dir, const char* path) {
 // The same, for a call on the open file `fd`: its path is looked up only for a call that may be the plan's.
 bool CallOnFails(const char* kind, int fd) {
     const Plan* plan = ThePlan();
-    if (plan == nullptr || !g_armedByEvent || !IsFirstThread() || std::strcmp(kind, plan->call) != 0)
+    if (plan == nullptr || !g_armedByEvent || !IsFirstThread() ||
+        (std::strcmp(kind, plan->call.call) != 0 && std::strcmp(kind, plan->stop.call) != 0))
         return false;
     const int saved = errno;
     char buffer[4200];

@@ -3,10 +3,15 @@
 #include "support/convtest.h"
 #include "support/faultinject/faultrun.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +59,55 @@ TEST(FaultPreload, AnEventIsACallThatSucceeded) {
         EXPECT_NE(traced.find("armed by " + c.done + "\n"), std::string::npos) << traced;
         EXPECT_EQ(traced.find(c.tried + "\n"), std::string::npos) << traced;
     }
+}
+
+// A run held by MAVO_STOP_CALL stops itself before the call picked for it, while the fault of MAVO_FAIL_CALL
+// still fires at its own call: each counted on its own among the same calls. cat opens its files one after
+// the other and writes each before it opens the next, so that what it wrote tells where it stopped.
+TEST(FaultPreload, ARunStopsAtItsCallAndItsFaultFiresAtAnother) {
+    const convtest::TempFolder temp;
+    const fs::path dir = temp.Path() / "calls";
+    fs::create_directory(dir);
+    const fs::path trace = temp.Path() / "trace.txt";
+    const fs::path out = temp.Path() / "out.txt";
+    const fs::path err = temp.Path() / "stderr.txt";
+    for (const char* name : {"start", "a", "b", "c"})
+        std::ofstream(dir / name) << name << "\n";
+    const std::string files = Quote((dir / "start").string()) + " " + Quote((dir / "a").string()) + " " +
+                              Quote((dir / "b").string()) + " " + Quote((dir / "c").string());
+    // After "start": a, b, c are the first, second and third open of the folder's files.
+    const std::string command =
+        "exec " + faultrun::StoppingAt({"open", 2, (dir / "*").string()}) +
+        faultrun::WithFailingCall({"open:" + (dir / "start").string(), "open", 3, (dir / "*").string(), EIO},
+                                  trace) +
+        "cat " + files + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    const bool stopped = WIFSTOPPED(status);
+    if (!stopped)
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(stopped) << convtest::ReadText(err) << convtest::ReadText(trace);
+    // Held before its open of b: a is written, b is not.
+    EXPECT_EQ(convtest::ReadText(out), "start\na\n");
+    EXPECT_NE(convtest::ReadText(trace).find("signal " + std::to_string(SIGSTOP) + " to " + std::to_string(pid) +
+                                             " at open 2 after open " + (dir / "start").string() + ": " +
+                                             (dir / "b").string() + "\n"),
+              std::string::npos)
+        << convtest::ReadText(trace);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    // Let go on, it made its open of b; that of c failed as a disk's EIO fails it.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(convtest::ReadText(out), "start\na\nb\n");
+    EXPECT_NE(convtest::ReadText(err).find("Input/output error"), std::string::npos) << convtest::ReadText(err);
+    EXPECT_NE(convtest::ReadText(trace).find("failed open 3 after open " + (dir / "start").string() + ": " +
+                                             (dir / "c").string() + "\n"),
+              std::string::npos)
+        << convtest::ReadText(trace);
 }
 
 } // namespace

@@ -80,6 +80,23 @@ inline std::string WithFailingCall(const CallFault& fault, const std::filesystem
            WithFaultInjection(asanOptions);
 }
 
+// One call at which a run stops itself (SIGSTOP) before it is made, picked as a CallFault's call is, after
+// that fault's event (counted on its own); let go on (SIGCONT), the run makes the call. It holds the run
+// where a test wants it beside the fault the run is started under.
+struct CallStop {
+    std::string call;
+    unsigned long nth;
+    std::string pattern;
+};
+
+// What a run is started under, before what starts it under its fault (WithFailingCall,
+// WithFailingAllocation), for it to stop at `stop` as well. The trace says "signal <SIGSTOP> to <pid> at
+// <call> <N> after <event>: <file>" when it stops.
+inline std::string StoppingAt(const CallStop& stop) {
+    return "env MAVO_STOP_CALL=" +
+           clitest::Quote(stop.call + " " + std::to_string(stop.nth) + " " + stop.pattern) + " ";
+}
+
 // What the trace of the fault injection says of its fault: the line that says it fired ("failed allocation
 // <nth> after <event> <where>", "ENOMEM left by allocation <nth> after <event> <where>", "failed <call>
 // <nth> after <event>: <file>", "signal <signal> to <pid> at
