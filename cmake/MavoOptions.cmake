@@ -50,12 +50,15 @@ function(mavo_test)
     if(properties)
         set(properties_arg PROPERTIES ${properties})
     endif()
-    # The list is taken as ctest starts, when the machine may be loaded by the tests of another tree or of
-    # another job: the five seconds CMake gives it by default are no bound for that.
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${MAVO_TEST_LIST_TIMEOUT}
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         ${properties_arg})
 endfunction()
+
+# How long a test program may take to list its tests. The list is taken as ctest starts, when the machine
+# may be loaded by the tests of another tree or another job (a sanitizer build of a Qt test took 7 s there):
+# the five seconds CMake gives it by default are no bound for that.
+set(MAVO_TEST_LIST_TIMEOUT 600)
 
 if(MAVO_BUILD_TESTS)
     find_package(GTest REQUIRED)
