@@ -21,7 +21,9 @@ public:
         int width = 1024;              // the window, in CSS pixels
         int height = 768;
         std::string language = "en-US";
-        std::chrono::seconds patience{120}; // how long one command may take before the run is given up
+        // How long one command may take before the run is given up: a hang, told by far from a command of a
+        // page of thousands of items on a machine loaded with the whole suite (over two minutes seen there).
+        std::chrono::seconds patience{600};
     };
 
     // chromium-headless-shell, chromium or chromium-browser on the PATH; empty when there is none.
