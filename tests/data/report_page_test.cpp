@@ -71,7 +71,8 @@ protected:
     std::string Render(const std::string& fragment, const std::string& browserLanguage = "en-US") {
         const fs::path profile = dir_ / ("profile-" + std::to_string(++runs_));
         // The folder name comes from mkdtemp and has no characters the shell would interpret.
-        const std::string command = "timeout 120 '" + browser_ +
+        // Ten minutes tell a hung browser from one on a machine loaded with the whole suite.
+        const std::string command = "timeout 600 '" + browser_ +
                                     "' --headless --no-sandbox --disable-gpu --disable-background-networking "
                                     "--disable-component-update"
                                     " --disable-sync --no-first-run --user-data-dir='" +

@@ -170,7 +170,7 @@ TEST_F(FaultsTest, FullDiskNamesItsReasonAndLeavesNothing) {
     int failed = 0;
     for (const int kib : {4, 16, 32, 48}) {
         SCOPED_TRACE(kib);
-        std::string command = "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" +
+        std::string command = kHangLimit + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" +
                               Quote(err.string()) + "; status=$?; ls -A " + Quote(parent.string()) + " >" +
                               Quote(listing.string()) + "; exit $status";
         command = tmpfs ? "unshare --user --map-root-user --mount sh -c " +
@@ -254,7 +254,7 @@ TEST_F(FaultsTest, ASourceThatCannotBeConvertedNamesItsReason) {
         std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
         const std::string prefix =
             c.traced.empty() ? "" : Traced("-o /dev/null " + c.traced + " -P " + Quote(source.string()));
-        const CliRun run = Shell("timeout 60 " + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+        const CliRun run = Shell(kHangLimit + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
                                      " 2>" + Quote(err.string()),
                                  err);
         EXPECT_EQ(run.status, 1) << run.err;
@@ -310,7 +310,7 @@ TEST_F(FaultsTest, ADrawingOfTheDataFolderThatCannotBeReadFailsTheRun) {
         fs::create_directory(parent);
         fs::remove_all(state);
         const CliRun run = Shell(
-            "timeout 120 " +
+            kHangLimit +
                 Traced("-o " + Quote(trace.string()) + " " + c.inject + " -P " + Quote(drawing.string())) +
                 Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
                 Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
@@ -373,7 +373,7 @@ TEST_F(FaultsTest, AFileTheRunWroteAndCannotReadBackFailsIt) {
         fs::remove_all(state);
         fs::remove(trace);
         const CliRun run =
-            Shell("timeout 120 " + WithFailingCall({"main:*", "open", c.nth, c.pattern, c.error}, trace) +
+            Shell(kHangLimit + WithFailingCall({"main:*", "open", c.nth, c.pattern, c.error}, trace) +
                       Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) + " --out-dir " +
                       Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
                   err);
@@ -460,7 +460,7 @@ TEST_F(FaultsTest, AScreen1002ThatDoesNotLoadIsAnErrorItem) {
                 ? ""
                 : Traced("-o " + Quote(trace.string()) + " " + c.traced + " -P " + Quote(screen.string()));
         const CliRun run =
-            Shell("timeout 120 " + prefix + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
+            Shell(kHangLimit + prefix + Quote(MAVO2QX_CLI) + " convert " + Quote(sample.string()) +
                       " --out-dir " + Quote(parent.string()) + " --lang en 2>" + Quote(err.string()),
                   err);
         if (!c.traced.empty()) {
@@ -563,7 +563,7 @@ TEST_F(FaultsTest, ALookThatFailsIsNamedByItsOwnReason) {
     {
         SCOPED_TRACE("the template");
         const CliRun run =
-            Shell("timeout 60 " +
+            Shell(kHangLimit +
                       Traced("-o " + Quote(trace.string()) +
                              " -e trace=%%stat -e inject=%%stat:error=EIO:when=1 -P " +
                              Quote(templateDir.string())) +
@@ -584,7 +584,7 @@ TEST_F(FaultsTest, ALookThatFailsIsNamedByItsOwnReason) {
         const std::string hidden = parent.string() + "/.Line1_QX_converting.mavo2qx-";
         const fs::path faults = temp.Path() / "faults.txt";
         const CliRun run = Shell(
-            "timeout 60 " +
+            kHangLimit +
                 WithFailingCall({"open:" + hidden + "*/project", "lstat", 1, hidden + "*", EIO}, faults) +
                 Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
             err);
@@ -625,7 +625,7 @@ TEST_F(FaultsTest, AProjectFolderThatCannotBeLookedAtIsNotSaidToBeAnother) {
         // The first look at it after the open that syncs it.
         const std::string project = parent.string() + "/.Line1_QX_converting.mavo2qx-*/project";
         const CliRun run =
-            Shell("timeout 60 " + WithFailingCall({"open:" + project, "lstat", 1, project, c.error}, faults) +
+            Shell(kHangLimit + WithFailingCall({"open:" + project, "lstat", 1, project, c.error}, faults) +
                       Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
                   err);
         const FiredFault fired = ReadFiredFault(faults);
@@ -708,10 +708,9 @@ TEST_F(FaultsTest, AFileOfTheProjectThatCannotBeWrittenFailsTheConversion) {
         const fs::path folder = c.scratch ? tmp : parent;
         const std::string pattern = std::string(c.call) == "write" ? folder.string() + "/*" + c.file + "*"
                                                                    : folder.string() + "/*/" + c.file;
-        const CliRun run =
-            Shell("timeout 120 " + WithFailingCall({"main:*", c.call, 1, pattern, EIO}, faults) +
-                      Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
-                  err);
+        const CliRun run = Shell(kHangLimit + WithFailingCall({"main:*", c.call, 1, pattern, EIO}, faults) +
+                                     Quote(MAVO2QX_CLI) + " " + args + " 2>" + Quote(err.string()),
+                                 err);
         const FiredFault fired = ReadFiredFault(faults);
         EXPECT_EQ(
             fired.line.rfind("failed " + std::string(c.call) + " 1 after main *: " + folder.string(), 0), 0U)

@@ -26,7 +26,7 @@ std::string SignalledIn(const fs::path& trace) {
 
 // A run of `command` (what a run is started under, then the program and its arguments), with a time limit.
 CliRun Started(const std::string& command, const fs::path& err) {
-    return Shell("timeout 60 " + command + " 2>" + Quote(err.string()), err);
+    return Shell(kHangLimit + command + " 2>" + Quote(err.string()), err);
 }
 
 // The pid of the first line of a trace of strace -f that holds `text`; 0 when there is none.
@@ -58,7 +58,7 @@ TEST_F(FaultsTest, AStateFolderThatTakesNothingIsToldInTheProgramsWords) {
         fs::create_directories(folder);
         std::optional<convtest::ReadOnlyFolder> readOnly;
         std::string command =
-            "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string());
+            kHangLimit + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string());
         if (c.full) {
             if (!tmpfs) {
                 ADD_FAILURE() << "no user namespace for a file system of its own";
@@ -137,7 +137,7 @@ TEST_F(FaultsTest, ConversionsAtOnceKeepEveryRecord) {
     for (int round = 0; round < 3; ++round) {
         std::string command;
         for (int i = 0; i < 4; ++i)
-            command += "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>>" +
+            command += kHangLimit + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>>" +
                        Quote(err.string()) + " & ";
         const CliRun run = Shell(command + "wait", err);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -169,9 +169,8 @@ TEST_F(FaultsTest, ConversionsAtOnceOnLockFilesAloneKeepEveryRecord) {
     std::string command;
     std::string waits = "s=0; ";
     for (int i = 0; i < 16; ++i) {
-        command += "timeout 120 " + WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " +
-                   Args(source, parent) + " >/dev/null 2>>" + Quote(err.string()) + " & p" +
-                   std::to_string(i) + "=$!; ";
+        command += kHangLimit + WithMountLines("nolock") + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+                   " >/dev/null 2>>" + Quote(err.string()) + " & p" + std::to_string(i) + "=$!; ";
         waits += "wait $p" + std::to_string(i) + " || s=1; ";
     }
     const CliRun run = Shell(command + waits + "exit $s", err);
@@ -226,7 +225,7 @@ TEST_F(FaultsTest, RunsWhoseFlockIsRefusedAWhileBesideRunsThatLockKeepEveryRecor
         for (std::size_t i = 0; i < c.refused.size(); ++i) {
             const std::string n = std::to_string(i);
             command +=
-                "timeout 120 " +
+                kHangLimit +
                 Traced("-o " + Quote(traceOf(i).string()) + " -P " + Quote(lock.string()) +
                        " -e trace=flock" + (c.refused[i] ? " -e inject=flock:error=ENOLCK:when=1..3" : "")) +
                 Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
@@ -301,22 +300,20 @@ TEST_F(FaultsTest, ALiveRunsTemporaryFileIsNeverSwept) {
     const fs::path faultsA = temp.Path() / "faults.a.txt";
     const fs::path traceB = temp.Path() / "trace.b.txt";
     const std::string first =
-        "timeout 120 " + RefusingLocks("ENOLCK") +
+        kHangLimit + RefusingLocks("ENOLCK") +
         WithFailingCall({"main:*", "rename", 1, History().string(), 0, SIGSTOP}, faultsA, ":detect_leaks=0") +
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
     const std::string second =
-        "timeout 60 " +
+        kHangLimit +
         TracedToStop("-o " + Quote(traceB.string()) + " -P " + Quote((stateDir / "Temp").string()) +
                      " -e trace=openat -e inject=openat:signal=SIGSTOP:when=1") +
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>/dev/null";
     const std::string tempFile = "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.mavo2qx-*'";
     const CliRun run =
-        Shell(first + " & a=$!; i=0; until grep -q '^signal ' " + Quote(faultsA.string()) +
-                  " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + second +
-                  " & b=$!; i=0; until grep -q 'stopped by SIGSTOP' " + Quote(traceB.string()) +
-                  " || [ $i -ge 1200 ]; do sleep 0.05; i=$((i+1)); done; " + tempFile + " > " +
-                  Quote((temp.Path() / "after.txt").string()) + "; kill -KILL " + StoppedIn(traceB) +
-                  "; wait $b; kill -CONT " + SignalledIn(faultsA) + "; wait $a; echo $?",
+        Shell(first + " & a=$!; " + ShellWaitUntil("grep -q '^signal ' " + Quote(faultsA.string())) + second +
+                  " & b=$!; " + ShellWaitUntil("grep -q 'stopped by SIGSTOP' " + Quote(traceB.string())) +
+                  tempFile + " > " + Quote((temp.Path() / "after.txt").string()) + "; kill -KILL " +
+                  StoppedIn(traceB) + "; wait $b; kill -CONT " + SignalledIn(faultsA) + "; wait $a; echo $?",
               err);
     EXPECT_EQ(run.out, "0\n") << convtest::ReadText(errA);
     // The sweep ran while the saving run's temporary file stood, in a folder of its own, and left it.
@@ -371,7 +368,7 @@ TEST_F(FaultsTest, ReadErrorsOnTheHistoryLockNeverHoldARunUp) {
                 ASSERT_LT(nth, 64) << "reads of the lock file without end";
                 prepare();
                 const std::string when = nth == 0 ? "" : ":when=" + std::to_string(nth);
-                const CliRun run = Shell("timeout 60 " +
+                const CliRun run = Shell(kHangLimit +
                                              Traced("-o " + Quote(trace.string()) + " " + strace +
                                                     "-e inject=read,pread64:error=EIO" + when) +
                                              cli + " " + Args(source, parent) + " 2>" + Quote(err.string()),
@@ -436,7 +433,7 @@ TEST_F(FaultsTest, ConversionsAtOnceWithoutALockFileSaySo) {
         std::string waits = "s=0; ";
         for (int i = 0; i < kRuns; ++i) {
             const fs::path err = temp.Path() / ("stderr." + std::to_string(i) + ".txt");
-            command += "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
+            command += kHangLimit + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" +
                        Quote(err.string()) + " & p" + std::to_string(i) + "=$!; ";
             waits += "wait $p" + std::to_string(i) + " || s=1; ";
         }
@@ -516,7 +513,7 @@ TEST_F(FaultsTest, ConversionsThatCannotBeRecordedSaySo) {
             readOnly.emplace(History().parent_path());
             ASSERT_EQ(readOnly->Failure(), "");
         }
-        const CliRun run = Shell("timeout 60 " + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
+        const CliRun run = Shell(kHangLimit + prefix + Quote(MAVO2QX_CLI) + " " + Args(source, parent) +
                                      " 2>" + Quote(err.string()),
                                  err);
         readOnly.reset();
@@ -555,31 +552,28 @@ TEST_F(FaultsTest, ARunWhoseFlockIsRefusedWaitsForTheHolder) {
     fs::create_directories(History().parent_path());
     std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
     const std::string first =
-        "timeout 120 " +
+        kHangLimit +
         TracedToStop("-y -o " + Quote(traceA.string()) + " -P " + Quote(lock.string()) +
                      " -e trace=flock -e inject=flock:error=ENOLCK:signal=SIGSTOP:when=1") +
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errA.string());
     const std::string second =
-        "timeout 120 " +
+        kHangLimit +
         WithFailingCall({"main:*", "write", 1,
                          History().parent_path().string() + "/.ConverHistory.xml.mavo2qx-*", 0, SIGSTOP},
                         faultsB) +
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
-    const auto until = [](const std::string& condition) {
-        return "i=0; until " + condition + " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; ";
-    };
     const auto stopped = [](const fs::path& trace) {
         return "grep -q 'stopped by SIGSTOP' " + Quote(trace.string());
     };
-    const CliRun run =
-        Shell(first + " & a=$!; " + until(stopped(traceA)) + second + " & b=$!; " +
-                  until("grep -q '^signal ' " + Quote(faultsB.string())) + "find " +
-                  Quote(History().parent_path().string()) + " -name '.ConverHistory.xml.mavo2qx-*' > " +
-                  Quote((temp.Path() / "saving.txt").string()) + "; kill -CONT " + StoppedIn(traceA) + "; " +
-                  // The refused run finds the lock held (its flock would block), or ends.
-                  until("grep -q EAGAIN " + Quote(traceA.string()) + " || ! kill -0 $a 2>/dev/null") +
-                  "kill -CONT " + SignalledIn(faultsB) + "; wait $a; a=$?; wait $b; echo $a $?",
-              err);
+    const CliRun run = Shell(
+        first + " & a=$!; " + ShellWaitUntil(stopped(traceA)) + second + " & b=$!; " +
+            ShellWaitUntil("grep -q '^signal ' " + Quote(faultsB.string())) + "find " +
+            Quote(History().parent_path().string()) + " -name '.ConverHistory.xml.mavo2qx-*' > " +
+            Quote((temp.Path() / "saving.txt").string()) + "; kill -CONT " + StoppedIn(traceA) + "; " +
+            // The refused run finds the lock held (its flock would block), or ends.
+            ShellWaitUntil("grep -q EAGAIN " + Quote(traceA.string()) + " || ! kill -0 $a 2>/dev/null") +
+            "kill -CONT " + SignalledIn(faultsB) + "; wait $a; a=$?; wait $b; echo $a $?",
+        err);
     EXPECT_EQ(run.out, "0 0\n") << convtest::ReadText(errA) << convtest::ReadText(errB);
     // The flock that was refused is the lock's, and the holder was stopped in its save.
     EXPECT_NE(convtest::ReadText(traceA).find(lock.string() + ">, LOCK_EX|LOCK_NB) = -1 ENOLCK"),
@@ -635,12 +629,9 @@ TEST_P(LockMakingFaultsTest, ARunWhoseLockFileCannotBeMadeNeverSavesBesideTheHol
     const fs::path faultsA = temp.Path() / "faults.a.txt";
     const fs::path faultsB = temp.Path() / "faults.b.txt";
     const fs::path doneB = temp.Path() / "done.b.txt";
-    const auto until = [](const std::string& condition) {
-        return "i=0; until " + condition + " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; ";
-    };
     fs::create_directories(stateDir);
     std::ofstream(History()) << "<historyTable filever=\"2.0\"/>";
-    const std::string under = "timeout 120 " + (c.alone ? WithMountLines("nolock") : std::string());
+    const std::string under = kHangLimit + (c.alone ? WithMountLines("nolock") : std::string());
     const std::string holder =
         under +
         WithFailingCall(
@@ -651,10 +642,10 @@ TEST_P(LockMakingFaultsTest, ARunWhoseLockFileCannotBeMadeNeverSavesBesideTheHol
         under + WithFailingCall({"main:*", "create", 1, "*ConverHistory.xml.lock*", c.error}, faultsB) +
         Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
     const CliRun run = Shell(
-        holder + " & a=$!; " + until("grep -qs '^signal ' " + Quote(faultsA.string())) + "( " + other +
-            "; echo $? >" + Quote(doneB.string()) + " ) & " +
-            until("grep -qs '^open .*/ConverHistory.xml.lock$' " + Quote(faultsB.string()) + " || [ -s " +
-                  Quote(doneB.string()) + " ]") +
+        holder + " & a=$!; " + ShellWaitUntil("grep -qs '^signal ' " + Quote(faultsA.string())) + "( " +
+            other + "; echo $? >" + Quote(doneB.string()) + " ) & " +
+            ShellWaitUntil("grep -qs '^open .*/ConverHistory.xml.lock$' " + Quote(faultsB.string()) +
+                           " || [ -s " + Quote(doneB.string()) + " ]") +
             "if [ -s " + Quote(doneB.string()) + " ]; then echo ended; else echo waiting; fi; kill -CONT " +
             SignalledIn(faultsA) + "; wait $a; a=$?; wait; echo $a $(cat " + Quote(doneB.string()) + ")",
         temp.Path() / "stderr.txt");
@@ -722,7 +713,7 @@ TEST_F(FaultsTest, ALockFileInTheMakingGoesWithTheNextTaking) {
         Fresh();
         fs::remove(faultsA);
         fs::create_directories(stateDir);
-        const std::string under = "timeout 120 " + WithMountLines("nolock");
+        const std::string under = kHangLimit + WithMountLines("nolock");
         const std::string first =
             under +
             WithFailingCall(
@@ -732,9 +723,8 @@ TEST_F(FaultsTest, ALockFileInTheMakingGoesWithTheNextTaking) {
         const std::string second =
             under + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >/dev/null 2>" + Quote(errB.string());
         const CliRun run =
-            Shell(first + " & a=$!; i=0; until grep -qs '^signal ' " + Quote(faultsA.string()) +
-                      " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; find " +
-                      Quote(stateDir.string()) + " -name '.ConverHistory.xml.lock.new-*' >" +
+            Shell(first + " & a=$!; " + ShellWaitUntil("grep -qs '^signal ' " + Quote(faultsA.string())) +
+                      "find " + Quote(stateDir.string()) + " -name '.ConverHistory.xml.lock.new-*' >" +
                       Quote(making.string()) + "; " + second + "; b=$?; " +
                       (signal == SIGSTOP ? "kill -CONT " + SignalledIn(faultsA) + "; " : std::string()) +
                       "wait $a; echo $? $b",
@@ -929,10 +919,9 @@ TEST_F(FaultsTest, MemoryThatRunsOutWhileTheHistoryIsEditedLeavesItAsItWas) {
                 std::ofstream(History()) << *kept;
             fs::remove(trace);
             const AllocationFault fault("open:" + History().string() + ".lock", nth, "object:libpugixml");
-            const CliRun run =
-                Shell("timeout 60 " + WithFailingAllocation(fault, trace) + Quote(MAVO2QX_CLI) + " " +
-                          Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
-                      err);
+            const CliRun run = Shell(kHangLimit + WithFailingAllocation(fault, trace) + Quote(MAVO2QX_CLI) +
+                                         " " + Args(source, parent) + " >/dev/null 2>" + Quote(err.string()),
+                                     err);
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(Names(parent), std::vector<std::string>{"Line1_QX_1"});
             pugi::xml_document doc;

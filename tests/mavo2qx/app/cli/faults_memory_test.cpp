@@ -300,7 +300,7 @@ TEST_F(FaultsTest, MemoryThatRunsOutInAPictureLibraryFailsTheConversion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(trace);
-        const CliRun run = ConvertAfresh(sample, "timeout 300 " + WithFailingAllocation(c.fault, trace));
+        const CliRun run = ConvertAfresh(sample, kHangLimit + WithFailingAllocation(c.fault, trace));
         const FiredFault fired = ReadFiredFault(trace);
         ASSERT_FALSE(fired.line.empty()) << convtest::ReadText(trace);
         EXPECT_NE(fired.line.find(c.fault.in.substr(7)), std::string::npos) << fired.line;
@@ -346,7 +346,7 @@ TEST_F(FaultsTest, ErrnoLeftByAnAllocationThatWasMadeIsNoMemoryThatRanOut) {
         SCOPED_TRACE(file);
         fs::remove(trace);
         const AllocationFault fault{"open:" + (library / file).string(), 1, "object:*"};
-        const CliRun run = ConvertAfresh(sample, "timeout 300 env MAVO_FAIL_STALE_ERRNO=1 " +
+        const CliRun run = ConvertAfresh(sample, kHangLimit + "env MAVO_FAIL_STALE_ERRNO=1 " +
                                                      WithFailingAllocation(fault, trace));
         const FiredFault fired = ReadFiredFault(trace);
         EXPECT_EQ(fired.line.rfind("ENOMEM left by allocation 1 after open " + (library / file).string(), 0),
@@ -389,7 +389,7 @@ TEST_F(FaultsTest, NothingAllocatesWhereMemoryThatRunsOutCanOnlyEndTheProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(trace);
-        const CliRun run = ConvertAfresh(sample, "timeout 300 " + WithFailingAllocation(c.fault, trace));
+        const CliRun run = ConvertAfresh(sample, kHangLimit + WithFailingAllocation(c.fault, trace));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(Names(parent), std::vector<std::string>{"FillingLine_QX_1"});
         EXPECT_NE(convtest::ReadText(trace).find(c.event), std::string::npos);
@@ -411,7 +411,7 @@ TEST_F(FaultsTest, MemoryThatRunsOutWhileAFailureIsRecordedKeepsItsReason) {
         fs::remove_all(state);
         fs::create_directories(History().parent_path());
         std::ofstream(History()) << "<historyTable filever=\"2.0\"></historyTable>";
-        return Shell("timeout 120 " + WithFailingAllocation({"open:" + History().string(), nth}, trace) +
+        return Shell(kHangLimit + WithFailingAllocation({"open:" + History().string(), nth}, trace) +
                          Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string()),
                      err);
     };

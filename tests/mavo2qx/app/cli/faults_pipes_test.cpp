@@ -25,7 +25,7 @@ TEST_F(FaultsTest, AResultThatStdoutCannotTakeKeepsTheProject) {
         SCOPED_TRACE(c.what);
         Fresh();
         const fs::path err = temp.Path() / "stderr.txt";
-        const CliRun run = Shell("timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " " +
+        const CliRun run = Shell(kHangLimit + Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " " +
                                      c.redirection + " 2>" + Quote(err.string()),
                                  err);
         EXPECT_EQ(run.status, 3) << run.err;
@@ -66,7 +66,7 @@ TEST_F(FaultsTest, AStandardDescriptorClosedAtTheStartTakesNothing) {
         Fresh();
         const fs::path src = c.fails ? source.parent_path() / "Missing.hmp" : source;
         const CliRun run = Shell(
-            "timeout 60 " + Quote(MAVO2QX_CLI) + " " + Args(src, parent, c.extra) + " " + c.redirection, {});
+            kHangLimit + Quote(MAVO2QX_CLI) + " " + Args(src, parent, c.extra) + " " + c.redirection, {});
         const fs::path project = parent / "Line1_QX_1";
         if (c.fails) {
             EXPECT_EQ(run.status, 1);
@@ -221,7 +221,7 @@ TEST_F(FaultsTest, AnInterruptedResultWriteIsTriedAgain) {
     const fs::path err = temp.Path() / "stderr.txt";
     const fs::path trace = temp.Path() / "trace.txt";
     const CliRun run =
-        Shell("timeout 60 " +
+        Shell(kHangLimit +
                   Traced("-o " + Quote(trace.string()) +
                          " -e trace=write -e inject=write:error=EINTR:when=1 -P " + Quote(out.string())) +
                   Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " >" + Quote(out.string()) + " 2>" +
@@ -292,8 +292,8 @@ TEST_F(FaultsTest, AResultWriteThatMustWaitIsTriedAgain) {
     // The trace goes to descriptor 9, the write end of the trace pipe; `timeout` ends a run that would wait
     // for ever, and with it the trace.
     const fs::path err = temp.Path() / "stderr.txt";
-    std::string command = Traced("-y -e trace=write -o /proc/self/fd/9") + "timeout 60 " +
-                          Quote(MAVO2QX_CLI) + " " + Args(source, parent) + " 2>" + Quote(err.string());
+    std::string command = Traced("-y -e trace=write -o /proc/self/fd/9") + kHangLimit + Quote(MAVO2QX_CLI) +
+                          " " + Args(source, parent) + " 2>" + Quote(err.string());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, stdoutPipe.write, STDOUT_FILENO);

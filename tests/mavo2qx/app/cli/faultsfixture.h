@@ -162,6 +162,12 @@ inline std::vector<std::string> ContentsBelow(const fs::path& folder, const std:
 // of the sample takes a minute or more: a hang is told from that by far.
 inline const std::string kHangLimit = "timeout 600 ";
 
+// A shell loop that waits until `condition` holds, or for as long as kHangLimit lets a run take: what the
+// test then finds tells which of the two ended it.
+inline std::string ShellWaitUntil(const std::string& condition) {
+    return "i=0; until " + condition + " || [ $i -ge 12000 ]; do sleep 0.05; i=$((i+1)); done; ";
+}
+
 class FaultsTest : public ::testing::Test {
 public:
     convtest::TempFolder temp;
